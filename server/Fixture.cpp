@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -603,23 +604,25 @@ bool ApplyFixtureBody(const Json::Value& body, FixtureData& data, FixtureError& 
 }
 
 std::vector<TradeTimeRow> TradeTimesOf(const MarketCatalog& calendar, const std::string& calendarGroup) {
-    std::set<std::tuple<int, int, int>> rows;
+    std::map<std::tuple<int, int, int>, std::set<int>> rows; // (weekday, start, end) -> seasons
     const auto group = calendar.sessions.find(calendarGroup);
     if (group != calendar.sessions.end())
         for (const auto& [season, days] : group->second)
             for (const auto& [weekday, t] : days) {
                 if (t.openMinute > t.closeMinute) {
                     // Opens the day before (Sunday for Monday's session).
-                    rows.insert({weekday - 1, t.openMinute, 1439});
+                    rows[{weekday - 1, t.openMinute, 1439}].insert(season);
                     if (t.closeMinute > 0)
-                        rows.insert({weekday, 0, t.closeMinute - 1});
+                        rows[{weekday, 0, t.closeMinute - 1}].insert(season);
                 } else if (t.openMinute < t.closeMinute) {
-                    rows.insert({weekday, t.openMinute, t.closeMinute - 1});
+                    rows[{weekday, t.openMinute, t.closeMinute - 1}].insert(season);
                 }
             }
     std::vector<TradeTimeRow> out;
-    for (const auto& [day, start, end] : rows)
-        out.push_back(TradeTimeRow{day, start, end});
+    for (const auto& [row, in] : rows) {
+        const auto& [day, start, end] = row;
+        out.push_back(TradeTimeRow{day, start, end, in.count(0) && in.count(1) ? -1 : *in.begin()});
+    }
     return out;
 }
 
@@ -738,12 +741,13 @@ void WriteFixture(Store& store, const FixtureData& data) {
                     .Bind(5, tier.maintenance)
                     .Run();
             for (const TradeTimeRow& row : TradeTimesOf(data.calendar, i.calendarGroup))
-                Statement(db, "INSERT INTO trade_times (symbol_id, day_of_week, start_minute, end_minute) "
-                              "VALUES (?1, ?2, ?3, ?4)")
+                Statement(db, "INSERT INTO trade_times (symbol_id, day_of_week, start_minute, end_minute, season) "
+                              "VALUES (?1, ?2, ?3, ?4, ?5)")
                     .Bind(1, symbolId)
                     .Bind(2, row.dayOfWeek)
                     .Bind(3, row.start)
                     .Bind(4, row.end)
+                    .Bind(5, row.season)
                     .Run();
         };
         for (const FixtureGroup& g : data.groups) {

@@ -104,12 +104,14 @@ bool LoadFixture(const std::filesystem::path& serverDir, const std::filesystem::
 // "groups", "accounts", "customers", "messages") in data; errors name "reset body".
 bool ApplyFixtureBody(const Json::Value& body, FixtureData& data, FixtureError& error);
 
-// A symbol's trading time of one weekday (0 Sunday .. 6 Saturday): minutes of the UTC day, both inclusive.
+// A symbol's trading time of one weekday (0 Sunday .. 6 Saturday): minutes of the UTC day, both inclusive, in one
+// season (0 winter, 1 summer) or in both (-1).
 struct TradeTimeRow {
     int dayOfWeek = 0, start = 0, end = 0;
+    int season = -1;
 };
-// The trading times of a calendar group's sessions, both seasons together: a session that opens the evening before
-// gives that weekday's evening and its own day's morning.
+// The trading times of a calendar group's sessions, each with its season (a time both seasons share: -1), in weekday
+// and minute order: a session that opens the evening before gives that weekday's evening and its own day's morning.
 std::vector<TradeTimeRow> TradeTimesOf(const MarketCatalog& calendar, const std::string& calendarGroup);
 
 // Writes the fixture into an empty database in one transaction (passwords as salted hashes).

@@ -568,6 +568,13 @@ DROP TABLE request_log;
 ALTER TABLE request_log_by_key RENAME TO request_log;
 )SQL";
 
+// Version 4: a trading time belongs to one season of the session table (0 winter, 1 summer, United States
+// daylight-saving time) or to both (-1, every row of an older file): a time of the other season is not traded and
+// goes to the terminal switched off.
+const char* const kSchemaV4 = R"SQL(
+ALTER TABLE trade_times ADD COLUMN season INTEGER NOT NULL DEFAULT -1;
+)SQL";
+
 // Tables the reset hook and a fresh fill empty, children first.
 const char* const kTables[] = {"request_log",     "order_status_history",
                                "deals",           "positions",
@@ -881,6 +888,13 @@ void Store::Migrate() {
             s.Exec("PRAGMA user_version=3");
         });
         m_log.Write(2, "Database schema brought to version 3");
+    }
+    if (version < 4) {
+        Transaction([](Store& s) {
+            s.Exec(kSchemaV4);
+            s.Exec("PRAGMA user_version=4");
+        });
+        m_log.Write(2, "Database schema brought to version 4");
     }
 }
 

@@ -137,13 +137,14 @@ void TradeEngine::LoadState() {
         m_tiers[t.symbolId].push_back(t);
     }
 
-    Statement tt(db, "SELECT symbol_id, day_of_week, start_minute, end_minute, enable FROM trade_times");
+    Statement tt(db, "SELECT symbol_id, day_of_week, start_minute, end_minute, enable, season FROM trade_times");
     while (tt.Step()) {
         TradeTime t;
         t.dayOfWeek = static_cast<int>(tt.Int(1));
         t.startMinute = static_cast<int>(tt.Int(2));
         t.endMinute = static_cast<int>(tt.Int(3));
         t.enabled = tt.Int(4) != 0;
+        t.season = static_cast<int>(tt.Int(5));
         m_tradeTimes[static_cast<int>(tt.Int(0))].push_back(t);
     }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "MarketCatalog.h"
 #include "Store.h"
 
 namespace {
@@ -94,11 +95,12 @@ std::vector<wire::DataSymbol> StoredSymbols(sqlite3* db, const char* where, std:
     return out;
 }
 
-std::vector<wire::TradeTimeInfo> StoredTradeTimes(sqlite3* db, const char* where, std::int64_t id) {
+std::vector<wire::TradeTimeInfo> StoredTradeTimes(sqlite3* db, const char* where, std::int64_t id, std::int64_t now) {
     std::vector<wire::TradeTimeInfo> out;
+    const int season = MarketCatalog::SeasonOf(now);
     Statement t(db, (std::string("SELECT t.id, t.symbol_id, t.day_of_week, t.start_minute, t.end_minute, t.holiday, "
-                                 "t.enable, t.exclude1, t.exclude2 FROM trade_times t JOIN symbols s ON s.id = "
-                                 "t.symbol_id WHERE ") +
+                                 "t.enable, t.exclude1, t.exclude2, t.season FROM trade_times t JOIN symbols s ON "
+                                 "s.id = t.symbol_id WHERE ") +
                      where + " ORDER BY t.id")
                         .c_str());
     t.Bind(1, id);
@@ -110,7 +112,8 @@ std::vector<wire::TradeTimeInfo> StoredTradeTimes(sqlite3* db, const char* where
         x.StartTime = static_cast<std::uint16_t>(t.Int(3));
         x.EndTime = static_cast<std::uint16_t>(t.Int(4));
         x.Holiday = static_cast<std::uint8_t>(t.Int(5));
-        x.Enable = static_cast<std::uint8_t>(t.Int(6));
+        const std::int64_t rowSeason = t.Int(9);
+        x.Enable = static_cast<std::uint8_t>(rowSeason < 0 || rowSeason == season ? t.Int(6) : 0);
         x.cSheetExcluded28 = static_cast<std::uint8_t>(t.Int(7));
         x.cSheetExcluded57 = static_cast<std::uint8_t>(t.Int(8));
         out.push_back(x);

@@ -13,8 +13,9 @@
 
 // Rows of symbols (columns unprefixed: "group_id = ?1 AND enable = 1", "id = ?1").
 std::vector<wire::DataSymbol> StoredSymbols(sqlite3* db, const char* where, std::int64_t id);
-// Rows of trade_times t joined with their symbols s ("s.group_id = ?1", "t.id = ?1").
-std::vector<wire::TradeTimeInfo> StoredTradeTimes(sqlite3* db, const char* where, std::int64_t id);
+// Rows of trade_times t joined with their symbols s ("s.group_id = ?1", "t.id = ?1"); a time of a season other than
+// the one in force at now goes switched off (Enable 0), as it is not traded.
+std::vector<wire::TradeTimeInfo> StoredTradeTimes(sqlite3* db, const char* where, std::int64_t id, std::int64_t now);
 // Rows of margin_levels m joined with their symbols s ("s.group_id = ?1", "m.symbol_id = ?1", "m.id = ?1").
 std::vector<wire::SymbolMarginLevel> StoredTiers(sqlite3* db, const char* where, std::int64_t id);
 // Rows of holidays ("id >= ?1" for all of them, at most wire::kMaxHolidays).

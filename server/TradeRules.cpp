@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "MarketCatalog.h"
+
 namespace trade_rules {
 
 namespace {
@@ -121,8 +123,9 @@ bool InTradeTimes(const std::vector<TradeTime>& times, std::int64_t t) {
     const std::int64_t day = (t >= 0 ? t : t - 86399) / 86400;
     const int weekday = static_cast<int>((day % 7 + 11) % 7); // 1970-01-01 was a Thursday
     const int minute = static_cast<int>((t - day * 86400) / 60);
+    const int season = MarketCatalog::SeasonOf(t);
     for (const TradeTime& time : times)
-        if (time.enabled && (time.dayOfWeek == weekday || (weekday == 0 && time.dayOfWeek == 7)) &&
+        if (time.enabled && (time.season < 0 || time.season == season) && (time.dayOfWeek == weekday || (weekday == 0 && time.dayOfWeek == 7)) &&
             time.startMinute <= minute && minute <= time.endMinute)
             return true;
     return false;

@@ -46,11 +46,13 @@ struct MarginTier {
 };
 
 // One trading time of a symbol: a weekday (0 or 7 Sunday .. 6 Saturday) and minutes of the UTC day, both ends
-// inclusive (a row of the trading-time list the terminal holds too).
+// inclusive (a row of the trading-time list the terminal holds too), in one season of the session table (0 winter,
+// 1 summer: MarketCatalog::SeasonOf) or in both (-1).
 struct TradeTime {
     int dayOfWeek = 0;
     int startMinute = 0, endMinute = 0;
     bool enabled = true;
+    int season = -1;
 };
 
 namespace trade_rules {
@@ -87,8 +89,9 @@ int RangeForAccountType(const TradeSymbol& s, int accountType);
 // minVolume <= lots <= maxVolume and a whole number of steps (tolerance 0.001 of a step); finite.
 bool ValidLots(const TradeSymbol& s, double lots);
 
-// True when t (UTC seconds) falls in one of the enabled trading times, as the terminal decides whether a product
-// trades now: the weekday of t and its minute of the day within [startMinute, endMinute].
+// True when t (UTC seconds) falls in one of the enabled trading times of t's season, as the terminal decides whether
+// a product trades now: the weekday of t and its minute of the day within [startMinute, endMinute]. The seasons
+// change on a Sunday morning, when nothing trades, so the season of t is the season of its whole trading week.
 bool InTradeTimes(const std::vector<TradeTime>& times, std::int64_t t);
 
 // Minimum and maximum distance of a stop or pending price from its reference, in price units.

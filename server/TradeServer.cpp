@@ -12,6 +12,7 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
+#include "MarketCatalog.h"
 #include "PasswordHash.h"
 #include "Store.h"
 #include "TradeLists.h"
@@ -956,6 +957,17 @@ void TradeServer::CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool
     s->Send(wire::LoginInfoMessage{info}, seq);
     s->Send(wire::ServerTimeAnswer{now}, 0);
 
+    // The trading-time list goes with the times of the season in force switched on: a change of season is a new
+    // version of every group's list, or a terminal would keep the list it stored in the other season.
+    const std::string season = std::to_string(MarketCatalog::SeasonOf(now));
+    const auto sentSeason = m_ctx.store.GetMeta("trade_time_season");
+    if (sentSeason != season)
+        m_ctx.store.Transaction([&](Store& store) {
+            if (sentSeason)
+                store.Exec("UPDATE trade_groups SET time_list_version = time_list_version + 1");
+            store.SetMeta("trade_time_season", season);
+        });
+
     wire::GroupInfo group;
     wire::GroupListVersionItem versions;
     int orderDelay = 0, companyId = 1;
@@ -1032,7 +1044,7 @@ void TradeServer::SendGroupList(const SessionPtr& s, std::uint16_t code, std::ui
         page(all, m);
         s->Send(m, seq);
     } else if (code == wire::kCodeGroupTradeTimeList) {
-        auto all = StoredTradeTimes(db, "s.group_id = ?1", s->groupId);
+        auto all = StoredTradeTimes(db, "s.group_id = ?1", s->groupId, m_ctx.clock.Now());
         wire::GroupTradeTimeListPage m;
         m.nTotalBytes = EncodedBytes(all);
         m.nTotalRecords = static_cast<std::uint32_t>(all.size());

@@ -53,7 +53,8 @@ const Columns kSymbolColumns = {
 };
 const Columns kTradeTimeColumns = {
     {"day_of_week", Kind::kInt}, {"start_minute", Kind::kInt}, {"end_minute", Kind::kInt}, {"holiday", Kind::kInt},
-    {"enable", Kind::kInt},      {"exclude1", Kind::kInt},     {"exclude2", Kind::kInt}};
+    {"enable", Kind::kInt},      {"exclude1", Kind::kInt},     {"exclude2", Kind::kInt},
+    {"season", Kind::kInt}};
 const Columns kHolidayColumns = {{"from_time", Kind::kInt}, {"to_time", Kind::kInt},  {"enable", Kind::kInt},
                                  {"name", Kind::kText},     {"symbols", Kind::kText}, {"deleted", Kind::kInt}};
 const Columns kTierColumns = {{"range_min", Kind::kReal},   {"range_max", Kind::kReal},     {"margin_init", Kind::kInt},
@@ -227,11 +228,12 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
                     // The new symbol trades when its model does.
                     Statement copyTimes(db,
                                         "INSERT INTO trade_times (symbol_id, day_of_week, start_minute, end_minute, "
-                                        "holiday, enable, exclude1, exclude2) SELECT ?1, day_of_week, start_minute, "
-                                        "end_minute, holiday, enable, exclude1, exclude2 FROM trade_times WHERE "
+                                        "holiday, enable, exclude1, exclude2, season) SELECT ?1, day_of_week, "
+                                        "start_minute, end_minute, holiday, enable, exclude1, exclude2, season FROM "
+                                        "trade_times WHERE "
                                         "symbol_id = (SELECT id FROM symbols WHERE group_id = ?2 AND name = ?3)");
                     copyTimes.Bind(1, id).Bind(2, groupId).Bind(3, body["from"].asString()).Run();
-                    times = StoredTradeTimes(db, "t.symbol_id = ?1", id);
+                    times = StoredTradeTimes(db, "t.symbol_id = ?1", id, m_ctx.clock.Now());
                     if (!times.empty())
                         timeVersion = BumpVersion(db, "time_list_version", groupId);
                 } else {
@@ -297,7 +299,7 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
                         throw StoreError("no symbol " + std::to_string(id));
                     id = InsertRow(db, "trade_times", {{"symbol_id", Json::Int64(id)}}, *fields);
                 }
-                record = StoredTradeTimes(db, "t.id = ?1", id);
+                record = StoredTradeTimes(db, "t.id = ?1", id, m_ctx.clock.Now());
                 if (record.empty())
                     throw StoreError("no trading time " + std::to_string(id));
                 groupId = GroupOfSymbol(db, record[0].SymbolID);
@@ -307,7 +309,7 @@ void TradeServer::RegisterEditHooks(HookServer& hooks) {
                     Statement(db, "DELETE FROM trade_times WHERE id = ?1").Bind(1, id).Run();
                 else if (action == "update")
                     UpdateRow(db, "trade_times", id, *fields);
-                record = action == "delete" ? record : StoredTradeTimes(db, "t.id = ?1", id);
+                record = action == "delete" ? record : StoredTradeTimes(db, "t.id = ?1", id, m_ctx.clock.Now());
                 version = BumpVersion(db, "time_list_version", groupId);
             });
             HookResult r;

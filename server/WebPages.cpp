@@ -257,12 +257,18 @@ void WebServer::Impl::RegisterPageRoutes() {
             ctx.log.Printf(3, "Web report sign-on refused: no live ticket of a %s account", env.c_str());
             return Page(lang, kSignInTitle[lang], "<p>" + std::string(kNotSignedIn[lang]) + "</p>", 403);
         }
-        const auto target = p.count("service") && !p.at("service").empty()
+        auto target = p.count("service") && !p.at("service").empty()
                                 ? ServiceTarget(p.at("service"), env)
                                 : std::optional<std::string>("/report/" + env + "/index.do");
         if (!target) {
             ctx.log.Write(2, "Web report sign-on: the service is not a page of this report site");
             return Page(lang, kSignInTitle[lang], "<p>" + std::string(kNotSignedIn[lang]) + "</p>", 400);
+        }
+        // The report site speaks the sign-on's language: the service address the terminal names always says
+        // locale=zh_CN, and the page reads "lang" before "locale".
+        if (p.count("lang")) {
+            static const Texts kTag{"zh_CN", "zh_TW", "en"};
+            *target += std::string(target->find('?') == std::string::npos ? "?" : "&") + "lang=" + kTag[lang];
         }
         const std::string sid = WebRandomToken();
         if (sid.empty())

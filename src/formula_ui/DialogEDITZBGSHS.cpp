@@ -35,7 +35,7 @@ BOOL CDialogEDITZBGSHS::OnInitDialog() {
     ReplaceTemplateButton(*this, m_btnOk, IDOK, library->LoadStringW(kOkLibraryText, 1), WM_FORMULA_DLG_OK);
     ReplaceTemplateButton(*this, m_btnCancel, IDCANCEL, library->LoadStringW(kCancelLibraryText, 1),
                           WM_FORMULA_DLG_CANCEL);
-    m_btnOk.EnableWindow(FALSE);
+    EnableOk(FALSE);
     if (CWnd* help = GetDlgItem(IDC_HELP_TEXT))
         help->SetFont(&m_font);
     SetWindowText(LoadResText(kCaptionText));
@@ -72,10 +72,10 @@ BOOL CDialogEDITZBGSHS::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             m_nSelItem = tree->GetSelectedItem();
             const BOOL isFunction = m_nSelItem && tree->GetParentItem(m_nSelItem) != nullptr;
             if (isFunction) {
-                m_btnOk.EnableWindow(TRUE);
+                EnableOk(TRUE);
                 m_btnOk.Invalidate();
             } else if (m_btnOk.IsWindowEnabled()) {
-                m_btnOk.EnableWindow(FALSE);
+                EnableOk(FALSE);
             }
             m_strSelected = m_nSelItem ? tree->GetItemText(m_nSelItem) : CString();
             const DWORD_PTR row = m_nSelItem ? tree->GetItemData(m_nSelItem) : 0;
@@ -107,6 +107,13 @@ BOOL CDialogEDITZBGSHS::PreTranslateMessage(MSG* pMsg) {
 void CDialogEDITZBGSHS::OkIfEnabled() {
     if (m_btnOk.GetSafeHwnd() && m_btnOk.IsWindowEnabled())
         OnOK();
+}
+
+void CDialogEDITZBGSHS::EnableOk(BOOL bEnable) {
+    m_btnOk.EnableWindow(bEnable);
+    // The hidden template button goes with it: Enter presses it, and does nothing while no function is chosen.
+    if (CWnd* templateOk = GetDlgItem(IDOK); templateOk && templateOk != &m_btnOk)
+        templateOk->EnableWindow(bEnable);
 }
 
 void CDialogEDITZBGSHS::OnOK() {

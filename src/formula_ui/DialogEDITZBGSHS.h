@@ -42,6 +42,8 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC) override;
 
 private:
+    // The OK image button and the hidden template button under it, enabled or disabled together.
+    void EnableOk(BOOL bEnable);
     void FillTree(CTreeCtrl& tree);
     // Runs OK when its button is enabled (Enter and double click on the tree).
     void OkIfEnabled();

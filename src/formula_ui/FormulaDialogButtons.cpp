@@ -28,8 +28,8 @@ BOOL ReplaceTemplateButton(CDialog& dialog, CPngButtonEx& button, int nId, const
     if (templateButton) {
         templateButton->GetWindowRect(&rc);
         dialog.ScreenToClient(&rc);
+        // Hidden but enabled: Enter and Esc reach the dialog through it (the dialog's keys press its OK and Cancel).
         templateButton->ShowWindow(SW_HIDE);
-        templateButton->EnableWindow(FALSE);
     }
     if (!button.Create(text, rc, &dialog, static_cast<UINT>(nId), nClickMessage))
         return FALSE;

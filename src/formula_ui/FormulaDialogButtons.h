@@ -17,7 +17,8 @@ constexpr UINT WM_FORMULA_DLG_CANCEL = WM_USER + 112;
 // The theme's button strip (640 light, 645 dark), the dialog's font and the background and text entries.
 void SkinButton(CPngButtonEx& button, CDialog& dialog);
 // Creates the image button nId with its text and click message, skins it, hides the template's button of the
-// same id and lays the image button over its rectangle. FALSE when the button cannot be made.
+// same id (left enabled, so that Enter and Esc still press it) and lays the image button over its rectangle. FALSE
+// when the button cannot be made. A dialog that disables its image OK disables the template's with it.
 BOOL ReplaceTemplateButton(CDialog& dialog, CPngButtonEx& button, int nId, const CString& text, UINT nClickMessage);
 // The client area in the theme's background (entry 48) through a memory DC, as every formula dialog paints it.
 void PaintFormulaDialogBackground(CWnd& dialog, CPaintDC& dc);

@@ -174,7 +174,9 @@ void CDlgHotKey::AddHotKeyRow(HotKeyRecord* pRecord) {
     const int row = m_grid.InsertRow(u"");
     if (row < 0)
         return;
-    m_grid.SetItemText(row, 0, CString(pRecord->szName));
+    // The record keeps at most 19 characters of the name (its stored form); the list shows the function's whole name.
+    const CString name = HotKeyNameForId(pRecord->nId);
+    m_grid.SetItemText(row, 0, name.IsEmpty() ? CString(pRecord->szName) : name);
     m_grid.SetItemText(row, 1, CString(pRecord->szKey));
     m_grid.SetRowHeight(row, kRowHeight);
     for (int col = 0; col < 2; ++col) {

@@ -70,6 +70,7 @@ constexpr int kColumnWidths[] = {105, 216};
 constexpr RECT kGridRect = {5, 40, 345, 550};
 
 constexpr UINT kTextSunday = 64772; // Sunday to Saturday follow
+constexpr UINT kTextClosed = 64790; // a weekday without trading hours
 constexpr UINT kTextLotsFormat = 64780;
 constexpr UINT kTextAmountPerLot = 64782;
 constexpr int kCellTextMargin = 8; // the grid's text inset, both sides together
@@ -173,6 +174,8 @@ void CDlgSpecifications::FormatTradeTimes(const std::vector<std::string>& times,
         CString ranges;
         for (const CString& range : DayRanges(Utf8ToCString(times[static_cast<std::size_t>(i)])))
             ranges += (ranges.IsEmpty() ? u"" : kRangeSeparator) + range;
+        if (ranges.IsEmpty())
+            ranges = Lib(kTextClosed);
         lines[i].Format(u"%s:%s", Lib(kTextSunday + static_cast<UINT>(i)).GetString(), ranges.GetString());
     }
 }
@@ -208,9 +211,12 @@ std::vector<CString> CDlgSpecifications::DayRanges(const CString& strDay) {
         }
         pieces.push_back(piece);
     }
-    // Ranges in time order, a range that starts inside the one before joined to it; other pieces as written.
+    // Ranges in time order, a range that starts inside the one before joined to it; other pieces after them, as
+    // written.
     std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
-        return a.start >= 0 && b.start >= 0 && a.start < b.start;
+        if ((a.start < 0) != (b.start < 0))
+            return b.start < 0;
+        return a.start >= 0 && a.start < b.start;
     });
     std::vector<Piece> merged;
     for (const Piece& p : pieces) {

@@ -44,9 +44,11 @@ public:
     void OnCellButtonClick(int nRow, int nCol);
 
     // The weekday lines of a "tradeTime" value: "周日:..." Sunday first, each day's ranges in time order with
-    // overlapping ones joined, kRangeSeparator between them; empty lines where it has no element.
+    // overlapping ones joined, kRangeSeparator between them, the language's "closed" for a day without any; empty
+    // lines where it has no element.
     static void FormatTradeTimes(const std::vector<std::string>& times, CString lines[7]);
-    // The pieces of a day's "HH:MM-HH:MM. " text: ranges sorted and overlapping ones joined; other pieces as written.
+    // The pieces of a day's "HH:MM-HH:MM. " text: ranges sorted and overlapping ones joined; other pieces after
+    // them, as written.
     static std::vector<CString> DayRanges(const CString& strDay);
     // A weekday line as the rows it takes in a column nWidth wide (measure gives a text's width): a range that does
     // not fit moves to the next row.

@@ -5,6 +5,7 @@
 #include "core/BehaviorStats.h"
 #include "core/LogWriter.h"
 #include "core/MySyncObject.h"
+#include "platform/CommandBars.h"
 #include "platform/DC.h"
 #include "platform/Encoding.h"
 #include "platform/SystemTime.h"
@@ -69,6 +70,23 @@ CString NoticeLabel(int nLang) {
     return label;
 }
 
+// How far the main window's status bar reaches up into the corner (screen coordinates) the pop-up would take: the
+// pop-up goes that much higher, so that it leaves the status bar's clock and connection state in sight.
+int StatusBarOverlap(const CRect& corner) {
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->IsWindowVisible() || main->IsIconic())
+        return 0;
+    CWnd* bar = main->GetDlgItem(AFX_IDW_STATUS_BAR);
+    if (!bar || !bar->IsWindowVisible())
+        return 0;
+    CRect rect;
+    bar->GetWindowRect(&rect);
+    CRect overlap;
+    if (!overlap.IntersectRect(&rect, &corner))
+        return 0;
+    return corner.bottom - rect.top;
+}
+
 } // namespace
 
 CNewPopDlg::CNewPopDlg() {
@@ -88,8 +106,10 @@ BOOL CNewPopDlg::OnInitDialog() {
     g_popups[m_hWnd] = this;
     RECT work{};
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    if (m_nIndex == 0)
-        SetWindowPos(nullptr, work.right - kWidth, work.bottom - kHeight, kWidth, kHeight, SWP_NOOWNERZORDER);
+    if (m_nIndex == 0) {
+        const CRect corner(work.right - kWidth, work.bottom - kHeight, work.right, work.bottom);
+        SetWindowPos(nullptr, corner.left, corner.top - StatusBarOverlap(corner), kWidth, kHeight, SWP_NOOWNERZORDER);
+    }
     SetWindowText(u"最新公告2");
     // The template's button stays hidden; a child made hidden in a dialog not yet shown must be hidden once
     // explicitly, or the platform shows it with the dialog.

@@ -342,7 +342,12 @@ CString NewBadgeHtml() {
 }
 
 CString MsgRowTitle(const WebMsgItem& record, const CString& strLang) {
-    return CategoryPrefix(record.subcolumn, strLang) + Utf8ToCString(record.title);
+    // A message of no category (or one this program does not name) shows its title alone: the prefix of such a
+    // subcolumn is the empty list's sentence.
+    const CString title = Utf8ToCString(record.title);
+    if (CategoryName(record.subcolumn, WebMsgLanguageOfTag(strLang)).IsEmpty())
+        return title;
+    return CategoryPrefix(record.subcolumn, strLang) + title;
 }
 
 CString RenderWebMsgRows(const WebMsgList& first, const WebMsgList* second, const CString& strLang, int* pRows) {
@@ -369,6 +374,14 @@ CString RenderWebMsgRows(const WebMsgList& first, const WebMsgList* second, cons
     if (pRows)
         *pRows = nRows;
     return html;
+}
+
+CString RenderWaitingRows(const CString& strLang) {
+    static const char16_t* const kWaiting[3] = {u"正在加载消息，请稍后...", u"正在載入訊息，請稍候...",
+                                                u"Loading messages, please wait..."};
+    const int language = WebMsgLanguageOfTag(strLang);
+    return u"<ul>" + RowHtml(1, language < 0 ? CString() : CString(kWaiting[language]), CString(), CString(), false) +
+           u"</ul>";
 }
 
 CString RenderLoadingRows(const CString& strLang) {

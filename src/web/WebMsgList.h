@@ -95,9 +95,13 @@ CString CategoryPrefix(int nSubcolumn, const CString& strLang);
 // The picture of the "new" badge of a row.
 CString NewBadgeHtml();
 
-// The text of a row title: the category prefix and the whole title (the page fits it to the row's width).
+// The text of a row title: the category prefix and the whole title (the page fits it to the row's width); the title
+// alone for a message without a named category.
 CString MsgRowTitle(const WebMsgItem& record, const CString& strLang);
 
+// The list of the centre's page before anything is asked: one row saying that the messages are loading, in the
+// language tag's words (the shipped page holds no words of its own).
+CString RenderWaitingRows(const CString& strLang);
 // The "<ul>" list of the left pane: the rows of the first list numbered from 1, then (when given) those of the
 // second list after them; a list with no rows at all holds the one no-message row. *pRows gets the rows written.
 CString RenderWebMsgRows(const WebMsgList& first, const WebMsgList* second, const CString& strLang, int* pRows);

@@ -11,6 +11,7 @@
 #include "core/CoreMessages.h"
 #include "core/IniFile.h"
 #include "core/JsonReply.h"
+#include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "platform/Encoding.h"
 #include "platform/FileSystem.h"
@@ -32,6 +33,7 @@ constexpr const char16_t* kPage = u"webdlg/WebPageDlg.htm";
 constexpr const char16_t* kSettingsFile = u"config/webmsg_account.ini";
 constexpr const char16_t* kSkipKey = u"SkipOldMsg";
 constexpr const char16_t* kCaption = u"最新公告";
+constexpr UINT kCloseText = 4046; // "关闭"
 // Reply files of this dialog's own: the message centre's requests write theirs at the same time.
 constexpr const char16_t* kListReplyFile = u"config/webmsgN.txt";
 constexpr const char16_t* kDetailReplyFile = u"config/webmsgND.txt";
@@ -80,6 +82,7 @@ void CWebPageDlg::RenderSkipOldMsg() {
     html += CTextRes::GetInstance()->GetLangType() != 0 ? u"沒有新消息時不再提示" : u"没有新消息时不再提示";
     html += u"</div>";
     SetElementHtml(u"qd_text1", html);
+    SetElementHtml(u"qd_text2", HtmlEscape(LoadLangText(kCloseText))); // the page holds no words of its own
 }
 
 void CWebPageDlg::OnSkipOldMsgClick() {

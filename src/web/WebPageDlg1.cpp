@@ -90,18 +90,26 @@ CString BodyOfPage(const CString& path) {
     return Utf8ToCString(text);
 }
 
+// Whether the '<' at html[i] opens a tag as a browser reads it: followed by a letter (an element), '/' (an end tag),
+// '!' (a comment) or '?'. Any other '<' ("金价 < 2000") is text.
+bool OpensTag(const std::string& html, std::size_t i) {
+    if (i + 1 >= html.size())
+        return false;
+    const char next = html[i + 1];
+    return (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/' || next == '!' || next == '?';
+}
+
 // A message's HTML as text for a page shown as text: its tags dropped (a line break and a paragraph's end start a new
-// line), the common entities read, the rest escaped; so a message's markup can neither run nor break the page.
+// line), the common entities read, the rest escaped; so a message's markup can neither run nor break the page. A '<'
+// that opens no tag, or one never closed by a '>', stays text.
 CString MessageText(const std::string& html) {
     std::string text;
     for (std::size_t i = 0; i < html.size();) {
-        if (html[i] != '<') {
+        const std::size_t close = html[i] == '<' && OpensTag(html, i) ? html.find('>', i) : std::string::npos;
+        if (close == std::string::npos) {
             text += html[i++];
             continue;
         }
-        const std::size_t close = html.find('>', i);
-        if (close == std::string::npos)
-            break;
         std::string tag = html.substr(i + 1, close - i - 1);
         for (char& c : tag)
             c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
@@ -301,6 +309,9 @@ void CWebPageDlg1::OnListReply(int nType) {
     }
     m_nNoticeSkip = ParseMyMessages(text);
     if (m_myMessages.count >= 1) {
+        // The message an opener asked for (the notice pop-up's) is read as a clicked row is: its NEW mark goes.
+        if (m_nSelected > 0)
+            MarkItemRead(m_nSelected);
         RequestDetail(std::max(m_nSelected, 1));
         SetTimer(TIMER_QUERY_NOTICES, kNoticeDelayMs, nullptr);
         m_nSelected = -1;
@@ -514,6 +525,8 @@ void CWebPageDlg1::RefreshLanguage() {
 
 void CWebPageDlg1::ApplyTheme() {
     Navigate(CConfig::GetInstance()->IsWhiteTheme() ? kPageLight : kPageDark);
+    // The shipped page holds no words: its list says that the messages load, in the interface's words.
+    SetItemHtml(u"content-i3", RenderWaitingRows(m_strLang));
     if (IsWindowVisible())
         OpenMessageCentreAt(0);
 }

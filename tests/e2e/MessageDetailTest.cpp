@@ -14,6 +14,7 @@
 
 #include <json/json.h>
 
+#include "frame/MainFrame.h"
 #include "platform/Encoding.h"
 #include "platform/HtmlView.h"
 #include "support/Contrast.h"
@@ -40,7 +41,13 @@ struct PushedText {
     std::string body;
 };
 const PushedText kMarginMessage{"Margin change notice 保证金比例变动", "请留意持仓风险 keep an eye on your positions"};
-const PushedText kDepositMessage{"Deposit credited 入金已到账", "已到账金额 10000 USD"};
+// A "<" that opens no tag is text, shown whole with the engine and without it.
+const PushedText kDepositMessage{"Deposit credited 入金已到账", "已到账金额 10000 USD，金价 < 2000，请留意"};
+// Pushed without a sub-column: no category.
+const PushedText kUpgradeMessage{"系统升级提醒 System upgrade", "周六 22:00 起停机两小时 two hours off"};
+// The empty list's sentence in the three languages.
+constexpr const char* kNoMessageSentences[] = {"目前没有公告或消息", "目前沒有公告或消息",
+                                               "No notices or messages at present"};
 
 // The pop-up's "查看详情" button (client coordinates).
 constexpr CPoint kPopupDetailsButton(249, 121);
@@ -79,12 +86,13 @@ protected:
     }
 
     // Pushes a message of the demo account to its message session, of a column other than the private one (9).
-    void Push(const PushedText& m) {
+    void Push(const PushedText& m, bool withSubcolumn = true) {
         Json::Value push(Json::objectValue);
         push["kind"] = 1;
         push["account"] = kAccount;
         push["column"] = "1";
-        push["subcolumn"] = "99";
+        if (withSubcolumn)
+            push["subcolumn"] = "99";
         push["title"] = m.title;
         push["lang"] = kMessageServiceLanguages[CTextRes::GetInstance()->GetLangType()];
         // Stray closing tags, as a message's HTML may hold: they must not break the page around it.
@@ -154,9 +162,25 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return (pop = FindOldestNoticePopup()) && pop->IsWindowVisible(); }, 10000))
             << "no notice pop-up";
         PumpFor(300);
+        // The pop-up leaves the main window's status bar (its clock) in sight.
+        CRect popup, bar, overlap;
+        pop->GetWindowRect(&popup);
+        m_frame->GetStatusBar().GetWindowRect(&bar);
+        EXPECT_FALSE(overlap.IntersectRect(&popup, &bar))
+            << "the pop-up " << popup.left << "," << popup.top << " covers the status bar from " << bar.left << ","
+            << bar.top;
         CPoint button = kPopupDetailsButton;
         pop->ClientToScreen(&button);
         ASSERT_TRUE(xdisplay::ClickWithThePointer(button));
+    }
+
+    // The list's row of the message carries no NEW badge (it was opened).
+    void ExpectReadRow(const PushedText& m) {
+        const std::string list = CStringToUtf8(m_centre->GetElementHtml(u"content-i3"));
+        const std::size_t title = list.find(m.title);
+        ASSERT_NE(title, std::string::npos) << list;
+        const std::string row = list.substr(title, list.find("ButtonList", title) - title);
+        EXPECT_EQ(row.find("new.png"), std::string::npos) << "the opened message keeps its NEW mark: " << row;
     }
 
     void EscapeCloses(CPoint clickAt, const char* where) {
@@ -178,6 +202,7 @@ TEST_F(DesktopMessageDetail, WithTheEngineThePopupAndTheListShowTheBodyAndEscClo
     ASSERT_NO_FATAL_FAILURE(OpenFromThePopup());
     ASSERT_NO_FATAL_FAILURE(ExpectShown(kMarginMessage, "message-detail-engine"));
     ASSERT_TRUE(m_centre->GetHtmlView()->IsEngineStarted());
+    ExpectReadRow(kMarginMessage);
 
     // The list's times and titles, the pane's title and time: figures 4.5:1, words 3:1.
     const Picture shown = Capture(m_centre->m_hWnd, "message-detail-engine");
@@ -248,6 +273,7 @@ TEST_F(DesktopMessageDetail, WithoutTheEngineThePopupAndTheListShowTheBodyAndEsc
     ASSERT_NO_FATAL_FAILURE(OpenFromThePopup());
     ASSERT_NO_FATAL_FAILURE(ExpectShown(kMarginMessage, "message-detail-text"));
     ASSERT_FALSE(m_centre->GetHtmlView()->IsEngineStarted());
+    ExpectReadRow(kMarginMessage);
 
     // The list reads on a plain background: no row bullet's gold spread over it (beside the rows, where only the
     // page's margin is), and its words stand out.
@@ -282,6 +308,27 @@ TEST_F(DesktopMessageDetail, WithoutTheEngineThePopupAndTheListShowTheBodyAndEsc
     ASSERT_NO_FATAL_FAILURE(ExpectShown(kDepositMessage, "message-detail-text-clicked"));
 
     ASSERT_NO_FATAL_FAILURE(EscapeCloses(CPoint(list.left + 100, lines[0]), "in the list"));
+    StopSpeedTests();
+}
+
+// A message without a category shows its title alone, in every language: never the empty list's sentence before it.
+TEST_F(DesktopMessageDetail, AMessageWithoutACategoryShowsItsTitleAloneInEveryLanguage) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
+    ASSERT_NO_FATAL_FAILURE(LogInWith(false, 0));
+    for (const int lang : {0, 1, 2}) {
+        SCOPED_TRACE(lang);
+        ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kMenuLanguageItem + lang));
+        ASSERT_TRUE(PumpUntil([&] { return CTextRes::GetInstance()->GetLangType() == lang; }, 5000));
+        Push(kUpgradeMessage, false);
+        ASSERT_NO_FATAL_FAILURE(OpenFromThePopup());
+        ASSERT_NO_FATAL_FAILURE(ExpectShown(kUpgradeMessage, "message-no-category-" + std::to_string(lang)));
+        const std::string words = ShownWords();
+        for (const char* sentence : kNoMessageSentences)
+            EXPECT_EQ(words.find(sentence), std::string::npos) << words;
+        ExpectReadRow(kUpgradeMessage);
+        m_centre->SendMessage(WM_CLOSE, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !m_centre->IsWindowVisible(); }, 5000));
+    }
     StopSpeedTests();
 }
 

@@ -857,21 +857,24 @@ TEST_F(PrintPreviewWords, OneClickOfThePointerOnCloseEndsThePreview) {
         m_frame->SendMessage(WM_COMMAND, kPreviewCloseCommand, 0);
 }
 
-// Every page the program ships under htmlpage/ that holds words comes in the three languages (in the light skin too
-// wherever the simplified page does), holds no word of another language, and its words read on its ground.
+// Every page the program ships (htmlpage/, the message centre's webdlg/, any other folder) that holds words comes in
+// the three languages (in the light skin too wherever the simplified page does), holds no word of another language,
+// and its words read on its ground. A page the program fills with its words itself holds none.
 TEST(ShippedPages, EveryPageInEachLanguageAndNoOther) {
     const ScriptCharacters script = ReadScriptCharacters();
     ASSERT_FALSE(script.simplifiedOnly.empty());
-    const std::filesystem::path dir = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files" / "htmlpage";
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().extension() == ".html")
-            names.insert(entry.path().filename().string());
+    const std::filesystem::path root = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
+    std::set<std::string> names; // paths under root
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.path().extension() == ".html" || entry.path().extension() == ".htm")
+            names.insert(entry.path().lexically_relative(root).string());
     ASSERT_GT(names.size(), 10u);
+    EXPECT_TRUE(names.count("webdlg/WebPageDlg1.htm")) << "the message centre's pages are read too";
     int read = 0;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        std::string stem = name.substr(0, name.size() - 5);
+        const std::string extension = std::filesystem::path(name).extension().string();
+        std::string stem = name.substr(0, name.size() - extension.size());
         const bool white = EndsWith(stem, "_white");
         if (white)
             stem.resize(stem.size() - 6);
@@ -880,7 +883,7 @@ TEST(ShippedPages, EveryPageInEachLanguageAndNoOther) {
             pageLanguage = EndsWith(stem, "_tr") ? LANG_TRADITIONAL_CHINESE : LANG_ENGLISH;
             stem.resize(stem.size() - 3);
         }
-        std::ifstream file(dir / name, std::ios::binary);
+        std::ifstream file(root / name, std::ios::binary);
         const std::string html((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         const std::u16string words = PageWords(html);
         if (std::all_of(words.begin(), words.end(), [](char16_t c) { return c <= u' '; }))
@@ -888,7 +891,7 @@ TEST(ShippedPages, EveryPageInEachLanguageAndNoOther) {
         ++read;
         if (pageLanguage == LANG_SIMPLIFIED_CHINESE) {
             for (const char* twin : {"_tr", "_en"}) {
-                EXPECT_TRUE(names.count(stem + twin + (white ? "_white" : "") + ".html")) << "no " << twin << " page";
+                EXPECT_TRUE(names.count(stem + twin + (white ? "_white" : "") + extension)) << "no " << twin << " page";
             }
         }
         std::u16string wrong;

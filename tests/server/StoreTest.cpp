@@ -144,6 +144,7 @@ TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptied
                     .Bind(2, seq)
                     .Bind(3, 100 + seq)
                     .Run();
+            s.Exec("ALTER TABLE trade_times DROP COLUMN season"); // the trading times as version 2 had them
             s.Exec("PRAGMA user_version=2");
         });
     }
@@ -168,6 +169,11 @@ TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptied
             EXPECT_EQ(rows.Int(3), 1700000000);
         }
         EXPECT_FALSE(rows.Step());
+        // The trading times of the older file belong to every season, as they did.
+        Statement times(store.Handle(), "SELECT COUNT(*), SUM(season = -1) FROM trade_times");
+        ASSERT_TRUE(times.Step());
+        EXPECT_GT(times.Int(0), 0);
+        EXPECT_EQ(times.Int(1), times.Int(0));
     }
     ASSERT_NO_THROW(store.ClearAll());
     EXPECT_TRUE(store.IsEmpty());

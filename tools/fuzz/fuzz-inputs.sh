@@ -42,7 +42,11 @@ done
 unset ASAN_OPTIONS
 # The targets' scratch folders and the toolkit's runtime folder go to a folder of this run's own, removed at its end.
 RUN_TMP="$(mktemp -d "${TMPDIR:-/tmp}/tessera-fuzz-run-XXXXXX")"
+# The shell stays to run the removal (no exec at the end); a stop by signal ends it through the EXIT trap too.
 trap 'rm -rf "$RUN_TMP"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 mkdir -m 700 "$RUN_TMP/run"
 export TMPDIR="$RUN_TMP" XDG_RUNTIME_DIR="$RUN_TMP/run"
 
@@ -69,5 +73,8 @@ export QT_QPA_PLATFORM=offscreen
 # Leaks of the libraries outside the project are suppressed as in the sanitizer runs of the suite.
 export ASAN_OPTIONS="detect_leaks=$LEAKS"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/ci/sanitizers/lsan.supp:print_suppressions=0"
-exec nice -n "${NICE:-10}" "$BUILD/tools/$NAME-fuzz" -max_total_time="$SECONDS_TO_RUN" -max_len="$MAX_LEN" \
-    -len_control="$LEN_CONTROL" -timeout="$TIMEOUT" -rss_limit_mb=2048 -detect_leaks="$LEAKS" -print_final_stats=1 corpus
+status=0
+nice -n "${NICE:-10}" "$BUILD/tools/$NAME-fuzz" -max_total_time="$SECONDS_TO_RUN" -max_len="$MAX_LEN" \
+    -len_control="$LEN_CONTROL" -timeout="$TIMEOUT" -rss_limit_mb=2048 -detect_leaks="$LEAKS" -print_final_stats=1 \
+    corpus || status=$?
+exit "$status"

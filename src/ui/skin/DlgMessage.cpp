@@ -47,8 +47,8 @@ constexpr int kTwoButtonLeft = 78;
 constexpr int kTwoButtonGap = 5;
 constexpr int kOneButtonLeft = 37;
 
-const char16_t kYes[] = u"是";
-const char16_t kNo[] = u"否";
+constexpr UINT kTextYes = 64791; // "是", "Yes" in English
+constexpr UINT kTextNo = 64792;  // "否", "No" in English
 
 CString LoadText(UINT nID) {
     return CTextRes::GetInstance()->LoadStringW(nID);
@@ -194,8 +194,8 @@ void CDlgMessage::OnSize(UINT nType, int cx, int cy) {
         m_btnSecond.MoveWindow(mid + kTwoButtonGap, top, kButtonWidth, kButtonHeight);
         m_btnSecond.ShowWindow(SW_SHOW);
         if (m_nFlags & kYesNoBit) {
-            m_btnFirst.SetWindowText(m_bCustomTexts ? m_strFirstText : CString(kYes));
-            m_btnSecond.SetWindowText(m_bCustomTexts ? m_strSecondText : CString(kNo));
+            m_btnFirst.SetWindowText(m_bCustomTexts ? m_strFirstText : LoadText(kTextYes));
+            m_btnSecond.SetWindowText(m_bCustomTexts ? m_strSecondText : LoadText(kTextNo));
         }
     } else {
         m_btnFirst.MoveWindow(mid - kOneButtonLeft, top, kButtonWidth, kButtonHeight);

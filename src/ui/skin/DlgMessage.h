@@ -8,7 +8,7 @@
 // (AfxMessageBox, MessageBox) keep IDYES/IDNO.
 //
 // Flags follow the system box's type word, but only these bits count: 0x1 or 0x4 two buttons; 0x4 the
-// texts "是" and "否" unless the caller gave both texts; 0x30 = 0x10, 0x20 or 0x30 the error, question or
+// texts "是" and "否" (the language's Yes and No) unless the caller gave both texts; 0x30 = 0x10, 0x20 or 0x30 the error, question or
 // warning icon. Interface thread only; the box runs its own modal loop.
 
 #include <memory>

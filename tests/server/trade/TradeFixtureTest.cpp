@@ -114,16 +114,33 @@ TEST(TradeFixtureTest, TheShippedFixtureGivesTheTradeSideWhatItNeeds) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM margin_levels"),
                   2 * count("SELECT COUNT(*) FROM symbols s JOIN trade_groups g ON s.group_id = g.id WHERE "
                             "g.level_margin = 1"));
-        // Every symbol has trading times; the metals: Sunday evening, then each weekday's morning and evening.
+        // Every symbol has trading times; the metals: Sunday evening, then each weekday's morning and evening, each
+        // time in the season that trades it (0 winter, 1 summer, -1 both).
         EXPECT_EQ(count("SELECT COUNT(*) FROM symbols WHERE id NOT IN (SELECT symbol_id FROM trade_times)"), 0);
-        std::vector<std::tuple<int, int, int>> gold;
-        Statement st(db, "SELECT t.day_of_week, t.start_minute, t.end_minute FROM trade_times t JOIN symbols s ON "
-                         "t.symbol_id = s.id WHERE s.name = 'XAUUSD' AND s.group_id = 1 ORDER BY 1, 2, 3");
+        std::vector<std::tuple<int, int, int, int>> gold;
+        Statement st(db, "SELECT t.day_of_week, t.start_minute, t.end_minute, t.season FROM trade_times t JOIN symbols "
+                         "s ON t.symbol_id = s.id WHERE s.name = 'XAUUSD' AND s.group_id = 1 ORDER BY 1, 2, 3");
         while (st.Step())
-            gold.emplace_back(static_cast<int>(st.Int(0)), static_cast<int>(st.Int(1)), static_cast<int>(st.Int(2)));
+            gold.emplace_back(static_cast<int>(st.Int(0)), static_cast<int>(st.Int(1)), static_cast<int>(st.Int(2)),
+                              static_cast<int>(st.Int(3)));
         ASSERT_FALSE(gold.empty());
-        EXPECT_EQ(gold.front(), std::make_tuple(0, 22 * 60, 1439)); // summer's Sunday open, 22:00
-        EXPECT_EQ(gold.back(), std::make_tuple(5, 0, 22 * 60 - 1)); // winter's Friday close, 22:00
+        EXPECT_EQ(gold.front(), std::make_tuple(0, 22 * 60, 1439, 1)); // summer's Sunday open, 22:00
+        EXPECT_EQ(gold.back(), std::make_tuple(5, 0, 22 * 60 - 1, 0)); // winter's Friday close, 22:00
+        // A Tuesday of each season: traded all day but the hour of its break, which no time of that season holds.
+        const struct {
+            int season;
+            int breakStart; // minutes of the UTC day, one hour long
+        } seasons[] = {{0, 22 * 60}, {1, 21 * 60}};
+        for (const auto& c : seasons) {
+            SCOPED_TRACE(c.season);
+            std::vector<bool> open(1440, false);
+            for (const auto& [day, start, end, season] : gold)
+                if (day == 2 && (season < 0 || season == c.season))
+                    for (int m = start; m <= end; ++m)
+                        open[static_cast<std::size_t>(m)] = true;
+            for (int m = 0; m < 1440; ++m)
+                EXPECT_EQ(open[static_cast<std::size_t>(m)], m < c.breakStart || m >= c.breakStart + 60) << m;
+        }
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

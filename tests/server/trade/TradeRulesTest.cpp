@@ -134,7 +134,7 @@ TEST(TradeRulesTest, TriggersAndStopHitsReadTheRightSide) {
     EXPECT_EQ(StopHit(kSell, 100.60, 100.40, p), 0);
 }
 
-TEST(TradeRulesTest, TradingTimesTakeTheWeekdayAndMinuteBothEndsInclusive) {
+TEST(TradeRulesTest, TradingTimesTakeTheWeekdayMinuteAndSeasonBothEndsInclusive) {
     constexpr std::int64_t kTuesday = 1772496000; // 2026-03-03 00:00 UTC
     constexpr std::int64_t kSunday = kTuesday - 2 * 86400;
     const std::vector<TradeTime> times = {
@@ -142,6 +142,8 @@ TEST(TradeRulesTest, TradingTimesTakeTheWeekdayAndMinuteBothEndsInclusive) {
         {2, 900, 960, false},  // Tuesday 15:00-16:00, switched off
         {7, 1320, 1439, true}, // Sunday written as 7
         {3, 0, 1439, true},    // all of Wednesday
+        {4, 1260, 1319, true, 0}, // Thursday 21:00-21:59 in winter only
+        {4, 1320, 1379, true, 1}, // Thursday 22:00-22:59 in summer only
     };
     const struct {
         std::int64_t t;
@@ -158,6 +160,10 @@ TEST(TradeRulesTest, TradingTimesTakeTheWeekdayAndMinuteBothEndsInclusive) {
         {kTuesday - 86400 + 650 * 60, false},           // Monday: no time
         {kTuesday + 7 * 86400 + 650 * 60, true},        // the next Tuesday
         {kTuesday - 7 * 86400 * 3000 + 650 * 60, true}, // a Tuesday before 1970
+        {kTuesday + 2 * 86400 + 1290 * 60, true},       // Thursday 5 March, winter: its own hour
+        {kTuesday + 2 * 86400 + 1350 * 60, false},      // ... not summer's
+        {kTuesday + 9 * 86400 + 1290 * 60, false},      // Thursday 12 March, summer (since Sunday): not winter's
+        {kTuesday + 9 * 86400 + 1350 * 60, true},       // ... its own hour
     };
     for (const auto& c : cases)
         EXPECT_EQ(InTradeTimes(times, c.t), c.open) << c.t;

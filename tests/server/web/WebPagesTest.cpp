@@ -55,9 +55,9 @@ protected:
         return sso["data"].asString();
     }
     // rgsLogin.rgs as the report window writes it, the service encoded once.
-    Page SignOn(const char* env, const std::string& ticket, const std::string& service) {
-        return Get(std::string("/report/") + env + "/rgsLogin.rgs?token=" + ticket +
-                   "&lang=zh_CN&platform=ZEP4&service=" + Encode(service));
+    Page SignOn(const char* env, const std::string& ticket, const std::string& service, const char* lang = "zh_CN") {
+        return Get(std::string("/report/") + env + "/rgsLogin.rgs?token=" + ticket + "&lang=" + lang +
+                   "&platform=ZEP4&service=" + Encode(service));
     }
     void AddDeal(const std::string& account, std::int64_t id, std::int64_t time, int dir, const char* symbol) {
         ServerLog log;
@@ -93,7 +93,7 @@ TEST_F(WebPagesTest, SignOnTakesATicketOnceAndOpensTheAskedReportPage) {
     const Page signOn = SignOn("demo", ticket, service);
     EXPECT_EQ(signOn.status, 302);
     EXPECT_EQ(signOn.location, "/report/demo/tradeRecord.do?locale=zh_CN&timeZones=GMT+8&"
-                               "AccountSessionID=0123456789abcdef0123456789abcdef&deviceType=WKST");
+                               "AccountSessionID=0123456789abcdef0123456789abcdef&deviceType=WKST&lang=zh_CN");
     ASSERT_EQ(signOn.cookie.size(), 32u);
     // Single use.
     EXPECT_EQ(SignOn("demo", ticket, service).status, 403);
@@ -133,6 +133,26 @@ TEST_F(WebPagesTest, SignOnTakesATicketOnceAndOpensTheAskedReportPage) {
     EXPECT_NE(none.body.find("没有成交记录"), std::string::npos);
 }
 
+// The report page speaks the language of the sign-on, whatever locale the service address names (the terminal's
+// always says zh_CN).
+TEST_F(WebPagesTest, TheReportSpeaksTheSignOnsLanguage) {
+    const std::string service = Base() + "/report/demo/tradeRecord.do?locale=zh_CN&timeZones=GMT+8&deviceType=WKST";
+    const struct {
+        const char* lang;
+        const char* heading; // the page's heading
+    } cases[] = {{"zh_CN", "<h1>成交记录</h1>"}, {"zh_TW", "<h1>成交記錄</h1>"}, {"en", "<h1>Trade record</h1>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const Page signOn = SignOn("demo", Ticket("31000001", "demo0001", "demo"), service, c.lang);
+        ASSERT_EQ(signOn.status, 302);
+        EXPECT_EQ(signOn.location.substr(signOn.location.size() - std::strlen(c.lang) - 6),
+                  std::string("&lang=") + c.lang);
+        const Page report = Get(signOn.location, signOn.cookie);
+        EXPECT_EQ(report.status, 200);
+        EXPECT_NE(report.body.find(c.heading), std::string::npos) << report.body;
+    }
+}
+
 TEST_F(WebPagesTest, SignOnRefusesForeignTicketsAndLeavesNeverThisSite) {
     struct Case {
         const char* env;
@@ -141,10 +161,11 @@ TEST_F(WebPagesTest, SignOnRefusesForeignTicketsAndLeavesNeverThisSite) {
         int status;
         std::string location;
     } cases[] = {
-        {"demo", true, Base() + "/report/demo/index.do", 302, "/report/demo/index.do"},
+        {"demo", true, Base() + "/report/demo/index.do", 302, "/report/demo/index.do?lang=zh_CN"},
         // Another host's address: only its path is used, on this site.
-        {"demo", true, "http://elsewhere.example/report/demo/personaInfo.do", 302, "/report/demo/personaInfo.do"},
-        {"demo", true, "", 302, "/report/demo/index.do"},
+        {"demo", true, "http://elsewhere.example/report/demo/personaInfo.do", 302,
+         "/report/demo/personaInfo.do?lang=zh_CN"},
+        {"demo", true, "", 302, "/report/demo/index.do?lang=zh_CN"},
         {"demo", true, "http://elsewhere.example/steal?x=1", 400, ""},
         {"demo", true, Base() + "/report/real/index.do", 400, ""},
         {"demo", true, Base() + "/report/demo/../../account/web", 400, ""},

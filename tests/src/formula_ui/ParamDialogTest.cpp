@@ -3,6 +3,7 @@
 #include "FormulaUiTestSupport.h"
 #include "core/Config.h"
 #include "formula_ui/KlineDlgChangeIndexParam.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "src/ui/skin/SkinWndSupport.h"
 
 namespace {
@@ -144,6 +145,37 @@ TEST_F(ParamDialogTest, OkStoresWhereTheChartReadsItsValues) {
         }
         EXPECT_EQ(f->m_fDefault[0], c.kind == 0 ? 5.0f : 42.0f);
         EXPECT_EQ(f->m_arrPeriodValue[1].fValue[2], 21.0f); // the second parameter's value of 5 minutes stays
+    }
+}
+
+// Keys typed as a person types them into the first value's box: Enter applies what was typed, Esc leaves the
+// stored value as it was; both close the window.
+TEST_F(ParamDialogTest, EnterAppliesAndEscCancels) {
+    const struct {
+        UINT key;
+        INT_PTR result;
+        float stored; // the first parameter's value of 5 minutes afterwards
+    } cases[] = {{VK_RETURN, IDOK, 7.0f}, {VK_ESCAPE, IDCANCEL, 20.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        CFormularContent* f = AddParamDefinition(2);
+        Scripted<ParamDialog> dlg;
+        dlg.period = 1; // 5 minutes
+        dlg.m_strIndicator = u"PMA";
+        CString typed;
+        dlg.script = [&](Scripted<ParamDialog>& d) {
+            d.GotoDlgCtrl(d.GetDlgItem(995));
+            for (const UINT key : {UINT('7'), c.key}) {
+                if (key == c.key)
+                    typed = TextOf(d.GetDlgItem(995));
+                ASSERT_TRUE(SimulateKeyInput(key, TRUE));
+                ASSERT_TRUE(SimulateKeyInput(key, FALSE));
+                PumpFor(20);
+            }
+        };
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        EXPECT_EQ(typed, CString(u"7")) << "the typed 7 replaces the value";
+        EXPECT_EQ(f->m_arrPeriodValue[0].fValue[2], c.stored);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "PrefsTestSupport.h"
 #include "platform/Encoding.h"
+#include "platform/WindowDC.h"
 #include "support/PlainBoxCloser.h"
 #include "core/ColorManager.h"
 
@@ -130,7 +131,7 @@ TEST_F(DlgHotKeyTest, GridListsTheRecordsWithOnlyTheKeyColumnEditable) {
     EXPECT_EQ(rows, 6); // the header and five records in list order
     EXPECT_EQ(header0, LoadResText(2018));
     EXPECT_EQ(header1, LoadResText(2019));
-    EXPECT_EQ(name2, CString(u"数值坐标"));
+    EXPECT_EQ(name2, LoadResText(2040)); // the function's name in the interface language (数值坐标)
     EXPECT_EQ(key2, CString(u"ctrl+z"));
     EXPECT_FALSE(nameEditable);
     EXPECT_TRUE(keyEditable);
@@ -309,6 +310,48 @@ TEST_F(DlgHotKeyTest, TabsSwitchBetweenTheGridAndTheHelpPageOfTheLanguage) {
         EXPECT_TRUE(gridBack);
         EXPECT_FALSE(helpBack);
         EXPECT_EQ(tabBack, 0);
+    }
+}
+
+// In each language the list shows every function's name whole, inside its column (the stored record keeps only 19
+// characters of it), and the help page names F2 as the list does (the account window the key opens).
+TEST_F(DlgHotKeyTest, NamesShowWholeAndTheHelpPageAgreesOnF2) {
+    auto& list = CConfig::GetInstance()->m_lstHotKeys;
+    for (HotKeyRecord* record : list)
+        delete record;
+    list = {NewRecord(33, u"", u"F7"), NewRecord(45, u"", u"F2")};
+    const struct {
+        int language;
+        const char* page;
+    } cases[] = {{LANG_SIMPLIFIED_CHINESE, "hotkeyhelppage.html"},
+                 {LANG_TRADITIONAL_CHINESE, "hotkeyhelppage_tr.html"},
+                 {LANG_ENGLISH, "hotkeyhelppage_en.html"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
+        for (HotKeyRecord* record : list) // as the configuration names its records in the language
+            SetHotKeyText(record->szName, std::size(record->szName), HotKeyNameForId(record->nId));
+        Dlg dlg;
+        CString maximise, account;
+        int width = 0, room = 0;
+        dlg.script = [&](Dlg& d) {
+            maximise = d.m_grid.GetItemText(1, 0);
+            account = d.m_grid.GetItemText(2, 0);
+            CClientDC dc(&d.m_grid);
+            CFont* old = d.m_grid.GetFont() ? dc.SelectObject(d.m_grid.GetFont()) : nullptr;
+            width = static_cast<int>(dc.GetTextExtent(maximise).cx);
+            if (old)
+                dc.SelectObject(old);
+            room = d.m_grid.GetColumnWidth(0);
+            d.SendMessage(CDlgHotKey::WM_CANCEL_BUTTON);
+        };
+        dlg.DoModal();
+        EXPECT_EQ(maximise, LoadResText(2050));
+        EXPECT_LT(width, room) << CStringToUtf8(maximise);
+        EXPECT_EQ(account, LoadResText(340));
+        const std::string html = ReadFile(std::string("htmlpage/") + c.page);
+        const std::string f2 = "<td class=\"key\">F2</td><td>" + CStringToUtf8(account) + "</td>";
+        EXPECT_NE(html.find(f2), std::string::npos) << "the help page's F2 is not " << CStringToUtf8(account);
     }
 }
 

@@ -218,6 +218,14 @@ TEST_F(DlgSpecificationsTest, TradingHoursAndBadInput) {
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(five.rows[static_cast<std::size_t>(first + i)].second, CString(expected[i])) << i;
 
+    // A weekday the list names without hours is closed, in the language's word.
+    const Sheet week = Run(Spec(R"(, "tradeTime": ["22:00-23:59. ", "00:00-21:59. ", "", "", "", "00:00-21:59. ", ""])"));
+    const int w = week.Find(64506);
+    ASSERT_GE(w, 0);
+    EXPECT_EQ(week.rows[static_cast<std::size_t>(w + 2)].second, LoadLangText(64774) + u":" + LoadLangText(64790));
+    EXPECT_EQ(week.rows[static_cast<std::size_t>(w + 6)].second, LoadLangText(64778) + u":" + LoadLangText(64790));
+    EXPECT_EQ(LoadLangText(64790), CString(u"休市"));
+
     const Sheet notArray = Run(Spec(R"(, "tradeTime": "all week")"));
     const int f2 = notArray.Find(64506);
     ASSERT_GE(f2, 0);
@@ -240,7 +248,7 @@ TEST_F(DlgSpecificationsTest, TradingHoursAndBadInput) {
 }
 
 // A day's ranges as the trade store writes them ("HH:MM-HH:MM. " each): sorted, overlapping ones joined into one,
-// pieces of another form kept as written.
+// pieces of another form kept as written after them.
 TEST(DlgSpecificationsHours, DayRangesJoinOverlapsInTimeOrder) {
     const struct {
         const char16_t* day;
@@ -252,7 +260,10 @@ TEST(DlgSpecificationsHours, DayRangesJoinOverlapsInTimeOrder) {
         {u"22:00-23:59. 23:00-23:59. ", {u"22:00-23:59"}},
         {u"13:00-15:00. 09:00-11:30. 10:00-12:00. ", {u"09:00-12:00", u"13:00-15:00"}},
         {u"00:00-05:00. 06:00-24:00. ", {u"00:00-05:00", u"06:00-24:00"}},
-        {u"closed. 09:00-11:00. ", {u"closed", u"09:00-11:00"}},
+        {u"closed. 09:00-11:00. ", {u"09:00-11:00", u"closed"}},
+        // A piece of another form between ranges still leaves the ranges in time order (it goes after them).
+        {u"13:00-15:00. note. 09:00-11:30. 10:00-12:00. ", {u"09:00-12:00", u"13:00-15:00", u"note"}},
+        {u"x. 22:00-23:59. y. 00:00-21:59. ", {u"00:00-21:59", u"22:00-23:59", u"x", u"y"}},
         {u"s", {u"s"}},
     };
     for (const auto& c : cases)

@@ -95,6 +95,31 @@ TEST(WebMsgCategoryTest, PrefixTable) {
         EXPECT_EQ(MsgListU8(CategoryPrefix(c.subcolumn, c.lang)), c.text) << c.subcolumn << " " << MsgListU8(c.lang);
 }
 
+// A row's title: the category's label before it; a message without a named category (no sub-column, or one this
+// program does not name) shows its title alone, never the empty list's sentence.
+TEST(WebMsgCategoryTest, RowTitleTable) {
+    const struct {
+        int subcolumn;
+        const char16_t* lang;
+        const char* text;
+    } cases[] = {
+        {1, u"zh", "【重要公告】系统升级提醒"},
+        {99, u"tw", "【我的消息】系统升级提醒"},
+        {8, u"en", "[Service Notice] 系统升级提醒"},
+        {0, u"zh", "系统升级提醒"},
+        {0, u"tw", "系统升级提醒"},
+        {0, u"en", "系统升级提醒"},
+        {10, u"zh", "系统升级提醒"},
+        {-1, u"en", "系统升级提醒"},
+    };
+    for (const auto& c : cases) {
+        WebMsgItem record;
+        record.subcolumn = c.subcolumn;
+        record.title = "系统升级提醒";
+        EXPECT_EQ(MsgListU8(MsgRowTitle(record, c.lang)), c.text) << c.subcolumn << " " << MsgListU8(c.lang);
+    }
+}
+
 TEST(WebMsgParseTest, UserMessagesKeepValidUndeletedEntries) {
     WebMsgList list;
     const std::string text = Reply(Entry(11, "a") + "," + Entry(12, "b", false) + "," + Entry(13, "c", true, true) +
@@ -309,7 +334,7 @@ TEST(WebMsgRenderTest, TitlesAreWholeAndEscaped) {
         {"<b>&\\\"x\\\"", 0, "fr", "&lt;b&gt;&amp;&quot;x&quot;"},
         {"it's", 0, "fr", "it&#39;s"},         // HTML has no &apos;
         {"Deposit credited", 2, "en", "[Trading Hours] Deposit credited"},
-        {"x", 0, "zh", "目前没有公告或消息x"}, // a missing subcolumn shows the sentence before the title
+        {"x", 0, "zh", "x"}, // no category: the title alone
     };
     for (const auto& c : cases) {
         WebMsgList list;

@@ -213,6 +213,27 @@ TEST_F(WebPageDlg1Test, TheWaitingPagesFollowTheInterfaceLanguage) {
     CTextRes::GetInstance()->SetLangType(0);
 }
 
+// The page loaded afresh (a change of skin), before anything is asked: its list says that the messages load, in the
+// interface's words (the shipped page holds none of its own).
+TEST_F(WebPageDlg1Test, TheFreshPageSaysItLoadsInTheInterfaceLanguage) {
+    const struct {
+        int lang;
+        const char* words;
+    } cases[] = {{1, "正在載入訊息，請稍候..."}, {2, "Loading messages, please wait..."}, {0, "正在加载消息，请稍后..."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        CTextRes::GetInstance()->SetLangType(c.lang);
+        dlg.RefreshLanguage();
+        dlg.ApplyTheme();
+        EXPECT_NE(List().find(c.words), std::string::npos) << List();
+        if (c.lang == 2) {
+            const std::string list = List();
+            EXPECT_TRUE(std::all_of(list.begin(), list.end(), [](char ch) { return (ch & 0x80) == 0; }))
+                << "other words in the English list: " << list;
+        }
+    }
+}
+
 // The list's category labels in the interface's language, in both skins: the words the page shows (the messages'
 // own titles as the platform sent them), and each label legible on the list.
 TEST_F(WebPageDlg1Test, CategoryLabelsInEachLanguageAndSkin) {

@@ -150,6 +150,37 @@ TEST_F(DlgMessageTest, ButtonLayouts) {
         u"登录", nullptr);
 }
 
+// The Yes/No layout's words are the interface language's: "是" and "否" in both Chinese scripts, Yes and No in
+// English ("The new page is not saved. Save it?" asks in English and answers in English).
+TEST_F(DlgMessageTest, YesAndNoInTheInterfaceLanguage) {
+    const struct {
+        int lang;
+        const char16_t* yes;
+        const char16_t* no;
+    } cases[] = {{0, u"是", u"否"}, {1, u"是", u"否"}, {2, u"Yes", u"No"}};
+    SnapshotSheet sheet(3);
+    for (const int theme : {0, 1}) {
+        CColorManager::GetInstance()->m_nTheme = theme;
+        CUserUsageHabit::GetInstance()->m_nTheme = theme;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.lang);
+            CTextRes::GetInstance()->SetLangType(c.lang);
+            CString t1, t2;
+            Run(CTextRes::GetInstance()->LoadStringW(4964), 0x24, [&](ScriptedBox& b) {
+                b.m_btnFirst.GetWindowText(t1);
+                b.m_btnSecond.GetWindowText(t2);
+                b.Invalidate();
+                sheet.Add(b);
+                b.EndDialog(1);
+            });
+            EXPECT_EQ(t1, CString(c.yes));
+            EXPECT_EQ(t2, CString(c.no));
+        }
+    }
+    CTextRes::GetInstance()->SetLangType(0);
+    EXPECT_FALSE(sheet.Save("skin_message_box_yes_no").empty());
+}
+
 TEST_F(DlgMessageTest, TextLayoutSizesTheWindow) {
     CDlgMessage box;
     box.m_strMessage = u"一\n二\n\n三";
