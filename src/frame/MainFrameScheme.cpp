@@ -9,6 +9,7 @@
 #include "core/UserUsageHabit.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
+#include "frame/DrawLineBar.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "core/ColorManager.h"
@@ -85,6 +86,9 @@ void CMainFrame::ApplyColorScheme(int nScheme) {
             CMainView::ReskinTree(root);
     }
     m_wndToolBar.ApplyTheme(nScheme == 1);
+    // The floating drawing-tool bar is no child of the frame: its pictures and face are renewed here.
+    if (m_wndToolDrawLine.m_hWnd)
+        ApplyDrawLineBarTheme(m_wndToolDrawLine, nScheme == 1);
     m_clrToolBarBack = ToolBarBackColor(nScheme);
     m_wndToolBar.Invalidate();
     m_wndTitleBar.m_wndLogo.Invalidate();

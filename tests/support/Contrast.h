@@ -3,8 +3,11 @@
 // How legible a text is: the contrast ratio of its ink against its background by the WCAG 2 formula, from 1 (the
 // same colour) to 21 (black on white). A trader's words need at least 3:1, prices and figures 4.5:1.
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "Picture.h"
 
@@ -55,6 +58,22 @@ inline double OfText(const Picture& picture, const CRect& box) {
         return false;
     });
     return best;
+}
+
+// The contrast a picture's glyph holds against the background it stands on: the ratio that at least half of its ink
+// pixels (those unlike the background) reach, so that a few strong pixels (an accent dot) never carry a faint
+// stroke. 1 when nothing is drawn.
+inline double OfGlyph(const Picture& picture, const CRect& box, COLORREF background) {
+    std::vector<double> ratios;
+    picture.Count(box, [&](COLORREF c) {
+        if (c != background)
+            ratios.push_back(Ratio(c, background));
+        return false;
+    });
+    if (ratios.empty())
+        return 1.0;
+    std::sort(ratios.begin(), ratios.end(), std::greater<double>());
+    return ratios[(ratios.size() - 1) / 2];
 }
 
 } // namespace Contrast
