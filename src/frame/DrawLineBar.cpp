@@ -6,6 +6,7 @@
 
 #include "core/ColorManager.h"
 #include "core/LangPublic.h"
+#include "platform/CommandBars.h"
 #include "platform/WinApp.h"
 #include "platform/wnd/SystemInfo.h"
 #include "frame/MainView.h"
@@ -16,8 +17,9 @@ constexpr UINT kTextBarTitle = 4158;
 constexpr UINT kTextFrameCaption = 2046;
 constexpr int kFloatFromRight = 400;
 constexpr UINT kTextBarCloseTip = 4046;
-// The dark theme's stroke colour: the resource's glyphs are drawn in a dark slate (their strokes have every
-// component below kStrokeTop; the gold accents do not), which turns to this light grey there.
+// The glyphs' stroke colour per theme: the resource draws its strokes in the light theme's slate (every component
+// below kStrokeTop; the accents are brighter), which the dark theme turns to a light grey. The close button's cross
+// takes the same stroke.
 constexpr COLORREF kDarkThemeStroke = RGB(226, 232, 240);
 constexpr COLORREF kLightThemeStroke = RGB(43, 58, 74);
 constexpr int kStrokeTop = 128;
@@ -45,16 +47,17 @@ std::uint32_t Premultiplied(COLORREF c, std::uint32_t alpha) {
            GetBValue(c) * alpha / 255;
 }
 
-// A glyph's stroke pixel (premultiplied) in the stroke colour of the theme; accents and clear pixels are kept.
-std::uint32_t Restroked(std::uint32_t px, COLORREF stroke) {
+// A glyph's pixel (premultiplied) for the bar's face: a stroke pixel in the theme's stroke colour, an accent pixel
+// (the gold marks, the red of delete-all) made as legible on the face as a figure must be; clear pixels are kept.
+std::uint32_t Restroked(std::uint32_t px, COLORREF stroke, COLORREF face) {
     const std::uint32_t alpha = px >> 24;
     if (alpha == 0)
         return px;
-    const std::uint32_t r = ((px >> 16) & 0xFF) * 255 / alpha, g = ((px >> 8) & 0xFF) * 255 / alpha,
-                        b = (px & 0xFF) * 255 / alpha;
-    if (std::max({r, g, b}) >= static_cast<std::uint32_t>(kStrokeTop))
-        return px;
-    return Premultiplied(stroke, alpha);
+    const int r = static_cast<int>(((px >> 16) & 0xFF) * 255 / alpha),
+              g = static_cast<int>(((px >> 8) & 0xFF) * 255 / alpha), b = static_cast<int>((px & 0xFF) * 255 / alpha);
+    if (std::max({r, g, b}) < kStrokeTop)
+        return Premultiplied(stroke, alpha);
+    return Premultiplied(LegibleOnFill(RGB(r, g, b), face), alpha);
 }
 
 // The close button's cross, two strokes of two pixels from corner to corner of its middle, in the stroke colour.
@@ -66,9 +69,6 @@ void DrawCloseGlyph(std::uint32_t* cell, int stride, COLORREF stroke) {
             cell[(4 + t) * stride + 11 - t - w + 1] = ink;
         }
 }
-
-// In front of the floating frame's procedure: a close tells the view the bar is gone, and the caption is always
-// the bar's title text.
 
 // In front of the floating frame's procedure: a close tells the view the bar is gone, and the caption is always
 // the bar's title text.
@@ -129,6 +129,7 @@ void ApplyDrawLineBarTheme(CToolBar& bar, BOOL bLight) {
         !strip.CreateDIBSection(kGlyphSize * (count + 1), kGlyphSize, &bits) || !bits)
         return;
     const COLORREF stroke = bLight ? kLightThemeStroke : kDarkThemeStroke;
+    const COLORREF face = CBarPaintManager::GetInstance()->m_clrBarFace;
     auto* out = static_cast<std::uint32_t*>(bits);
     const int stride = kGlyphSize * (count + 1);
     std::fill(out, out + static_cast<std::size_t>(stride) * kGlyphSize, 0u);
@@ -139,7 +140,7 @@ void ApplyDrawLineBarTheme(CToolBar& bar, BOOL bLight) {
         for (int y = 0; y < kGlyphSize; ++y)
             for (int x = 0; x < kGlyphSize; ++x) {
                 const std::uint32_t px = glyph[static_cast<std::size_t>(y * kGlyphSize + x)];
-                out[y * stride + i * kGlyphSize + x] = bLight ? px : Restroked(px, stroke);
+                out[y * stride + i * kGlyphSize + x] = Restroked(px, stroke, face);
             }
     }
     DrawCloseGlyph(out + count * kGlyphSize, stride, stroke);

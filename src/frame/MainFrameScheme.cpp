@@ -86,9 +86,6 @@ void CMainFrame::ApplyColorScheme(int nScheme) {
             CMainView::ReskinTree(root);
     }
     m_wndToolBar.ApplyTheme(nScheme == 1);
-    // The floating drawing-tool bar is no child of the frame: its pictures and face are renewed here.
-    if (m_wndToolDrawLine.m_hWnd)
-        ApplyDrawLineBarTheme(m_wndToolDrawLine, nScheme == 1);
     m_clrToolBarBack = ToolBarBackColor(nScheme);
     m_wndToolBar.Invalidate();
     m_wndTitleBar.m_wndLogo.Invalidate();
@@ -123,6 +120,9 @@ void CMainFrame::RefreshSkin() {
     CBarPaintManager::GetInstance()->RefreshMetrics();
     if (GetCommandBars())
         GetCommandBars()->RedrawCommandBars();
+    // The floating drawing-tool bar is no child of the frame: its pictures follow the bars' new face here.
+    if (m_wndToolDrawLine.m_hWnd)
+        ApplyDrawLineBarTheme(m_wndToolDrawLine, CColorManager::GetInstance()->m_nTheme == 1);
 }
 
 void CMainFrame::ApplyUserTheme() {

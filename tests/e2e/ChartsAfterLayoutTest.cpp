@@ -4,7 +4,7 @@
 // Layouts: with two charts chosen, System -> New Layout, then System -> System Page answered "No" to the question
 // whether to save the new page: the system page comes back with its two charts; a row of the quote list, then a
 // period button of the tool bar changes a chart at once (no click into a chart first); the right chart clicked, a
-// row, a period: the right chart changes and the left one keeps its period.
+// row, another period: the right chart changes and the left one keeps its period, and the same the other way.
 //
 // Printing in the dark skin: a rising price's cell (white figures on its deep fill) prints legibly (4.5:1), and so
 // does every other price figure of the list; the drawing-tool bar the preview's end shows stands out from its face
@@ -49,8 +49,9 @@ constexpr UINT kTwoChartsCommand = 8007; // the chart host's chart mode 1: two c
 constexpr UINT kNewLayoutCommand = 33204;
 constexpr UINT kSystemPageCommand = 32980;
 constexpr UINT kPreviewCommand = 57609;
-constexpr UINT kDayButton = 32896;  // "日线"
-constexpr UINT kHourButton = 32892; // "60分钟"
+constexpr UINT kHourButton = 32892;    // "60分钟"
+constexpr UINT kQuarterButton = 32889; // "15分钟"
+constexpr UINT kFiveButton = 32890;    // "5分钟"
 constexpr UINT kLightSchemeCommand = 33212;
 
 class ChartsAfterLayoutOnX : public DemoLoginFixture {
@@ -136,24 +137,34 @@ TEST_F(ChartsAfterLayoutOnX, PeriodButtonsActOnTheChartLastUsedAfterTheSystemPag
     CKLineView* right = left == charts[0] ? charts[1] : charts[0];
     Capture(m_frame->m_hWnd, "charts-after-layout-system-page");
 
-    // A row, then "日线": a chart shows the day bars at once, with no click into it first.
+    // A row, then "60分钟": a chart shows the hour bars at once, with no click into it first.
+    ASSERT_FALSE(ShowsPeriod(left, PERIOD_MIN60) || ShowsPeriod(right, PERIOD_MIN60));
     ClickRowOfAnotherProduct(m_frame, left->m_nCodeId);
-    ClickToolBarButton(kDayButton);
-    EXPECT_TRUE(PumpUntil([&] { return ShowsPeriod(left, PERIOD_DAY) || ShowsPeriod(right, PERIOD_DAY); }, 5000))
+    ClickToolBarButton(kHourButton);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsPeriod(left, PERIOD_MIN60) || ShowsPeriod(right, PERIOD_MIN60); }, 5000))
         << "the period button did nothing after the system page (left kind " << left->GetChartKind() << ", right kind "
         << right->GetChartKind() << ")";
 
-    // The right chart clicked into, a row, then "60分钟": the right chart changes, the left keeps what it shows.
+    // The right chart clicked into, a row, then "15分钟": the right chart changes, the left keeps what it shows.
     const int leftKind = left->GetChartKind(), leftPeriod = left->m_kline.m_nPeriod;
     ClickIntoChart(right);
     const int code = ClickRowOfAnotherProduct(m_frame, right->m_nCodeId);
     EXPECT_TRUE(PumpUntil([&] { return right->m_nCodeId == code; }, 5000)) << "the right chart did not take the row";
-    ClickToolBarButton(kHourButton);
-    EXPECT_TRUE(PumpUntil([&] { return ShowsPeriod(right, PERIOD_MIN60); }, 5000))
+    ClickToolBarButton(kQuarterButton);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsPeriod(right, PERIOD_MIN15); }, 5000))
         << "the right chart shows kind " << right->GetChartKind() << ", period " << right->m_kline.m_nPeriod;
     EXPECT_EQ(left->GetChartKind(), leftKind);
-    EXPECT_EQ(left->m_kline.m_nPeriod, leftPeriod);
-    Capture(m_frame->m_hWnd, "charts-after-layout-right-chart-60-min");
+    EXPECT_EQ(left->m_kline.m_nPeriod, leftPeriod) << "the left chart took the period";
+
+    // And the other way: the left chart clicked into, a row, then "5分钟": the left chart changes, the right keeps
+    // its period (whichever chart the page made its main one, the period goes to the chart last used).
+    ClickIntoChart(left);
+    ClickRowOfAnotherProduct(m_frame, left->m_nCodeId);
+    ClickToolBarButton(kFiveButton);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsPeriod(left, PERIOD_MIN5); }, 5000))
+        << "the left chart shows kind " << left->GetChartKind() << ", period " << left->m_kline.m_nPeriod;
+    EXPECT_TRUE(ShowsPeriod(right, PERIOD_MIN15)) << "the right chart took the period";
+    Capture(m_frame->m_hWnd, "charts-after-layout-right-chart-15-min");
 }
 
 // The dark skin's print preview: a rising price's figures and every other price figure of the list read on the

@@ -106,23 +106,25 @@ int ClickRowOfAnotherProduct(CMainFrame* frame, int other) {
         return 0;
     CGridManager& model = report->m_gridManager;
     CGridCtrl* grid = model.GetGrid();
-    int row = -1, code = 0;
+    int row = -1, column = -1, code = 0;
     const bool found = PumpUntil(
         [&] {
             for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r) {
                 const int c = model.CodeOfRow(r);
-                if (c > 0 && c != other && !grid->GetItemText(r, 0).IsEmpty()) {
-                    row = r;
-                    code = c;
-                    return true;
-                }
+                for (int k = 0; c > 0 && c != other && k < grid->GetColumnCount(); ++k)
+                    if (!grid->GetItemText(r, k).IsEmpty()) { // the row's name, past any empty marker column
+                        row = r;
+                        column = k;
+                        code = c;
+                        return true;
+                    }
             }
             return false;
         },
         20000);
     EXPECT_TRUE(found) << "no row of another product than " << other;
     CRect cell;
-    if (!found || !grid->GetCellRect(row, 0, &cell))
+    if (!found || !grid->GetCellRect(row, column, &cell))
         return 0;
     grid->ClientToScreen(&cell);
     EXPECT_TRUE(xdisplay::ClickWithThePointer(cell.CenterPoint()));
