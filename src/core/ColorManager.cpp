@@ -145,7 +145,7 @@ COLORREF CColorManager::GetDownColor(int nRedForRise) const {
 
 namespace {
 
-// Relative luminance of an sRGB colour and the contrast ratio of two colours (1 to 21).
+// Relative luminance of an sRGB colour.
 double Luminance(COLORREF c) {
     auto channel = [](int v) {
         const double s = v / 255.0;
@@ -154,13 +154,13 @@ double Luminance(COLORREF c) {
     return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
 }
 
+} // namespace
+
 double ContrastRatio(COLORREF a, COLORREF b) {
     const double la = Luminance(a);
     const double lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
-
-} // namespace
 
 COLORREF LegibleOnFill(COLORREF ink, COLORREF fill) {
     constexpr double kFigureContrast = 4.5;

@@ -57,6 +57,9 @@ private:
     CBitmap m_bmpSingle[kSingleBitmaps];
 };
 
+// The contrast ratio of two colours, 1 to 21 (by their relative luminance).
+double ContrastRatio(COLORREF a, COLORREF b);
+
 // The ink as legible on the fill as a figure must be (4.5:1): a colour that falls short (the rise and fall reds and
 // greens read 3.85:1 and 2.6:1 on the hover boxes' dark and light fills) is mixed toward white on a dark fill,
 // toward black on a light one, in sixteenths until it reaches that; a colour that reads is kept.

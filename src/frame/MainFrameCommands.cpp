@@ -22,6 +22,7 @@
 #include "ui/pane/BusinessWnd.h"
 #include "layout/BusinessWndTree.h"
 #include "frame/LogUpload.h"
+#include "frame/DrawLineBar.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "frame/ScreenCapture.h"
@@ -204,6 +205,9 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
     }
     CClientConfig* client = CClientConfig::GetInstance();
     switch (nID) {
+    case kDrawLineBarCloseCommand:
+        CloseDrawLineBar(m_wndToolDrawLine);
+        return TRUE;
     case kToolBarToggle:
         ToggleBar(m_wndToolBar, 1);
         return TRUE;

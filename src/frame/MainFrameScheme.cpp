@@ -9,6 +9,7 @@
 #include "core/UserUsageHabit.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
+#include "frame/DrawLineBar.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "core/ColorManager.h"
@@ -119,6 +120,9 @@ void CMainFrame::RefreshSkin() {
     CBarPaintManager::GetInstance()->RefreshMetrics();
     if (GetCommandBars())
         GetCommandBars()->RedrawCommandBars();
+    // The floating drawing-tool bar is no child of the frame: its pictures follow the bars' new face here.
+    if (m_wndToolDrawLine.m_hWnd)
+        ApplyDrawLineBarTheme(m_wndToolDrawLine, CColorManager::GetInstance()->m_nTheme == 1);
 }
 
 void CMainFrame::ApplyUserTheme() {

@@ -819,7 +819,10 @@ void CMainView::ShowSystemPage(BOOL bSecond) {
         frame->SetMainMenu(m_menuMain.m_hMenu);
     int size = 0;
     std::unique_ptr<unsigned char[]> blob = CConfig::GetInstance()->LoadDefaultParamBlob(size);
-    if (!blob || !LoadLayout(blob.get(), size)) {
+    if (blob && LoadLayout(blob.get(), size)) {
+        // The system page comes with the user's chart mode, as at start.
+        ApplyChartModeToSystemPage();
+    } else {
         if (bSecond)
             InitDefaultPage2();
         else

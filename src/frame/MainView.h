@@ -121,8 +121,8 @@ public:
     // The built-in arrangement: the quote list at the left, the main chart host with the tool strip over it and
     // the tick view at the right.
     void InitDefaultPage();
-    // The system page shown at start takes the user's chart mode (one, two or four charts) as the default page
-    // does; its first chart host becomes the main one that the arrangements split.
+    // The system page, at start and from the System Page command, takes the user's chart mode (one, two or four
+    // charts) as the default page does; its first chart host becomes the main one that the arrangements split.
     void ApplyChartModeToSystemPage();
     // The second arrangement: the quote list above four chart hosts. The main chart host is made before the
     // split that needs it.
@@ -242,8 +242,8 @@ public:
     // ---- printing (57607, 57609) and the picture of the view (33775) ----
     // Prints the view's picture in grey, or previews it: in full screen the floating bar slides out, the visible
     // pop-ups over the frame hide until the printing ends and the client area is captured. The page is landscape;
-    // a preview's paper is the view's size. An open preview ends first. Without a printer the pages go to a PDF
-    // (the platform's), so printing never stops for want of one.
+    // a preview's paper is the view's size. An open preview ends first. Printing without a printer installed shows
+    // text 4753 and prints nothing; the preview needs no printer.
     void OnFilePrint(BOOL bPreview);
     // Ends an open print preview (the frame's close command).
     void EndPrintPreview();

@@ -239,10 +239,11 @@ BOOL CMainView::OnWindowCommand(UINT nID) {
     }
     if (IsPassedOn(nID)) {
         IBusinessWnd* target = active;
-        // A period acts on the active chart, or on the page's main chart while another window is active.
+        // A period acts on the active chart, or on the chart last used while another window is active, whichever
+        // page is shown and however it came.
         if (nID >= kFirstPeriodCommand && nID <= kLastPeriodCommand && !dynamic_cast<CKLineView*>(active))
-            if (CKLineView* main = m_wndTree.m_pMainKLineView; main && main->GetSafeHwnd())
-                target = main;
+            if (CKLineView* chart = m_wndTree.PeriodTarget())
+                target = chart;
         if (target)
             target->PostMessage(WM_COMMAND, nID, 0);
         return TRUE;
@@ -629,6 +630,8 @@ void CMainView::OnActiveWndChanged() {
     auto* chart = dynamic_cast<CKLineView*>(IBusinessWnd::GetActiveBusinessWnd());
     if (chart && !chart->GetSafeHwnd())
         chart = nullptr;
+    if (chart)
+        m_wndTree.m_pLastKLineView = chart;
     if (!chart) {
         if (frame && GetChartPopupPos() >= 0)
             frame->ShowChartPopup(false);

@@ -11,6 +11,7 @@
 #include "core/LogWriter.h"
 #include "platform/Desktop.h"
 #include "platform/PrintPaper.h"
+#include "platform/ToolBar.h"
 #include "platform/WinApp.h"
 #include "frame/BmpFile.h"
 #include "frame/MainFrame.h"
@@ -26,6 +27,7 @@ constexpr char16_t kBmpFilter[] = u"BMP Files (*.bmp)|*.bmp||";
 // The preview's buttons, in the interface language.
 constexpr UINT kTextPrint = 63834;
 constexpr UINT kTextClose = 4046;
+constexpr UINT kTextNoPrinter = 4753; // "没有安装打印机"
 
 void SetButtonText(CWnd& preview, UINT nId, UINT nText) {
     const CString text = LoadResText(nText);
@@ -57,6 +59,12 @@ BOOL MakePrintPicture(const CBitmap& source, CBitmap& picture) {
 } // namespace
 
 void CMainView::OnFilePrint(BOOL bPreview) {
+    // Printing without a printer says so, as the print set-up does; the preview needs none.
+    if (CString printer; !bPreview && !GetDefaultPrinterName(printer)) {
+        WriteLog(1, u"main view: no printer is installed; nothing was printed");
+        ShowViewMessage(kTextNoPrinter);
+        return;
+    }
     EndPrintPreview();
     auto* frame = dynamic_cast<CMainFrame*>(GetParent());
     if (frame && frame->m_bFullScreen)
@@ -135,8 +143,16 @@ void CMainView::OnEndPrintPreview() {
     if (!frame)
         return;
     frame->OnSetPreviewMode(FALSE);
-    if (frame->GetToolDrawLineWnd())
-        frame->GetToolDrawLine().ShowBar(frame->IsWindowVisible(), FALSE);
+    if (!frame->GetToolDrawLineWnd())
+        return;
+    CToolBar& bar = frame->GetToolDrawLine();
+    bar.ShowBar(frame->IsWindowVisible(), FALSE);
+    // The bar shown is the view's shown bar (a chart's kind change keeps it), and it takes the focus: Esc closes it.
+    if (bar.IsBarVisible()) {
+        m_bControlBar = TRUE;
+        if (CFloatBarFrame* floating = bar.GetFloatingFrame(); floating && floating->m_hWnd)
+            floating->SetFocus();
+    }
 }
 
 void CMainView::FinishPrinting() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/AppDir.h"
+#include "core/ColorManager.h"
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemTime.h"
@@ -14,6 +15,10 @@ constexpr int kWhiteEntries[] = {0, 24, 26, 38};
 constexpr int kBlackEntries[] = {6, 7, 29, 36};
 constexpr int kLightComponent = 128;
 constexpr int kDarkGroundTop = 64; // the dark theme's grounds keep every component below this: they print white
+// A coloured ground that carries white figures on screen (4.5:1 or more, the rising and falling price cells) prints
+// at least this light, so that the figures, printed black, keep 7:1 on it.
+constexpr double kFigureContrast = 4.5;
+constexpr int kInkedGroundShade = 150;
 
 } // namespace
 
@@ -55,7 +60,11 @@ COLORREF PrintPixel(COLORREF clr, const COLORREF* pScheme, bool bLightTheme) {
         // or an ink brighter than its ground: it prints by its brightest component turned over and stretched, dark
         // grounds near white and bright ink near black, so each word keeps standing out from its row.
         const int brightest = std::max({GetRValue(clr), GetGValue(clr), GetBValue(clr)});
-        const int shade = std::clamp(255 - (brightest - kDarkGroundTop) * 2, 0, 255);
+        int shade = std::clamp(255 - (brightest - kDarkGroundTop) * 2, 0, 255);
+        // A saturated ground is bright in one component yet dark enough to carry white (a deep red cell): it is a
+        // ground, never ink, since no ink that reads on the dark rows is that dark.
+        if (ContrastRatio(RGB(255, 255, 255), clr) >= kFigureContrast)
+            shade = std::max(shade, kInkedGroundShade);
         return RGB(shade, shade, shade);
     }
     const int grey = (GetRValue(clr) + GetGValue(clr) + GetBValue(clr)) / 3;

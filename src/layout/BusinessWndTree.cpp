@@ -5,6 +5,7 @@
 #include "charts/host/KLineView.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
+#include "quotes/ReportView.h"
 #include "trading/FrameBars.h"
 #include "ui/pane/BusinessWnd.h"
 #include "ui/pane/BusinessWndState.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr UINT kWeekCommand = 32897;
+constexpr int kQuoteListKind = 1;
+constexpr int kOffRecordCodeId = 28; // the product of a product-form record
 
 std::vector<CBusinessWndTree*> g_trees; // every live tree; interface thread only
 
@@ -64,6 +67,8 @@ void CBusinessWndTree::Forget(IBusinessWnd* pWnd) {
     std::erase_if(m_registeredViews, [&](const auto& entry) { return same(entry.second); });
     if (m_pMainKLineView && same(m_pMainKLineView))
         m_pMainKLineView = nullptr;
+    if (m_pLastKLineView && same(m_pLastKLineView))
+        m_pLastKLineView = nullptr;
     if (m_pMaximizedWnd == pWnd)
         m_pMaximizedWnd = nullptr;
     if (m_pReportView == pWnd)
@@ -169,6 +174,15 @@ CKLineView* CBusinessWndTree::FindKLineView() {
         if (entry.second->GetType() == 2)
             return entry.second;
     return nullptr;
+}
+
+CKLineView* CBusinessWndTree::PeriodTarget() const {
+    for (CKLineView* view : {m_pLastKLineView, m_pMainKLineView})
+        if (view && view->GetSafeHwnd())
+            return view;
+    std::vector<IBusinessWnd*> charts;
+    CollectWndsOfType(m_pRoot, 2, charts);
+    return charts.empty() ? nullptr : static_cast<CKLineView*>(charts.front());
 }
 
 void CBusinessWndTree::BuildChartLayout1() {
@@ -282,9 +296,11 @@ void CBusinessWndTree::MaximizeWnd(IBusinessWnd* pWnd) {
         return;
     if (m_pRoot)
         m_pRoot->Show(SW_HIDE);
+    // The maximised window takes the view as the layout does: the docked trade list's band stays free.
     CRect rc(0, 0, 0, 0);
     if (m_pParentWnd && m_pParentWnd->GetSafeHwnd())
         m_pParentWnd->GetClientRect(&rc);
+    rc.bottom -= m_nBottomReserve;
     pWnd->MoveWindow(&rc);
     pWnd->ShowWindow(SW_SHOW);
     pWnd->SetFocus();
@@ -333,13 +349,20 @@ int CBusinessWndTree::ApplyStateToAll(const BYTE* pRecord, int nSize, IBusinessW
         // Only the product part is restored: the record ends where the view's part ends.
         const int partSize = GetStateInt(own.data() + 24);
         PutStateInt(own.data() + BusinessWndState::kOffTotalSize, partSize);
-        std::copy(incoming + 28, incoming + 36, own.data() + 28);  // product, market key, zero byte
+        std::copy(incoming + kOffRecordCodeId, incoming + 36, own.data() + 28); // product, market key, zero byte
         std::copy(incoming + 48, incoming + 112, own.data() + 48); // list mode and list name
         view->RestoreState(own.data(), BusinessWndState::kProductSize);
         last = view;
     }
     if (pSender && pSender == m_pMaximizedWnd && last)
         MaximizeWnd(last);
+    // The quote list marks the product the charts now show: one chosen elsewhere (the keyboard wizard) leaves no
+    // other row selected there.
+    std::vector<IBusinessWnd*> lists;
+    CollectWndsOfType(m_pRoot, kQuoteListKind, lists);
+    if (!lists.empty() && lists.front() != pSender)
+        if (auto* report = dynamic_cast<CReportView*>(lists.front()); report && report->GetSafeHwnd())
+            report->SelectSymbolInBlock(GetStateInt(incoming + kOffRecordCodeId));
     return 1;
 }
 

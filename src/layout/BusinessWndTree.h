@@ -47,6 +47,9 @@ public:
     void RemoveAllButMain();
     // The first linked chart host, else null.
     CKLineView* FindKLineView();
+    // The chart host a period command goes to while no chart host is active: the one last used, else the main one,
+    // else the first in the tree; null when the page holds none.
+    CKLineView* PeriodTarget() const;
     // The chart-mode arrangements around the main chart host; nothing without one.
     void BuildChartLayout1();
     void BuildChartLayout2();
@@ -86,6 +89,9 @@ public:
     void SetNextRegistration(UINT n) { m_nNextRegistration = n; }
 
     CKLineView* m_pMainKLineView = nullptr;
+    // The chart host the user last made active, whichever page it came with: the period commands go to it while
+    // another window is active.
+    CKLineView* m_pLastKLineView = nullptr;
     CWnd* m_pParentWnd = nullptr; // the main view
     IBusinessWnd* m_pMaximizedWnd = nullptr;
     ITreeNode* m_pRoot = nullptr;          // owned through the view's clearing

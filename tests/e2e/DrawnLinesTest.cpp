@@ -4,8 +4,8 @@
 // a line dragged by its middle and by each end with the button held lands where it is let go, leaves no image of
 // itself behind, and is in its file at that place; the handles go with a deletion and the hover tip with the
 // pointer. A second program run on the same program folder shows the dropped line where it was dropped. On the
-// time-share chart the cross-hair and its axis labels go when the pointer leaves and do not come back after
-// another chart was shown.
+// time-share chart the cross-hair and its axis labels go when the pointer leaves, do not come with another product
+// picked from the quote list, and come back with the pointer.
 
 #include <gtest/gtest.h>
 
@@ -307,7 +307,8 @@ TEST_F(DrawnLinesOnX, TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem) {
 }
 
 // The time-share chart's cross-hair and its axis labels follow the pointer: the pointer out of the chart onto the
-// quote list beside it takes them away, and another product comes without them.
+// quote list beside it takes them away, another product picked there comes without them, and the pointer back over
+// the chart brings them again.
 TEST_F(DrawnLinesOnX, TheTimeShareCrossHairGoesWithThePointer) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     OpenGoldChart();
@@ -349,16 +350,20 @@ TEST_F(DrawnLinesOnX, TheTimeShareCrossHairGoesWithThePointer) {
     PumpFor(500);
     EXPECT_LT(crossInk(x, y), shown / 4) << "the cross-hair stayed after the pointer left";
 
-    // Back in, then another product: the cross-hair does not stand over the other product's minutes until the
-    // pointer moves again.
+    // Back in, then another product picked with the pointer from the quote list: the chart shows it without the
+    // cross-hair (the pointer is over the list), and the cross-hair comes back with the pointer.
     pointTo(x, y);
     ASSERT_GT(crossInk(x, y), (right - left) / 2);
-    const int other = fenshi.m_nId == kGoldCode ? 3289137 : kGoldCode;
-    m_view->SelectProduct(other, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return fenshi.m_nId == other && fenshi.HasPoints(); }, 20000));
+    ASSERT_NE(m_view->m_nStateWord, 0) << "the chart does not follow the quote list";
+    const int other = ClickRowOfAnotherProduct(m_frame, fenshi.m_nId);
+    ASSERT_NE(other, 0);
+    ASSERT_TRUE(PumpUntil([&] { return fenshi.m_nId == other && fenshi.HasPoints(); }, 20000))
+        << "the chart shows " << fenshi.m_nId << ", the row " << other;
     PumpFor(500);
     EXPECT_LT(crossInk(x, y), shown / 4) << "the cross-hair came with the product";
     Capture(m_view->m_hWnd, "drawn-lines-time-share-after-leave");
+    pointTo(x, y);
+    EXPECT_GT(crossInk(x, y), (right - left) / 2) << "no cross-hair after the pointer came back";
 }
 
 // The second run of the test above (skipped unless that test starts it): the gold chart's drawn objects.

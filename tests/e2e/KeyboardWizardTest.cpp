@@ -1,8 +1,8 @@
 // The keyboard wizard as a trader uses it, in each interface language, with keys as the desktop delivers them: typed
 // into the chart, the letters open the wizard over the chart's lower right corner, as typed; the product is found by
 // its pinyin initials, its name and its code whatever the language; Esc closes the wizard and typing again reopens it
-// without another click on the chart. The suite runs on an off-screen desktop of 1920 x 1080 (suites named
-// Desktop..., see tests/CMakeLists.txt).
+// without another click on the chart; a product picked in the wizard is the one the quote list marks. The suite runs
+// on an off-screen desktop of 1920 x 1080 (suites named Desktop..., see tests/CMakeLists.txt).
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,12 @@
 #include "platform/Encoding.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "prefs/DLGKeyAngel.h"
+#include "quotes/GridManager.h"
+#include "quotes/ReportView.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
+#include "ui/grid/GridCtrl.h"
 
 namespace {
 
@@ -111,6 +114,40 @@ TEST_F(DesktopKeyboardWizard, PinyinNameAndCodeFindTheProductInEveryLanguageAndE
         ASSERT_NO_FATAL_FAILURE(TypeAndFindGold(host, "Xau", lang));
         ASSERT_NO_FATAL_FAILURE(Escape(host, chart));
     }
+
+    // Another product picked in the quote list, then gold through the wizard: the chart shows gold, and the quote
+    // list marks gold's row, not the one picked before.
+    CReportView* report = FirstQuoteList(m_frame);
+    ASSERT_NE(report, nullptr);
+    CGridCtrl* grid = report->m_gridManager.GetGrid();
+    int row = -1;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount() && row < 0; ++r)
+                if (const int code = report->m_gridManager.CodeOfRow(r); code > 0 && code != kGoldCode)
+                    row = r;
+            return row >= 0;
+        },
+        20000));
+    CRect cell;
+    ASSERT_TRUE(grid->GetCellRect(row, 0, &cell));
+    ClickAt(grid, cell.CenterPoint());
+    const int picked = report->m_gridManager.CodeOfRow(row);
+    ASSERT_TRUE(PumpUntil([&] { return chart->m_nCodeId == picked; }, 5000)) << "the chart did not take the row";
+    CRect chartRc;
+    chart->GetClientRect(&chartRc);
+    ClickAt(chart, CPoint(chartRc.Width() / 2, chartRc.Height() / 2));
+    ASSERT_NO_FATAL_FAILURE(TypeAndFindGold(host, "xhhj", 2));
+    SimulateKeyInput(VK_RETURN, TRUE);
+    SimulateKeyInput(VK_RETURN, FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return chart->m_nCodeId == kGoldCode; }, 5000)) << "the wizard's pick did not show";
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const MarketQuote* selected = report->m_gridManager.GetSelectedQuote();
+            return selected && selected->m_nCodeId == kGoldCode;
+        },
+        5000))
+        << "the quote list kept the row picked before";
     StopSpeedTests();
 }
 

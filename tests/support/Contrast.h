@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "Picture.h"
 
@@ -55,6 +56,39 @@ inline double OfText(const Picture& picture, const CRect& box) {
         return false;
     });
     return best;
+}
+
+// The contrast a picture's glyph holds against the background it stands on, measured on the glyph's stroke: a
+// smoothed pixel lies between the background and its ink, so its difference from the background points at that ink;
+// the stroke is the ink that most of the glyph's pixels point at, and its contrast is that of its strongest pixel.
+// A few pixels of another ink (an accent dot) therefore never carry a faint stroke. 1 when nothing is drawn.
+inline double OfGlyph(const Picture& picture, const CRect& box, COLORREF background) {
+    constexpr double kNoise = 8.0; // differences below this are the background's own grain
+    struct Ink {
+        int pixels = 0;
+        double reach = 0.0;
+        COLORREF strongest = 0;
+    };
+    std::map<std::tuple<long, long, long>, Ink> inks;
+    picture.Count(box, [&](COLORREF c) {
+        const double dr = GetRValue(c) - GetRValue(background), dg = GetGValue(c) - GetGValue(background),
+                     db = GetBValue(c) - GetBValue(background);
+        const double reach = std::sqrt(dr * dr + dg * dg + db * db);
+        if (reach < kNoise)
+            return false;
+        Ink& ink = inks[{std::lround(dr / reach * 4), std::lround(dg / reach * 4), std::lround(db / reach * 4)}];
+        ++ink.pixels;
+        if (reach > ink.reach) {
+            ink.reach = reach;
+            ink.strongest = c;
+        }
+        return false;
+    });
+    const Ink* stroke = nullptr;
+    for (const auto& [direction, ink] : inks)
+        if (!stroke || ink.pixels > stroke->pixels)
+            stroke = &ink;
+    return stroke ? Ratio(stroke->strongest, background) : 1.0;
 }
 
 } // namespace Contrast

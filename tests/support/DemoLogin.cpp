@@ -30,6 +30,7 @@
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "support/XDisplay.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
 #include "tradedata/TradeData.h"
@@ -90,6 +91,44 @@ bool PricedGoldBuyCell(CReportView* report, CRect& cell, int ms) {
         },
         ms);
     return priced && grid->GetCellRect(goldRow, buyColumn, &cell);
+}
+
+CReportView* FirstQuoteList(CMainFrame* frame) {
+    std::vector<IBusinessWnd*> lists;
+    CBusinessWndTree::CollectWndsOfType(frame->GetMainView()->GetRoot(), 1, lists);
+    return lists.empty() ? nullptr : dynamic_cast<CReportView*>(lists.front());
+}
+
+int ClickRowOfAnotherProduct(CMainFrame* frame, int other) {
+    CReportView* report = FirstQuoteList(frame);
+    EXPECT_NE(report, nullptr) << "no quote list";
+    if (!report)
+        return 0;
+    CGridManager& model = report->m_gridManager;
+    CGridCtrl* grid = model.GetGrid();
+    int row = -1, column = -1, code = 0;
+    const bool found = PumpUntil(
+        [&] {
+            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r) {
+                const int c = model.CodeOfRow(r);
+                for (int k = 0; c > 0 && c != other && k < grid->GetColumnCount(); ++k)
+                    if (!grid->GetItemText(r, k).IsEmpty()) { // the row's name, past any empty marker column
+                        row = r;
+                        column = k;
+                        code = c;
+                        return true;
+                    }
+            }
+            return false;
+        },
+        20000);
+    EXPECT_TRUE(found) << "no row of another product than " << other;
+    CRect cell;
+    if (!found || !grid->GetCellRect(row, column, &cell))
+        return 0;
+    grid->ClientToScreen(&cell);
+    EXPECT_TRUE(xdisplay::ClickWithThePointer(cell.CenterPoint()));
+    return code;
 }
 
 std::vector<CKLineView*> ChartViews(CMainFrame* frame) {

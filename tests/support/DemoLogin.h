@@ -46,6 +46,11 @@ void Click(CWnd* wnd);
 bool PricedGoldBuyCell(CReportView* report, CRect& cell, int ms = 20000);
 // The main view's chart views, in the view's order.
 std::vector<CKLineView*> ChartViews(CMainFrame* frame);
+// The main view's first quote list, null when the page has none.
+CReportView* FirstQuoteList(CMainFrame* frame);
+// A click of the X server's own pointer (xdotool) on the first filled row of the first quote list whose product is
+// not `other`, coming from beside it as a hand does; the row's product, 0 (with a failed expectation) when none came.
+int ClickRowOfAnotherProduct(CMainFrame* frame, int other);
 // Types the text into the window with the focus, key by key as a person would (Shift held where the US layout needs it).
 void Type(const std::string& text);
 // The program's lines of the day's log (this process only).

@@ -221,7 +221,9 @@ void CFenShiWnd::DrawPriceAxis(CDC* pDC) {
     CString pct;
     for (int e = 5; e >= 1; --e) {
         const float value = RoundToDigits(static_cast<float>(ref - (ref - lo) * e / 5), m_nDigits, 0);
-        pct.Format(u"%0.2f%%", std::fabs(value - ref) * 100.0 / ref);
+        // Below the previous close the change is a fall and reads with its minus sign.
+        const double change = (value - ref) * 100.0 / ref;
+        pct.Format(u"%0.2f%%", change <= -0.005 ? change : 0.0);
         level(value, &grid, ChartDownColor(), pct);
     }
     level(static_cast<float>(ref), &refPen, Theme(174), CString(u"0.00%"));

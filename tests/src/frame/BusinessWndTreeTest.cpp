@@ -54,6 +54,58 @@ TEST(BusinessWndTree, DetachKeepsTheTreeWholeAndForgetsTheWindow) {
     EXPECT_TRUE(host.Children().empty());
 }
 
+// A maximised window (the frame button of a new layout's empty pane) takes the view but the docked trade list's
+// band, as the layout gives it.
+TEST(BusinessWndTree, AMaximisedWindowLeavesTheDockedBandFree) {
+    ViewHost host(800, 600);
+    CBusinessWndTree& tree = host.Tree();
+    IBusinessWnd* pane = host.MakePane();
+    tree.m_pRoot = pane;
+    tree.m_nBottomReserve = 220;
+    tree.MaximizeWnd(pane);
+    CRect rc;
+    pane->GetWindowRect(&rc);
+    host.view.ScreenToClient(&rc);
+    EXPECT_EQ(rc, CRect(0, 0, 800, 600 - 220));
+    tree.RecalcLayout(nullptr);
+    pane->GetWindowRect(&rc);
+    host.view.ScreenToClient(&rc);
+    EXPECT_EQ(rc, CRect(0, 0, 800, 600 - 220));
+    host.view.ClearLayout();
+}
+
+// A period command goes, while no chart host is active, to the chart host last made active, else the main one,
+// else the first of the tree; a destroyed chart host is never the target.
+TEST(BusinessWndTree, PeriodsGoToTheChartLastUsed) {
+    ViewHost host;
+    CBusinessWndTree& tree = host.Tree();
+    EXPECT_EQ(tree.PeriodTarget(), nullptr);
+    IBusinessWnd* list = host.MakePane();
+    CKLineView* left = tree.CreateKLineView(0, TRUE, 5, 1);
+    CKLineView* right = tree.CreateKLineView(0, TRUE, 5, 2);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    tree.m_pRoot = list;
+    tree.SplitNode(list, left, 2, 0.3);
+    tree.SplitNode(left, right, 2, 0.5);
+    tree.m_pMainKLineView = right;
+    IBusinessWnd::SetActiveBusinessWnd(left); // a click into the left chart
+    IBusinessWnd::SetActiveBusinessWnd(list); // then a row of the list
+    EXPECT_EQ(tree.m_pLastKLineView, left);
+    EXPECT_EQ(tree.PeriodTarget(), left);
+    tree.DetachNode(left);
+    EXPECT_EQ(tree.m_pLastKLineView, nullptr);
+    EXPECT_EQ(tree.PeriodTarget(), right); // the main chart
+    tree.m_pMainKLineView = nullptr;
+    CKLineView* third = tree.CreateKLineView(0, TRUE, 5, 3);
+    ASSERT_NE(third, nullptr);
+    tree.SplitNode(right, third, 2, 0.5);
+    tree.m_pLastKLineView = nullptr;
+    EXPECT_EQ(tree.PeriodTarget(), right); // none used, no main chart: the first of the tree
+    host.view.ClearLayout();
+    EXPECT_EQ(tree.PeriodTarget(), nullptr);
+}
+
 TEST(BusinessWndTree, RegistrationNumbersWrapAndSkipNumbersInUse) {
     ViewHost host;
     CBusinessWndTree& tree = host.Tree();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "FrameTestSupport.h"
@@ -23,8 +24,9 @@ struct BarFrame {
     }
 };
 
-// The bar floats hidden at the screen's width - 400 and a quarter of its height, three buttons a row, never
-// docking; its frame's caption is always text 2046, and closing the frame tells the main view the bar is gone.
+// The bar floats hidden at the screen's width - 400 and a quarter of its height, three buttons a row (the 29 tools,
+// then its close button), never docking; its frame's caption is always text 2046, and closing the frame (the
+// desktop's close, the bar's close button, Esc to the frame) hides it and tells the main view the bar is gone.
 TEST(DrawLineBar, FloatsHiddenInRowsOfThreeAndClosingTellsTheView) {
     UseProgramTexts();
     RegisterResourceImages();
@@ -33,10 +35,12 @@ TEST(DrawLineBar, FloatsHiddenInRowsOfThreeAndClosingTellsTheView) {
     host.frame.SetActiveView(&viewHost.view, FALSE);
     CToolBar bar;
     ASSERT_TRUE(CreateDrawLineBar(bar, &host.frame));
-    ASSERT_EQ(bar.GetCount(), 29);
+    ASSERT_EQ(bar.GetCount(), 30);
+    EXPECT_EQ(bar.GetItemID(28), kLastDrawToolCommand);
+    EXPECT_EQ(bar.GetItemID(29), kDrawLineBarCloseCommand);
     for (int i = 0; i < bar.GetCount(); ++i) {
         SCOPED_TRACE(i);
-        const bool endsRow = i % 3 == 2 && i != 28;
+        const bool endsRow = i % 3 == 2 && i != 29;
         EXPECT_EQ((bar.GetButtonStyle(i) & TBBS_WRAPPED) != 0, endsRow);
     }
     EXPECT_EQ(bar.GetDockingStyle(), 0u);
@@ -53,11 +57,18 @@ TEST(DrawLineBar, FloatsHiddenInRowsOfThreeAndClosingTellsTheView) {
     floating->GetWindowText(caption);
     EXPECT_EQ(caption, LoadResText(2046));
 
-    bar.ShowBar(TRUE);
-    viewHost.view.m_bControlBar = TRUE;
-    floating->SendMessage(WM_CLOSE);
-    EXPECT_FALSE(viewHost.view.m_bControlBar);
-    EXPECT_FALSE(bar.IsBarVisible());
+    const auto closes = [&](const char* how, const std::function<void()>& close) {
+        SCOPED_TRACE(how);
+        bar.ShowBar(TRUE, FALSE);
+        viewHost.view.m_bControlBar = TRUE;
+        ASSERT_TRUE(bar.IsBarVisible());
+        close();
+        EXPECT_FALSE(viewHost.view.m_bControlBar);
+        EXPECT_FALSE(bar.IsBarVisible());
+    };
+    closes("the frame's close", [&] { floating->SendMessage(WM_CLOSE); });
+    closes("the close button", [&] { CloseDrawLineBar(bar); });
+    closes("Esc", [&] { floating->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0); });
     host.frame.SetActiveView(nullptr, FALSE);
 }
 
@@ -70,8 +81,8 @@ TEST(DrawLineBar, TipTextsOfTheDrawingCommands) {
         UINT command;
         UINT text; // 0: the bar's default tip stays
     };
-    const Case cases[] = {{699, 4943}, {704, 4960}, {709, 4950}, {710, 4949}, {719, 5132},
-                          {726, 4961}, {729, 4962}, {727, 0},    {728, 0},    {698, 0}};
+    const Case cases[] = {{699, 4943}, {704, 4960}, {709, 4950}, {710, 4949}, {719, 5132}, {726, 4961},
+                          {729, 4962}, {kDrawLineBarCloseCommand, 4046}, {727, 0}, {728, 0}, {698, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         NMTTDISPINFOW info{};
@@ -134,7 +145,7 @@ TEST(DrawLineBar, MadeOncePerProcess) {
     EXPECT_TRUE(CMainFrame::IsToolDrawLineMade());
     if (first->GetToolDrawLineWnd()) {
         EXPECT_TRUE(IsWindow(first->GetToolDrawLineWnd()));
-        EXPECT_EQ(first->GetToolDrawLine().GetCount(), 29);
+        EXPECT_EQ(first->GetToolDrawLine().GetCount(), 30);
     }
     second->DestroyWindow();
     first->DestroyWindow();

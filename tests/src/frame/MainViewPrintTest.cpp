@@ -1,6 +1,6 @@
 // The main view's printing, print preview and "save picture to file", driven through the frame's commands: the
-// printed picture's colour rule read back from the preview's page, the PDF written without a printer, the pop-ups
-// hidden for the printing and shown again, and the BMP of the view.
+// printed picture's colour rule read back from the preview's page, the pop-ups hidden for the printing and shown
+// again, printing without a printer refused in words, and the BMP of the view.
 
 #include <gtest/gtest.h>
 
@@ -206,26 +206,29 @@ TEST(MainViewPrint, PrintingWhilePreviewingEndsThePreview) {
     EXPECT_TRUE(shown.wnd.IsWindowVisible());
 }
 
-// Without a printer printing writes one landscape page into "print/<title>.pdf" of the program folder, and the
-// pop-ups come back when it is done.
-TEST(MainViewPrint, WithoutAPrinterPrintWritesAOnePagePdf) {
+// Without a printer installed, printing says so in the words of the print set-up (text 4753) and prints nothing:
+// no PDF, no pop-up hidden, no preview mode.
+TEST(MainViewPrint, WithoutAPrinterPrintSaysSoAndPrintsNothing) {
     if (HasPrinter())
         GTEST_SKIP() << "this machine has a printer";
     PrintFrameHost host;
     Popup shown(host.frame, true);
+    std::vector<CString> said;
+    host.view->m_fnMessageBox = [&](const CString& text) {
+        said.push_back(text);
+        return IDOK;
+    };
     const std::string pdf = CStringToUtf8(GetProgramDir() + u"print/" + host.title + u".pdf");
     std::remove(pdf.c_str());
     host.frame.SendMessage(WM_COMMAND, kPrint, 0);
-    const std::string bytes = ReadAll(pdf);
-    ASSERT_EQ(bytes.rfind("%PDF", 0), 0u) << pdf;
-    int pages = 0;
-    for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
-        pages += bytes.compare(at, 12, "/Type /Pages") != 0;
-    EXPECT_EQ(pages, 1);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], LoadResText(4753));
+    EXPECT_FALSE(said[0].IsEmpty());
+    std::ifstream written(pdf);
+    EXPECT_FALSE(written.good()) << pdf;
     EXPECT_TRUE(shown.wnd.IsWindowVisible());
     EXPECT_TRUE(host.view->GetHiddenPopups().empty());
     EXPECT_FALSE(host.frame.m_bPrintPreview);
-    std::remove(pdf.c_str());
 }
 
 // "Save picture to file": a window over the view shows the view as it was; the user drags a region over it. The

@@ -18,8 +18,9 @@ namespace {
 
 // The printed picture's colour rule as a table over a scheme whose background and text entries are set apart, in
 // the dark theme (light ink on dark ground turns to black on white, every dark ground to light, so no row prints
-// black under dark words) and in the light one (already dark on light: every pixel keeps its grey, so white ground
-// never prints black and ink in a scheme colour never prints white).
+// black under dark words, and a coloured ground under white figures prints light) and in the light one (already
+// dark on light: every pixel keeps its grey, so white ground never prints black and ink in a scheme colour never
+// prints white).
 TEST(PrintPixel, SchemeColoursAndLightPixels) {
     COLORREF scheme[CONFIG_SCHEME_COLORS] = {};
     for (int i = 0; i < CONFIG_SCHEME_COLORS; ++i)
@@ -46,6 +47,12 @@ TEST(PrintPixel, SchemeColoursAndLightPixels) {
         {RGB(30, 60, 90), RGB(203, 203, 203), RGB(60, 60, 60)},       // a dark ground: 255 - (90 - 64) * 2
         {RGB(43, 74, 111), RGB(161, 161, 161), RGB(76, 76, 76)},      // a selected row's ground
         {RGB(0, 150, 60), RGB(83, 83, 83), RGB(70, 70, 70)},          // a green figure
+        {RGB(245, 90, 90), RGB(0, 0, 0), RGB(141, 141, 141)},         // the dark theme's red figure
+        // A coloured ground that carries white figures (a rising or falling price cell) prints at least at 150, on
+        // which the figures, printed black, read 7:1.
+        {RGB(196, 40, 40), RGB(150, 150, 150), RGB(92, 92, 92)},      // rising: 255 - (196 - 64) * 2 is below 0
+        {RGB(180, 30, 30), RGB(150, 150, 150), RGB(80, 80, 80)},
+        {RGB(20, 122, 38), RGB(150, 150, 150), RGB(60, 60, 60)},      // falling: 139 by its brightest component
         {RGB(35, 38, 45), RGB(255, 255, 255), RGB(39, 39, 39)},       // an alternate row: white
         {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0)},
     };

@@ -310,7 +310,8 @@ TEST_F(PaletteTest, ThemesRecolourAndReloadThePictures) {
 }
 
 // In both themes and the three languages: each group's name stands whole in its header (the word read back from the
-// picture, no ellipsis) with contrast, and every tool picture and the close box stand out from the palette (3:1).
+// picture, no ellipsis) with contrast, and every tool picture and the close box stand out from the palette (3:1,
+// measured over the glyph's ink, not at its one strongest pixel).
 TEST_F(PaletteTest, HeadersWholeAndPicturesLegibleInBothThemesAndThreeLanguages) {
     constexpr int kHeaderFont = 16; // the shared text font the header is written in
     constexpr UINT kHeaders[CDlgDrawTool::kGroups] = {64783, 64784, 64785};
@@ -345,21 +346,12 @@ TEST_F(PaletteTest, HeadersWholeAndPicturesLegibleInBothThemesAndThreeLanguages)
                 EXPECT_LE(dc.GetTextExtent(word).cx, box.Width()) << CStringToUtf8(word);
                 dc.SelectObject(old);
                 EXPECT_GE(Contrast::OfText(shown, box), Contrast::kText) << CStringToUtf8(word);
-                for (int i = 0; i < CDlgDrawTool::ButtonCount(g); ++i) {
-                    double best = 1.0;
-                    shown.Count(CRect(r.palette.ButtonRect(g, i)), [&](COLORREF c) {
-                        best = std::max(best, Contrast::Ratio(c, back));
-                        return false;
-                    });
-                    EXPECT_GE(best, Contrast::kText) << "picture " << g << "," << i;
-                }
+                for (int i = 0; i < CDlgDrawTool::ButtonCount(g); ++i)
+                    EXPECT_GE(Contrast::OfGlyph(shown, CRect(r.palette.ButtonRect(g, i)), back), Contrast::kText)
+                        << "picture " << g << "," << i;
             }
-            double close = 1.0;
-            shown.Count(CRect(shown.width - 12, 1, shown.width - 1, 13), [&](COLORREF c) {
-                close = std::max(close, Contrast::Ratio(c, back));
-                return false;
-            });
-            EXPECT_GE(close, Contrast::kText) << "the close box";
+            EXPECT_GE(Contrast::OfGlyph(shown, CRect(shown.width - 12, 1, shown.width - 1, 13), back), Contrast::kText)
+                << "the close box";
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "core/LangPublic.h"
 #include "platform/Encoding.h"
 #include "support/Contrast.h"
+#include "support/DrawnWord.h"
 #include "support/Snapshot.h"
 #include "core/ColorManager.h"
 #include "ui/skin/HoverLabelColour.h"
@@ -183,6 +184,49 @@ TEST_F(FenShiTest, TimeAxisLabelsHoursHalfHourGridAndTheSessionEnd) {
         EXPECT_EQ(h.Pixel(0, slotX(end), gridY), Chart(2));
         EXPECT_GT(CountNotBackground(h, 0, RECT{slotX(end) + 1, top, slotX(end) + 20, top + 15}), 0);
         (void)zone;
+    }
+}
+
+// The right axis reads each level's change from the previous close with its sign: a fall below it ("-0.29%" in the
+// fall colour), a rise above it.
+TEST_F(FenShiTest, ThePercentAxisSignsTheFallBelowThePreviousClose) {
+    FileDay(kToday, 100.0f, 1441, Wave);
+    SetChartTheme(0);
+    HostedFenShi h(1000, 600);
+    CFenShiWnd& c = h.chart;
+    h.Show(1);
+    h.Paint();
+    LayerBits bits;
+    h.host.screen.GetLayerBits(0, &bits);
+    ASSERT_NE(bits.pBits, nullptr);
+    Picture shown;
+    shown.width = bits.nWidth;
+    shown.height = bits.nHeight;
+    shown.pixels.assign(bits.pBits, bits.pBits + static_cast<std::size_t>(bits.nWidth) * bits.nHeight);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CFont* old = dc.SelectObject(&c.m_font);
+    const int th = dc.GetTextExtent(CString(u"0")).cy;
+    dc.SelectObject(old);
+    const double ref = c.m_fRefPrice;
+    ASSERT_GT(ref, 0.0);
+    const CFenShiWnd::PaneRows rows = c.PaneRowsOf(0);
+    const double lo = rows.dMin, hi = rows.dMin + rows.dRange;
+    for (int e = 1; e <= 5; ++e) {
+        for (const bool below : {true, false}) {
+            SCOPED_TRACE(std::to_string(e) + (below ? " below" : " above"));
+            const float value = CFenShiWnd::RoundToDigits(
+                static_cast<float>(below ? ref - (ref - lo) * e / 5 : ref + (hi - ref) * e / 5), c.m_nDigits, 0);
+            CString word;
+            word.Format(u"%0.2f%%", (value - ref) * 100.0 / ref);
+            ASSERT_EQ(word[0] == u'-', below) << CStringToUtf8(word);
+            const int y = h.Y(value);
+            const CRect box(1000 - CFenShiWnd::kAxisWidth + 4, y - th / 2, 1000, y - th / 2 + th);
+            EXPECT_EQ(PixelsUnlikeWord(shown, box, word, &c.m_font, below ? ChartDownColor() : ChartUpColor(),
+                                       DT_LEFT | DT_VCENTER | DT_SINGLELINE),
+                      0)
+                << CStringToUtf8(word);
+        }
     }
 }
 
