@@ -222,6 +222,69 @@ TEST_F(WebServerTest, ConnectionsClosedWhileTheirPasswordChecksWaitLeaveTheServi
     EXPECT_EQ(server.Stop(), 0);
 }
 
+// The held-attempt attack: knowing only the owner's account number, a program sends web logins with wrong passwords
+// and resets each connection at once, while a crowd logging in with the public visitor password keeps the password
+// pool busy. Each attempt whose client has gone gives its place in the account's budget back before its check
+// begins, so the owner's right password, by web and by trade, gets in within a second every time. Before, the
+// attempts filled the budget and the held queue until the pool reached them, unchecked, and the owner logged in
+// 2 times of 40 by trade and 5 of 40 by web, with no failure ever recorded.
+TEST_F(WebServerTest, LoginsThatResetAtOnceHoldNoPlaceOfTheOwner) {
+    const auto skipped = [&] { return server.Hook("password_checks")["skipped"].asUInt64(); };
+    const std::uint64_t skippedBefore = skipped();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> crowd;
+    const std::string visitor = "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                LoginParam("300000888", "guest888", "demo");
+    for (int i = 0; i < 4; ++i)
+        crowd.emplace_back([&] {
+            while (!stop)
+                Call("GET", visitor);
+        });
+    const std::string guess = LoginParam("31000001", "wrong", "demo");
+    for (int i = 0; i < 8; ++i)
+        crowd.emplace_back([&] {
+            while (!stop) {
+                const int fd = SendLogin(port, guess);
+                if (fd < 0)
+                    continue;
+                const linger abrupt{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+                close(fd);
+                // Paced: a flood of connections alone delays every web request (the gate reads them in turn).
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::chrono::milliseconds worst{0};
+    int webIn = 0, tradeIn = 0;
+    for (int i = 0; i < 10; ++i) {
+        auto started = std::chrono::steady_clock::now();
+        webIn += CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                     LoginParam("31000001", "demo0001", "demo"))["code"]
+                         .asString() == "success";
+        worst = std::max(
+            worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started));
+        trade_test::Client trade(server.Port("trade_demo"), 1, 7000 + i);
+        started = std::chrono::steady_clock::now();
+        trade.Send(trade_test::AccountLogin("31000001", "demo0001"), 1);
+        const auto answer =
+            trade.FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(10));
+        tradeIn += answer && answer->wCode == wire::kCodeLoginReply;
+        worst = std::max(
+            worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started));
+    }
+    stop = true;
+    for (std::thread& t : crowd)
+        t.join();
+    const std::uint64_t attemptsSkipped = skipped() - skippedBefore;
+    RecordProperty("owner_worst_login_ms", static_cast<int>(worst.count()));
+    RecordProperty("attempts_skipped", static_cast<int>(attemptsSkipped));
+    EXPECT_GT(attemptsSkipped, 100u) << "the attack reached the budget";
+    EXPECT_EQ(webIn, 10);
+    EXPECT_EQ(tradeIn, 10);
+    EXPECT_LT(worst, std::chrono::seconds(1));
+}
+
 // A stop while logins wait in the password pool, some checks under way and most queued: the server ends within the
 // stop's wait with status 0 (a sanitizer build ends with another status when it reported anything).
 TEST_F(WebServerTest, AStopWhileChecksAreQueuedEndsCleanly) {
@@ -343,8 +406,8 @@ TEST_F(WebServerTest, ManyFailedGuessesMakeTheOwnerWaitMinutesNotLockTheAccount)
     RecordProperty("windows_until_the_owner_got_in", windows);
     RecordProperty("guesses_checked_during_the_owner_login", guessesChecked.load());
     EXPECT_TRUE(in) << "after " << windows << " windows";
-    // At most one guess a window, and the owner's match forgives the failures: 6 free guesses after it.
-    EXPECT_LE(guessesChecked, windows + 6);
+    // At most one guess a window: the owner's match forgives nothing (before, it gave the attack 6 free guesses).
+    EXPECT_LE(guessesChecked, windows + 1);
 }
 
 // Numbers of a request are read within bounds: anything else is answered with the request's error, and the server
