@@ -703,6 +703,66 @@ TEST_F(WebServerTest, UnfinishedUploadsFillOnlyTheirShareOfMemory) {
         close(fd);
 }
 
+// A crowd of unfinished bodies (190 of 1 MiB, each but its last bytes) and one of unfinished headers (1,200 of
+// 60 KiB without their end) together: the bodies hold their 192 MiB share, the headers past each connection's first
+// 8 KiB a share of 32 MiB of their own (the ones past it are refused, 503), and meanwhile the owner's requests (a
+// plain request, a web login, a form of 4 KiB) are all answered, since the first 8 KiB of a request are always
+// read. Before, headers and bodies shared 256 MiB, and together they refused the owner 58 requests of 119 and 19
+// web logins of 29.
+TEST_F(WebServerTest, UnfinishedHeadersAndBodiesLeaveRoomForSmallRequests) {
+    constexpr int kBodies = 190, kHeaders = 1200;
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_max < kBodies + kHeaders + 200)
+        GTEST_SKIP() << "the descriptor limit " << files.rlim_max << " is too low";
+    if (files.rlim_cur < kBodies + kHeaders + 200) {
+        files.rlim_cur = kBodies + kHeaders + 200;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    std::vector<int> crowd;
+    const std::string body = "POST /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                             std::to_string(1u << 20) + "\r\n\r\n" + std::string((1u << 20) - 16, 'b');
+    for (int i = 0; i < kBodies; ++i) {
+        const int fd = ConnectLoopback(port);
+        ASSERT_GE(fd, 0);
+        SendWithin(fd, body, std::chrono::seconds(5));
+        crowd.push_back(fd);
+    }
+    const std::string header = "GET /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " +
+                               std::string(60 * 1024, 'p');
+    int headersRefused = 0;
+    for (int i = 0; i < kHeaders; ++i) {
+        const int fd = ConnectLoopback(port);
+        ASSERT_GE(fd, 0);
+        SendWithin(fd, header, std::chrono::seconds(2));
+        crowd.push_back(fd);
+    }
+    int asked = 0, served = 0;
+    for (int i = 0; i < 5; ++i) {
+        served += Call("GET", "/news/demo/queryVersion").status == 200;
+        served += CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                      LoginParam("31000002", "demo0002", "demo"))["code"]
+                      .asString() == "success";
+        served += !CallJson("POST", "/bo/v2/user/login", std::string(4096, 'x'))["code"].asString().empty();
+        asked += 3;
+    }
+    for (size_t i = kBodies; i < crowd.size(); ++i) {
+        char answer[12] = {};
+        headersRefused += recv(crowd[i], answer, sizeof answer, MSG_DONTWAIT) == sizeof answer &&
+                          std::string(answer, sizeof answer) == "HTTP/1.1 503";
+    }
+    for (const int fd : crowd)
+        close(fd);
+    RecordProperty("owner_requests_served", served);
+    RecordProperty("owner_requests_asked", asked);
+    RecordProperty("headers_refused", headersRefused);
+    EXPECT_EQ(served, asked);
+    // 32 MiB hold 470 to 630 headers of 52 KiB past their reserve (and up to a read's 16 KiB of room each): the
+    // rest are refused.
+    EXPECT_GE(headersRefused, kHeaders - 640);
+    EXPECT_LE(headersRefused, kHeaders - 460);
+}
+
 // The trailer lines after a chunked body's last chunk are bounded (8 KiB): a client that keeps sending them is
 // answered 400 by the gate and closed, while a request with a short trailer reaches the service (whose library
 // refuses trailers in its own answer). Before, the trailers had no bound and
