@@ -568,6 +568,13 @@ DROP TABLE request_log;
 ALTER TABLE request_log_by_key RENAME TO request_log;
 )SQL";
 
+// Version 4: when an account was opened through the web (milliseconds of the platform clock; 0 for the fixture's),
+// for the bounds of account opening and the crowd's share of the session servers' places.
+const char* const kSchemaV4 = R"SQL(
+ALTER TABLE accounts ADD COLUMN opened INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX accounts_opened ON accounts(opened) WHERE opened > 0;
+)SQL";
+
 // Tables the reset hook and a fresh fill empty, children first.
 const char* const kTables[] = {"request_log",     "order_status_history",
                                "deals",           "positions",
@@ -879,6 +886,13 @@ void Store::Migrate() {
             s.Exec("PRAGMA user_version=3");
         });
         m_log.Write(2, "Database schema brought to version 3");
+    }
+    if (version < 4) {
+        Transaction([](Store& s) {
+            s.Exec(kSchemaV4);
+            s.Exec("PRAGMA user_version=4");
+        });
+        m_log.Write(2, "Database schema brought to version 4");
     }
 }
 

@@ -710,6 +710,7 @@ struct TradeServer::PendingLogin {
     std::uint32_t seq = 0;
     std::optional<SessionFault> fault;
     std::int64_t accountId = 0; // 0: the name names no account
+    std::int64_t openedMs = 0;  // when the account was opened through the web (0: not so)
     std::string userName, phone, email, bracket;
     std::string why; // what the log says when the password does not match
     // Set when the login is refused before any check: the result and the log's reason.
@@ -785,8 +786,8 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
             }
         }
         if (!number.empty()) {
-            Statement a(db, "SELECT id, password_hash, user_name, phone, email, bracket_text, customer_id FROM "
-                            "accounts WHERE number = ?1 AND env = ?2");
+            Statement a(db, "SELECT id, password_hash, user_name, phone, email, bracket_text, customer_id, opened "
+                            "FROM accounts WHERE number = ?1 AND env = ?2");
             a.Bind(1, number).Bind(2, p->env);
             if (a.Step()) {
                 p->accountId = a.Int(0);
@@ -796,6 +797,7 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
                 p->email = a.Text(4);
                 p->bracket = a.Text(5);
                 p->person = LoginBudgetKey(p->accountId, a.IsNull(6) ? 0 : a.Int(6));
+                p->openedMs = a.Int(7);
             } else {
                 p->why = "no such account in this environment";
             }
@@ -907,7 +909,7 @@ void TradeServer::CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool
         refuse(TradeResult::AccountDisabled, "account disabled");
         return;
     }
-    if (!m_caps.LoggedIn(s->slot, a->visitor)) {
+    if (!m_caps.LoggedIn(s->slot, m_ctx.InCrowd(a->visitor, p.openedMs))) {
         refuse(TradeResult::ServerBusy, "every session's place is taken");
         return;
     }

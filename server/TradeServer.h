@@ -128,8 +128,8 @@ private:
     SessionFaults m_faults;           // trade strand only
     std::list<SessionPtr> m_sessions; // trade strand only
     std::atomic<bool> m_stopped{false};
-    // The shared visitor account holds at most half the sessions' places: the other half stays for the owners of
-    // accounts, however many visitors log in.
+    // The crowd (the shared visitor account and the accounts opened lately through the web) holds at most half the
+    // sessions' places: the other half stays for the owners of older accounts, however many crowd sessions log in.
     ConnectionCaps m_caps{kMaxWaitingConnections, kMaxSessionConnections, kMaxSessionConnections / 2};
     std::atomic<bool> m_kickDuplicates{true};
     // The "answer_last" hook: for this many more requests whose simple response comes first (pending orders and

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -600,6 +601,116 @@ TEST_F(WebServerTest, MessageSessionsAreBoundedPerWebSessionAndPerAccount) {
 
     const auto owner = messageLogin(webLogin("31000002", "demo0002"), "31000002");
     EXPECT_FALSE(owner->WaitClosed(std::chrono::milliseconds(200)));
+}
+
+namespace {
+
+// The reset hook's body that keeps the shipped fixture and sets the bounds of account opening.
+Json::Value OpeningBounds(int perCustomerADay, int aDay) {
+    Json::Value body(Json::objectValue);
+    Json::Value& o = body["fixture"]["new_demo_accounts"];
+    o["per_customer_a_day"] = perCustomerADay;
+    o["a_day"] = aDay;
+    o["crowd_days"] = 7;
+    return body;
+}
+
+} // namespace
+
+// New demo accounts through the web are bounded per customer and in all, in any 24 hours of the platform's clock:
+// past a bound the opening is refused with LIMIT (the token it took is spent).
+// Before, anyone with the published fixture customer's password minted accounts without end (600 in 32 s).
+TEST_F(WebServerTest, AccountOpeningIsBoundedPerCustomerAndInAll) {
+    ASSERT_TRUE(server.Hook("reset", OpeningBounds(2, 3))["ok"].asBool());
+    auto open = [&](const std::string& phone, const std::string& password) {
+        const std::string token = CustomerQuery(phone, password)["result"]["result"]["uuid"].asString();
+        EXPECT_FALSE(token.empty());
+        return CallJson("POST", "/account/web",
+                        "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(token, 8))["data"]["code"]
+            .asString();
+    };
+    EXPECT_EQ(open("13800000001", "demo0001"), "OK");
+    EXPECT_EQ(open("13800000001", "demo0001"), "OK");
+    EXPECT_EQ(open("13800000001", "demo0001"), "LIMIT") << "the customer's bound";
+    EXPECT_EQ(open("13800000002", "demo0002"), "OK");
+    EXPECT_EQ(open("13800000002", "demo0002"), "LIMIT") << "the bound of all";
+}
+
+// 32 accounts minted through the web, each logged in to the message service 16 times (8 web logins, 2 message
+// sessions each: within the bounds of a web session and an account), are the crowd: with the shared visitor
+// account they hold at most half of the server's places, so 500 of their 512 sessions are taken and the owner of
+// an older account still logs in. Before, minted accounts counted as owners: 64 of them with 8 web logins each
+// filled the server and refused the owner 40 times of 40.
+TEST_F(WebServerTest, MintedAccountsHoldOnlyTheCrowdsShareOfMessagePlaces) {
+    constexpr int kMinted = 32, kWebLogins = 8;
+    ASSERT_TRUE(server.Hook("reset", OpeningBounds(kMinted, kMinted))["ok"].asBool());
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < 2000 && files.rlim_max >= 2000) {
+        files.rlim_cur = 2000;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    // Each minted account's password binds it, and the bind's token mints the next.
+    const std::string phone = "13800000001";
+    std::string token = CustomerQuery(phone, "demo0001")["result"]["result"]["uuid"].asString();
+    std::vector<std::pair<std::string, std::string>> minted;
+    for (int i = 0; i < kMinted; ++i) {
+        const Json::Value made =
+            CallJson("POST", "/account/web", "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(token, 8));
+        ASSERT_EQ(made["data"]["code"].asString(), "OK") << i << made;
+        minted.emplace_back(made["data"]["context"]["ZEP4"].asString(),
+                            made["data"]["context"]["password"].asString());
+        token = Bind(minted.back().first, "DEMO", minted.back().second)["result"]["result"]["uuid"].asString();
+    }
+    const int messagePort = server.Port("message_demo");
+    auto messageLogin = [&](const std::string& user, const std::string& password) {
+        const std::string sid = CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                                    LoginParam(user, password, "demo"))["sid"]
+                                    .asString();
+        EXPECT_FALSE(sid.empty());
+        std::vector<std::unique_ptr<trade_test::Client>> sessions;
+        std::vector<int> results;
+        for (int k = 0; k < MessageServer::kMaxSessionsPerWebSession; ++k) {
+            sessions.push_back(std::make_unique<trade_test::Client>(messagePort));
+            wire::MessageLoginRequest r;
+            r.strSessionId = sid;
+            r.strLoginName = user;
+            r.strCompanyId = "1";
+            r.strEnvironment = "demo";
+            sessions.back()->Send(r, 1);
+        }
+        for (auto& c : sessions) {
+            const auto answer = c->Until(wire::kCodeMessageLoginAnswer);
+            results.push_back(answer.empty() ? -1
+                                             : trade_test::Body<wire::MessageLoginAnswer>(answer.back())->cResult);
+        }
+        return std::make_pair(std::move(sessions), results);
+    };
+    // Four clients at a time, as the password pool checks more than one login at once.
+    std::vector<std::unique_ptr<trade_test::Client>> crowd;
+    std::mutex lock;
+    int in = 0, refused = 0;
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 4; ++t)
+        clients.emplace_back([&, t] {
+            for (int i = t; i < kMinted; i += 4)
+                for (int w = 0; w < kWebLogins; ++w) {
+                    auto [sessions, results] = messageLogin(minted[i].first, minted[i].second);
+                    std::lock_guard<std::mutex> hold(lock);
+                    for (const int r : results)
+                        ++(r == 0 ? in : refused);
+                    for (auto& c : sessions)
+                        crowd.push_back(std::move(c));
+                }
+        });
+    for (std::thread& t : clients)
+        t.join();
+    RecordProperty("crowd_sessions_in", in);
+    RecordProperty("crowd_sessions_refused", refused);
+    EXPECT_EQ(in, kMaxSessionConnections / 2);
+    EXPECT_EQ(refused, kMinted * kWebLogins * MessageServer::kMaxSessionsPerWebSession - in);
+    const auto [owner, ownerResults] = messageLogin("31000002", "demo0002");
+    EXPECT_EQ(ownerResults, (std::vector<int>{0, 0}));
 }
 
 namespace {
