@@ -318,40 +318,47 @@ TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
     const auto hashed = [&] { return server.Hook("password_checks")["hashed"].asUInt64(); };
     const std::vector<std::string> phones = {"13800000001", "13800000002", "13800000003", "13900000009"};
     std::vector<std::uint64_t> spent(phones.size(), 0);
-    // Five rounds, the phones taken in turn within each, so that the machine's load falls on all of them alike;
-    // five wrong guesses stay within each person's free failures, so every answer is a check's (or its stand-in's).
-    std::vector<std::vector<double>> times(phones.size());
-    for (int round = 0; round < 5; ++round) {
-        for (size_t i = 0; i < phones.size(); ++i) {
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    // Ten rounds in two runs of five: five wrong guesses stay within each person's free failures, so every
+    // answer is a check's or its stand-in's, and the reset between runs forgets them. Each round asks the phones in
+    // turn, beginning with the next phone each time, and each answer's time is taken relative to its round's median,
+    // so that the machine's load, which drifts, falls on all phones alike and cancels out.
+    std::vector<std::vector<double>> ratios(phones.size());
+    for (int round = 0; round < 10; ++round) {
+        if (round > 0 && round % 5 == 0)
+            ASSERT_TRUE(server.Hook("reset")["ok"].asBool());
+        std::vector<double> took(phones.size());
+        for (size_t k = 0; k < phones.size(); ++k) {
+            const size_t i = (round + k) % phones.size();
             const std::uint64_t before = hashed();
             const auto started = std::chrono::steady_clock::now();
             EXPECT_EQ(CustomerQuery(phones[i], "guess")["result"]["error"]["code"].asString(), "RA0001") << phones[i];
-            times[i].push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
-            const std::uint64_t now = hashed();
+            took[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
             if (round == 0)
-                spent[i] = now - before;
+                spent[i] = hashed() - before;
         }
+        const double middle = median(took);
+        for (size_t i = 0; i < phones.size(); ++i)
+            ratios[i].push_back(took[i] / middle);
     }
     EXPECT_GT(spent[0], 0u);
     EXPECT_EQ(spent[1], spent[0]);
     EXPECT_EQ(spent[2], spent[0]);
     EXPECT_EQ(spent[3], 0u);
-    // The answer times tell the phones apart no better than the machine's noise: each phone's median is within a
-    // factor of three of the others' (a phone of no one answered at once, or a phone of two accounts checked twice
-    // as long, would stand out).
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::vector<double> medians;
-    for (const auto& t : times)
-        medians.push_back(median(t));
-    const double least = *std::min_element(medians.begin(), medians.end());
-    const double most = *std::max_element(medians.begin(), medians.end());
-    for (size_t i = 0; i < phones.size(); ++i)
-        RecordProperty("median_ms_" + phones[i], static_cast<int>(medians[i]));
-    EXPECT_LT(most, 3 * least) << "medians from " << least << " to " << most << " ms";
+    // The answer times tell the phones apart no better than the machine's noise: each phone's median ratio to its
+    // rounds is within a fifth of 1. A phone of no one answered 30 % late (last round's fault: 205 ms against
+    // 143-173, which the former test, medians within a factor of three, let through), at once, or a phone of two
+    // accounts checked twice as long, stands out.
+    for (size_t i = 0; i < phones.size(); ++i) {
+        const double ratio = median(ratios[i]);
+        RecordProperty("median_ratio_permille_" + phones[i], static_cast<int>(ratio * 1000));
+        EXPECT_GT(ratio, 1 / 1.2) << phones[i];
+        EXPECT_LT(ratio, 1.2) << phones[i];
+    }
     // The right password still finds its accounts and tells which of them it matches.
     const Json::Value own = CustomerQuery("13800000001", "demo0001");
     ASSERT_EQ(own["result"]["code"].asString(), "OK") << own;
