@@ -144,6 +144,9 @@ TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptied
                     .Bind(2, seq)
                     .Bind(3, 100 + seq)
                     .Run();
+            // Nor had version 2 the later steps.
+            s.Exec("DROP INDEX accounts_opened");
+            s.Exec("ALTER TABLE accounts DROP COLUMN opened");
             s.Exec("PRAGMA user_version=2");
         });
     }
