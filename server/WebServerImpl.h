@@ -159,7 +159,7 @@ struct WebServer::Impl {
 
     // The answer a handler gives when it must check a password first: the listener counts the attempt for person
     // (LoginBudgetKey, or UnknownNameBudgetKey) under the attempt limits, checks password against each of stored in
-    // the password pool, forgives the attempt when one matches, and answers then(verdict, matches). With no stored
+    // the password pool, and answers then(verdict, matches). With no stored
     // hashes (the name names no one) nothing is checked and the answer comes after the pool's stand-in time for
     // standIns hashes.
     using LoginCheck = WebLoginCheck;
