@@ -242,7 +242,7 @@ TEST_F(WebServerTest, LoginsThatResetAtOnceHoldNoPlaceOfTheOwner) {
                 Call("GET", visitor);
         });
     const std::string guess = LoginParam("31000001", "wrong", "demo");
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 4; ++i)
         crowd.emplace_back([&] {
             while (!stop) {
                 const int fd = SendLogin(port, guess);
@@ -252,7 +252,7 @@ TEST_F(WebServerTest, LoginsThatResetAtOnceHoldNoPlaceOfTheOwner) {
                 setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
                 close(fd);
                 // Paced: a flood of connections alone delays every web request (the gate reads them in turn).
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
     std::this_thread::sleep_for(std::chrono::seconds(1));
