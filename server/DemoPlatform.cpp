@@ -391,6 +391,7 @@ struct DemoPlatform::Impl {
                 web->Reset();
             store->ClearAll();
             WriteFixture(*store, data);
+            ctx->SetOpening(data.opening);
             ctx->SetSimulator(MakeSimulator());
             ctx->journal.Clear();
             log.Write(2, "Reset: the database was filled again from the fixture");
@@ -434,6 +435,7 @@ struct DemoPlatform::Impl {
             return Fail(2, std::string("database: ") + e.what());
         }
         ctx = std::make_unique<PlatformContext>(options, log, *clock, *store, io, tradeIo);
+        ctx->SetOpening(shipped.opening);
         if (options.testHooks)
             ctx->journal.Enable();
         ctx->SetSimulator(MakeSimulator());

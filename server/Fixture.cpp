@@ -296,6 +296,12 @@ void ParseCompany(const JsonDoc& doc, const Json::Value& c, FixtureData& out) {
     out.orderDelay = static_cast<int>(Int(doc, c, "order_delay", 0, 255));
 }
 
+void ParseOpening(const JsonDoc& doc, const Json::Value& o, FixtureData& out) {
+    out.opening.perCustomerADay = static_cast<int>(Int(doc, o, "per_customer_a_day", 0, 1000000));
+    out.opening.aDay = static_cast<int>(Int(doc, o, "a_day", 0, 1000000));
+    out.opening.crowdDays = static_cast<int>(Int(doc, o, "crowd_days", 0, 3650));
+}
+
 void ParseGroups(const JsonDoc& doc, const Json::Value& list, FixtureData& out) {
     out.groups.clear();
     std::set<int> ids;
@@ -449,6 +455,8 @@ void ApplySections(const JsonDoc& doc, const Json::Value& root, FixtureData& out
         ParseHolidays(doc, Array(doc, root, "holidays", 0, 1024), out);
     if (root.isMember("company"))
         ParseCompany(doc, root["company"], out);
+    if (root.isMember("new_demo_accounts"))
+        ParseOpening(doc, root["new_demo_accounts"], out);
     if (root.isMember("groups"))
         ParseGroups(doc, Array(doc, root, "groups", 1, 256), out);
     if (root.isMember("accounts"))
@@ -541,6 +549,8 @@ bool LoadFixture(const std::filesystem::path& serverDir, const std::filesystem::
         ParseHolidays(calendar, Array(calendar, calendar.root, "holidays", 0, 1024), out);
         CheckCalendarGroups(instruments, out);
         ParseCompany(accounts, Member(accounts, accounts.root, "company"), out);
+        if (accounts.root.isMember("new_demo_accounts"))
+            ParseOpening(accounts, accounts.root["new_demo_accounts"], out);
         ParseGroups(accounts, Array(accounts, accounts.root, "groups", 1, 256), out);
         ParseAccounts(accounts, Array(accounts, accounts.root, "accounts", 0, 100000), out);
         ParseCustomers(accounts, Array(accounts, accounts.root, "customers", 0, 100000), out);

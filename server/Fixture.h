@@ -76,6 +76,15 @@ struct FixtureMessage {
     bool valid = true, deleted = false;
 };
 
+// How many demo accounts the web opens (/account/web), and how long such an account counts as the crowd's: the
+// crowd (the shared visitor account and the accounts opened lately) holds at most half of a trade or message
+// server's session places, so that anyone can mint accounts but not crowd out the owners of older ones.
+struct AccountOpening {
+    int perCustomerADay = 3; // for one customer (the binding account's), in any 24 hours
+    int aDay = 100;          // in all, in any 24 hours
+    int crowdDays = 7;       // days an account opened through the web counts as the crowd's
+};
+
 struct FixtureData {
     std::vector<Instrument> instruments;
     std::vector<FixtureTradeSettings> trade; // parallel to instruments
@@ -87,6 +96,7 @@ struct FixtureData {
     std::vector<FixtureAccount> accounts;
     std::vector<FixtureCustomer> customers;
     std::vector<FixtureMessage> messages;
+    AccountOpening opening;
 };
 
 struct VisitorAccount {
@@ -101,7 +111,7 @@ bool LoadFixture(const std::filesystem::path& serverDir, const std::filesystem::
                  FixtureError& error);
 
 // Replaces the sections present in body (a reset hook's JSON: "instruments", "sessions", "holidays", "company",
-// "groups", "accounts", "customers", "messages") in data; errors name "reset body".
+// "groups", "accounts", "customers", "messages", "new_demo_accounts") in data; errors name "reset body".
 bool ApplyFixtureBody(const Json::Value& body, FixtureData& data, FixtureError& error);
 
 // A symbol's trading time of one weekday (0 Sunday .. 6 Saturday): minutes of the UTC day, both inclusive, in one

@@ -85,15 +85,16 @@ void MessageServer::OnFrame(const SessionPtr& s, wire::Frame& frame) {
         if (login->strEnvironment == s->env) {
             if (const auto account = WebSessionAccount(m_ctx.store, login->strSessionId, m_ctx.clock.NowMs())) {
                 std::lock_guard<std::recursive_mutex> lock(m_ctx.store.Mutex());
-                Statement st(m_ctx.store.Handle(), "SELECT a.number, a.env, c.phone FROM accounts a LEFT JOIN "
-                                                   "customers c ON c.id = a.customer_id WHERE a.id = ?1");
+                Statement st(m_ctx.store.Handle(), "SELECT a.number, a.env, c.phone, a.visitor, a.opened FROM "
+                                                   "accounts a LEFT JOIN customers c ON c.id = a.customer_id "
+                                                   "WHERE a.id = ?1");
                 st.Bind(1, *account);
                 if (st.Step() && st.Text(1) == s->env &&
                     (login->strLoginName == st.Text(0) ||
                      (!st.IsNull(2) && login->strLoginName == "86" + st.Text(2)))) {
                     const std::string sidDigest = PasswordHash::Digest(login->strSessionId);
                     MakeRoomFor(*account, sidDigest);
-                    if (m_caps.LoggedIn(s->slot)) {
+                    if (m_caps.LoggedIn(s->slot, m_ctx.InCrowd(st.Int(3) != 0, st.Int(4)))) {
                         ok = true;
                         s->accountId = *account;
                         s->number = st.Text(0);

@@ -63,5 +63,6 @@ private:
     SessionFaults m_faults;
     std::list<SessionPtr> m_sessions; // strand only
     std::atomic<bool> m_stopped{false};
-    ConnectionCaps m_caps{kMaxWaitingConnections, kMaxSessionConnections};
+    // The crowd (the visitor account and the accounts opened lately through the web) holds at most half the places.
+    ConnectionCaps m_caps{kMaxWaitingConnections, kMaxSessionConnections, kMaxSessionConnections / 2};
 };

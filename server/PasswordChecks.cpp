@@ -23,6 +23,30 @@ int AttemptLimits::Allowance(const Entry& e, std::int64_t nowMs) const {
     return nowMs < e.lastMs + wait ? 0 : 1;
 }
 
+bool AttemptLimits::Attempt::Begin() {
+    if (Gone())
+        return false;
+    int waiting = Waiting;
+    return m_stage.compare_exchange_strong(waiting, Checking);
+}
+
+bool AttemptLimits::Attempt::GiveBack() {
+    int waiting = Waiting;
+    return Gone() && m_stage.compare_exchange_strong(waiting, GivenBack);
+}
+
+void AttemptLimits::GiveBackGone(Entry& e, std::vector<Decision>& decided) {
+    std::erase_if(e.inFlight, [](const AttemptPtr& a) { return a->GiveBack(); });
+    for (auto it = e.held.begin(); it != e.held.end();) {
+        if (it->attempt->Gone()) {
+            decided.emplace_back(std::move(it->later), Verdict::Wait);
+            it = e.held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void AttemptLimits::Touch(Table::iterator it, std::int64_t nowMs) {
     m_byTime.erase({it->second.lastMs, it->first});
     if (IsUnknownName(it->first))
@@ -34,8 +58,8 @@ void AttemptLimits::Touch(Table::iterator it, std::int64_t nowMs) {
 }
 
 void AttemptLimits::Erase(Table::iterator it, std::vector<Decision>& decided) {
-    for (auto& later : it->second.held)
-        decided.emplace_back(std::move(later), Verdict::Wait);
+    for (Held& h : it->second.held)
+        decided.emplace_back(std::move(h.later), Verdict::Wait);
     m_byTime.erase({it->second.lastMs, it->first});
     if (IsUnknownName(it->first))
         m_unknownByTime.erase({it->second.lastMs, it->first});
@@ -46,7 +70,7 @@ void AttemptLimits::Sweep(std::int64_t nowMs, std::vector<Decision>& decided) {
     // In the order of time, so each attempt walks only what it forgets.
     while (!m_byTime.empty() && nowMs >= m_byTime.begin()->first + m_rule.forgetMs) {
         const auto it = m_people.find(m_byTime.begin()->second);
-        if (it->second.inFlight > 0 || !it->second.held.empty()) {
+        if (!it->second.inFlight.empty() || !it->second.held.empty()) {
             Touch(it, nowMs); // in use: kept, its failures forgotten
             it->second.failures = 0;
             continue;
@@ -57,13 +81,14 @@ void AttemptLimits::Sweep(std::int64_t nowMs, std::vector<Decision>& decided) {
         Erase(m_people.find(m_unknownByTime.begin()->second), decided);
 }
 
-AttemptLimits::Verdict AttemptLimits::Admit(const std::string& person, std::int64_t nowMs,
+AttemptLimits::Verdict AttemptLimits::Admit(const AttemptPtr& attempt, std::int64_t nowMs,
                                             std::function<void(Verdict)> later) {
     std::vector<Decision> decided;
     Verdict verdict;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         Sweep(nowMs, decided);
+        const std::string& person = attempt->Person();
         auto it = m_people.find(person);
         if (it == m_people.end()) {
             it = m_people.emplace(person, Entry{}).first;
@@ -71,16 +96,19 @@ AttemptLimits::Verdict AttemptLimits::Admit(const std::string& person, std::int6
             Touch(it, nowMs);
         }
         Entry& e = it->second;
-        if (e.inFlight < Allowance(e, nowMs)) {
-            ++e.inFlight;
+        const auto allowance = static_cast<std::size_t>(Allowance(e, nowMs));
+        if (e.inFlight.size() >= allowance || e.held.size() >= kMaxHeldAttempts)
+            GiveBackGone(e, decided);
+        if (e.inFlight.size() < allowance) {
+            e.inFlight.push_back(attempt);
             verdict = Verdict::Check;
-        } else if (e.inFlight > 0 && later && e.held.size() < kMaxHeldAttempts) {
-            e.held.push_back(std::move(later));
+        } else if (!e.inFlight.empty() && later && e.held.size() < kMaxHeldAttempts) {
+            e.held.push_back({attempt, std::move(later)});
             verdict = Verdict::Later;
         } else {
             verdict = Verdict::Wait;
         }
-        if (e.inFlight == 0 && e.held.empty() && e.failures == 0)
+        if (e.inFlight.empty() && e.held.empty() && e.failures == 0)
             Erase(it, decided); // nothing worth remembering
         Sweep(nowMs, decided);
     }
@@ -89,10 +117,11 @@ AttemptLimits::Verdict AttemptLimits::Admit(const std::string& person, std::int6
     return verdict;
 }
 
-void AttemptLimits::Finish(const std::string& person, Outcome outcome, std::int64_t nowMs) {
+void AttemptLimits::Finish(const AttemptPtr& attempt, Outcome outcome, std::int64_t nowMs) {
     std::vector<Decision> decided;
     {
         std::lock_guard<std::mutex> hold(m_lock);
+        const std::string& person = attempt->Person();
         auto it = m_people.find(person);
         if (it == m_people.end()) {
             if (outcome != Outcome::Failed)
@@ -100,31 +129,29 @@ void AttemptLimits::Finish(const std::string& person, Outcome outcome, std::int6
             // Forgotten meanwhile (swept past the bound): the failure starts the count again.
             it = m_people.emplace(person, Entry{}).first;
             it->second.lastMs = nowMs - m_rule.forgetMs;
-            it->second.inFlight = 1;
         }
         Entry& e = it->second;
-        e.inFlight = std::max(e.inFlight - 1, 0);
-        if (outcome == Outcome::Matched) {
-            e.failures = 0;
-        } else if (outcome == Outcome::Failed) {
+        std::erase(e.inFlight, attempt);
+        if (outcome == Outcome::Failed) {
             if (nowMs >= e.lastMs + m_rule.forgetMs)
                 e.failures = 0;
             ++e.failures;
             Touch(it, nowMs);
         }
         // The attempts held for the checks in flight, in their order.
+        GiveBackGone(e, decided);
         while (!e.held.empty()) {
-            if (e.inFlight < Allowance(e, nowMs)) {
-                ++e.inFlight;
-                decided.emplace_back(std::move(e.held.front()), Verdict::Check);
-            } else if (e.inFlight == 0) {
-                decided.emplace_back(std::move(e.held.front()), Verdict::Wait);
+            if (e.inFlight.size() < static_cast<std::size_t>(Allowance(e, nowMs))) {
+                e.inFlight.push_back(e.held.front().attempt);
+                decided.emplace_back(std::move(e.held.front().later), Verdict::Check);
+            } else if (e.inFlight.empty()) {
+                decided.emplace_back(std::move(e.held.front().later), Verdict::Wait);
             } else {
                 break;
             }
             e.held.pop_front();
         }
-        if (e.inFlight == 0 && e.held.empty() && e.failures == 0)
+        if (e.inFlight.empty() && e.held.empty() && e.failures == 0)
             Erase(it, decided);
         Sweep(nowMs, decided);
     }
@@ -139,15 +166,15 @@ void AttemptLimits::Clear() {
         for (auto it = m_people.begin(); it != m_people.end();) {
             Entry& e = (it++)->second;
             e.failures = 0;
-            while (!e.held.empty() && e.inFlight < m_rule.freeFailures + 1) {
-                ++e.inFlight;
-                decided.emplace_back(std::move(e.held.front()), Verdict::Check);
+            while (!e.held.empty() && e.inFlight.size() < static_cast<std::size_t>(m_rule.freeFailures + 1)) {
+                e.inFlight.push_back(e.held.front().attempt);
+                decided.emplace_back(std::move(e.held.front().later), Verdict::Check);
                 e.held.pop_front();
             }
         }
         for (auto it = m_people.begin(); it != m_people.end();) {
             auto next = std::next(it);
-            if (it->second.inFlight == 0 && it->second.held.empty())
+            if (it->second.inFlight.empty() && it->second.held.empty())
                 Erase(it, decided);
             it = next;
         }
@@ -209,6 +236,7 @@ bool PasswordPool::Submit(const std::string& person, PasswordCheck check,
             }
         }
         done(check);
+        return !check.skipped;
     };
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -225,26 +253,35 @@ bool PasswordPool::Submit(const std::string& person, PasswordCheck check,
 }
 
 void PasswordPool::Work() {
+    std::string skippedFor; // the person whose check was just skipped: served again at once, out of turn
     for (;;) {
         Job job;
+        std::string person;
         {
             std::unique_lock<std::mutex> hold(m_lock);
             m_wake.wait(hold, [this] { return m_stopping || m_waiting > 0; });
             if (m_waiting == 0)
                 return; // stopping, and nothing left
-            // The next person in turn gives one job, and goes to the end of the turns while it has more.
-            const std::string person = std::move(m_turns.front());
-            m_turns.pop_front();
-            auto queue = m_jobs.find(person);
+            auto queue = m_jobs.find(skippedFor);
+            if (queue == m_jobs.end()) {
+                // The next person in turn gives one job, and goes to the end of the turns while it has more.
+                person = std::move(m_turns.front());
+                m_turns.pop_front();
+                queue = m_jobs.find(person);
+                if (queue->second.size() > 1)
+                    m_turns.push_back(person);
+            } else {
+                person = skippedFor;
+                if (queue->second.size() == 1)
+                    m_turns.erase(std::find(m_turns.begin(), m_turns.end(), person));
+            }
             job = std::move(queue->second.front());
             queue->second.pop_front();
             --m_waiting;
             if (queue->second.empty())
                 m_jobs.erase(queue);
-            else
-                m_turns.push_back(person);
         }
-        job();
+        skippedFor = job() ? std::string() : std::move(person);
     }
 }
 

@@ -6,12 +6,16 @@
 // its customer's phone, "86" and the phone) and whatever service is asked (trade login, web login, customer query,
 // bind); a name that names no one has a budget of its own. An attempt whose check is under way counts against the
 // budget but is no failure until its check fails: attempts past the budget wait for the checks in flight, so a
-// burst of right passwords all pass and a burst of wrong ones gets no more checks than the budget; a match forgives
-// the failures. The names of no one are remembered in the order of time, a bounded number of them, so an attempt
-// costs a look-up whatever the flood of names. After a few free failures each further attempt must wait a delay that doubles with every failure, up to a couple
-// of minutes: the owner of an account under attack gets in with the right password once that wait has passed, while
-// the guesses stay bounded to one a wait. An attempt told to wait is not checked at all, so it costs no hashing. No
-// limit is kept per peer address: the platform listens on loopback, where every peer has the same address.
+// burst of right passwords all pass and a burst of wrong ones gets no more checks than the budget. An attempt whose
+// client has gone before its check began gives its place back, so attempts that close at once cannot hold the
+// budget while the pool is busy. A match forgives no failure (a guesser waiting for the owner's logins would get
+// the free guesses again after each): failures are forgotten only after a quiet day. The names of no one are
+// remembered in the order of time, a bounded number of them, so an attempt costs a look-up whatever the flood of
+// names. After a few free failures each further attempt must wait a delay that doubles with every failure, up to a
+// couple of minutes: the owner of an account under attack gets in with the right password once that wait has
+// passed, while the guesses stay bounded to one a wait. An attempt told to wait is not checked at all, so it costs
+// no hashing. No limit is kept per peer address: the platform listens on loopback, where every peer has the same
+// address.
 //
 // PasswordPool runs the password checks (PBKDF2, tens of milliseconds each) of every service on a few threads of
 // their own, so that a flood of logins delays only logins, never the trade engine's strand or a web request that
@@ -27,6 +31,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <set>
@@ -42,7 +47,8 @@ public:
         std::int64_t maxWaitMs;
         std::int64_t forgetMs; // failures are forgotten this long after the last one
     };
-    // Per account: 5 free, then 1 s doubling to 2 minutes (at most 30 guesses an hour); forgotten after a quiet day.
+    // Per account: 6 checks without a wait, then 1 s doubling to 2 minutes: 41 guesses in the first hour,
+    // 30 in each hour after; forgotten after a quiet day.
     static constexpr Rule kAccountRule{5, 1000, 120 * 1000, 24 * 3600 * 1000};
     // Names of no one remembered at most: the oldest are forgotten first (guessing a name of no one finds nothing).
     static constexpr std::size_t kMaxUnknownNames = 10000;
@@ -55,37 +61,68 @@ public:
         Later, // checks of this person in flight decide: the attempt's later is called with Check or Wait
     };
     enum class Outcome {
-        Matched,   // the password matched: the person's failures are forgotten
+        Matched,   // the password matched (it forgives no failure: a guesser could wait for the owner's logins)
         Failed,    // a failure
         Unchecked, // the check did not run (its asker left, the pool was full)
     };
 
+    // One attempt on a person's budget (LoginBudgetKey, UnknownNameBudgetKey), from Admit to Finish.
+    class Attempt {
+    public:
+        // wanted: false once nobody waits for the attempt's answer (its client has gone); none: always wanted.
+        explicit Attempt(std::string person, std::function<bool()> wanted = {})
+            : m_person(std::move(person)), m_wanted(std::move(wanted)) {}
+        const std::string& Person() const { return m_person; }
+        // Asked just before its check runs: false when it is not to run (its client has gone, or its place was
+        // given back meanwhile). Once it has begun, the attempt keeps its place until Finish.
+        bool Begin();
+
+    private:
+        friend class AttemptLimits;
+        bool Gone() const { return m_wanted && !m_wanted(); }
+        // Gives the place back when the client has gone and the check has not begun.
+        bool GiveBack();
+
+        enum Stage { Waiting, Checking, GivenBack };
+        const std::string m_person;
+        const std::function<bool()> m_wanted;
+        std::atomic<int> m_stage{Waiting};
+    };
+    using AttemptPtr = std::shared_ptr<Attempt>;
+
     explicit AttemptLimits(Rule rule = kAccountRule) : m_rule(rule) {}
 
-    // Whether an attempt on person (LoginBudgetKey, UnknownNameBudgetKey) may be checked at nowMs. An attempt
-    // checked is in flight until Finish; attempts in flight count against the budget but are not failures, so
-    // right passwords sent together all pass. When the attempts in flight fill the budget, the attempt is held
-    // (Later) until they end and later is called then, on the thread that calls Finish; without a later it is told
-    // to wait.
-    Verdict Admit(const std::string& person, std::int64_t nowMs, std::function<void(Verdict)> later = {});
-    // The check of an attempt told Check has ended at nowMs.
-    void Finish(const std::string& person, Outcome outcome, std::int64_t nowMs);
+    // Whether attempt may be checked at nowMs. An attempt checked is in flight until Finish; attempts in flight
+    // count against the budget but are not failures, so right passwords sent together all pass. When the attempts
+    // in flight fill the budget, those whose client has gone before their check began give their places back at
+    // once (and the held ones whose client has gone are told to wait); if the budget is still full the attempt is
+    // held (Later) until checks in flight end and later is called then, on the thread that calls Finish; without a
+    // later it is told to wait.
+    Verdict Admit(const AttemptPtr& attempt, std::int64_t nowMs, std::function<void(Verdict)> later = {});
+    // The check of an attempt told Check has ended at nowMs (its place may have been given back already).
+    void Finish(const AttemptPtr& attempt, Outcome outcome, std::int64_t nowMs);
     // Forgets every failure (the attempts in flight stay in flight).
     void Clear();
     // People remembered (for the tests of the bound).
     std::size_t Size();
 
 private:
+    struct Held {
+        AttemptPtr attempt;
+        std::function<void(Verdict)> later;
+    };
     struct Entry {
         int failures = 0;
         std::int64_t lastMs = 0; // the last failure's time, or the entry's last use
-        int inFlight = 0;
-        std::deque<std::function<void(Verdict)>> held;
+        std::vector<AttemptPtr> inFlight;
+        std::deque<Held> held;
     };
     using Table = std::map<std::string, Entry>;
     using Decision = std::pair<std::function<void(Verdict)>, Verdict>;
     // How many attempts of e may be in flight at nowMs.
     int Allowance(const Entry& e, std::int64_t nowMs) const;
+    // The places of e's attempts whose client has gone: given back (in flight, not begun) or refused (held).
+    void GiveBackGone(Entry& e, std::vector<Decision>& decided);
     // Moves e's place in the order of time to nowMs.
     void Touch(Table::iterator it, std::int64_t nowMs);
     void Erase(Table::iterator it, std::vector<Decision>& decided);
@@ -110,7 +147,7 @@ struct PasswordCheck {
     std::vector<std::string> stored;
     std::vector<bool> matches;
     // Asked just before the check runs: false when nobody waits for its answer any more (the connection closed),
-    // and the check is skipped (matches stays empty, skipped is set).
+    // and the check is skipped (matches stays empty, skipped is set) without taking its person's turn.
     std::function<bool()> wanted;
     bool skipped = false;
 };
@@ -142,7 +179,8 @@ public:
 
 private:
     void Work();
-    using Job = std::function<void()>;
+    // Runs a check; false when it was skipped.
+    using Job = std::function<bool()>;
 
     const std::size_t m_maxWaiting;
     std::mutex m_lock;

@@ -12,6 +12,7 @@
 #include <asio/ip/tcp.hpp>
 
 #include "Clock.h"
+#include "Fixture.h"
 #include "Hooks.h"
 #include "PasswordChecks.h"
 #include "PriceSimulator.h"
@@ -46,6 +47,22 @@ public:
     // returns once the engine knows it; set by the platform before the services start.
     std::function<void(std::int64_t accountId)> accountOpened;
 
+    // The bounds of account opening (the fixture's, replaced by the reset hook's).
+    AccountOpening Opening() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_opening;
+    }
+    void SetOpening(const AccountOpening& opening) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_opening = opening;
+    }
+    // Whether an account's sessions take places of the crowd's share: the shared visitor account's, and those of an
+    // account opened through the web (at openedMs, 0 for the fixture's) within the last crowdDays.
+    bool InCrowd(bool visitor, std::int64_t openedMs) const {
+        return visitor ||
+               (openedMs > 0 && clock.NowMs() - openedMs < std::int64_t{Opening().crowdDays} * 24 * 3600 * 1000);
+    }
+
     std::shared_ptr<PriceSimulator> Simulator() const {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_simulator;
@@ -58,6 +75,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::shared_ptr<PriceSimulator> m_simulator;
+    AccountOpening m_opening;
 };
 
 // A part of the platform that listens on ports, follows the clock and may offer hooks. Every call but Ports comes

@@ -570,9 +570,13 @@ ALTER TABLE request_log_by_key RENAME TO request_log;
 
 // Version 4: a trading time belongs to one season of the session table (0 winter, 1 summer, United States
 // daylight-saving time) or to both (-1, every row of an older file): a time of the other season is not traded and
-// goes to the terminal switched off.
+// goes to the terminal switched off. And when an account was opened through the web (milliseconds of the platform
+// clock; 0 for the fixture's), for the bounds of account opening and the crowd's share of the session servers'
+// places.
 const char* const kSchemaV4 = R"SQL(
 ALTER TABLE trade_times ADD COLUMN season INTEGER NOT NULL DEFAULT -1;
+ALTER TABLE accounts ADD COLUMN opened INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX accounts_opened ON accounts(opened) WHERE opened > 0;
 )SQL";
 
 // Tables the reset hook and a fresh fill empty, children first.

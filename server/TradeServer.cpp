@@ -711,6 +711,7 @@ struct TradeServer::PendingLogin {
     std::uint32_t seq = 0;
     std::optional<SessionFault> fault;
     std::int64_t accountId = 0; // 0: the name names no account
+    std::int64_t openedMs = 0;  // when the account was opened through the web (0: not so)
     std::string userName, phone, email, bracket;
     std::string why; // what the log says when the password does not match
     // Set when the login is refused before any check: the result and the log's reason.
@@ -786,8 +787,8 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
             }
         }
         if (!number.empty()) {
-            Statement a(db, "SELECT id, password_hash, user_name, phone, email, bracket_text, customer_id FROM "
-                            "accounts WHERE number = ?1 AND env = ?2");
+            Statement a(db, "SELECT id, password_hash, user_name, phone, email, bracket_text, customer_id, opened "
+                            "FROM accounts WHERE number = ?1 AND env = ?2");
             a.Bind(1, number).Bind(2, p->env);
             if (a.Step()) {
                 p->accountId = a.Int(0);
@@ -797,6 +798,7 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
                 p->email = a.Text(4);
                 p->bracket = a.Text(5);
                 p->person = LoginBudgetKey(p->accountId, a.IsNull(6) ? 0 : a.Int(6));
+                p->openedMs = a.Int(7);
             } else {
                 p->why = "no such account in this environment";
             }
@@ -807,8 +809,14 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
     else
         p->person = UnknownNameBudgetKey(p->env + "/" + p->loginName);
 
+    // A check whose connection has closed is skipped: nobody waits for its answer. Until it begins, its place in the
+    // person's budget is given back as soon as another attempt needs it.
+    const auto attempt = std::make_shared<AttemptLimits::Attempt>(p->person, [weak = std::weak_ptr<Session>(s)] {
+        const SessionPtr s = weak.lock();
+        return s && s->conn->IsOpen();
+    });
     // Once the attempt may be checked (at once, or when the person's checks in flight have ended).
-    auto check = [this, s, p, finish, hash](AttemptLimits::Verdict verdict) {
+    auto check = [this, s, p, finish, hash, attempt](AttemptLimits::Verdict verdict) {
         if (verdict != AttemptLimits::Verdict::Check) {
             p->refusal = TradeResult::AccountLocked;
             p->refusalWhy = "too soon after failed logins";
@@ -816,24 +824,22 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
         }
         if (!p->accountId) {
             // Answered as a wrong password, after as long as a check of an account takes, without taking a check's
-            // place.
+            // place; begun at once, as a check is when the pool is free.
+            const bool begun = attempt->Begin();
             auto timer = std::make_shared<asio::steady_timer>(m_loginStrand, m_ctx.passwordChecks.StandInTime());
-            timer->async_wait([this, timer, p, finish](const std::error_code&) {
-                m_ctx.loginLimits.Finish(p->person, AttemptLimits::Outcome::Failed, m_ctx.clock.NowMs());
+            timer->async_wait([this, timer, attempt, begun, finish](const std::error_code&) {
+                m_ctx.loginLimits.Finish(attempt,
+                                         begun ? AttemptLimits::Outcome::Failed : AttemptLimits::Outcome::Unchecked,
+                                         m_ctx.clock.NowMs());
                 finish(false);
             });
             return;
         }
-        PasswordCheck request{p->password, {hash}, {}, {}, false};
-        // A check whose connection has closed meanwhile is skipped: nobody waits for its answer.
-        request.wanted = [weak = std::weak_ptr<Session>(s)] {
-            const SessionPtr s = weak.lock();
-            return s && s->conn->IsOpen();
-        };
-        const bool queued =
-            m_ctx.passwordChecks.Submit(p->person, std::move(request), [this, p, finish](const PasswordCheck& done) {
+        PasswordCheck request{p->password, {hash}, {}, [attempt] { return attempt->Begin(); }, false};
+        const bool queued = m_ctx.passwordChecks.Submit(
+            p->person, std::move(request), [this, attempt, finish](const PasswordCheck& done) {
                 const bool matches = !done.skipped && done.matches.front();
-                m_ctx.loginLimits.Finish(p->person,
+                m_ctx.loginLimits.Finish(attempt,
                                          done.skipped ? AttemptLimits::Outcome::Unchecked
                                          : matches    ? AttemptLimits::Outcome::Matched
                                                       : AttemptLimits::Outcome::Failed,
@@ -841,14 +847,14 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
                 finish(matches);
             });
         if (!queued) {
-            m_ctx.loginLimits.Finish(p->person, AttemptLimits::Outcome::Unchecked, m_ctx.clock.NowMs());
+            m_ctx.loginLimits.Finish(attempt, AttemptLimits::Outcome::Unchecked, m_ctx.clock.NowMs());
             p->refusal = TradeResult::ServerBusy;
             p->refusalWhy = "too many logins waiting for their password check";
             finish(false);
         }
     };
     const AttemptLimits::Verdict verdict =
-        m_ctx.loginLimits.Admit(p->person, m_ctx.clock.NowMs(), [this, check](AttemptLimits::Verdict later) {
+        m_ctx.loginLimits.Admit(attempt, m_ctx.clock.NowMs(), [this, check](AttemptLimits::Verdict later) {
             // On the thread of the check that ended: back to the login strand.
             asio::post(m_loginStrand, [check, later] { check(later); });
         });
@@ -904,7 +910,7 @@ void TradeServer::CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool
         refuse(TradeResult::AccountDisabled, "account disabled");
         return;
     }
-    if (!m_caps.LoggedIn(s->slot, a->visitor)) {
+    if (!m_caps.LoggedIn(s->slot, m_ctx.InCrowd(a->visitor, p.openedMs))) {
         refuse(TradeResult::ServerBusy, "every session's place is taken");
         return;
     }

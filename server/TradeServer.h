@@ -19,8 +19,8 @@
 // the trade strand (the account's look-up and the attempt's count run on a login strand of their own), so a flood of
 // logins delays only logins; failed logins are limited per person (across aliases and services) and per connection;
 // a check whose connection has closed is skipped; a login that names no account is answered as a wrong password,
-// after a wait drawn from the answer times of real checks but without one. The shared visitor account holds half
-// the sessions' places at most.
+// after a wait drawn from the answer times of real checks but without one. The crowd (the shared visitor account
+// and the accounts opened lately through the web) holds half the sessions' places at most.
 //
 // Hooks: "trade_drop" closes sessions (all, an environment's or an account's) and may refuse connects for a while;
 // "trade_delay" holds or swallows the answers of the next requests matching a code, environment and account;
@@ -128,8 +128,8 @@ private:
     SessionFaults m_faults;           // trade strand only
     std::list<SessionPtr> m_sessions; // trade strand only
     std::atomic<bool> m_stopped{false};
-    // The shared visitor account holds at most half the sessions' places: the other half stays for the owners of
-    // accounts, however many visitors log in.
+    // The crowd (the shared visitor account and the accounts opened lately through the web) holds at most half the
+    // sessions' places: the other half stays for the owners of older accounts, however many crowd sessions log in.
     ConnectionCaps m_caps{kMaxWaitingConnections, kMaxSessionConnections, kMaxSessionConnections / 2};
     std::atomic<bool> m_kickDuplicates{true};
     // The "answer_last" hook: for this many more requests whose simple response comes first (pending orders and

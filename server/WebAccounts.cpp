@@ -389,10 +389,24 @@ void WebServer::Impl::RegisterAccountRoutes() {
         const std::string hash = PasswordHash::Make(password);
         if (password.empty() || hash.empty())
             return fail("ERROR", "the account could not be made");
+        // Opening is bounded per customer and in all, so that the published fixture's customer cannot mint a crowd.
+        const AccountOpening opening = ctx.Opening();
+        const std::int64_t now = ctx.clock.NowMs(), dayAgo = now - 24 * 3600 * 1000LL;
         std::string number;
         std::int64_t accountId = 0;
+        const char* bound = nullptr;
         ctx.store.Transaction([&](Store& s) {
             sqlite3* db = s.Handle();
+            Statement ofCustomer(db, "SELECT COUNT(*) FROM accounts WHERE opened > ?1 AND customer_id = ?2");
+            ofCustomer.Bind(1, dayAgo).Bind(2, customer->id);
+            Statement inAll(db, "SELECT COUNT(*) FROM accounts WHERE opened > ?1");
+            inAll.Bind(1, dayAgo);
+            if (ofCustomer.Step() && ofCustomer.Int(0) >= opening.perCustomerADay)
+                bound = "the customer's";
+            else if (inAll.Step() && inAll.Int(0) >= opening.aDay)
+                bound = "the platform's";
+            if (bound)
+                return;
             std::int64_t next = 31000001, group = 0;
             std::string currency = "USD";
             {
@@ -412,13 +426,14 @@ void WebServer::Impl::RegisterAccountRoutes() {
                 throw StoreError("no demo trade group");
             number = std::to_string(next);
             Statement(db, "INSERT INTO accounts (number, env, password_hash, customer_id, phone, user_id, group_id, "
-                          "currency, balance) VALUES (?1, 'demo', ?2, ?3, ?4, 0, ?5, ?6, 100000)")
+                          "currency, balance, opened) VALUES (?1, 'demo', ?2, ?3, ?4, 0, ?5, ?6, 100000, ?7)")
                 .Bind(1, number)
                 .Bind(2, hash)
                 .Bind(3, customer->id)
                 .Bind(4, customer->phone)
                 .Bind(5, group)
                 .Bind(6, currency)
+                .Bind(7, now)
                 .Run();
             accountId = sqlite3_last_insert_rowid(db);
             s.Exec("UPDATE accounts SET user_id = id WHERE user_id = 0");
@@ -427,6 +442,10 @@ void WebServer::Impl::RegisterAccountRoutes() {
                 .Bind(2, customer->id)
                 .Run();
         });
+        if (bound) {
+            ctx.log.Printf(2, "Web new demo account refused: %s new accounts of the last 24 hours are made", bound);
+            return fail("LIMIT", "no more new demo accounts today; try again tomorrow");
+        }
         ctx.accountOpened(accountId); // it trades as soon as its maker has it
         ctx.log.Printf(3, "Web new demo account %s made and bound for company %d", number.c_str(), company);
         Json::Value entry(Json::objectValue);

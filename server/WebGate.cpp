@@ -107,7 +107,7 @@ struct WebGate::Impl {
         std::size_t trailerFrom = std::string::npos; // where the trailer lines begin, once the last chunk is read
         BodyPlan body;
         Pool pool = kHeaderPool;
-        std::size_t counted = 0; // of buffer's bytes, those counted in Impl::buffered[countedIn]
+        std::size_t counted = 0; // of the bytes held (Held), those counted in Impl::buffered[countedIn]
         Pool countedIn = kHeaderPool;
         int served = 0;
         bool busy = false;                  // a worker has its request, or its handler answers later
@@ -137,10 +137,12 @@ struct WebGate::Impl {
     void Discard(const ConnectionPtr& c);
     void DiscardMore(const ConnectionPtr& c);
     void Close(const ConnectionPtr& c);
-    // Brings the count of buffered bytes up to date with c's buffer.
+    // The request bytes c holds: its buffer, and the request being answered.
+    static std::size_t Held(const Connection& c);
+    // Brings the count of buffered bytes up to date with what c holds.
     void Recount(Connection& c);
-    // Whether bytes more of pool stay within the caps (WebGate.h).
-    bool Fits(Pool pool, std::size_t bytes) const;
+    // How many more bytes c may hold: what is left of its reserve, and the room of its pool (WebGate.h).
+    std::size_t Room(const Connection& c) const;
     void Work();
 
     ServerLog& log;
@@ -249,11 +251,12 @@ void WebGate::Impl::WaitForRequest(const ConnectionPtr& c) {
 
 void WebGate::Impl::Read(const ConnectionPtr& c) {
     const std::size_t had = c->buffer.size();
-    if (!Fits(c->pool, kGateReadChunk))
+    const std::size_t chunk = std::min(kGateReadChunk, Room(*c));
+    if (chunk == 0)
         return Refuse(c, "503 Service Unavailable");
-    c->buffer.resize(had + kGateReadChunk);
+    c->buffer.resize(had + chunk);
     Recount(*c);
-    c->socket.async_read_some(asio::buffer(c->buffer.data() + had, kGateReadChunk),
+    c->socket.async_read_some(asio::buffer(c->buffer.data() + had, chunk),
                               [this, c, had](const std::error_code& ec, std::size_t n) {
                                   if (!open.count(c))
                                       return; // closed meanwhile
@@ -384,7 +387,8 @@ void WebGate::Impl::HandOver(const ConnectionPtr& c, std::size_t requestEnd) {
     // them: the request goes on as it would without them.
     if (c->trailerFrom != std::string::npos && c->trailerFrom + 2 < requestEnd)
         request->bytes.erase(c->trailerFrom, requestEnd - 2 - c->trailerFrom);
-    c->buffer.erase(0, requestEnd);
+    c->buffer = c->buffer.substr(requestEnd); // a large body's room is not kept for the next request
+    c->answering = request;
     Recount(*c);
     std::error_code ec;
     const auto peer = c->socket.remote_endpoint(ec);
@@ -406,7 +410,6 @@ void WebGate::Impl::HandOver(const ConnectionPtr& c, std::size_t requestEnd) {
                     gate->Queue(c);
             });
     };
-    c->answering = std::move(request);
     Queue(c);
 }
 
@@ -421,6 +424,8 @@ void WebGate::Impl::Queue(const ConnectionPtr& c) {
             asio::post(io, [this, c, keep] {
                 c->busy = false;
                 c->answering.reset();
+                if (open.count(c))
+                    Recount(*c);
                 if (keep && !stopping && open.count(c))
                     WaitForRequest(c);
                 else
@@ -476,20 +481,29 @@ void WebGate::Impl::Close(const ConnectionPtr& c) {
     c->socket.close(ignored);
 }
 
+std::size_t WebGate::Impl::Held(const Connection& c) {
+    return c.buffer.size() + (c.answering ? c.answering->bytes.size() : 0);
+}
+
 void WebGate::Impl::Recount(Connection& c) {
+    const std::size_t held = Held(c);
     buffered[c.countedIn] -= c.counted;
-    buffered[c.pool] += c.buffer.size();
-    c.counted = c.buffer.size();
+    c.counted = held > kWebRequestReserve ? held - kWebRequestReserve : 0;
+    buffered[c.pool] += c.counted;
     c.countedIn = c.pool;
 }
 
-bool WebGate::Impl::Fits(Pool pool, std::size_t bytes) const {
-    const std::size_t bodies = buffered[kBodyPool] + buffered[kLargeBodyPool];
-    if (buffered[kHeaderPool] + bodies + bytes > kWebMaxBuffered)
-        return false;
-    if (pool != kHeaderPool && bodies + bytes > kWebMaxBufferedBodies)
-        return false;
-    return pool != kLargeBodyPool || buffered[kLargeBodyPool] + bytes <= kWebMaxBufferedLargeBodies;
+std::size_t WebGate::Impl::Room(const Connection& c) const {
+    // c's own bytes are counted in its pool already: a change of pool is always followed by a Recount.
+    const std::size_t held = Held(c);
+    const std::size_t reserveLeft = held < kWebRequestReserve ? kWebRequestReserve - held : 0;
+    auto left = [](std::size_t cap, std::size_t used) { return used < cap ? cap - used : 0; };
+    if (c.pool == kHeaderPool)
+        return reserveLeft + left(kWebMaxBufferedHeaders, buffered[kHeaderPool]);
+    std::size_t room = left(kWebMaxBufferedBodies, buffered[kBodyPool] + buffered[kLargeBodyPool]);
+    if (c.pool == kLargeBodyPool)
+        room = std::min(room, left(kWebMaxBufferedLargeBodies, buffered[kLargeBodyPool]));
+    return reserveLeft + room;
 }
 
 void WebGate::Impl::Work() {

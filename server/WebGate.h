@@ -28,13 +28,20 @@ constexpr std::chrono::seconds kWebBodyDeadline{10};
 constexpr std::size_t kWebBodyBytesPerSecond = 1024 * 1024;
 constexpr std::size_t kWebMaxHeader = 64 * 1024;
 constexpr std::size_t kWebMaxConnections = 4000;
-// Request bytes held by all connections together (a read that would pass the cap is answered 503): bodies may take
-// only part of it, so that headers always have room, and the large bodies of the one path that takes them (log
-// uploads) a part of that, so that a crowd of uploads refuses only uploads. A connection holds a header of
-// kWebMaxHeader and a body of maxBody at most (the large path's maxLargeBody), well below those caps.
-constexpr std::size_t kWebMaxBuffered = 256u << 20;
+// Request bytes held by all connections together (a request being answered included), 256 MiB at most. The first
+// kWebRequestReserve bytes of each connection's request are its own, so that a small request (every request of
+// the terminal) is read whatever a crowd holds; past them, headers share kWebMaxBufferedHeaders and bodies
+// kWebMaxBufferedBodies, and the large bodies of the one path that takes them (log uploads) a part of that, so that
+// a crowd of unfinished headers refuses only long headers, one of bodies only bodies and one of uploads only
+// uploads (a read that no share has room for is answered 503). A connection holds a header of kWebMaxHeader and a
+// body of maxBody at most (the large path's maxLargeBody), well below those caps.
+constexpr std::size_t kWebRequestReserve = 8 * 1024;
+constexpr std::size_t kWebMaxBufferedHeaders = 32u << 20;
 constexpr std::size_t kWebMaxBufferedBodies = 192u << 20;     // of any path, the large ones included
 constexpr std::size_t kWebMaxBufferedLargeBodies = 64u << 20; // of the large-body path
+constexpr std::size_t kWebMaxBuffered =
+    kWebMaxConnections * kWebRequestReserve + kWebMaxBufferedHeaders + kWebMaxBufferedBodies;
+static_assert(kWebMaxBuffered <= 256u << 20);
 
 class ServerLog;
 

@@ -303,14 +303,22 @@ bool WebServer::Impl::StartCheck(const httplib::Request& req, WebReply& reply) {
     WebGate::Request& request = t_pass->request;
     const std::string path = WebLogPath(req.path);
     // An attempt held behind the person's checks in flight is decided on the thread that ends the last of them.
-    auto later = [this, check, path, again = request.again, fd = request.fd](AttemptLimits::Verdict verdict) {
-        if (verdict == AttemptLimits::Verdict::Check && RunCheck(check, again, fd))
+    auto later = [this, check, path, again = request.again](AttemptLimits::Verdict verdict) {
+        if (verdict == AttemptLimits::Verdict::Check && RunCheck(check, again))
             return; // the check's end answers
         ctx.log.Printf(2, "Web %s: attempt refused after failed ones, or with the password pool full", path.c_str());
         check->limited = true;
         again();
     };
-    const AttemptLimits::Verdict verdict = ctx.loginLimits.Admit(check->person, NowMs(), later);
+    // A check whose client has gone (the connection reset, or closed by the gate) is skipped: nobody waits for its
+    // answer. A client that only closed its sending side after the request still reads the answer. Until the check
+    // begins, its place in the person's budget is given back as soon as another attempt needs it.
+    const int fd = request.fd;
+    check->attempt = std::make_shared<AttemptLimits::Attempt>(check->person, [fd] {
+        pollfd p{fd, 0, 0};
+        return ::poll(&p, 1, 0) == 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+    });
+    const AttemptLimits::Verdict verdict = ctx.loginLimits.Admit(check->attempt, NowMs(), later);
     if (verdict == AttemptLimits::Verdict::Wait) {
         ctx.log.Printf(2, "Web %s: attempt refused after failed ones (from %s)", path.c_str(),
                        req.remote_addr.c_str());
@@ -319,7 +327,7 @@ bool WebServer::Impl::StartCheck(const httplib::Request& req, WebReply& reply) {
     }
     request.pending = check;
     t_pass->later = true;
-    if (verdict == AttemptLimits::Verdict::Later || RunCheck(check, request.again, request.fd))
+    if (verdict == AttemptLimits::Verdict::Later || RunCheck(check, request.again))
         return true;
     request.pending.reset();
     t_pass->later = false;
@@ -328,29 +336,27 @@ bool WebServer::Impl::StartCheck(const httplib::Request& req, WebReply& reply) {
     return false;
 }
 
-bool WebServer::Impl::RunCheck(const std::shared_ptr<WebCheck>& check, const std::function<void()>& again, int fd) {
+bool WebServer::Impl::RunCheck(const std::shared_ptr<WebCheck>& check, const std::function<void()>& again) {
     if (check->check.stored.empty()) {
-        // Answered as a wrong password, as late as a check of an account, without taking a check's place.
+        // Answered as a wrong password, as late as a check of an account, without taking a check's place; begun at
+        // once, as a check is when the pool is free.
+        const bool begun = check->attempt->Begin();
         auto timer =
             std::make_shared<asio::steady_timer>(ctx.io, ctx.passwordChecks.StandInTime(check->standIns));
-        timer->async_wait([this, timer, check, again](const std::error_code&) {
-            ctx.loginLimits.Finish(check->person, AttemptLimits::Outcome::Failed, NowMs());
+        timer->async_wait([this, timer, check, again, begun](const std::error_code&) {
+            ctx.loginLimits.Finish(check->attempt,
+                                   begun ? AttemptLimits::Outcome::Failed : AttemptLimits::Outcome::Unchecked, NowMs());
             again();
         });
         return true;
     }
-    // A check whose client has gone (the connection reset, or closed by the gate) is skipped: nobody waits for its
-    // answer. A client that only closed its sending side after the request still reads the answer.
-    check->check.wanted = [fd] {
-        pollfd p{fd, 0, 0};
-        return ::poll(&p, 1, 0) == 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
-    };
+    check->check.wanted = [attempt = check->attempt] { return attempt->Begin(); };
     const bool queued =
         ctx.passwordChecks.Submit(check->person, check->check, [this, check, again](const PasswordCheck& done) {
             check->check.matches = done.matches;
             check->check.skipped = done.skipped;
             const bool ok = std::find(done.matches.begin(), done.matches.end(), true) != done.matches.end();
-            ctx.loginLimits.Finish(check->person,
+            ctx.loginLimits.Finish(check->attempt,
                                    done.skipped ? AttemptLimits::Outcome::Unchecked
                                    : ok         ? AttemptLimits::Outcome::Matched
                                                 : AttemptLimits::Outcome::Failed,
@@ -358,7 +364,7 @@ bool WebServer::Impl::RunCheck(const std::shared_ptr<WebCheck>& check, const std
             again();
         });
     if (!queued)
-        ctx.loginLimits.Finish(check->person, AttemptLimits::Outcome::Unchecked, NowMs());
+        ctx.loginLimits.Finish(check->attempt, AttemptLimits::Outcome::Unchecked, NowMs());
     return queued;
 }
 

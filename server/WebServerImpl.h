@@ -66,6 +66,7 @@ struct WebCheck {
     int standIns = 0;    // with no hashes: the answer comes after this many checks' time, as a wrong password's would
     std::function<WebReply(WebLoginCheck, const std::vector<bool>& matches)> then;
     bool limited = false; // held behind checks in flight and then refused, or not queued: answered Limited
+    AttemptLimits::AttemptPtr attempt; // its place in the person's budget, from the admission to the check's end
 };
 
 using WebParams = std::map<std::string, std::string>;
@@ -158,7 +159,7 @@ struct WebServer::Impl {
 
     // The answer a handler gives when it must check a password first: the listener counts the attempt for person
     // (LoginBudgetKey, or UnknownNameBudgetKey) under the attempt limits, checks password against each of stored in
-    // the password pool, forgives the attempt when one matches, and answers then(verdict, matches). With no stored
+    // the password pool, and answers then(verdict, matches). With no stored
     // hashes (the name names no one) nothing is checked and the answer comes after the pool's stand-in time for
     // standIns hashes.
     using LoginCheck = WebLoginCheck;
@@ -168,8 +169,8 @@ struct WebServer::Impl {
     // false when reply now holds the answer.
     bool StartCheck(const httplib::Request& req, WebReply& reply);
     // Starts an admitted check (or its stand-in wait) whose end calls again; false when the pool is full (the
-    // attempt is given back). fd: the request's connection, whose client gone skips the check.
-    bool RunCheck(const std::shared_ptr<WebCheck>& check, const std::function<void()>& again, int fd);
+    // attempt is given back). A check whose attempt's client has gone is skipped.
+    bool RunCheck(const std::shared_ptr<WebCheck>& check, const std::function<void()>& again);
 
     // What the customer query and the bind answer as the customer's "uuid": a token of 128 random bits, issued
     // only after a verified password and living kRelationTokenMs, that the new demo account takes (once) instead of

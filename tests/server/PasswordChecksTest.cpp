@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -25,38 +26,40 @@ struct Timeline {
 
     AttemptLimits& limits;
     const std::string person;
-    std::multimap<std::int64_t, bool> inFlight; // end -> the owner's
+    std::multimap<std::int64_t, std::pair<bool, AttemptLimits::AttemptPtr>> inFlight; // end -> the owner's, attempt
     int attackerChecked = 0, ownerChecked = 0, ownerRefused = 0, attackerCheckedBeforeOwner = -1;
     std::int64_t lastFailureMs = -1, ownerInMs = -1;
 
-    void Decided(bool owner, AttemptLimits::Verdict v, std::int64_t now) {
+    void Decided(bool owner, const AttemptLimits::AttemptPtr& attempt, AttemptLimits::Verdict v, std::int64_t now) {
         if (v == AttemptLimits::Verdict::Check) {
             if (owner)
                 attackerCheckedBeforeOwner = attackerChecked;
             ++(owner ? ownerChecked : attackerChecked);
-            inFlight.emplace(now + kCheckMs, owner);
+            inFlight.emplace(now + kCheckMs, std::make_pair(owner, attempt));
         } else if (owner) {
             ++ownerRefused;
         }
     }
     void Attempt(bool owner, std::int64_t now) {
-        const auto v = limits.Admit(person, now, [this, owner, now](AttemptLimits::Verdict later) {
-            Decided(owner, later, now);
+        const auto attempt = std::make_shared<AttemptLimits::Attempt>(person);
+        const auto v = limits.Admit(attempt, now, [this, owner, attempt, now](AttemptLimits::Verdict later) {
+            Decided(owner, attempt, later, now);
         });
         if (v != AttemptLimits::Verdict::Later)
-            Decided(owner, v, now);
+            Decided(owner, attempt, v, now);
     }
     // Runs from fromMs to toMs; the owner tries at the times of ownerAt (until he is in).
     void Run(std::int64_t fromMs, std::int64_t toMs, std::vector<std::int64_t> ownerAt = {}) {
         for (std::int64_t now = fromMs; now < toMs; now += 10) {
             while (!inFlight.empty() && inFlight.begin()->first <= now) {
-                const auto [end, owner] = *inFlight.begin();
+                const auto [end, ended] = *inFlight.begin();
+                const auto [owner, attempt] = ended;
                 inFlight.erase(inFlight.begin());
                 if (owner && ownerInMs < 0)
                     ownerInMs = end;
                 else if (!owner)
                     lastFailureMs = end;
-                limits.Finish(person, owner ? AttemptLimits::Outcome::Matched : AttemptLimits::Outcome::Failed, end);
+                limits.Finish(attempt, owner ? AttemptLimits::Outcome::Matched : AttemptLimits::Outcome::Failed, end);
             }
             for (std::int64_t t : ownerAt)
                 if (t == now && ownerInMs < 0)
@@ -64,6 +67,35 @@ struct Timeline {
             Attempt(false, now);
         }
     }
+};
+
+// Attempts on one person, each ended in the order they were admitted (as the checks of these tests end).
+struct Attempts {
+    Attempts(AttemptLimits& limits, std::string person) : limits(limits), person(std::move(person)) {}
+
+    AttemptLimits::Verdict Admit(std::int64_t now, std::function<void(AttemptLimits::Verdict)> later = {}) {
+        const auto attempt = std::make_shared<AttemptLimits::Attempt>(person);
+        std::function<void(AttemptLimits::Verdict)> decided;
+        if (later)
+            decided = [this, attempt, later](AttemptLimits::Verdict v) {
+                if (v == AttemptLimits::Verdict::Check)
+                    inFlight.push_back(attempt);
+                later(v);
+            };
+        const auto v = limits.Admit(attempt, now, decided);
+        if (v == AttemptLimits::Verdict::Check)
+            inFlight.push_back(attempt);
+        return v;
+    }
+    void Finish(AttemptLimits::Outcome outcome, std::int64_t now) {
+        const auto attempt = inFlight.front();
+        inFlight.pop_front();
+        limits.Finish(attempt, outcome, now);
+    }
+
+    AttemptLimits& limits;
+    const std::string person;
+    std::deque<AttemptLimits::AttemptPtr> inFlight;
 };
 
 } // namespace
@@ -77,10 +109,11 @@ TEST(AttemptLimitsTest, AnAttackSlowsGuessesButLetsTheOwnerInAfterAShortWait) {
     const std::string owner = LoginBudgetKey(1, 0);
     Timeline t(limits, owner);
 
-    // An hour of guessing as fast as allowed: at most 30 an hour once the wait is at its longest.
+    // An hour of guessing as fast as allowed: 6 at once, 7 while the wait doubles to 2 minutes, then one each 2
+    // minutes: 41 in the first hour.
     t.Run(0, 60 * kMinute);
-    EXPECT_GT(t.attackerChecked, 20);
-    EXPECT_LE(t.attackerChecked, 6 + 7 + 30);
+    EXPECT_GE(t.attackerChecked, 40);
+    EXPECT_LE(t.attackerChecked, 41);
 
     // The attack goes on. The owner tries a second after the last failed guess (asked to wait, unchecked), then
     // when the 2 minutes' wait since that guess ends, before the attacker's next poll.
@@ -91,14 +124,37 @@ TEST(AttemptLimitsTest, AnAttackSlowsGuessesButLetsTheOwnerInAfterAShortWait) {
     EXPECT_EQ(t.ownerRefused, 1);
     EXPECT_EQ(t.ownerChecked, 1);
     EXPECT_EQ(t.ownerInMs, last + 2 * kMinute + kCheckMs);
-    // The refused attempts did not lengthen the wait, and no guess was checked before the owner's; the match
-    // forgives the failures, so the attack then starts again with 6 free guesses and the doubling waits.
+    // The refused attempts did not lengthen the wait, and no guess was checked before the owner's. The match
+    // forgives nothing: the guess held behind it is checked, and the next waits 2 minutes again (before, each right
+    // login gave the guesser 6 free guesses and the doubling waits again: 924 checks in 400 s against an owner
+    // logging in every few seconds).
     EXPECT_EQ(t.attackerCheckedBeforeOwner, before);
-    EXPECT_GT(t.attackerChecked - before, 6);
-    EXPECT_LE(t.attackerChecked - before, 6 + 8);
+    EXPECT_EQ(t.attackerChecked - before, 1);
 
     // Another account's budget is its own.
-    EXPECT_EQ(limits.Admit(LoginBudgetKey(2, 0), t.lastFailureMs), AttemptLimits::Verdict::Check);
+    EXPECT_EQ(limits.Admit(std::make_shared<AttemptLimits::Attempt>(LoginBudgetKey(2, 0)), t.lastFailureMs),
+              AttemptLimits::Verdict::Check);
+}
+
+// A guesser that waits for the owner's logins gains nothing by them: an hour of guessing every 10 ms while the owner
+// logs in every 10 s gets the same 41 checks as without the owner. Before, each right login forgave every failure
+// and gave the guesser 6 free checks again: 924 checks in 400 s against an owner who logged in often.
+TEST(AttemptLimitsTest, TheOwnersLoginsGiveAGuesserNoFreeGuesses) {
+    AttemptLimits limits;
+    Attempts guesser(limits, LoginBudgetKey(5, 0)), owner(limits, LoginBudgetKey(5, 0));
+    int guesses = 0, ownerIn = 0;
+    for (std::int64_t now = 0; now < 60 * kMinute; now += 10) {
+        if (now % 10000 == 0 && owner.Admit(now) == AttemptLimits::Verdict::Check) {
+            owner.Finish(AttemptLimits::Outcome::Matched, now);
+            ++ownerIn;
+        }
+        if (guesser.Admit(now) == AttemptLimits::Verdict::Check) {
+            guesser.Finish(AttemptLimits::Outcome::Failed, now);
+            ++guesses;
+        }
+    }
+    EXPECT_GE(ownerIn, 1);
+    EXPECT_LE(guesses, 41);
 }
 
 // Attempts in flight count against the budget but are not failures: right passwords sent together all pass (the
@@ -108,11 +164,11 @@ TEST(AttemptLimitsTest, AttemptsSentTogetherAreHeldBehindTheChecksInFlight) {
     for (const bool right : {true, false}) {
         SCOPED_TRACE(right ? "right passwords" : "wrong passwords");
         AttemptLimits limits;
-        const std::string person = LoginBudgetKey(7, 0);
+        Attempts person(limits, LoginBudgetKey(7, 0));
         int checked = 0, refused = 0, held = 0;
         auto decide = [&](AttemptLimits::Verdict v) { ++(v == AttemptLimits::Verdict::Check ? checked : refused); };
         for (int i = 0; i < 10; ++i) {
-            const auto v = limits.Admit(person, 0, decide);
+            const auto v = person.Admit(0, decide);
             if (v == AttemptLimits::Verdict::Later)
                 ++held;
             else
@@ -122,43 +178,81 @@ TEST(AttemptLimitsTest, AttemptsSentTogetherAreHeldBehindTheChecksInFlight) {
         EXPECT_EQ(held, 4);
         const int inFlight = checked;
         for (int i = 0; i < inFlight; ++i)
-            limits.Finish(person, right ? AttemptLimits::Outcome::Matched : AttemptLimits::Outcome::Failed, 10);
+            person.Finish(right ? AttemptLimits::Outcome::Matched : AttemptLimits::Outcome::Failed, 10);
         EXPECT_EQ(checked, right ? 10 : 6);
         EXPECT_EQ(refused, right ? 0 : 4);
     }
+}
+
+// Attempts whose client has gone give their places back as soon as another attempt needs them, unless their check
+// has begun: the owner's attempt is checked at once, however many such attempts filled the budget and the held
+// queue, and a check under way keeps its place (else guesses that close at once would run past the budget). A
+// given-back attempt is never checked and its end changes nothing. Before, they held the budget until the pool
+// reached them: with the pool busy, the owner logged in 2 times of 40 by trade and 5 of 40 by web.
+TEST(AttemptLimitsTest, AttemptsWhoseClientHasGoneGiveTheirPlacesBack) {
+    AttemptLimits limits;
+    const std::string person = LoginBudgetKey(9, 0);
+    bool gone = false;
+    std::vector<AttemptLimits::AttemptPtr> attackers;
+    int toldToWait = 0;
+    for (std::size_t i = 0; i < 6 + AttemptLimits::kMaxHeldAttempts; ++i) {
+        attackers.push_back(std::make_shared<AttemptLimits::Attempt>(person, [&gone] { return !gone; }));
+        const auto v = limits.Admit(attackers.back(), 0, [&](AttemptLimits::Verdict v) {
+            toldToWait += v == AttemptLimits::Verdict::Wait ? 1 : 0;
+        });
+        EXPECT_EQ(v, i < 6 ? AttemptLimits::Verdict::Check : AttemptLimits::Verdict::Later) << i;
+    }
+    // The pool had begun the first check when the clients went.
+    ASSERT_TRUE(attackers[0]->Begin());
+    gone = true;
+    const auto owner = std::make_shared<AttemptLimits::Attempt>(LoginBudgetKey(9, 0), [] { return true; });
+    EXPECT_EQ(limits.Admit(owner, 0), AttemptLimits::Verdict::Check);
+    EXPECT_EQ(toldToWait, static_cast<int>(AttemptLimits::kMaxHeldAttempts));
+    for (std::size_t i = 1; i < 6; ++i)
+        EXPECT_FALSE(attackers[i]->Begin()) << i;
+    EXPECT_TRUE(owner->Begin());
+    // The begun check and the owner's hold 2 of the 6 places: 4 more attempts of a client that stays are checked.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(limits.Admit(std::make_shared<AttemptLimits::Attempt>(person), 0),
+                  i < 4 ? AttemptLimits::Verdict::Check : AttemptLimits::Verdict::Wait)
+            << i;
+    // The skipped checks' ends give nothing back a second time.
+    for (std::size_t i = 1; i < 6; ++i)
+        limits.Finish(attackers[i], AttemptLimits::Outcome::Unchecked, 10);
+    EXPECT_EQ(limits.Admit(std::make_shared<AttemptLimits::Attempt>(person), 10), AttemptLimits::Verdict::Wait);
 }
 
 // A name of no one is remembered for a day at most, and at most kMaxUnknownNames of them: a flood of names forgets
 // the oldest names first, never an account's failures, and a quiet day forgets all.
 TEST(AttemptLimitsTest, TheNamesOfNoOneAreBoundedAndForgottenInTimeOrder) {
     AttemptLimits limits;
-    const std::string account = LoginBudgetKey(3, 0);
+    Attempts account(limits, LoginBudgetKey(3, 0));
     for (int i = 0; i < 6; ++i) {
-        ASSERT_EQ(limits.Admit(account, 0), AttemptLimits::Verdict::Check);
-        limits.Finish(account, AttemptLimits::Outcome::Failed, 0);
+        ASSERT_EQ(account.Admit(0), AttemptLimits::Verdict::Check);
+        account.Finish(AttemptLimits::Outcome::Failed, 0);
     }
     const int names = static_cast<int>(AttemptLimits::kMaxUnknownNames) * 3;
     for (int i = 0; i < names; ++i) {
-        const std::string name = UnknownNameBudgetKey("demo/" + std::to_string(40000000 + i));
-        ASSERT_EQ(limits.Admit(name, 1 + i / 100), AttemptLimits::Verdict::Check);
-        limits.Finish(name, AttemptLimits::Outcome::Failed, 1 + i / 100);
+        Attempts name(limits, UnknownNameBudgetKey("demo/" + std::to_string(40000000 + i)));
+        ASSERT_EQ(name.Admit(1 + i / 100), AttemptLimits::Verdict::Check);
+        name.Finish(AttemptLimits::Outcome::Failed, 1 + i / 100);
     }
     EXPECT_EQ(limits.Size(), AttemptLimits::kMaxUnknownNames + 1);
-    EXPECT_EQ(limits.Admit(account, 500), AttemptLimits::Verdict::Wait) << "the account's failures are kept";
+    EXPECT_EQ(account.Admit(500), AttemptLimits::Verdict::Wait) << "the account's failures are kept";
     // The newest names are remembered, the oldest forgotten.
-    const std::string newest = UnknownNameBudgetKey("demo/" + std::to_string(40000000 + names - 1));
+    Attempts newest(limits, UnknownNameBudgetKey("demo/" + std::to_string(40000000 + names - 1)));
     for (int i = 0; i < 5; ++i) {
-        ASSERT_EQ(limits.Admit(newest, 500), AttemptLimits::Verdict::Check);
-        limits.Finish(newest, AttemptLimits::Outcome::Failed, 500);
+        ASSERT_EQ(newest.Admit(500), AttemptLimits::Verdict::Check);
+        newest.Finish(AttemptLimits::Outcome::Failed, 500);
     }
-    EXPECT_EQ(limits.Admit(newest, 500), AttemptLimits::Verdict::Wait);
-    const std::string oldest = UnknownNameBudgetKey("demo/40000000");
+    EXPECT_EQ(newest.Admit(500), AttemptLimits::Verdict::Wait);
+    Attempts oldest(limits, UnknownNameBudgetKey("demo/40000000"));
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(limits.Admit(oldest, 500), AttemptLimits::Verdict::Check) << i;
+        EXPECT_EQ(oldest.Admit(500), AttemptLimits::Verdict::Check) << i;
     for (int i = 0; i < 6; ++i)
-        limits.Finish(oldest, AttemptLimits::Outcome::Unchecked, 500);
+        oldest.Finish(AttemptLimits::Outcome::Unchecked, 500);
     // A day later every name is forgotten at the next attempt (which is in flight: remembered).
-    EXPECT_EQ(limits.Admit(LoginBudgetKey(4, 0), 2 * 24 * 60 * kMinute), AttemptLimits::Verdict::Check);
+    EXPECT_EQ(Attempts(limits, LoginBudgetKey(4, 0)).Admit(2 * 24 * 60 * kMinute), AttemptLimits::Verdict::Check);
     EXPECT_EQ(limits.Size(), 1u);
 }
 
@@ -166,11 +260,11 @@ TEST(AttemptLimitsTest, TheNamesOfNoOneAreBoundedAndForgottenInTimeOrder) {
 // two, and so on. A quiet day forgets the failures.
 TEST(AttemptLimitsTest, TheWaitBeginsAfterTheSixthFailureAndDoubles) {
     AttemptLimits limits;
-    const std::string person = UnknownNameBudgetKey("demo/39999999");
+    Attempts person(limits, UnknownNameBudgetKey("demo/39999999"));
     auto fail = [&](std::int64_t now) {
-        const auto v = limits.Admit(person, now);
+        const auto v = person.Admit(now);
         if (v == AttemptLimits::Verdict::Check)
-            limits.Finish(person, AttemptLimits::Outcome::Failed, now);
+            person.Finish(AttemptLimits::Outcome::Failed, now);
         return v;
     };
     for (int i = 0; i < 6; ++i)
@@ -234,6 +328,35 @@ TEST(PasswordPoolTest, ACheckNobodyWaitsForIsSkipped) {
     ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return skipped.size() == 3; }));
     EXPECT_EQ(skipped, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(pool.Hashed(), 1u);
+}
+
+// Checks skipped because nobody waits for them take no turn: a person's check behind its own skipped ones waits
+// for about one check of another person's flood, not one for each skipped check.
+TEST(PasswordPoolTest, SkippedChecksTakeNoTurn) {
+    const std::string hash = PasswordHash::Make("right", 1000);
+    PasswordPool pool(1);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> order;
+    auto record = [&](const std::string& who) {
+        return [&, who](const PasswordCheck& c) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!c.skipped)
+                order.push_back(who);
+            changed.notify_all();
+        };
+    };
+    // The flood's first check keeps the one thread busy while the rest is queued.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(pool.Submit("flood", PasswordCheck{"wrong", {hash}, {}, {}, false}, record("flood")));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(pool.Submit("owner", PasswordCheck{"wrong", {hash}, {}, [] { return false; }, false},
+                                record("gone")));
+    ASSERT_TRUE(pool.Submit("owner", PasswordCheck{"right", {hash}, {}, {}, false}, record("owner")));
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return order.size() == 21; }));
+    EXPECT_LE(std::find(order.begin(), order.end(), "owner") - order.begin(), 2);
+    EXPECT_EQ(pool.Skipped(), 10u);
 }
 
 // The stand-in wait of a name of no one follows the answer times of real checks, queueing included: after checks

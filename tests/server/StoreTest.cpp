@@ -144,7 +144,10 @@ TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptied
                     .Bind(2, seq)
                     .Bind(3, 100 + seq)
                     .Run();
-            s.Exec("ALTER TABLE trade_times DROP COLUMN season"); // the trading times as version 2 had them
+            // Nor had version 2 the later steps.
+            s.Exec("ALTER TABLE trade_times DROP COLUMN season");
+            s.Exec("DROP INDEX accounts_opened");
+            s.Exec("ALTER TABLE accounts DROP COLUMN opened");
             s.Exec("PRAGMA user_version=2");
         });
     }

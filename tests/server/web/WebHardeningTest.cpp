@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -226,6 +227,69 @@ TEST_F(WebServerTest, ConnectionsClosedWhileTheirPasswordChecksWaitLeaveTheServi
     EXPECT_EQ(server.Stop(), 0);
 }
 
+// The held-attempt attack: knowing only the owner's account number, a program sends web logins with wrong passwords
+// and resets each connection at once, while a crowd logging in with the public visitor password keeps the password
+// pool busy. Each attempt whose client has gone gives its place in the account's budget back before its check
+// begins, so the owner's right password, by web and by trade, gets in within a second every time. Before, the
+// attempts filled the budget and the held queue until the pool reached them, unchecked, and the owner logged in
+// 2 times of 40 by trade and 5 of 40 by web, with no failure ever recorded.
+TEST_F(WebServerTest, LoginsThatResetAtOnceHoldNoPlaceOfTheOwner) {
+    const auto skipped = [&] { return server.Hook("password_checks")["skipped"].asUInt64(); };
+    const std::uint64_t skippedBefore = skipped();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> crowd;
+    const std::string visitor = "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                LoginParam("300000888", "guest888", "demo");
+    for (int i = 0; i < 4; ++i)
+        crowd.emplace_back([&] {
+            while (!stop)
+                Call("GET", visitor);
+        });
+    const std::string guess = LoginParam("31000001", "wrong", "demo");
+    for (int i = 0; i < 4; ++i)
+        crowd.emplace_back([&] {
+            while (!stop) {
+                const int fd = SendLogin(port, guess);
+                if (fd < 0)
+                    continue;
+                const linger abrupt{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+                close(fd);
+                // Paced: a flood of connections alone delays every web request (the gate reads them in turn).
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::chrono::milliseconds worst{0};
+    int webIn = 0, tradeIn = 0;
+    for (int i = 0; i < 10; ++i) {
+        auto started = std::chrono::steady_clock::now();
+        webIn += CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                     LoginParam("31000001", "demo0001", "demo"))["code"]
+                         .asString() == "success";
+        worst = std::max(
+            worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started));
+        trade_test::Client trade(server.Port("trade_demo"), 1, 7000 + i);
+        started = std::chrono::steady_clock::now();
+        trade.Send(trade_test::AccountLogin("31000001", "demo0001"), 1);
+        const auto answer =
+            trade.FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(10));
+        tradeIn += answer && answer->wCode == wire::kCodeLoginReply;
+        worst = std::max(
+            worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started));
+    }
+    stop = true;
+    for (std::thread& t : crowd)
+        t.join();
+    const std::uint64_t attemptsSkipped = skipped() - skippedBefore;
+    RecordProperty("owner_worst_login_ms", static_cast<int>(worst.count()));
+    RecordProperty("attempts_skipped", static_cast<int>(attemptsSkipped));
+    EXPECT_GT(attemptsSkipped, 100u) << "the attack reached the budget";
+    EXPECT_EQ(webIn, 10);
+    EXPECT_EQ(tradeIn, 10);
+    EXPECT_LT(worst, std::chrono::seconds(1));
+}
+
 // A stop while logins wait in the password pool, some checks under way and most queued: the server ends within the
 // stop's wait with status 0 (a sanitizer build ends with another status when it reported anything).
 TEST_F(WebServerTest, AStopWhileChecksAreQueuedEndsCleanly) {
@@ -258,40 +322,47 @@ TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
     const auto hashed = [&] { return server.Hook("password_checks")["hashed"].asUInt64(); };
     const std::vector<std::string> phones = {"13800000001", "13800000002", "13800000003", "13900000009"};
     std::vector<std::uint64_t> spent(phones.size(), 0);
-    // Five rounds, the phones taken in turn within each, so that the machine's load falls on all of them alike;
-    // five wrong guesses stay within each person's free failures, so every answer is a check's (or its stand-in's).
-    std::vector<std::vector<double>> times(phones.size());
-    for (int round = 0; round < 5; ++round) {
-        for (size_t i = 0; i < phones.size(); ++i) {
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    // Ten rounds in two runs of five: five wrong guesses stay within each person's free failures, so every
+    // answer is a check's or its stand-in's, and the reset between runs forgets them. Each round asks the phones in
+    // turn, beginning with the next phone each time, and each answer's time is taken relative to its round's median,
+    // so that the machine's load, which drifts, falls on all phones alike and cancels out.
+    std::vector<std::vector<double>> ratios(phones.size());
+    for (int round = 0; round < 10; ++round) {
+        if (round > 0 && round % 5 == 0)
+            ASSERT_TRUE(server.Hook("reset")["ok"].asBool());
+        std::vector<double> took(phones.size());
+        for (size_t k = 0; k < phones.size(); ++k) {
+            const size_t i = (round + k) % phones.size();
             const std::uint64_t before = hashed();
             const auto started = std::chrono::steady_clock::now();
             EXPECT_EQ(CustomerQuery(phones[i], "guess")["result"]["error"]["code"].asString(), "RA0001") << phones[i];
-            times[i].push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
-            const std::uint64_t now = hashed();
+            took[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
             if (round == 0)
-                spent[i] = now - before;
+                spent[i] = hashed() - before;
         }
+        const double middle = median(took);
+        for (size_t i = 0; i < phones.size(); ++i)
+            ratios[i].push_back(took[i] / middle);
     }
     EXPECT_GT(spent[0], 0u);
     EXPECT_EQ(spent[1], spent[0]);
     EXPECT_EQ(spent[2], spent[0]);
     EXPECT_EQ(spent[3], 0u);
-    // The answer times tell the phones apart no better than the machine's noise: each phone's median is within a
-    // factor of three of the others' (a phone of no one answered at once, or a phone of two accounts checked twice
-    // as long, would stand out).
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::vector<double> medians;
-    for (const auto& t : times)
-        medians.push_back(median(t));
-    const double least = *std::min_element(medians.begin(), medians.end());
-    const double most = *std::max_element(medians.begin(), medians.end());
-    for (size_t i = 0; i < phones.size(); ++i)
-        RecordProperty("median_ms_" + phones[i], static_cast<int>(medians[i]));
-    EXPECT_LT(most, 3 * least) << "medians from " << least << " to " << most << " ms";
+    // The answer times tell the phones apart no better than the machine's noise: each phone's median ratio to its
+    // rounds is within a fifth of 1. A phone of no one answered 30 % late (last round's fault: 205 ms against
+    // 143-173, which the former test, medians within a factor of three, let through), at once, or a phone of two
+    // accounts checked twice as long, stands out.
+    for (size_t i = 0; i < phones.size(); ++i) {
+        const double ratio = median(ratios[i]);
+        RecordProperty("median_ratio_permille_" + phones[i], static_cast<int>(ratio * 1000));
+        EXPECT_GT(ratio, 1 / 1.2) << phones[i];
+        EXPECT_LT(ratio, 1.2) << phones[i];
+    }
     // The right password still finds its accounts and tells which of them it matches.
     const Json::Value own = CustomerQuery("13800000001", "demo0001");
     ASSERT_EQ(own["result"]["code"].asString(), "OK") << own;
@@ -347,8 +418,8 @@ TEST_F(WebServerTest, ManyFailedGuessesMakeTheOwnerWaitMinutesNotLockTheAccount)
     RecordProperty("windows_until_the_owner_got_in", windows);
     RecordProperty("guesses_checked_during_the_owner_login", guessesChecked.load());
     EXPECT_TRUE(in) << "after " << windows << " windows";
-    // At most one guess a window, and the owner's match forgives the failures: 6 free guesses after it.
-    EXPECT_LE(guessesChecked, windows + 6);
+    // At most one guess a window: the owner's match forgives nothing (before, it gave the attack 6 free guesses).
+    EXPECT_LE(guessesChecked, windows + 1);
 }
 
 // Numbers of a request are read within bounds: anything else is answered with the request's error, and the server
@@ -545,6 +616,116 @@ TEST_F(WebServerTest, MessageSessionsAreBoundedPerWebSessionAndPerAccount) {
 
 namespace {
 
+// The reset hook's body that keeps the shipped fixture and sets the bounds of account opening.
+Json::Value OpeningBounds(int perCustomerADay, int aDay) {
+    Json::Value body(Json::objectValue);
+    Json::Value& o = body["fixture"]["new_demo_accounts"];
+    o["per_customer_a_day"] = perCustomerADay;
+    o["a_day"] = aDay;
+    o["crowd_days"] = 7;
+    return body;
+}
+
+} // namespace
+
+// New demo accounts through the web are bounded per customer and in all, in any 24 hours of the platform's clock:
+// past a bound the opening is refused with LIMIT (the token it took is spent).
+// Before, anyone with the published fixture customer's password minted accounts without end (600 in 32 s).
+TEST_F(WebServerTest, AccountOpeningIsBoundedPerCustomerAndInAll) {
+    ASSERT_TRUE(server.Hook("reset", OpeningBounds(2, 3))["ok"].asBool());
+    auto open = [&](const std::string& phone, const std::string& password) {
+        const std::string token = CustomerQuery(phone, password)["result"]["result"]["uuid"].asString();
+        EXPECT_FALSE(token.empty());
+        return CallJson("POST", "/account/web",
+                        "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(token, 8))["data"]["code"]
+            .asString();
+    };
+    EXPECT_EQ(open("13800000001", "demo0001"), "OK");
+    EXPECT_EQ(open("13800000001", "demo0001"), "OK");
+    EXPECT_EQ(open("13800000001", "demo0001"), "LIMIT") << "the customer's bound";
+    EXPECT_EQ(open("13800000002", "demo0002"), "OK");
+    EXPECT_EQ(open("13800000002", "demo0002"), "LIMIT") << "the bound of all";
+}
+
+// 32 accounts minted through the web, each logged in to the message service 16 times (8 web logins, 2 message
+// sessions each: within the bounds of a web session and an account), are the crowd: with the shared visitor
+// account they hold at most half of the server's places, so 500 of their 512 sessions are taken and the owner of
+// an older account still logs in. Before, minted accounts counted as owners: 64 of them with 8 web logins each
+// filled the server and refused the owner 40 times of 40.
+TEST_F(WebServerTest, MintedAccountsHoldOnlyTheCrowdsShareOfMessagePlaces) {
+    constexpr int kMinted = 32, kWebLogins = 8;
+    ASSERT_TRUE(server.Hook("reset", OpeningBounds(kMinted, kMinted))["ok"].asBool());
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < 2000 && files.rlim_max >= 2000) {
+        files.rlim_cur = 2000;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    // Each minted account's password binds it, and the bind's token mints the next.
+    const std::string phone = "13800000001";
+    std::string token = CustomerQuery(phone, "demo0001")["result"]["result"]["uuid"].asString();
+    std::vector<std::pair<std::string, std::string>> minted;
+    for (int i = 0; i < kMinted; ++i) {
+        const Json::Value made =
+            CallJson("POST", "/account/web", "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(token, 8));
+        ASSERT_EQ(made["data"]["code"].asString(), "OK") << i << made;
+        minted.emplace_back(made["data"]["context"]["ZEP4"].asString(),
+                            made["data"]["context"]["password"].asString());
+        token = Bind(minted.back().first, "DEMO", minted.back().second)["result"]["result"]["uuid"].asString();
+    }
+    const int messagePort = server.Port("message_demo");
+    auto messageLogin = [&](const std::string& user, const std::string& password) {
+        const std::string sid = CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                                    LoginParam(user, password, "demo"))["sid"]
+                                    .asString();
+        EXPECT_FALSE(sid.empty());
+        std::vector<std::unique_ptr<trade_test::Client>> sessions;
+        std::vector<int> results;
+        for (int k = 0; k < MessageServer::kMaxSessionsPerWebSession; ++k) {
+            sessions.push_back(std::make_unique<trade_test::Client>(messagePort));
+            wire::MessageLoginRequest r;
+            r.strSessionId = sid;
+            r.strLoginName = user;
+            r.strCompanyId = "1";
+            r.strEnvironment = "demo";
+            sessions.back()->Send(r, 1);
+        }
+        for (auto& c : sessions) {
+            const auto answer = c->Until(wire::kCodeMessageLoginAnswer);
+            results.push_back(answer.empty() ? -1
+                                             : trade_test::Body<wire::MessageLoginAnswer>(answer.back())->cResult);
+        }
+        return std::make_pair(std::move(sessions), results);
+    };
+    // Four clients at a time, as the password pool checks more than one login at once.
+    std::vector<std::unique_ptr<trade_test::Client>> crowd;
+    std::mutex lock;
+    int in = 0, refused = 0;
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 4; ++t)
+        clients.emplace_back([&, t] {
+            for (int i = t; i < kMinted; i += 4)
+                for (int w = 0; w < kWebLogins; ++w) {
+                    auto [sessions, results] = messageLogin(minted[i].first, minted[i].second);
+                    std::lock_guard<std::mutex> hold(lock);
+                    for (const int r : results)
+                        ++(r == 0 ? in : refused);
+                    for (auto& c : sessions)
+                        crowd.push_back(std::move(c));
+                }
+        });
+    for (std::thread& t : clients)
+        t.join();
+    RecordProperty("crowd_sessions_in", in);
+    RecordProperty("crowd_sessions_refused", refused);
+    EXPECT_EQ(in, kMaxSessionConnections / 2);
+    EXPECT_EQ(refused, kMinted * kWebLogins * MessageServer::kMaxSessionsPerWebSession - in);
+    const auto [owner, ownerResults] = messageLogin("31000002", "demo0002");
+    EXPECT_EQ(ownerResults, (std::vector<int>{0, 0}));
+}
+
+namespace {
+
 // Sends data on fd (blocking in steps of poll) until all is sent, the peer stops taking it or timeout passes; the
 // bytes sent.
 size_t SendWithin(int fd, const std::string& data, std::chrono::milliseconds timeout) {
@@ -642,6 +823,66 @@ TEST_F(WebServerTest, UnfinishedUploadsFillOnlyTheirShareOfMemory) {
     close(other);
     for (const int fd : uploads)
         close(fd);
+}
+
+// A crowd of unfinished bodies (190 of 1 MiB, each but its last bytes) and one of unfinished headers (1,200 of
+// 60 KiB without their end) together: the bodies hold their 192 MiB share, the headers past each connection's first
+// 8 KiB a share of 32 MiB of their own (the ones past it are refused, 503), and meanwhile the owner's requests (a
+// plain request, a web login, a form of 4 KiB) are all answered, since the first 8 KiB of a request are always
+// read. Before, headers and bodies shared 256 MiB, and together they refused the owner 58 requests of 119 and 19
+// web logins of 29.
+TEST_F(WebServerTest, UnfinishedHeadersAndBodiesLeaveRoomForSmallRequests) {
+    constexpr int kBodies = 190, kHeaders = 1200;
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_max < kBodies + kHeaders + 200)
+        GTEST_SKIP() << "the descriptor limit " << files.rlim_max << " is too low";
+    if (files.rlim_cur < kBodies + kHeaders + 200) {
+        files.rlim_cur = kBodies + kHeaders + 200;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    std::vector<int> crowd;
+    const std::string body = "POST /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                             std::to_string(1u << 20) + "\r\n\r\n" + std::string((1u << 20) - 16, 'b');
+    for (int i = 0; i < kBodies; ++i) {
+        const int fd = ConnectLoopback(port);
+        ASSERT_GE(fd, 0);
+        SendWithin(fd, body, std::chrono::seconds(5));
+        crowd.push_back(fd);
+    }
+    const std::string header = "GET /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " +
+                               std::string(60 * 1024, 'p');
+    int headersRefused = 0;
+    for (int i = 0; i < kHeaders; ++i) {
+        const int fd = ConnectLoopback(port);
+        ASSERT_GE(fd, 0);
+        SendWithin(fd, header, std::chrono::seconds(2));
+        crowd.push_back(fd);
+    }
+    int asked = 0, served = 0;
+    for (int i = 0; i < 5; ++i) {
+        served += Call("GET", "/news/demo/queryVersion").status == 200;
+        served += CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                      LoginParam("31000002", "demo0002", "demo"))["code"]
+                      .asString() == "success";
+        served += !CallJson("POST", "/bo/v2/user/login", std::string(4096, 'x'))["code"].asString().empty();
+        asked += 3;
+    }
+    for (size_t i = kBodies; i < crowd.size(); ++i) {
+        char answer[12] = {};
+        headersRefused += recv(crowd[i], answer, sizeof answer, MSG_DONTWAIT) == sizeof answer &&
+                          std::string(answer, sizeof answer) == "HTTP/1.1 503";
+    }
+    for (const int fd : crowd)
+        close(fd);
+    RecordProperty("owner_requests_served", served);
+    RecordProperty("owner_requests_asked", asked);
+    RecordProperty("headers_refused", headersRefused);
+    EXPECT_EQ(served, asked);
+    // 32 MiB hold 470 to 630 headers of 52 KiB past their reserve (and up to a read's 16 KiB of room each): the
+    // rest are refused.
+    EXPECT_GE(headersRefused, kHeaders - 640);
+    EXPECT_LE(headersRefused, kHeaders - 460);
 }
 
 // The trailer lines after a chunked body's last chunk are bounded (8 KiB): a client that keeps sending them is
