@@ -9,6 +9,7 @@
 
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
 #include "login/LoginDlg.h"
 #include "login/LoginWndManager.h"
