@@ -10,6 +10,7 @@
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "login/DlgLogin.h"
+#include "ui/skin/NewComboBox.h"
 #include "login/DlgLoginSM.h"
 #include "login/LoginDlg.h"
 #include "login/LoginWndManager.h"
