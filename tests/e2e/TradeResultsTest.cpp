@@ -30,6 +30,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
 #include "tradedata/TradeData.h"
@@ -44,6 +45,7 @@ using namespace demo_login;
 constexpr double kGoldBid = 2650.00;
 constexpr UINT kCloseCommand = 1379;  // the positions menu's 平仓
 constexpr UINT kModifyCommand = 1377; // the pending-order menu's 修改
+constexpr UINT kStopsCommand = 1381;  // the positions menu's 设置止损止盈
 constexpr UINT kFirstLanguageCommand = 32860; // the language menu's simplified Chinese
 
 void Key(UINT key) {
@@ -119,9 +121,9 @@ protected:
     PlatformRecord Record() const { return PlatformRecord(m_server.DataDir() / "platform.db"); }
 
     // An order of the account through the session, as a ticket sends it.
-    void Send(ZEP4_DATA_ORDER order) {
+    void Send(ZEP4_DATA_ORDER order, const char16_t* symbol = u"XAUUSD") {
         order.status = 1;
-        order.symbol = u"XAUUSD";
+        order.symbol = symbol;
         order.range = 100;
         order.Type = 1;
         order.accountid = CTradeData::GetInstance()->GetUser().nUserID;
@@ -168,16 +170,26 @@ TEST_F(DesktopTradeResults, APartialCloseNamesThePositionAndTheDealAsThePlatform
     close->GetWindowText(caption);
     EXPECT_EQ(CStringToUtf8(caption), "持仓 #" + position) << "the window is not titled by the position";
 
-    Click(&close->m_editLots);
-    Key(VK_END);
-    for (int i = 0; i < 8; ++i)
-        Key(VK_BACK);
-    Type("0.5");
     std::vector<DrawnTextRun> runs;
     SetDrawnTextListener([&](const DrawnTextRun& run) {
         if (run.painter == close->m_hWnd)
             runs.push_back(run);
     });
+    // The demo account's range is 0 points, which the platform takes as no limit: the band says any price.
+    close->Invalidate();
+    close->UpdateWindow();
+    bool anyPrice = false;
+    for (const DrawnTextRun& run : runs)
+        anyPrice = anyPrice || run.text == CString(u"价格区间(不限)");
+    EXPECT_TRUE(anyPrice) << "the price band of a range of 0 points does not read as any price";
+    Capture(close->m_hWnd, "trade-results-close-input");
+
+    Click(&close->m_editLots);
+    Key(VK_END);
+    for (int i = 0; i < 8; ++i)
+        Key(VK_BACK);
+    Type("0.5");
+    runs.clear();
     Key(VK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
     ASSERT_TRUE(close->m_bSuccess) << "refused with " << close->m_nResult;
@@ -321,6 +333,60 @@ TEST_F(DesktopTradeResults, TheChangeOrderWindowShowsTheOrdersStopSwitchedOn) {
     EXPECT_NEAR(Record().PriceOf(orderId), bid + 80 - 0.01, 0.001) << "the changed price did not go out";
     Click(&ticket->m_buttonCancel);
     EXPECT_EQ(told(), "") << "a message came";
+}
+
+// A buy of gold in offshore yuan (prices of five whole figures, two decimals), its stop levels opened from the
+// positions menu's item that names them: the window is titled by the position, and both near bounds show whole, with
+// the product's two decimals.
+TEST_F(DesktopTradeResults, TheStopWindowShowsTheBoundsOfAFiveFigurePriceWhole) {
+    const TradeProduct* product = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            product = CTradeData::GetInstance()->FindProductByName("XAUCNH");
+            return product && product->dBuyPrice > 10000;
+        },
+        20000));
+    ZEP4_DATA_ORDER buy;
+    CCommTools::ZeroStruct(&buy);
+    buy.type = 1;
+    buy.dir = 1;
+    buy.volume = 0.1;
+    buy.price = product->dBuyPrice;
+    Send(buy, u"XAUCNH");
+    ASSERT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() == 2; }, 10000)) << "no position row came";
+    const std::string position = CStringToUtf8(pane->m_gridChiCang.GetItemText(1, IndentColumns::POS_ID));
+    CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+    ASSERT_NE(stops, nullptr);
+    {
+        MenuChooser chooser(kStopsCommand);
+        ASSERT_NO_FATAL_FAILURE(RightClickCell(pane->m_gridChiCang, 1, 1));
+        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen; }, 5000)) << "no menu with 设置止损止盈 came";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() != FALSE; }, 5000));
+    CString caption;
+    stops->GetWindowText(caption);
+    EXPECT_EQ(CStringToUtf8(caption), "持仓 #" + position);
+    std::vector<DrawnTextRun> runs;
+    SetDrawnTextListener([&](const DrawnTextRun& run) {
+        if (run.painter == stops->m_hWnd)
+            runs.push_back(run);
+    });
+    stops->Invalidate();
+    stops->UpdateWindow();
+    SetDrawnTextListener(nullptr);
+    Capture(stops->m_hWnd, "trade-results-stops-five-figures");
+    for (const CString& bound : {stops->m_strStopLossRange, stops->m_strTakeProfitRange}) {
+        const std::string text = CStringToUtf8(bound);
+        EXPECT_EQ(text.size() - text.find('.'), 3u) << "not two decimals: " << text;
+        bool drawn = false;
+        for (const DrawnTextRun& run : runs)
+            if (run.text == bound) {
+                drawn = true;
+                EXPECT_EQ(CRect(run.shown), CRect(run.box)) << "cut: " << text;
+            }
+        EXPECT_TRUE(drawn) << "not drawn: " << text;
+    }
+    Click(&stops->m_buttonCancel);
 }
 
 // The connection tip over the main window is opaque: inside its bubble, where no line is written, it shows its own
