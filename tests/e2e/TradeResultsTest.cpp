@@ -278,6 +278,8 @@ TEST_F(DesktopTradeResults, TheChangeOrderWindowShowsTheOrdersStopSwitchedOn) {
         Click(&ticket->m_buttonMore);
     ASSERT_TRUE(ticket->m_bExpanded);
     ASSERT_FALSE(ticket->m_chkStopLoss.m_bChecked);
+    // The demo account's range is 0 points, which the platform takes as no limit: the deviation says any price.
+    EXPECT_EQ(CStringToUtf8(ticket->m_strDeviationBand), "不限");
     const Picture off = Capture(ticket->m_chkStopLoss.m_hWnd, "trade-results-new-order-stop-switch");
 
     {
