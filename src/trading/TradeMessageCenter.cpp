@@ -53,7 +53,6 @@ constexpr UINT kTextStopLossIs = 64915;   // "止损：%s"
 constexpr UINT kTextTakeProfitIs = 64916; // "止盈：%s"
 constexpr UINT kTextOrderPriceIs = 64917;
 constexpr UINT kTextLotsAre = 64918;
-constexpr UINT kTextPositionClosed = 64971; // "(%s持仓 %s @%s，成交 #%s)": side, lots, price, deal
 constexpr UINT kTextStopLossMoved = 64919;   // "止损： %s --> %s"
 constexpr UINT kTextTakeProfitMoved = 64920;
 // " 取消" followed by what was removed, by a mask: 1 the stop-loss, 2 the take-profit.
@@ -275,22 +274,17 @@ void CTradeMessageCenter::OnTradeEvent(const ZEP4_DATA_DEAL* pDeal) {
             }
             c += u")";
             break;
+        // Closes name the deal by its number and its own side (a sell closes a buy), as the deals page has it: never
+        // a deal's number beside the position's side.
         case TRADE_EVENT_STOP_LOSS_CLOSE:
         case TRADE_EVENT_TAKE_PROFIT_CLOSE:
-            c = head + u" (" + Id(deal.id) + u" " + w.Side(deal.dr != 1) + u" " + lotsAt + product.Price(deal.price) +
+            c = head + u" (" + Id(deal.id) + u" " + w.Side(deal.dr == 1) + u" " + lotsAt + product.Price(deal.price) +
                 u")";
             break;
-        default: {
-            // A close names the position's side as the position's and the deal by its number alone: the deal itself
-            // has the other side.
-            CString dealId;
-            dealId.Format(u"%d", static_cast<int>(deal.id));
-            CString closed;
-            closed.Format(w(kTextPositionClosed), w.Side(deal.dr == 2).GetString(), w.Lots(deal.volume).GetString(),
-                          product.Price(deal.price).GetString(), dealId.GetString());
-            c = head + closed;
+        default:
+            c = head + u"(" + Id(deal.id) + u" " + w.Side(deal.dr == 1) + u" " + lotsAt + product.Price(deal.price) +
+                u")";
             break;
-        }
         }
     });
     record.strSymbol = product.strCode;

@@ -1,7 +1,9 @@
 // What the trade windows say after the platform acted, checked against the platform's own records: a partial close's
-// result page and status line name the position by its own number and side and the deal by the number the platform
-// gave it; the change-order window shows a stop the order holds with its switch on, and 確定 keeps it. Every step is
-// a click or a key as the desktop delivers them; the pictures are left as trade-results-*.png.
+// window and result page name the position by its own number and side, and its status line names the deal by the
+// number and the side the platform gave it; the change-order window shows a stop the order holds with its switch on,
+// and 確定 keeps it; the stop window shows a five-figure price's bounds whole; the connection tip is opaque; the
+// account window closes by its own box and by Esc. Every step is a click or a key as the desktop delivers them; the
+// pictures are left as trade-results-*.png.
 
 #include <gtest/gtest.h>
 
@@ -144,8 +146,8 @@ protected:
 
 
 // A sell of 1 lot, half of it closed from the positions menu's 平仓 with "0.5" and Enter. The platform's close is a
-// buy deal of its own number; the window, its result page and the status line name the position (its number and its
-// sell side) and give the deal only its own number, in all three languages.
+// buy deal of its own number: the window and its result page name the position (its number and its sell side), the
+// status line and the trade messages in all three languages name the deal by its number and its own buy side.
 TEST_F(DesktopTradeResults, APartialCloseNamesThePositionAndTheDealAsThePlatformHasThem) {
     ZEP4_DATA_ORDER sell;
     CCommTools::ZeroStruct(&sell);
@@ -225,7 +227,7 @@ TEST_F(DesktopTradeResults, APartialCloseNamesThePositionAndTheDealAsThePlatform
         EXPECT_EQ(word.find("订单"), std::string::npos) << "the result page calls the position an order: " << word;
     Capture(close->m_hWnd, "trade-results-partial-close");
 
-    // The status line and the trade messages in each language: the position's side, the deal by its number alone.
+    // The status line and the trade messages in each language: the deal by its number and its own side.
     ASSERT_TRUE(PumpUntil(
         [&] {
             const TradeRowInfo* latest = CTradeMessageCenter::GetInstance()->GetLatest();
@@ -234,9 +236,8 @@ TEST_F(DesktopTradeResults, APartialCloseNamesThePositionAndTheDealAsThePlatform
         10000))
         << "no partial-close message came";
     const TradeRowInfo& message = *CTradeMessageCenter::GetInstance()->GetLatest();
-    const std::string said[3] = {"(卖出持仓 0.50手 @" + price + "，成交 #" + deal + ")",
-                                 "(賣出持倉 0.50手 @" + price + "，成交 #" + deal + ")",
-                                 "(Sell position, 0.50 lots @" + price + ", deal #" + deal + ")"};
+    const std::string said[3] = {"(#" + deal + " 买入 0.50手 @" + price + ")", "(#" + deal + " 買入 0.50手 @" + price + ")",
+                                 "(#" + deal + " Buy 0.50 lots @" + price + ")"};
     for (int lang = 0; lang < 3; ++lang) {
         const std::string content = CStringToUtf8(message.Content(lang));
         EXPECT_NE(content.find(said[lang]), std::string::npos) << content;
