@@ -22,7 +22,6 @@ constexpr UINT kTextLoggedIn = 50217;
 constexpr WPARAM kCodeServerState = 18;
 constexpr WPARAM kCodeLoginInfo = 21;
 constexpr COLORREF kColourKey = RGB(255, 0, 255);
-constexpr BYTE kAlpha = 200;
 constexpr int kColourFace = 19;
 constexpr int kColourFrame = 20;
 constexpr int kColourText = 81;
@@ -68,7 +67,8 @@ BOOL CDlgNetTip::CreateTip(CWnd* pMainWnd) {
     if (!CreateEx(WS_EX_LAYERED, cls, u"", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 500, 36,
                   pMainWnd ? pMainWnd->m_hWnd : nullptr, 0))
         return FALSE;
-    SetLayeredWindowAttributes(kColourKey, kAlpha, LWA_COLORKEY | LWA_ALPHA);
+    // Opaque: a see-through tip lets the grid's figures under it run into its lines.
+    SetLayeredWindowAttributes(kColourKey, 255, LWA_COLORKEY);
     CreateSongFont(m_font, -12, FW_NORMAL, DEFAULT_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
     LoadBitmapFromResource(kCloseBitmap, m_bmpClose);
     m_pBtnClose = std::make_unique<CSkinButton>();

@@ -126,6 +126,7 @@ BOOL CDlgProduct::OnInitDialog() {
     m_tabBar.m_clrSelFill = Entry(kEntrySelectedBack); // the bar's own black fill hid the dark text of the light theme
     m_tabBar.m_clrUnderline = Entry(kEntryGridFrame);
     m_tabBar.m_clrLine = Entry(kEntryGridFrame);
+    m_tabBar.UseNormalType();
 
     m_okButton.Create(LoadLangText(kTextOk), empty, this, IDOK, WM_CONFIRM);
     m_searchButton.Create(LoadResText(kTextSearch), empty, this, IDC_SEARCH, WM_SEARCH);

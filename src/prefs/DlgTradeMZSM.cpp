@@ -84,6 +84,7 @@ BOOL CDlgTradeMZSM::OnInitDialog() {
     m_btnDisagree.m_pTextFont = &m_fontBold;
     m_check.Create(LoadResText(kTextNotAgain), empty, this, IDC_CHECK, WM_CHECK_TOGGLED);
     m_check.m_pCustomFont = &m_fontBold;
+    m_check.m_bBoxLeft = TRUE; // the box just before its words, not at the far end of the wide control
     SkinControls();
     for (UINT id : {UINT(IDOK), UINT(IDCANCEL)})
         if (CWnd* button = GetDlgItem(static_cast<int>(id)))

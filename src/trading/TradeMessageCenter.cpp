@@ -274,13 +274,15 @@ void CTradeMessageCenter::OnTradeEvent(const ZEP4_DATA_DEAL* pDeal) {
             }
             c += u")";
             break;
+        // Closes name the deal by its number and its own side (a sell closes a buy), as the deals page has it: never
+        // a deal's number beside the position's side.
         case TRADE_EVENT_STOP_LOSS_CLOSE:
         case TRADE_EVENT_TAKE_PROFIT_CLOSE:
-            c = head + u" (" + Id(deal.id) + u" " + w.Side(deal.dr != 1) + u" " + lotsAt + product.Price(deal.price) +
+            c = head + u" (" + Id(deal.id) + u" " + w.Side(deal.dr == 1) + u" " + lotsAt + product.Price(deal.price) +
                 u")";
             break;
-        default: // closes: the direction of the position that was closed
-            c = head + u"(" + Id(deal.id) + u" " + w.Side(deal.dr == 2) + u" " + lotsAt + product.Price(deal.price) +
+        default:
+            c = head + u"(" + Id(deal.id) + u" " + w.Side(deal.dr == 1) + u" " + lotsAt + product.Price(deal.price) +
                 u")";
             break;
         }

@@ -263,7 +263,10 @@ TEST_F(DesktopChoosers, EveryWordWholeAndLegibleInBothSkinsAndThreeLanguages) {
                     words.insert(text);
                     EXPECT_EQ(CRect(run.shown), CRect(run.box)) << "cut: " << text;
                     EXPECT_EQ(text.find("…"), std::string::npos) << "shortened: " << text;
-                    EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kText) << text;
+                    // The tabs 4.5:1, as the figures: their words are what the trader picks by.
+                    EXPECT_GE(Contrast::Ratio(run.ink, run.paper),
+                              run.painter == d.m_tabBlocks.m_hWnd ? Contrast::kFigure : Contrast::kText)
+                        << text;
                 }
                 for (const auto& tab : d.m_tabBlocks.GetTabs()) {
                     EXPECT_TRUE(words.count(CStringToUtf8(tab.strText))) << "tab not drawn: "

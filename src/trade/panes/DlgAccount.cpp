@@ -13,6 +13,7 @@
 #include "trade/panes/GridRefresh.h"
 #include "tradedata/TradeData.h"
 #include "core/ColorManager.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 constexpr int kRows = 5, kCols = 4;
@@ -56,6 +57,7 @@ void CDlgAccount::SetCell(int row, int col, const CString& text) {
 BOOL CDlgAccount::OnInitDialog() {
     IBaseSkinDialog::OnInitDialog();
     SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
+    CreateSongFont(m_fontClose, -16, FW_BOLD, GB2312_CHARSET);
     m_gridSummary.Create(CRect(0, 0, 0, 0), this, kGridId);
     m_gridSummary.SetRowCount(kRows);
     m_gridSummary.SetColumnCount(kCols);
@@ -121,6 +123,13 @@ void CDlgAccount::OnPaint() {
     mem.MoveTo(16, 24);
     mem.LineTo(client.Width() - 29, 24);
     mem.SelectObject(old);
+    // A close box of its own: without a window manager the panel has no caption to close it by.
+    CFont* oldFont = mem.SelectObject(&m_fontClose);
+    mem.SetBkMode(TRANSPARENT);
+    mem.SetTextColor(Theme(kValueEntry));
+    CRect box = m_rcClose;
+    mem.DrawText(u"×", &box, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    mem.SelectObject(oldFont);
 }
 
 void CDlgAccount::UpdateAccount() {

@@ -32,6 +32,7 @@ protected:
     void OnSize(UINT nType, int cx, int cy) override;
 
 private:
+    CFont m_fontClose;  // the close box's ×
     CBitmap m_bmpPaint; // the paint's back buffer, kept between paints
     CSize m_sizePaint{0, 0};
 

@@ -172,7 +172,8 @@ BOOL CDlgMiniProduct::OnInitDialog() {
     m_tabBlocks.m_clrBackground = Theme(90);
     m_tabBlocks.m_clrSelFill = Theme(91);
     m_tabBlocks.m_clrSelText = LegibleOnFill(Theme(148), Theme(91)); // dark on the dark theme's fill otherwise
-    m_tabBlocks.m_clrText = Theme(151);
+    m_tabBlocks.m_clrText = LegibleOnFill(Theme(151), Theme(90));
+    m_tabBlocks.UseNormalType();
     m_tabBlocks.m_clrUnderline = Theme(152);
     m_tabBlocks.m_clrLine = Theme(166);
     m_tabBlocks.m_nFixedTabHeight = 25;

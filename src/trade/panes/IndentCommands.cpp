@@ -29,7 +29,8 @@ constexpr UINT kNoPositionText = 29261, kNoOrderModifyText = 46153, kNoOrderCanc
                kOrderCaption = 46147, kNotEnabledText = 46150, kNotTradableText = 10027, kCloseOnlyText = 30921,
                kDisabledText = 16057, kConfirmCancelText = 30999, kConfirmCancelAllText = 63000,
                kProfitNoticeText = 61993;
-constexpr UINT kMenuModify = 46114, kMenuCancel = 46117, kMenuClose = 23340, kMenuStops = 62006;
+// The stop-level item is named by what it opens ("设置止损止盈"), not by the window's title word "持仓".
+constexpr UINT kMenuModify = 46114, kMenuCancel = 46117, kMenuClose = 23340, kMenuStops = 64970;
 constexpr UINT kTicketTimer = 101;
 // The batch close opens on gold when no position tells a product.
 constexpr const char* kBatchCloseCode = "XAUUSD";

@@ -179,6 +179,8 @@ void CDlgOdd::FillFromOrder(const ZEP4_DATA_ORDER& order, int nMode) {
     if (m_chkStopLoss.m_hWnd) {
         m_chkStopLoss.m_bChecked = bHasLoss;
         m_chkTakeProfit.m_bChecked = bHasProfit;
+        m_chkStopLoss.Invalidate(); // a ticket already open would keep showing the switches it had
+        m_chkTakeProfit.Invalidate();
     }
     ConfigureSlTpInputs();
     auto levelText = [&](double value, std::uint16_t points) {

@@ -553,6 +553,10 @@ void CDlgOdd::UpdateDeviationBand() {
     if (!product || !product->pSymbol)
         return;
     const unsigned points = SlippageRangeForAccount(*product->pSymbol, CTradeData::GetInstance()->GetAccount().Status);
+    if (points == 0) { // the platform checks no deviation: the order fills at any price
+        m_strDeviationBand = TicketText(64973);
+        return;
+    }
     const double reference = m_nDirection == 1 ? m_quote.dBuy : m_quote.dSell;
     const double span = points * std::pow(10.0, -m_nDigits);
     m_strDeviationBand.Format(u"(%s - %s)", CBullionTradeWnd::FormatPrice(reference - span, m_nDigits),

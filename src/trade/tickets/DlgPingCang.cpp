@@ -184,11 +184,16 @@ void CDlgPingCang::FillPositions(const ZEP4_CHICANG_INDENT& row, int, int bNoAut
     }
 }
 
-void CDlgPingCang::LoadCaptionAndBand(const ZEP4_CHICANG_INDENT& row, const std::string& symbol) {
+// The window closes a position: it is titled by the position's number, as the stop-level window is.
+CString CDlgPingCang::PositionCaption(const CString& positionId) {
     CString caption;
-    caption.Format(u"%s #%s", TicketText(14000), row.strPosId);
+    caption.Format(u"%s #%s", TicketText(62006).GetString(), positionId.GetString());
+    return caption;
+}
+
+void CDlgPingCang::LoadCaptionAndBand(const ZEP4_CHICANG_INDENT& row, const std::string& symbol) {
     if (m_hWnd)
-        SetWindowText(caption);
+        SetWindowText(PositionCaption(row.strPosId));
     if (m_nState != TICKET_STATE_INPUT)
         return;
     const TradeProduct* product = Product();

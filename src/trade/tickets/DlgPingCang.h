@@ -102,6 +102,7 @@ public:
     // The keyboard focus to the range input now and 1 ms later.
     void FocusRangeLater();
     void LoadCaptionAndBand(const ZEP4_CHICANG_INDENT& row, const std::string& symbol);
+    static CString PositionCaption(const CString& positionId);
     // OrderInfo.ini "Band" of a section: -1 for an empty or unusable section or a missing key.
     static int ReadBand(const std::string& section);
     void WriteBand(const std::string& section, const CString& value);

@@ -34,6 +34,8 @@ constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
 constexpr COLORREF kLabelGrey = RGB(140, 140, 140);
 constexpr UINT kFirstGridHead = 30297; // the batch list's heads, every third text from here
 constexpr UINT kTextBatchTitle = 64935; // "批量市价平仓"
+constexpr UINT kTextLotsClosed = 64972;    // "%s %s手 已平仓 @%s": side, lots, price
+constexpr UINT kTextAnyPriceRange = 64974; // "价格区间(不限)"
 constexpr COLORREF kBandGrey = RGB(204, 204, 204);
 constexpr COLORREF kCountGreen = RGB(84, 136, 19);
 constexpr COLORREF kBatchUp = RGB(0, 250, 0);
@@ -316,9 +318,10 @@ void CDlgPingCang::DrawInputPage(CDC* pDC, int) {
         points = SlippageRangeForAccount(*product->pSymbol, CTradeData::GetInstance()->GetAccount().Status);
     const double band = points * m_dPointSize;
     const double close = ClosingPrice();
-    CString line;
-    line.Format(TicketText(64934), CBullionTradeWnd::FormatPrice(close - band, m_nDigits), // "价格区间(%s - %s)"
-                CBullionTradeWnd::FormatPrice(close + band, m_nDigits));
+    CString line = TicketText(kTextAnyPriceRange); // a range of 0 points: the platform fills at any price
+    if (points != 0)
+        line.Format(TicketText(64934), CBullionTradeWnd::FormatPrice(close - band, m_nDigits), // "价格区间(%s - %s)"
+                    CBullionTradeWnd::FormatPrice(close + band, m_nDigits));
     DrawText16(pDC, line, CRect(20, 111, 620, 131), text);
     DrawText16(pDC, TicketText(61527), CRect(22, 141, 102, 161), text);
     const double rounded = std::round(m_dProfit * 100) / 100;
@@ -333,15 +336,16 @@ void CDlgPingCang::DrawSuccessPage(CDC* pDC) {
     DrawPngImage(pDC, GetTicketImages().success, 123, 25);
     DrawText16(pDC, TicketText(23681), CRect(128 + ImageWidth(GetTicketImages().success), 30, 440, 50), text);
     DrawText16(pDC, FormatServerTime(m_pos.UUTime), CRect(120, 65, 440, 85), text);
-    CString order;
-    order.Format(u"%s #%d", m_strShowName, static_cast<int>(m_pos.orderid));
-    DrawText16(pDC, order, CRect(120, 87, 440, 107), text);
-    CString format;
-    format.Format(u"%s  %s %%.2f %s  @%%.%df", TicketText(14000), TicketText(m_pos.dr == 2 ? 23410 : 23413),
-                  TicketText(64753), m_nDigits);
-    CString deal;
-    deal.Format(format, m_dCloseLots, m_pos.curprice);
-    DrawText16(pDC, deal, CRect(120, 110, 440, 130), text);
+    // The position by its own number and side: the closing deal has the other side and numbers of its own.
+    CString position;
+    position.Format(u"%s  %s #%u", m_strShowName.GetString(), TicketText(62006).GetString(), m_pos.posid);
+    DrawText16(pDC, position, CRect(120, 87, 440, 107), text);
+    CString lots;
+    lots.Format(u"%.2f", m_dCloseLots);
+    CString closed;
+    closed.Format(TicketText(kTextLotsClosed), TicketText(m_pos.dr == 2 ? 23410 : 23413).GetString(),
+                  lots.GetString(), CBullionTradeWnd::FormatPrice(m_pos.curprice, m_nDigits).GetString());
+    DrawText16(pDC, closed, CRect(120, 110, 440, 130), text);
 }
 
 void CDlgPingCang::DrawFailurePage(CDC* pDC, const CRect& rc) {
@@ -436,7 +440,9 @@ void CDlgPingCang::UpdateLang() {
     m_radioSell.SetWindowText(TicketText(23410));
     m_radioBuyPositions.SetWindowText(TicketText(64755));
     m_radioSellPositions.SetWindowText(TicketText(64756));
-    SetWindowText(TicketText(m_bBatch ? kTextBatchTitle : 12039));
+    // A loaded position keeps its title in the new language.
+    SetWindowText(m_bBatch ? TicketText(kTextBatchTitle)
+                           : (m_row.strPosId == u"0" ? TicketText(12039) : PositionCaption(m_row.strPosId)));
     // The list's heads (the first column is the check box's).
     for (int col = 1; col < m_grid.GetColumnCount(); ++col)
         m_grid.SetItemText(0, col, TicketText(kFirstGridHead + 3 * static_cast<UINT>(col)));

@@ -166,10 +166,13 @@ void CDlgSettingStopLoseWin::OnPaint() {
 
 void CDlgSettingStopLoseWin::DrawInputPage(CDC* pDC) {
     const COLORREF text = Theme(112);
-    // Plain drawing clipped at the rectangle's right edge.
+    // Plain drawing clipped at the rectangle's right edge. The bounds run to the window's edge: a price of five
+    // whole figures and two decimals lost its last decimal in a narrower box.
     const UINT clipped = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT;
-    DrawText16(pDC, m_strStopLossRange, CRect(230, 31, 310, 51), text, clipped);
-    DrawText16(pDC, m_strTakeProfitRange, CRect(230, 71, 310, 91), text, clipped);
+    CRect client;
+    GetClientRect(&client);
+    DrawText16(pDC, m_strStopLossRange, CRect(230, 31, client.right - 10, 51), text, clipped);
+    DrawText16(pDC, m_strTakeProfitRange, CRect(230, 71, client.right - 10, 91), text, clipped);
     DrawSkinSpinEdit(&m_editStopLoss, pDC, SLTP_HIT_STOPLOSS_UP);
     DrawSkinSpinEdit(&m_editTakeProfit, pDC, SLTP_HIT_TAKEPROFIT_UP);
     DrawText16(pDC, TicketText(61527), CRect(30, 131, 130, 151), text);

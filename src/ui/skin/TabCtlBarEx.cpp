@@ -65,6 +65,16 @@ CTabCtlBarEx::CTabCtlBarEx() {
 
 CTabCtlBarEx::~CTabCtlBarEx() = default;
 
+void CTabCtlBarEx::UseNormalType() {
+    m_fontOwned[0].DeleteObject();
+    CreateSongFont(m_fontOwned[0], -12, FW_NORMAL);
+    m_pNormalFont = &m_fontOwned[0];
+    m_pSelectedFont = &m_fontOwned[0];
+    m_fontMeasure.DeleteObject();
+    CreateSongFont(m_fontMeasure, -12, FW_BOLD);
+    RecalcLayout();
+}
+
 int CTabCtlBarEx::AddTab(const CString& strText, BOOL bRelayout) {
     m_arrTabs.push_back(TabItem{strText, RECT{}});
     if (bRelayout)

@@ -31,6 +31,9 @@ public:
     const std::vector<TabItem>& GetTabs() const { return m_arrTabs; }
     // Lays the tabs out along the bottom of the client area.
     void RecalcLayout();
+    // Every tab's label in the dialogs' normal type (12-pixel characters, regular weight; the selected tab tells
+    // itself by its fill), each tab measured wide enough for it in bold.
+    void UseNormalType();
 
     CBitmap m_bmpOwned[4];                 // skin bitmaps the owner may load here; released with the bar
     CBitmap* m_pBkBitmap = nullptr;        // drawn three-slice over the whole bar instead of the background colour

@@ -411,6 +411,21 @@ TEST_F(DlgProductTest, Picture) {
         for (const CRect& box : words)
             EXPECT_GE(Contrast::OfText(pic, box), Contrast::kText)
                 << box.left << "," << box.top << " " << box.Width() << "x" << box.Height();
+        // The tabs' words in the dialog's normal type: 4.5:1 and characters at least 10 pixels high (the small
+        // type they had drew them 7 pixels high).
+        for (std::size_t t = 0; t < 2; ++t) {
+            const CRect& box = words[t];
+            EXPECT_GE(Contrast::OfText(pic, box), Contrast::kFigure) << "tab " << t;
+            const COLORREF face = Contrast::BackgroundIn(pic, box);
+            int top = box.bottom, bottom = box.top;
+            for (int y = box.top; y < box.bottom; ++y)
+                if (pic.Count(CRect(box.left, y, box.right, y + 1),
+                              [&](COLORREF c) { return Contrast::Ratio(c, face) >= 2.0; }) > 0) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+            EXPECT_GE(bottom - top, 10) << "tab " << t << ": its words are small";
+        }
     }
     CColorManager::GetInstance()->m_nTheme = 0;
     CUserUsageHabit::GetInstance()->m_nTheme = 0;

@@ -8,6 +8,7 @@
 #include "core/UserUsageHabit.h"
 #include "platform/Encoding.h"
 #include "core/ColorManager.h"
+#include "support/Contrast.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ TEST_F(DlgTradeMZSMTest, PictureInBothThemes) {
             pic.Take(d.m_hWnd, theme ? "trade-disclaimer-white" : "trade-disclaimer-black");
             page = d.m_strPage;
             agree = ItemRect(d, CDlgTradeMZSM::IDC_AGREE);
+            check = ItemRect(d, CDlgTradeMZSM::IDC_CHECK);
             templateButtonsVisible = d.GetDlgItem(IDOK)->IsWindowVisible() || d.GetDlgItem(IDCANCEL)->IsWindowVisible();
             d.SendMessage(CDlgTradeMZSM::WM_DISAGREE);
         };
@@ -157,5 +159,13 @@ TEST_F(DlgTradeMZSMTest, PictureInBothThemes) {
         EXPECT_FALSE(templateButtonsVisible);
         EXPECT_EQ(agree.left, 295);
         EXPECT_EQ(agree.top, CDlgTradeMZSM::kHeight - 65);
+        // The tick box stands just before its words, not at the far end of the wide control.
+        const COLORREF face = Contrast::BackgroundIn(pic, check);
+        const auto inked = [&](const CRect& box) {
+            return pic.Count(box, [&](COLORREF c) { return Contrast::Ratio(c, face) >= 1.5; });
+        };
+        EXPECT_GT(inked(CRect(check.left, check.top, check.left + 18, check.bottom)), 20) << "no box at the left";
+        EXPECT_GT(inked(CRect(check.left + 19, check.top, check.left + 60, check.bottom)), 20) << "no words by it";
+        EXPECT_EQ(inked(CRect(check.right - 16, check.top, check.right, check.bottom)), 0) << "a box at the far end";
     }
 }

@@ -104,13 +104,13 @@ TEST_F(TradeMessageCenterTest, DealTextsByReason) {
         {"limit fill with a stop-loss", 2, 2, true, 1300, 0, 17, u"挂单开仓",
          u"黄金 #5 挂单开仓(#77 卖出 0.10手 @ 1234.50  止损：1300.00)"},
         {"stop fill without levels", 4, 1, true, 0, 0, 17, u"挂单开仓", u"黄金 #5 挂单开仓(#77 买入 0.10手 @ 1234.50)"},
-        {"market close of a buy", 8, 2, false, 0, 0, 2, u"市价平仓", u"黄金 #5 市价平仓(#900 买入 0.10手 @1234.50)"},
-        {"partial close of a sell", 128, 1, false, 0, 0, 3, u"部分平仓", u"黄金 #5 部分平仓(#900 卖出 0.10手 @1234.50)"},
-        {"system close", 64, 2, false, 0, 0, 15, u"系统平仓", u"黄金 #5 系统平仓(#900 买入 0.10手 @1234.50)"},
-        {"system partial close", 160, 2, false, 0, 0, 15, u"系统平仓", u"黄金 #5 系统平仓(#900 买入 0.10手 @1234.50)"},
-        {"stop-loss close of a buy", 16, 1, false, 0, 0, 9, u"止损平仓", u"黄金 #5 止损平仓 (#900 卖出 0.10手 @1234.50)"},
-        {"take-profit close of a sell", 32, 2, false, 0, 0, 10, u"止盈平仓",
-         u"黄金 #5 止盈平仓 (#900 买入 0.10手 @1234.50)"},
+        {"market close of a buy", 8, 2, false, 0, 0, 2, u"市价平仓", u"黄金 #5 市价平仓(#900 卖出 0.10手 @1234.50)"},
+        {"partial close of a sell", 128, 1, false, 0, 0, 3, u"部分平仓", u"黄金 #5 部分平仓(#900 买入 0.10手 @1234.50)"},
+        {"system close", 64, 2, false, 0, 0, 15, u"系统平仓", u"黄金 #5 系统平仓(#900 卖出 0.10手 @1234.50)"},
+        {"system partial close", 160, 2, false, 0, 0, 15, u"系统平仓", u"黄金 #5 系统平仓(#900 卖出 0.10手 @1234.50)"},
+        {"stop-loss close of a sell", 16, 1, false, 0, 0, 9, u"止损平仓", u"黄金 #5 止损平仓 (#900 买入 0.10手 @1234.50)"},
+        {"take-profit close of a buy", 32, 2, false, 0, 0, 10, u"止盈平仓",
+         u"黄金 #5 止盈平仓 (#900 卖出 0.10手 @1234.50)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +190,7 @@ TEST_F(TradeMessageCenterTest, EachLanguageReadsItsOwnTable) {
         CString contentBig5;
     };
     const ZEP4_DATA_DEAL open = Deal(1, 2);
+    const ZEP4_DATA_DEAL partial = Deal(128, 1); // a buy deal that closed part of a sell position
     const Case cases[] = {
         {"market open", 0, [&] { Center().OnTradeEvent(&open); }, u"Market open",
          u"黄金 #5 Market open Sell 0.10 lots @1234.50  Stop-loss: 1100.00  Take-profit: Not set", u"市價開倉",
@@ -202,6 +203,9 @@ TEST_F(TradeMessageCenterTest, EachLanguageReadsItsOwnTable) {
          u"黃金 #31 新增掛單 買入 0.50手 @1200.00  止損：1150.00  止盈：沒有設置"},
         {"stop-loss removed", 0, [&] { Center().OnStopLevelsChanged(&holding, &cleared, true); },
          u"Cancelled by the user", u"黄金 #5 stop-loss cancelled", u"手動取消", u"黃金 #5 取消止損"},
+        {"partial close of a sell position: the deal's number and its own side", 0,
+         [&] { Center().OnTradeEvent(&partial); }, u"Partial close", u"黄金 #5 Partial close(#900 Buy 0.10 lots @1234.50)",
+         u"部分平倉", u"黃金 #5 部分平倉(#900 買入 0.10手 @1234.50)"},
         {"one-click order failed", 0, [&] { Center().OnRequestFailed(250, 2); }, u"Market open",
          CString(u"One-click order failed! ") + GetServerRetTextIn(250, 2), u"市價開倉",
          CString(u"閃電下單失敗！") + GetServerRetTextIn(250, 1)},
