@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trade/tickets/TradeRules.h"
 #include "tradedata/TradeData.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
@@ -155,6 +159,33 @@ void ExpectPageApart(CDlgOdd* ticket, const std::string& step) {
     }
 }
 
+// Each number box of the window shows its step arrows: its up and down arrows' places (12 x 10 each, right of the box)
+// hold the arrow images, not the white of the box's frame; an enabled box's arrows hold a dark glyph.
+void ExpectSpinArrows(CWnd* dialog, std::initializer_list<CWnd*> boxes, const std::string& picture) {
+    SCOPED_TRACE(picture);
+    dialog->Invalidate();
+    PumpFor(100);
+    const Picture shown = Capture(dialog->m_hWnd, picture);
+    ASSERT_GT(shown.width, 0);
+    for (CWnd* box : boxes) {
+        SCOPED_TRACE(box->GetDlgCtrlID());
+        ASSERT_TRUE(box->IsWindowVisible());
+        CRect rc;
+        box->GetWindowRect(&rc);
+        dialog->ScreenToClient(&rc);
+        const bool enabled = box->IsWindowEnabled() != FALSE;
+        const COLORREF frameFill = enabled ? RGB(255, 255, 255) : RGB(0xD4, 0xD0, 0xC8);
+        for (const CRect& arrow : {CRect(rc.right, rc.top, rc.right + 12, rc.top + 10),
+                                   CRect(rc.right, rc.top + 10, rc.right + 12, rc.top + 20)}) {
+            EXPECT_GT(shown.InkIn(arrow, frameFill), 60) << "no arrow drawn at " << arrow.left << "," << arrow.top;
+            if (enabled)
+                EXPECT_GE(shown.Count(arrow, [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 330; }),
+                          4)
+                    << "no glyph in the arrow at " << arrow.left << "," << arrow.top;
+        }
+    }
+}
+
 class DesktopTicketTyping : public DemoLoginFixture {
 protected:
     void SetUp() override {
@@ -265,6 +296,61 @@ protected:
                                    : std::vector<double>();
     }
 
+    // The step arrows beside every number box of the ticket (both pages, expanded), the close window, the batch close
+    // window and the stop window, each opened as a trader opens it.
+    void ArrowsShowInEveryWindow(const std::string& skin) {
+        CDlgOdd* ticket = OpenFromQuoteList();
+        ASSERT_NE(ticket, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Expand(ticket));
+        ExpectSpinArrows(ticket, {&ticket->m_editLots, &ticket->m_editStopLoss, &ticket->m_editTakeProfit},
+                         "ticket-arrows-" + skin + "-market");
+        TypeInto(&ticket->m_editStopLoss, "2600");
+        ExpectSpinArrows(ticket, {&ticket->m_editStopLoss}, "ticket-arrows-" + skin + "-market-stop-typed");
+        ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 1));
+        ExpectSpinArrows(ticket,
+                         {&ticket->m_editPrice, &ticket->m_editLots, &ticket->m_editStopLoss, &ticket->m_editTakeProfit},
+                         "ticket-arrows-" + skin + "-pending");
+        CloseTicket(ticket);
+        // A position for the close and stop windows.
+        ticket = OpenFromQuoteList();
+        ASSERT_NE(ticket, nullptr);
+        Type("0.1");
+        ASSERT_NO_FATAL_FAILURE(EnterAndWait(ticket));
+        CloseTicket(ticket);
+
+        CDlgIndent* pane = controller->m_pDlgIndent;
+        ASSERT_NE(pane, nullptr);
+        ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
+        ASSERT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() > 1; }, 5000));
+        const auto clickPositionCell = [&](int column) {
+            CRect cell;
+            ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(1, column, &cell));
+            ClickAt(&pane->m_gridChiCang, cell.CenterPoint());
+        };
+        CDlgPingCang* close = controller->m_pDlgPingCang;
+        ASSERT_NE(close, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clickPositionCell(IndentColumns::POS_CURRENT));
+        ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() != FALSE; }, 5000)) << "no close window came";
+        ExpectSpinArrows(close, {&close->m_editLots}, "close-arrows-" + skin);
+        Click(&close->m_buttonCancel);
+        ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+
+        Click(&pane->m_buttonCloseAll);
+        ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && close->m_bBatch; }, 5000))
+            << "no batch close window came";
+        ExpectSpinArrows(close, {&close->m_editLots}, "batch-close-arrows-" + skin);
+        Click(&close->m_buttonCancel);
+        ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+
+        CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+        ASSERT_NE(stops, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clickPositionCell(IndentColumns::POS_STOPLOSS));
+        ASSERT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() != FALSE; }, 5000)) << "no stop window came";
+        ExpectSpinArrows(stops, {&stops->m_editStopLoss, &stops->m_editTakeProfit}, "stop-arrows-" + skin);
+        Click(&stops->m_buttonCancel);
+        ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
+    }
+
     bool m_bLightSkin = false;
     CBullionTraderDlg* controller = nullptr;
     CReportView* report = nullptr;
@@ -358,16 +444,15 @@ TEST_F(DesktopTicketTyping, LotsTypedStepsAndTabThroughEachOpening) {
              SimulateMouseInput(WM_MOUSEWHEEL, rc.CenterPoint(), MAKEWPARAM(0, WHEEL_DELTA));
              PumpFor(50);
          },
-         -1},
+         0.52},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        if (step.expected > 0) {
-            EXPECT_NEAR(Number(ticket->m_editLots), step.expected, 1e-9) << CStringToUtf8(Text(ticket->m_editLots));
-        }
+        EXPECT_NEAR(Number(ticket->m_editLots), step.expected, 1e-9) << CStringToUtf8(Text(ticket->m_editLots));
     }
     const double shown = Number(ticket->m_editLots);
+    EXPECT_NEAR(shown, 0.52, 1e-9);
     ticket->m_editLots.SetFocus();
     ASSERT_NO_FATAL_FAILURE(EnterAndWait(ticket));
     ASSERT_TRUE(PumpUntil([&] { return LotsOpenedSince(before).size() == 1; }, 10000));
@@ -474,6 +559,91 @@ TEST_F(DesktopTicketTyping, NewOrderArmsNothingAndAWrongSideStopIsRefused) {
     EXPECT_GE(Contrast::OfText(box.picture, inside), Contrast::kText);
     PumpFor(500);
     EXPECT_EQ(Record().OpenLots().size(), before) << "a stop on the wrong side was sent";
+    CloseTicket(ticket);
+}
+
+// The pending page's price is the trader's or the default of the market the ticket shows: an untouched default follows
+// the market (so it stays on its side of the bound shown beside it, and 确定 takes it), comes back fresh after a look at
+// the market page, and a typed or stepped price stays through both. A price with more decimals than the product's is
+// refused with words that say so; the platform holds the price the box showed.
+TEST_F(DesktopTicketTyping, APendingPriceIsTheTradersOrTheDefaultOfTheMarketShown) {
+    CDlgOdd* ticket = OpenFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 1));
+    ASSERT_EQ(ticket->m_nPendingKind, 0) << "opened from the buy price: a buy limit";
+    const auto holdGold = [&](double bid) {
+        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(bid));
+        ASSERT_TRUE(PumpUntil([&] { return std::fabs(ticket->m_quote.dSell - bid) < 0.001; }, 10000))
+            << "the ticket did not get the price " << bid;
+        PumpFor(50);
+    };
+    const auto insideItsBand = [&](const char* when) {
+        const double price = Number(ticket->m_editPrice);
+        EXPECT_LT(price, ticket->m_quote.dBuy) << when;
+        EXPECT_FALSE(ticket->IsOutOfAllowedRange(price, ticket->m_quote.dBuy, PendingPriceBandKind(0)))
+            << when << ": " << price;
+    };
+    const double first = Number(ticket->m_editPrice);
+    insideItsBand("opened");
+
+    // The market falls 20: the default falls with it and stays under the buy price's bound.
+    ASSERT_NO_FATAL_FAILURE(holdGold(kGoldBid - 20));
+    EXPECT_NEAR(Number(ticket->m_editPrice), first - 20, 1e-6);
+    insideItsBand("after the market fell");
+    Capture(ticket->m_hWnd, "ticket-typing-pending-default-followed");
+
+    // A look at the market page while the market comes back: the pending page shows today's default, not the old one.
+    ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 0));
+    ASSERT_NO_FATAL_FAILURE(holdGold(kGoldBid));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 1));
+    EXPECT_NEAR(Number(ticket->m_editPrice), first, 1e-6) << "an old default came back";
+
+    // Stepped with the Down key, or typed: the price stays through a market move and a look at the market page.
+    struct Touch {
+        const char* how;
+        std::function<void()> act;
+    } touches[] = {
+        {"stepped",
+         [&] {
+             Click(&ticket->m_editPrice);
+             Key(VK_DOWN);
+         }},
+        {"typed", [&] { TypeInto(&ticket->m_editPrice, "2600.5"); }},
+    };
+    for (const Touch& touch : touches) {
+        SCOPED_TRACE(touch.how);
+        touch.act();
+        const CString kept = Text(ticket->m_editPrice);
+        EXPECT_NE(Number(ticket->m_editPrice), first);
+        ASSERT_NO_FATAL_FAILURE(holdGold(kGoldBid - 10));
+        EXPECT_EQ(Text(ticket->m_editPrice), kept) << "a market move took the trader's price";
+        ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 0));
+        ASSERT_NO_FATAL_FAILURE(holdGold(kGoldBid));
+        ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 1));
+        EXPECT_EQ(Text(ticket->m_editPrice), kept) << "the market page lost the trader's price";
+    }
+
+    // Three decimals in a two-decimal product: refused for what they are, nothing sent.
+    const std::size_t before = Record().PendingOrders().size();
+    TypeInto(&ticket->m_editPrice, "2600.125");
+    {
+        SkinnedBoxClicker answer;
+        Key(VK_RETURN);
+        ASSERT_TRUE(PumpUntil([&] { return !answer.texts.empty(); }, 5000)) << "no refusal came";
+        CString expected;
+        expected.Format(CTextRes::GetInstance()->LoadStringW(63631), CTextRes::GetInstance()->LoadStringW(46210), 2);
+        EXPECT_EQ(answer.texts[0], expected);
+    }
+    PumpFor(500);
+    EXPECT_EQ(Record().PendingOrders().size(), before) << "a price of three decimals was sent";
+
+    // The kind chosen again gives the default of the market shown, and 确定 places it where the box showed it.
+    Click(&ticket->m_radioKind[0]);
+    insideItsBand("the kind chosen again");
+    const double shown = Number(ticket->m_editPrice);
+    ASSERT_NO_FATAL_FAILURE(EnterAndWait(ticket));
+    ASSERT_TRUE(PumpUntil([&] { return Record().PendingOrders().size() == before + 1; }, 10000));
+    EXPECT_NEAR(Record().PendingOrders().back().first, shown, 1e-9);
     CloseTicket(ticket);
 }
 
@@ -625,6 +795,15 @@ TEST_F(DesktopTicketTypingLight, TheTicketsStatesInTheLightSkin) {
     EXPECT_GE(Contrast::OfText(box.picture, CRect(10, 30, box.picture.width - 10, box.picture.height - 50)),
               Contrast::kText);
     CloseTicket(ticket);
+}
+
+TEST_F(DesktopTicketTyping, ArrowsShowBesideEveryNumberBox) {
+    ArrowsShowInEveryWindow("dark");
+}
+
+TEST_F(DesktopTicketTypingLight, ArrowsShowBesideEveryNumberBox) {
+    ASSERT_TRUE(CConfig::GetInstance()->IsWhiteTheme());
+    ArrowsShowInEveryWindow("light");
 }
 
 } // namespace ticket_typing
