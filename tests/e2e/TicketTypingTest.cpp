@@ -66,6 +66,13 @@ public:
               [&](sqlite3_stmt* st) { out.push_back(sqlite3_column_double(st, 0)); });
         return out;
     }
+    // The stop-loss of each open position.
+    std::vector<double> OpenStopLosses() const {
+        std::vector<double> out;
+        Query("SELECT stop_loss FROM positions WHERE status = 0 ORDER BY id",
+              [&](sqlite3_stmt* st) { out.push_back(sqlite3_column_double(st, 0)); });
+        return out;
+    }
     // Price and stop-loss of each pending order still in the book.
     std::vector<std::pair<double, double>> PendingOrders() const {
         std::vector<std::pair<double, double>> out;
@@ -186,6 +193,55 @@ void ExpectSpinArrows(CWnd* dialog, std::initializer_list<CWnd*> boxes, const st
     }
 }
 
+// Answers each skinned message box that comes, after taking its picture (the first box's is kept).
+class RefusalBox : public SkinnedBoxClicker {
+public:
+    explicit RefusalBox(std::string name) : m_name(std::move(name)) {}
+    Picture picture;
+
+protected:
+    void Look(CDlgMessage& box) override {
+        if (picture.width > 0)
+            return;
+        box.Invalidate();
+        box.UpdateWindow();
+        picture = Capture(box.m_hWnd, m_name);
+    }
+
+private:
+    std::string m_name;
+};
+
+// A refusal reads as the program's message boxes do: framed (its edge in the trade windows' frame colour, apart from
+// its face, all round), its words in normal type (a line of 13-pixel characters, not the 11 of a 13-pixel cell) that
+// stand out of the face.
+void ExpectFramedBoxInNormalType(const Picture& box) {
+    ASSERT_GT(box.width, 20);
+    CColorManager* colours = CColorManager::GetInstance();
+    const COLORREF frame = colours->GetColor(166);
+    const COLORREF face = colours->GetColor(48);
+    ASSERT_NE(frame, face);
+    const int w = box.width, h = box.height;
+    for (const CRect& edge : {CRect(0, 0, w, 1), CRect(0, h - 1, w, h), CRect(0, 0, 1, h), CRect(w - 1, 0, w, h)})
+        EXPECT_EQ(box.Count(edge, frame), edge.Width() * edge.Height())
+            << "the edge at " << edge.left << "," << edge.top << " is not framed";
+    const CRect words(10, 30, w - 10, h - 50);
+    EXPECT_GE(Contrast::OfText(box, words), Contrast::kText);
+    // The first line's height: the rows with ink from its first to the first row without.
+    int first = -1, last = -1;
+    for (int y = words.top; y < words.bottom; ++y) {
+        const bool ink = box.InkIn(CRect(words.left, y, words.right, y + 1), face) > 0;
+        if (ink && first < 0)
+            first = y;
+        if (ink)
+            last = y;
+        else if (first >= 0)
+            break;
+    }
+    ASSERT_GE(first, 0) << "no words in the box";
+    EXPECT_GE(last - first + 1, 12) << "the words are in small type";
+}
+
 class DesktopTicketTyping : public DemoLoginFixture {
 protected:
     void SetUp() override {
@@ -297,7 +353,7 @@ protected:
     }
 
     // The step arrows beside every number box of the ticket (both pages, expanded), the close window, the batch close
-    // window and the stop window, each opened as a trader opens it.
+    // window and the stop window, each opened as a trader opens it; the stop window's refusal box.
     void ArrowsShowInEveryWindow(const std::string& skin) {
         CDlgOdd* ticket = OpenFromQuoteList();
         ASSERT_NE(ticket, nullptr);
@@ -347,6 +403,20 @@ protected:
         ASSERT_NO_FATAL_FAILURE(clickPositionCell(IndentColumns::POS_STOPLOSS));
         ASSERT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() != FALSE; }, 5000)) << "no stop window came";
         ExpectSpinArrows(stops, {&stops->m_editStopLoss, &stops->m_editTakeProfit}, "stop-arrows-" + skin);
+        // A stop-loss above the buy's price: refused in a framed box in normal type, nothing changed.
+        Click(&stops->m_chkStopLoss);
+        ASSERT_TRUE(stops->m_editStopLoss.IsWindowEnabled());
+        TypeInto(&stops->m_editStopLoss, "2700");
+        ExpectSpinArrows(stops, {&stops->m_editStopLoss}, "stop-arrows-" + skin + "-stop-typed");
+        {
+            RefusalBox box("stop-refusal-" + skin);
+            Key(VK_RETURN);
+            ASSERT_TRUE(PumpUntil([&] { return !box.texts.empty(); }, 5000)) << "the stop window refused nothing";
+            EXPECT_EQ(box.texts[0].Find(CTextRes::GetInstance()->LoadStringW(63441)), 0) << CStringToUtf8(box.texts[0]);
+            ExpectFramedBoxInNormalType(box.picture);
+        }
+        PumpFor(300);
+        EXPECT_EQ(Record().OpenStopLosses(), std::vector<double>{0.0}) << "a refused stop reached the platform";
         Click(&stops->m_buttonCancel);
         ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
     }
@@ -538,25 +608,11 @@ TEST_F(DesktopTicketTyping, NewOrderArmsNothingAndAWrongSideStopIsRefused) {
     EXPECT_EQ(typed.Count(profitRow, [&](COLORREF c) { return c == rise || c == fall; }), 0);
 
     const std::size_t before = Record().OpenLots().size();
-    class BoxLook : public SkinnedBoxClicker {
-    public:
-        Picture picture;
-        CRect frame, text;
-
-    protected:
-        void Look(CDlgMessage& box) override {
-            box.Invalidate();
-            box.UpdateWindow();
-            picture = Capture(box.m_hWnd, "ticket-typing-refusal");
-        }
-    } box;
+    RefusalBox box("ticket-typing-refusal");
     Key(VK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return !box.texts.empty(); }, 5000)) << "no refusal came";
     EXPECT_EQ(box.texts[0].Find(CTextRes::GetInstance()->LoadStringW(63441)), 0) << CStringToUtf8(box.texts[0]);
-    // Readable: the message stands out of the box's face, and the box has an edge.
-    ASSERT_GT(box.picture.width, 0);
-    const CRect inside(10, 30, box.picture.width - 10, box.picture.height - 50);
-    EXPECT_GE(Contrast::OfText(box.picture, inside), Contrast::kText);
+    ExpectFramedBoxInNormalType(box.picture);
     PumpFor(500);
     EXPECT_EQ(Record().OpenLots().size(), before) << "a stop on the wrong side was sent";
     CloseTicket(ticket);
@@ -778,22 +834,10 @@ TEST_F(DesktopTicketTypingLight, TheTicketsStatesInTheLightSkin) {
     EXPECT_GE(Contrast::OfText(pending, TicketRow(2, 23, 108)), Contrast::kText) << "the price label";
     ExpectPageApart(ticket, "light, pending page");
     TypeInto(&ticket->m_editLots, "1a");
-    class BoxLook : public SkinnedBoxClicker {
-    public:
-        Picture picture;
-
-    protected:
-        void Look(CDlgMessage& box) override {
-            box.Invalidate();
-            box.UpdateWindow();
-            picture = Capture(box.m_hWnd, "ticket-typing-light-refusal");
-        }
-    } box;
+    RefusalBox box("ticket-typing-light-refusal");
     Key(VK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return !box.texts.empty(); }, 5000)) << "no refusal came";
-    ASSERT_GT(box.picture.width, 0);
-    EXPECT_GE(Contrast::OfText(box.picture, CRect(10, 30, box.picture.width - 10, box.picture.height - 50)),
-              Contrast::kText);
+    ExpectFramedBoxInNormalType(box.picture);
     CloseTicket(ticket);
 }
 

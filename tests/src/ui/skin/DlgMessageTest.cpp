@@ -229,13 +229,14 @@ TEST_F(DlgMessageTest, TheIconStandsClearOfItsText) {
         });
         ASSERT_GT(width, 0);
         const std::uint32_t background = pixels[static_cast<std::size_t>(height / 2) * width + 4] & 0xFFFFFFu;
-        // The icon's rows: a band around the single line, clear of the caption and the buttons.
+        // The icon's rows: a band around the single line, clear of the caption and the buttons; inside the box's
+        // frame.
         std::vector<bool> inked(static_cast<std::size_t>(width), false);
         for (int y = 30; y < 75; ++y)
-            for (int x = 0; x < width; ++x)
+            for (int x = 1; x < width - 1; ++x)
                 if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu) != background)
                     inked[static_cast<std::size_t>(x)] = true;
-        int x = 0;
+        int x = 1;
         while (x < width && !inked[static_cast<std::size_t>(x)])
             ++x;
         const int iconLeft = x;
