@@ -141,8 +141,11 @@ void CDlgMessage::LayoutText() {
     if (m_strMessage.Find(u'\n') < 0) {
         m_arrLines.push_back(m_strMessage);
         if (m_hWnd) {
+            // Measured in the type it is written in, so that a long line is never cut at the box's edge.
             CClientDC dc(this);
+            CFont* pOldFont = dc.SelectObject(&m_fontMessage);
             m_nWidth = std::max(kMinWidth, static_cast<int>(dc.GetTextExtent(m_strMessage).cx) + kWidthMargin);
+            dc.SelectObject(pOldFont);
         }
     } else {
         // Consecutive line breaks count as one.

@@ -167,9 +167,11 @@ TEST_F(DlgMessageTest, TextLayoutSizesTheWindow) {
     box.m_nFlags = 0x40; // the information bit shows no icon
     EXPECT_EQ(box.GetIcon(), nullptr);
 
+    // A long line widens the box to the line in the box's own type, so none of it is cut.
     const CString longLine(u'W', 120);
     Run(longLine, 0, [&](ScriptedBox& b) {
         CClientDC dc(&b);
+        dc.SelectObject(&b.m_fontMessage);
         const int expected = static_cast<int>(dc.GetTextExtent(longLine).cx) + 30;
         ASSERT_GT(expected, 400);
         CRect rc;
