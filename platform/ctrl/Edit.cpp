@@ -18,6 +18,9 @@ namespace {
 QPlainTextEdit* Multi(const CEdit* e) { return ctrl::WidgetAs<QPlainTextEdit>(e); }
 QLineEdit* Single(const CEdit* e) { return ctrl::WidgetAs<QLineEdit>(e); }
 
+// The multi-line edit whose text is being set by code (interface thread only).
+const CEdit* g_pSettingByCode = nullptr;
+
 // The space between a never-scrolling multi-line box's edge and its text, in pixels.
 constexpr qreal kFixedBoxMargin = 1;
 
@@ -36,15 +39,22 @@ QString FromWidgetText(const QString& s) {
 // What a person may type into a single-line edit: digits only (ES_NUMBER), and no more characters than the
 // edit's limit. The limit restricts typing only, as a Windows edit's does: text set by code is kept whole, and
 // while the text is longer than the limit a person may still delete, never lengthen it. A typed or pasted
-// piece that does not fit is cut to what fits.
+// piece that does not fit is cut to what fits. ES_UPPERCASE and ES_LOWERCASE turn every letter that enters the
+// edit, typed or set by code, to their case.
 class TypingRules : public QValidator {
 public:
-    TypingRules(QLineEdit* edit, bool digitsOnly) : QValidator(edit), m_bDigitsOnly(digitsOnly) {
+    TypingRules(QLineEdit* edit, DWORD style)
+        : QValidator(edit), m_bDigitsOnly((style & ES_NUMBER) != 0), m_bUpper((style & ES_UPPERCASE) != 0),
+          m_bLower((style & ES_LOWERCASE) != 0) {
         QObject::connect(edit, &QLineEdit::textChanged, this,
                          [this](const QString& text) { m_nLastLength = static_cast<int>(text.size()); });
     }
 
     State validate(QString& input, int& pos) const override {
+        // Character by character, so that the caret keeps its place.
+        if (m_bUpper || m_bLower)
+            for (QChar& c : input)
+                c = m_bUpper ? c.toUpper() : c.toLower();
         if (m_bSettingByCode)
             return Acceptable;
         if (m_bDigitsOnly && std::any_of(input.begin(), input.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
@@ -67,6 +77,8 @@ public:
 
 private:
     bool m_bDigitsOnly;
+    bool m_bUpper;
+    bool m_bLower;
     int m_nLastLength = 0;
 };
 
@@ -119,7 +131,7 @@ QWidget* CEdit::CreatePeerWidget(QWidget* parent) {
         return edit;
     }
     auto* edit = new QLineEdit(parent);
-    auto* rules = new TypingRules(edit, (style & ES_NUMBER) != 0);
+    auto* rules = new TypingRules(edit, style);
     rules->m_nLimit = static_cast<int>(m_limit);
     edit->setValidator(rules);
     SetTextByCode(edit, ctrl::ToQ(text));
@@ -269,6 +281,7 @@ int CEdit::GetLineCount() const {
 }
 
 BOOL CEdit::GetModify() const {
+    if (g_pSettingByCode == this) return FALSE;
     if (auto* e = Single(this)) return e->isModified();
     if (auto* m = Multi(this)) return m->document()->isModified();
     return FALSE;
@@ -305,7 +318,14 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (auto* e = Single(this)) {
             if (e->text() != t) SetTextByCode(e, t);
         } else if (auto* m = Multi(this)) {
-            if (FromWidgetText(m->toPlainText()) != t) m->setPlainText(ToWidgetText(t));
+            if (FromWidgetText(m->toPlainText()) != t) {
+                // Text set by code is no change of the user's, also for the parent that asks in its EN_CHANGE (the
+                // widget clears its flag only after it told of the change).
+                const CEdit* outer = g_pSettingByCode;
+                g_pSettingByCode = this;
+                m->setPlainText(ToWidgetText(t));
+                g_pSettingByCode = outer;
+            }
         }
         if (keepWhole) SetSel(0, -1);
         break;

@@ -61,21 +61,12 @@ void CDLGKeyAngel::ShowWizard(char16_t ch) {
         host->m_hServed = active->m_hWnd;
     else if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
         host->m_hServed = main->m_hWnd;
-    host->m_wizard.SetInputText(CString(std::u16string(1, TypedLetter(ch)).c_str()));
+    // The wizard's edit writes letters as capitals, the hot keys' letters ("D+ENTER").
+    host->m_wizard.SetInputText(CString(std::u16string(1, ch).c_str()));
     const CRect place = PlaceOver(host->m_hServed);
     host->MoveWindow(place.left, place.top, kWidth, kHeight);
     host->m_bHidden = 0;
     host->ShowWindow(SW_SHOWNORMAL);
-}
-
-char16_t CDLGKeyAngel::TypedLetter(char16_t ch) {
-    // The key pre-translation hands over the key's code, a capital for every letter: the letter is a capital only
-    // with Shift or Caps Lock (not both), as the keyboard typed it.
-    if (ch < u'A' || ch > u'Z')
-        return ch;
-    const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    const bool capsLock = (GetKeyState(VK_CAPITAL) & 1) != 0;
-    return shift != capsLock ? ch : static_cast<char16_t>(ch + (u'a' - u'A'));
 }
 
 CRect CDLGKeyAngel::PlaceOver(HWND hServed) {

@@ -36,8 +36,6 @@ public:
     // The window the typing went to (the active business window, else the main window), while shown.
     HWND m_hServed = nullptr;
 
-    // The letter as the keyboard typed it, from the key code the key pre-translation hands over.
-    static char16_t TypedLetter(char16_t ch);
     // The host's rectangle: the lower right corner inside the served window, on the work area.
     static CRect PlaceOver(HWND hServed);
 

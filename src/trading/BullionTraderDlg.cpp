@@ -35,6 +35,7 @@
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "trading/FrameBars.h"
+#include "ui/skin/BaseSkinDialog.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 #include "trade/panes/DlgAccount.h"
@@ -203,6 +204,8 @@ BOOL CBullionTraderDlg::CreateController(HWND) {
 
 BOOL CBullionTraderDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // The skinned dialogs' close box, spin arrows and fonts, before the first of them is made.
+    InitSkinGdiObjects();
     m_pStatusButton = std::make_unique<CSkinButton>();
     m_pStatusButton->Create(u"", CRect(0, 0, 35, 34), this, IDC_STATUS_BUTTON, WM_TRADE_STATUS_BUTTON);
     m_pStatusButton->m_clrText = kStatusButtonText;
@@ -425,6 +428,7 @@ void CBullionTraderDlg::CloseController() {
         g_pLoginDlg = nullptr;
     }
     DestroyTradeWindows();
+    FreeSkinGdiObjects();
     CloseSession();
     ReleaseSessionData();
     ReleaseSpeedTest();

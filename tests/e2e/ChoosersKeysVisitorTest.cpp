@@ -42,6 +42,7 @@
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
+#include "support/WhenModal.h"
 #include "support/XDisplay.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgAccount.h"

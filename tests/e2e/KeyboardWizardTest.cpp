@@ -1,15 +1,20 @@
 // The keyboard wizard as a trader uses it, in each interface language, with keys as the desktop delivers them: typed
-// into the chart, the letters open the wizard over the chart's lower right corner, as typed; the product is found by
-// its pinyin initials, its name and its code whatever the language; Esc closes the wizard and typing again reopens it
-// without another click on the chart; a product picked in the wizard is the one the quote list marks. The suite runs
+// into the chart, the letters open the wizard over the chart's lower right corner, written as capitals; the product is
+// found by its pinyin initials, its name and its code whatever the language; Esc closes the wizard and typing again
+// reopens it without another click on the chart; a product picked in the wizard is the one the quote list marks. A
+// letter hot key (D and Enter: the custom period) and an indicator are found by small letters as well. The suite runs
 // on an off-screen desktop of 1920 x 1080 (suites named Desktop..., see tests/CMakeLists.txt).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "charts/host/KLineView.h"
+#include "charts/kline/CustomPeriodDlg.h"
+#include "core/Config.h"
 #include "core/LangPublic.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
@@ -23,12 +28,14 @@
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "ui/grid/GridCtrl.h"
+#include "support/WhenModal.h"
 
 namespace {
 
 using namespace demo_login;
 
 constexpr UINT kFirstLanguageItem = 32860; // simplified Chinese, traditional Chinese, English
+constexpr int kCustomPeriodHotKey = 13;      // D+ENTER
 
 class DesktopKeyboardWizard : public DemoLoginFixture {
 protected:
@@ -45,14 +52,22 @@ protected:
         return rows;
     }
 
-    // Types into the window with the focus; the wizard shows the typed text and lists the gold first, selected.
-    void TypeAndFindGold(CDLGKeyAngel* host, const std::string& typed, int lang) {
+    // Types into the window with the focus: the wizard opens and shows the typed text in capitals.
+    void TypeIntoWizard(CDLGKeyAngel* host, const std::string& typed) {
         Type(typed);
-        ASSERT_TRUE(PumpUntil([&] { return host->IsWindowVisible(); }, 3000))
-            << "typing " << typed << " did not open the wizard (language " << lang << ")";
+        ASSERT_TRUE(PumpUntil([&] { return host->IsWindowVisible(); }, 3000)) << "typing " << typed << " did not open the wizard";
         CString shown;
         host->m_wizard.m_edit.GetWindowText(shown);
-        EXPECT_EQ(CStringToUtf8(shown), typed) << "language " << lang;
+        std::string capitals = typed;
+        for (char& c : capitals)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(CStringToUtf8(shown), capitals);
+    }
+
+    // Types into the window with the focus; the wizard lists the gold first, selected.
+    void TypeAndFindGold(CDLGKeyAngel* host, const std::string& typed, int lang) {
+        SCOPED_TRACE("language " + std::to_string(lang));
+        ASSERT_NO_FATAL_FAILURE(TypeIntoWizard(host, typed));
         const std::vector<std::string> rows = Rows(host);
         EXPECT_TRUE(!rows.empty() && rows.front() == "XAUUSD")
             << typed << " in language " << lang << " lists " << (rows.empty() ? "nothing" : rows.front());
@@ -148,6 +163,28 @@ TEST_F(DesktopKeyboardWizard, PinyinNameAndCodeFindTheProductInEveryLanguageAndE
         },
         5000))
         << "the quote list kept the row picked before";
+
+    // Small letters find what capitals find: "r" and "rsi" the RSI indicator, "d" the D+Enter hot key, and Enter on it
+    // opens the custom-period window over the chart (not a product: the chart keeps its gold).
+    chart = TheChart();
+    ASSERT_NE(chart, nullptr);
+    const int product = chart->m_nCodeId;
+    for (const char* typed : {"r", "rsi"}) {
+        ASSERT_NO_FATAL_FAILURE(TypeIntoWizard(host, typed));
+        const std::vector<std::string> rows = Rows(host);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "RSI"), rows.end()) << typed << " does not list RSI";
+        ASSERT_NO_FATAL_FAILURE(Escape(host, chart));
+    }
+    ASSERT_NO_FATAL_FAILURE(TypeIntoWizard(host, "d"));
+    EXPECT_EQ(host->m_wizard.GetSelState(), -1) << "the first row is no command";
+    EXPECT_EQ(CConfig::GetInstance()->FindHotKeyId(host->m_wizard.GetSelText()), kCustomPeriodHotKey);
+    WhenModal<CRenYiZhouqi> customPeriod([](CRenYiZhouqi&) {});
+    SimulateKeyInput(VK_RETURN, TRUE);
+    SimulateKeyInput(VK_RETURN, FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return customPeriod.runs == 1; }, 5000)) << "D and Enter opened no custom-period window";
+    PumpFor(300);
+    EXPECT_EQ(TheChart(), chart);
+    EXPECT_EQ(chart->m_nCodeId, product) << "D and Enter opened a product";
     StopSpeedTests();
 }
 

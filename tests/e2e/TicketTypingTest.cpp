@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trade/tickets/TradeRules.h"
 #include "tradedata/TradeData.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
@@ -59,6 +63,13 @@ public:
     std::vector<double> OpenLots() const {
         std::vector<double> out;
         Query("SELECT volume FROM positions WHERE status = 0 ORDER BY id",
+              [&](sqlite3_stmt* st) { out.push_back(sqlite3_column_double(st, 0)); });
+        return out;
+    }
+    // The stop-loss of each open position.
+    std::vector<double> OpenStopLosses() const {
+        std::vector<double> out;
+        Query("SELECT stop_loss FROM positions WHERE status = 0 ORDER BY id",
               [&](sqlite3_stmt* st) { out.push_back(sqlite3_column_double(st, 0)); });
         return out;
     }
@@ -153,6 +164,82 @@ void ExpectPageApart(CDlgOdd* ticket, const std::string& step) {
         EXPECT_LT(picture.Count(TicketRow(2, 112, 216), RGB(255, 255, 255)), 200)
             << "an input's face covers the deviation band";
     }
+}
+
+// Each number box of the window shows its step arrows: its up and down arrows' places (12 x 10 each, right of the box)
+// hold the arrow images, not the white of the box's frame; an enabled box's arrows hold a dark glyph.
+void ExpectSpinArrows(CWnd* dialog, std::initializer_list<CWnd*> boxes, const std::string& picture) {
+    SCOPED_TRACE(picture);
+    dialog->Invalidate();
+    PumpFor(100);
+    const Picture shown = Capture(dialog->m_hWnd, picture);
+    ASSERT_GT(shown.width, 0);
+    for (CWnd* box : boxes) {
+        SCOPED_TRACE(box->GetDlgCtrlID());
+        ASSERT_TRUE(box->IsWindowVisible());
+        CRect rc;
+        box->GetWindowRect(&rc);
+        dialog->ScreenToClient(&rc);
+        const bool enabled = box->IsWindowEnabled() != FALSE;
+        const COLORREF frameFill = enabled ? RGB(255, 255, 255) : RGB(0xD4, 0xD0, 0xC8);
+        for (const CRect& arrow : {CRect(rc.right, rc.top, rc.right + 12, rc.top + 10),
+                                   CRect(rc.right, rc.top + 10, rc.right + 12, rc.top + 20)}) {
+            EXPECT_GT(shown.InkIn(arrow, frameFill), 60) << "no arrow drawn at " << arrow.left << "," << arrow.top;
+            if (enabled)
+                EXPECT_GE(shown.Count(arrow, [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 330; }),
+                          4)
+                    << "no glyph in the arrow at " << arrow.left << "," << arrow.top;
+        }
+    }
+}
+
+// Answers each skinned message box that comes, after taking its picture (the first box's is kept).
+class RefusalBox : public SkinnedBoxClicker {
+public:
+    explicit RefusalBox(std::string name) : m_name(std::move(name)) {}
+    Picture picture;
+
+protected:
+    void Look(CDlgMessage& box) override {
+        if (picture.width > 0)
+            return;
+        box.Invalidate();
+        box.UpdateWindow();
+        picture = Capture(box.m_hWnd, m_name);
+    }
+
+private:
+    std::string m_name;
+};
+
+// A refusal reads as the program's message boxes do: framed (its edge in the trade windows' frame colour, apart from
+// its face, all round), its words in normal type (a line of 13-pixel characters, not the 11 of a 13-pixel cell) that
+// stand out of the face.
+void ExpectFramedBoxInNormalType(const Picture& box) {
+    ASSERT_GT(box.width, 20);
+    CColorManager* colours = CColorManager::GetInstance();
+    const COLORREF frame = colours->GetColor(166);
+    const COLORREF face = colours->GetColor(48);
+    ASSERT_NE(frame, face);
+    const int w = box.width, h = box.height;
+    for (const CRect& edge : {CRect(0, 0, w, 1), CRect(0, h - 1, w, h), CRect(0, 0, 1, h), CRect(w - 1, 0, w, h)})
+        EXPECT_EQ(box.Count(edge, frame), edge.Width() * edge.Height())
+            << "the edge at " << edge.left << "," << edge.top << " is not framed";
+    const CRect words(10, 30, w - 10, h - 50);
+    EXPECT_GE(Contrast::OfText(box, words), Contrast::kText);
+    // The first line's height: the rows with ink from its first to the first row without.
+    int first = -1, last = -1;
+    for (int y = words.top; y < words.bottom; ++y) {
+        const bool ink = box.InkIn(CRect(words.left, y, words.right, y + 1), face) > 0;
+        if (ink && first < 0)
+            first = y;
+        if (ink)
+            last = y;
+        else if (first >= 0)
+            break;
+    }
+    ASSERT_GE(first, 0) << "no words in the box";
+    EXPECT_GE(last - first + 1, 12) << "the words are in small type";
 }
 
 class DesktopTicketTyping : public DemoLoginFixture {
@@ -265,6 +352,75 @@ protected:
                                    : std::vector<double>();
     }
 
+    // The step arrows beside every number box of the ticket (both pages, expanded), the close window, the batch close
+    // window and the stop window, each opened as a trader opens it; the stop window's refusal box.
+    void ArrowsShowInEveryWindow(const std::string& skin) {
+        CDlgOdd* ticket = OpenFromQuoteList();
+        ASSERT_NE(ticket, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Expand(ticket));
+        ExpectSpinArrows(ticket, {&ticket->m_editLots, &ticket->m_editStopLoss, &ticket->m_editTakeProfit},
+                         "ticket-arrows-" + skin + "-market");
+        TypeInto(&ticket->m_editStopLoss, "2600");
+        ExpectSpinArrows(ticket, {&ticket->m_editStopLoss}, "ticket-arrows-" + skin + "-market-stop-typed");
+        ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 1));
+        ExpectSpinArrows(ticket,
+                         {&ticket->m_editPrice, &ticket->m_editLots, &ticket->m_editStopLoss, &ticket->m_editTakeProfit},
+                         "ticket-arrows-" + skin + "-pending");
+        CloseTicket(ticket);
+        // A position for the close and stop windows.
+        ticket = OpenFromQuoteList();
+        ASSERT_NE(ticket, nullptr);
+        Type("0.1");
+        ASSERT_NO_FATAL_FAILURE(EnterAndWait(ticket));
+        CloseTicket(ticket);
+
+        CDlgIndent* pane = controller->m_pDlgIndent;
+        ASSERT_NE(pane, nullptr);
+        ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
+        ASSERT_TRUE(PumpUntil([&] { return pane->m_gridChiCang.GetRowCount() > 1; }, 5000));
+        const auto clickPositionCell = [&](int column) {
+            CRect cell;
+            ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(1, column, &cell));
+            ClickAt(&pane->m_gridChiCang, cell.CenterPoint());
+        };
+        CDlgPingCang* close = controller->m_pDlgPingCang;
+        ASSERT_NE(close, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clickPositionCell(IndentColumns::POS_CURRENT));
+        ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() != FALSE; }, 5000)) << "no close window came";
+        ExpectSpinArrows(close, {&close->m_editLots}, "close-arrows-" + skin);
+        Click(&close->m_buttonCancel);
+        ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+
+        Click(&pane->m_buttonCloseAll);
+        ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && close->m_bBatch; }, 5000))
+            << "no batch close window came";
+        ExpectSpinArrows(close, {&close->m_editLots}, "batch-close-arrows-" + skin);
+        Click(&close->m_buttonCancel);
+        ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+
+        CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+        ASSERT_NE(stops, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clickPositionCell(IndentColumns::POS_STOPLOSS));
+        ASSERT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() != FALSE; }, 5000)) << "no stop window came";
+        ExpectSpinArrows(stops, {&stops->m_editStopLoss, &stops->m_editTakeProfit}, "stop-arrows-" + skin);
+        // A stop-loss above the buy's price: refused in a framed box in normal type, nothing changed.
+        Click(&stops->m_chkStopLoss);
+        ASSERT_TRUE(stops->m_editStopLoss.IsWindowEnabled());
+        TypeInto(&stops->m_editStopLoss, "2700");
+        ExpectSpinArrows(stops, {&stops->m_editStopLoss}, "stop-arrows-" + skin + "-stop-typed");
+        {
+            RefusalBox box("stop-refusal-" + skin);
+            Key(VK_RETURN);
+            ASSERT_TRUE(PumpUntil([&] { return !box.texts.empty(); }, 5000)) << "the stop window refused nothing";
+            EXPECT_EQ(box.texts[0].Find(CTextRes::GetInstance()->LoadStringW(63441)), 0) << CStringToUtf8(box.texts[0]);
+            ExpectFramedBoxInNormalType(box.picture);
+        }
+        PumpFor(300);
+        EXPECT_EQ(Record().OpenStopLosses(), std::vector<double>{0.0}) << "a refused stop reached the platform";
+        Click(&stops->m_buttonCancel);
+        ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
+    }
+
     bool m_bLightSkin = false;
     CBullionTraderDlg* controller = nullptr;
     CReportView* report = nullptr;
@@ -358,16 +514,15 @@ TEST_F(DesktopTicketTyping, LotsTypedStepsAndTabThroughEachOpening) {
              SimulateMouseInput(WM_MOUSEWHEEL, rc.CenterPoint(), MAKEWPARAM(0, WHEEL_DELTA));
              PumpFor(50);
          },
-         -1},
+         0.52},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        if (step.expected > 0) {
-            EXPECT_NEAR(Number(ticket->m_editLots), step.expected, 1e-9) << CStringToUtf8(Text(ticket->m_editLots));
-        }
+        EXPECT_NEAR(Number(ticket->m_editLots), step.expected, 1e-9) << CStringToUtf8(Text(ticket->m_editLots));
     }
     const double shown = Number(ticket->m_editLots);
+    EXPECT_NEAR(shown, 0.52, 1e-9);
     ticket->m_editLots.SetFocus();
     ASSERT_NO_FATAL_FAILURE(EnterAndWait(ticket));
     ASSERT_TRUE(PumpUntil([&] { return LotsOpenedSince(before).size() == 1; }, 10000));
@@ -453,27 +608,98 @@ TEST_F(DesktopTicketTyping, NewOrderArmsNothingAndAWrongSideStopIsRefused) {
     EXPECT_EQ(typed.Count(profitRow, [&](COLORREF c) { return c == rise || c == fall; }), 0);
 
     const std::size_t before = Record().OpenLots().size();
-    class BoxLook : public SkinnedBoxClicker {
-    public:
-        Picture picture;
-        CRect frame, text;
-
-    protected:
-        void Look(CDlgMessage& box) override {
-            box.Invalidate();
-            box.UpdateWindow();
-            picture = Capture(box.m_hWnd, "ticket-typing-refusal");
-        }
-    } box;
+    RefusalBox box("ticket-typing-refusal");
     Key(VK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return !box.texts.empty(); }, 5000)) << "no refusal came";
     EXPECT_EQ(box.texts[0].Find(CTextRes::GetInstance()->LoadStringW(63441)), 0) << CStringToUtf8(box.texts[0]);
-    // Readable: the message stands out of the box's face, and the box has an edge.
-    ASSERT_GT(box.picture.width, 0);
-    const CRect inside(10, 30, box.picture.width - 10, box.picture.height - 50);
-    EXPECT_GE(Contrast::OfText(box.picture, inside), Contrast::kText);
+    ExpectFramedBoxInNormalType(box.picture);
     PumpFor(500);
     EXPECT_EQ(Record().OpenLots().size(), before) << "a stop on the wrong side was sent";
+    CloseTicket(ticket);
+}
+
+// The pending page's price is the trader's or the default of the market the ticket shows: an untouched default follows
+// the market (so it stays on its side of the bound shown beside it, and 确定 takes it), comes back fresh after a look at
+// the market page, and a typed or stepped price stays through both. A price with more decimals than the product's is
+// refused with words that say so; the platform holds the price the box showed.
+TEST_F(DesktopTicketTyping, APendingPriceIsTheTradersOrTheDefaultOfTheMarketShown) {
+    CDlgOdd* ticket = OpenFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 1));
+    ASSERT_EQ(ticket->m_nPendingKind, 0) << "opened from the buy price: a buy limit";
+    const auto holdGold = [&](double bid) {
+        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(bid));
+        ASSERT_TRUE(PumpUntil([&] { return std::fabs(ticket->m_quote.dSell - bid) < 0.001; }, 10000))
+            << "the ticket did not get the price " << bid;
+        PumpFor(50);
+    };
+    const auto insideItsBand = [&](const char* when) {
+        const double price = Number(ticket->m_editPrice);
+        EXPECT_LT(price, ticket->m_quote.dBuy) << when;
+        EXPECT_FALSE(ticket->IsOutOfAllowedRange(price, ticket->m_quote.dBuy, PendingPriceBandKind(0)))
+            << when << ": " << price;
+    };
+    const double first = Number(ticket->m_editPrice);
+    insideItsBand("opened");
+
+    // The market falls 20: the default falls with it and stays under the buy price's bound.
+    ASSERT_NO_FATAL_FAILURE(holdGold(kGoldBid - 20));
+    EXPECT_NEAR(Number(ticket->m_editPrice), first - 20, 1e-6);
+    insideItsBand("after the market fell");
+    Capture(ticket->m_hWnd, "ticket-typing-pending-default-followed");
+
+    // A look at the market page while the market comes back: the pending page shows today's default, not the old one.
+    ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 0));
+    ASSERT_NO_FATAL_FAILURE(holdGold(kGoldBid));
+    ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 1));
+    EXPECT_NEAR(Number(ticket->m_editPrice), first, 1e-6) << "an old default came back";
+
+    // Stepped with the Down key, or typed: the price stays through a market move and a look at the market page.
+    struct Touch {
+        const char* how;
+        std::function<void()> act;
+    } touches[] = {
+        {"stepped",
+         [&] {
+             Click(&ticket->m_editPrice);
+             Key(VK_DOWN);
+         }},
+        {"typed", [&] { TypeInto(&ticket->m_editPrice, "2600.5"); }},
+    };
+    for (const Touch& touch : touches) {
+        SCOPED_TRACE(touch.how);
+        touch.act();
+        const CString kept = Text(ticket->m_editPrice);
+        EXPECT_NE(Number(ticket->m_editPrice), first);
+        ASSERT_NO_FATAL_FAILURE(holdGold(kGoldBid - 10));
+        EXPECT_EQ(Text(ticket->m_editPrice), kept) << "a market move took the trader's price";
+        ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 0));
+        ASSERT_NO_FATAL_FAILURE(holdGold(kGoldBid));
+        ASSERT_NO_FATAL_FAILURE(ClickTab(ticket, 1));
+        EXPECT_EQ(Text(ticket->m_editPrice), kept) << "the market page lost the trader's price";
+    }
+
+    // Three decimals in a two-decimal product: refused for what they are, nothing sent.
+    const std::size_t before = Record().PendingOrders().size();
+    TypeInto(&ticket->m_editPrice, "2600.125");
+    {
+        SkinnedBoxClicker answer;
+        Key(VK_RETURN);
+        ASSERT_TRUE(PumpUntil([&] { return !answer.texts.empty(); }, 5000)) << "no refusal came";
+        CString expected;
+        expected.Format(CTextRes::GetInstance()->LoadStringW(63631), CTextRes::GetInstance()->LoadStringW(46210), 2);
+        EXPECT_EQ(answer.texts[0], expected);
+    }
+    PumpFor(500);
+    EXPECT_EQ(Record().PendingOrders().size(), before) << "a price of three decimals was sent";
+
+    // The kind chosen again gives the default of the market shown, and 确定 places it where the box showed it.
+    Click(&ticket->m_radioKind[0]);
+    insideItsBand("the kind chosen again");
+    const double shown = Number(ticket->m_editPrice);
+    ASSERT_NO_FATAL_FAILURE(EnterAndWait(ticket));
+    ASSERT_TRUE(PumpUntil([&] { return Record().PendingOrders().size() == before + 1; }, 10000));
+    EXPECT_NEAR(Record().PendingOrders().back().first, shown, 1e-9);
     CloseTicket(ticket);
 }
 
@@ -608,23 +834,20 @@ TEST_F(DesktopTicketTypingLight, TheTicketsStatesInTheLightSkin) {
     EXPECT_GE(Contrast::OfText(pending, TicketRow(2, 23, 108)), Contrast::kText) << "the price label";
     ExpectPageApart(ticket, "light, pending page");
     TypeInto(&ticket->m_editLots, "1a");
-    class BoxLook : public SkinnedBoxClicker {
-    public:
-        Picture picture;
-
-    protected:
-        void Look(CDlgMessage& box) override {
-            box.Invalidate();
-            box.UpdateWindow();
-            picture = Capture(box.m_hWnd, "ticket-typing-light-refusal");
-        }
-    } box;
+    RefusalBox box("ticket-typing-light-refusal");
     Key(VK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return !box.texts.empty(); }, 5000)) << "no refusal came";
-    ASSERT_GT(box.picture.width, 0);
-    EXPECT_GE(Contrast::OfText(box.picture, CRect(10, 30, box.picture.width - 10, box.picture.height - 50)),
-              Contrast::kText);
+    ExpectFramedBoxInNormalType(box.picture);
     CloseTicket(ticket);
+}
+
+TEST_F(DesktopTicketTyping, ArrowsShowBesideEveryNumberBox) {
+    ArrowsShowInEveryWindow("dark");
+}
+
+TEST_F(DesktopTicketTypingLight, ArrowsShowBesideEveryNumberBox) {
+    ASSERT_TRUE(CConfig::GetInstance()->IsWhiteTheme());
+    ArrowsShowInEveryWindow("light");
 }
 
 } // namespace ticket_typing

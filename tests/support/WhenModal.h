@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/Dialog.h"
 #include "platform/Wnd.h"
 #include "support/Pump.h"
 

@@ -55,6 +55,7 @@ BOOL CDlgOdd::AddProductComboBox(const OrderTicketParam& param, int, int) {
         return FALSE;
     ReleaseHeldRequest();
     m_strKeptPendingPrice.Empty();
+    m_bPendingPriceTyped = FALSE;
     m_param = param;
     m_nDirection = param.nSide == 1 ? 1 : 0;
     m_strNotSet = TicketText(43141);
@@ -124,6 +125,7 @@ void CDlgOdd::FillFromOrder(const ZEP4_DATA_ORDER& order, int nMode) {
         return;
     ReleaseHeldRequest();
     m_strKeptPendingPrice.Empty();
+    m_bPendingPriceTyped = FALSE;
     CTradeData* store = CTradeData::GetInstance();
     // The stored order stays as it is; a dragged value only goes into its input.
     const ZEP4_DATA_ORDER* stored = store->FindOrder(order.id);
@@ -492,6 +494,8 @@ LRESULT CDlgOdd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             // refuses a text that is no number (CheckNumberInputs).
             if (LOWORD(wParam) == 4050 || LOWORD(wParam) == 4051)
                 ArmFromInput(LOWORD(wParam) == 4050);
+            if (LOWORD(wParam) == 1557 && m_nOrderType == 1 && m_editPrice.GetModify())
+                m_bPendingPriceTyped = TRUE;
             if (m_nState == TICKET_STATE_INPUT) {
                 if (m_nOrderType == 0) {
                     UpdateSlTpHints();

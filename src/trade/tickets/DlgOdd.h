@@ -129,6 +129,8 @@ public:
     void OnProductSelChange();
     void OnPendingKindChange();
     void SetDefaultPendingPrice();
+    // The default pending price again from the latest quote, unless the trader typed or stepped the price.
+    void FollowDefaultPendingPrice();
     void FillDefaultSlTp(BOOL bStopLoss, BOOL bTakeProfit);
     void UpdateDeviationBand();
     void UpdateSlTpHints();
@@ -241,7 +243,8 @@ public:
     BOOL m_bPriceMoved = FALSE;
     BOOL m_bPriceRose = FALSE;
     int m_nValidity = 1;
-    CString m_strKeptPendingPrice; // the pending price while the market page is shown; empty: none typed yet
+    CString m_strKeptPendingPrice; // the pending price typed or stepped, while the market page is shown; empty: none
+    BOOL m_bPendingPriceTyped = FALSE; // the pending price box holds what the trader typed or stepped, not the default
 
     // Derived texts.
     CString m_strDeviationBand;

@@ -176,6 +176,8 @@ void CDlgOdd::RefreshQuote(const TicketQuote& quote) {
             UpdateDeviationBand();
             UpdateSlTpHints();
         }
+        // A default pending price follows the market, so that it stays inside the band shown beside it.
+        FollowDefaultPendingPrice();
         EstimateSlTpProfit();
         if (m_hWnd && IsWindowVisible()) {
             if (m_nOrderType == 0) {
@@ -353,6 +355,7 @@ void CDlgOdd::OnProductSelChange() {
         return;
     ApplyProduct(*product);
     m_strKeptPendingPrice.Empty();
+    m_bPendingPriceTyped = FALSE;
     ResetForProduct(m_strSymbol);
     ConfigurePriceInput();
     FillLotPresets();
@@ -414,8 +417,28 @@ void CDlgOdd::AfterSideChange() {
 
 void CDlgOdd::SetDefaultPendingPrice() {
     const double price = DefaultPendingPrice(m_nPendingKind, m_quote.dBuy, m_quote.dSell, m_dMinStopDist * m_dPipValue);
+    m_bPendingPriceTyped = FALSE;
     if (m_editPrice.m_hWnd)
         m_editPrice.SetWindowTextW(CBullionTradeWnd::FormatPrice(price, m_nDigits));
+}
+
+void CDlgOdd::FollowDefaultPendingPrice() {
+    if (m_nOrderType != 1 || m_bModify || m_bPendingPriceTyped || !m_editPrice.m_hWnd)
+        return;
+    const double price = DefaultPendingPrice(m_nPendingKind, m_quote.dBuy, m_quote.dSell, m_dMinStopDist * m_dPipValue);
+    const CString text = CBullionTradeWnd::FormatPrice(price, m_nDigits);
+    CString shown;
+    m_editPrice.GetWindowText(shown);
+    if (text == shown)
+        return;
+    // A caret the trader placed in the box stays where it was.
+    const bool bFocused = CWnd::GetFocus() == &m_editPrice;
+    int start = 0, end = 0;
+    if (bFocused)
+        m_editPrice.GetSel(start, end);
+    m_editPrice.SetWindowTextW(text);
+    if (bFocused)
+        m_editPrice.SetSel(start, end);
 }
 
 double CDlgOdd::SlTpReference() const {
@@ -617,6 +640,8 @@ void CDlgOdd::EstimateSlTpProfit() {
 void CDlgOdd::StepPrice(BOOL bUp) {
     if (!m_editPrice.m_hWnd)
         return;
+    if (m_nOrderType == 1)
+        m_bPendingPriceTyped = TRUE;
     const double step = m_nOrderType == 1 ? m_dPointSize : 1.0;
     bUp ? m_editPrice.AddValue(step) : m_editPrice.MinusValue(step);
 }

@@ -635,9 +635,13 @@ void CDlgOdd::OnLButtonUp(UINT nFlags, CPoint point) {
 }
 
 void CDlgOdd::SwitchMode(int nOrderType) {
-    // The market page's price input holds the deviation: a pending price typed before comes back with its tab.
-    if (m_nOrderType == 1 && nOrderType == 0 && m_editPrice.m_hWnd)
-        m_editPrice.GetWindowText(m_strKeptPendingPrice);
+    // The market page's price input holds the deviation: a pending price typed or stepped before comes back with its
+    // tab; a default comes back fresh from the market of that moment.
+    if (m_nOrderType == 1 && nOrderType == 0 && m_editPrice.m_hWnd) {
+        m_strKeptPendingPrice.Empty();
+        if (m_bPendingPriceTyped)
+            m_editPrice.GetWindowText(m_strKeptPendingPrice);
+    }
     m_nOrderType = nOrderType;
     ConfigurePriceInput();
     // The stops stay as they are on either page: no tab fills or arms a level the trader did not type or switch on.
@@ -650,8 +654,10 @@ void CDlgOdd::SwitchMode(int nOrderType) {
         ConfigureSlTpInputs();
         m_nPendingKind = m_nDirection == 1 ? 0 : 1;
         OnKindRadio(m_nPendingKind);
-        if (!m_strKeptPendingPrice.IsEmpty() && m_editPrice.m_hWnd)
+        if (!m_strKeptPendingPrice.IsEmpty() && m_editPrice.m_hWnd) {
             m_editPrice.SetWindowTextW(m_strKeptPendingPrice);
+            m_bPendingPriceTyped = TRUE;
+        }
     }
     ShowControlsForState();
     Invalidate();

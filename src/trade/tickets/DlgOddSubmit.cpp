@@ -34,6 +34,7 @@ constexpr UINT kCaption = 31018;
 constexpr UINT kPendingPriceNotPositive = 65106;
 constexpr UINT kFlagsWarning = 48;
 constexpr UINT kNotANumber = 63630;
+constexpr UINT kTooManyDecimals = 63631;
 constexpr const char16_t* kLoadingText = u"产品数据装载中...";
 
 CString EditText(const CTradeEdit2& edit) {
@@ -83,9 +84,16 @@ bool CDlgOdd::CheckNumberInputs() {
     for (const NumberBox& box : boxes) {
         if (!box.inOrder || !box.edit->m_hWnd || ReadNumberText(EditText(*box.edit), box.decimals, false))
             continue;
-        WriteLog(2, u"order ticket: %s holds no number: \"%s\"", TicketText(box.label), EditText(*box.edit));
+        // A number with more decimals than the box takes is named for what it is: the product's prices have fewer.
+        const bool bNumber = ReadNumberText(EditText(*box.edit), kAnyDecimals, false);
+        WriteLog(2, bNumber ? u"order ticket: %s holds more than %d decimals: \"%s\""
+                            : u"order ticket: %s holds no number (%d decimals): \"%s\"",
+                 TicketText(box.label), box.decimals, EditText(*box.edit));
         CString text;
-        text.Format(TicketText(kNotANumber), TicketText(box.label));
+        if (bNumber)
+            text.Format(TicketText(kTooManyDecimals), TicketText(box.label), box.decimals);
+        else
+            text.Format(TicketText(kNotANumber), TicketText(box.label));
         ShowMessageBoxEx(text, TicketText(kCaption), 0);
         return false;
     }
@@ -309,7 +317,7 @@ void CDlgOdd::OnSubmitOrder() {
         order.status = 1;
         order.symbol = symbol->Name;
         order.volume = lots;
-        order.price = typedPrice;
+        order.price = RoundViaFormat(symbol->Digits, typedPrice);
         order.Type = m_nValidity != 0 ? 2 : 1;
         FillOrderLevels(order, symbol);
     }

@@ -63,6 +63,8 @@ void FreeSkinGdiObjects() {
     g_skin.captionFont.DeleteObject();
     g_skin.textFont1.DeleteObject();
     g_skin.textFont2.DeleteObject();
+    g_skin.secondLogFont = LOGFONT{};
+    g_skin.cellLogFont = LOGFONT{};
 }
 
 void StepSpinEdit(CWnd* pEdit, BOOL bUp, int nDecimals, double dStep) {

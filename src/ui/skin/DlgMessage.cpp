@@ -27,6 +27,8 @@ constexpr int kButtonStates = 3;
 constexpr UINT kSecondButtonId = 2011;
 constexpr int kEntryBackground = 48;
 constexpr int kEntryText = 89;
+constexpr int kEntryFrame = 166; // the trade windows' framed boxes
+constexpr int kMessageCharHeight = 13; // pixels of a character, not of its cell
 
 constexpr UINT kTwoButtonBits = 0x1 | 0x4;
 constexpr UINT kYesNoBit = 0x4;
@@ -77,7 +79,7 @@ CDlgMessage::CDlgMessage(CWnd* pParent, LPCTSTR lpszFirstText, LPCTSTR lpszSecon
         if (LoadPngResource(icons[i], pImage))
             m_pIcons[i].reset(pImage);
     }
-    CreateSongFont(m_fontMessage, 13, FW_NORMAL);
+    CreateSongFont(m_fontMessage, -kMessageCharHeight, FW_NORMAL);
 }
 
 CDlgMessage::~CDlgMessage() = default;
@@ -139,8 +141,11 @@ void CDlgMessage::LayoutText() {
     if (m_strMessage.Find(u'\n') < 0) {
         m_arrLines.push_back(m_strMessage);
         if (m_hWnd) {
+            // Measured in the type it is written in, so that a long line is never cut at the box's edge.
             CClientDC dc(this);
+            CFont* pOldFont = dc.SelectObject(&m_fontMessage);
             m_nWidth = std::max(kMinWidth, static_cast<int>(dc.GetTextExtent(m_strMessage).cx) + kWidthMargin);
+            dc.SelectObject(pOldFont);
         }
     } else {
         // Consecutive line breaks count as one.
@@ -214,6 +219,9 @@ void CDlgMessage::OnPaint() {
     CMemDCLy dc(&paintDC, rc);
     CColorManager* colours = CColorManager::GetInstance();
     dc.FillSolidRect(&rc, colours->GetColor(kEntryBackground));
+    // The box draws its own edge: over a window of the same face it stands out without the desktop's frame.
+    CBrush frame(colours->GetColor(kEntryFrame));
+    dc.FrameRect(&rc, &frame);
 
     CRect rcText = rc;
     rcText.top += kTextTop;

@@ -909,6 +909,83 @@ TEST(Controls, AnEditLimitStopsTypingButKeepsTextSetByCode) {
 
 namespace {
 
+// A dialog that notes, at each EN_CHANGE of its edits, whether the edit says it was changed by the user.
+class ModifyNoteDlg : public ControlsDlg {
+public:
+    std::vector<bool> modified;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (HIWORD(wParam) == EN_CHANGE)
+            if (auto* e = dynamic_cast<CEdit*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))))
+                modified.push_back(e->GetModify() != FALSE);
+        return ControlsDlg::OnCommand(wParam, lParam);
+    }
+};
+
+} // namespace
+
+// As on the desktop, an edit's text set by code is no change of the user's, also while its parent hears of it; what
+// the user types is.
+TEST(Controls, TextSetByCodeIsNoChangeOfTheUsersEvenInItsChangeNotice) {
+    ModifyNoteDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    for (CEdit* edit : {&dlg.edit, &dlg.multi}) {
+        SCOPED_TRACE(edit->GetDlgCtrlID());
+        edit->SendMessage(WM_CHAR, u'7', 1);
+        EXPECT_TRUE(edit->GetModify());
+        dlg.modified.clear();
+        edit->SetWindowText(u"1929.90");
+        ASSERT_FALSE(dlg.modified.empty());
+        EXPECT_FALSE(dlg.modified.back()) << "told of the change as the user's";
+        EXPECT_FALSE(edit->GetModify());
+        edit->SendMessage(WM_CHAR, u'5', 1);
+        ASSERT_FALSE(dlg.modified.empty());
+        EXPECT_TRUE(dlg.modified.back());
+    }
+    dlg.DestroyWindow();
+}
+
+// ES_UPPERCASE and ES_LOWERCASE turn every letter that enters the edit to their case, typed or set by code, and the
+// caret stays where the typing goes on.
+TEST(Controls, TheCaseStylesTurnEveryLetterThatEntersTheEdit) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    const struct {
+        DWORD style;
+        const char16_t* typed;
+        const char16_t* set;
+        const char16_t* shown;      // after typing
+        const char16_t* shownSet;   // after the text set by code
+    } cases[] = {
+        {ES_UPPERCASE, u"rsi1", u"d+Enter", u"RSI1", u"D+ENTER"},
+        {ES_LOWERCASE, u"RsI1", u"D+Enter", u"rsi1", u"d+enter"},
+        {0, u"RsI1", u"D+Enter", u"RsI1", u"D+Enter"},
+    };
+    UINT id = 2100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | c.style, RECT{10, 10, 110, 30}, &dlg, id++));
+        for (char16_t ch : std::u16string(c.typed)) edit.SendMessage(WM_CHAR, ch, 1);
+        CString text;
+        edit.GetWindowText(text);
+        EXPECT_EQ(text, CString(c.shown));
+        // The caret goes on where it was: a letter typed after the first goes in the middle.
+        edit.SetSel(1, 1);
+        edit.SendMessage(WM_CHAR, u'x', 1);
+        edit.GetWindowText(text);
+        CString expected(c.shown);
+        expected.Insert(1, c.style == ES_UPPERCASE ? u'X' : u'x');
+        EXPECT_EQ(text, expected);
+        edit.SetWindowText(c.set);
+        edit.GetWindowText(text);
+        EXPECT_EQ(text, CString(c.shownSet));
+        edit.DestroyWindow();
+    }
+    dlg.DestroyWindow();
+}
+
+namespace {
+
 // A dialog that counts the key messages reaching its own window.
 class KeyCountDlg : public ControlsDlg {
 public:

@@ -72,14 +72,20 @@ TEST_F(DLGKeyAngelTest, TypingShowsTheHostInTheCornerAndLosingActivationHidesIt)
     ASSERT_TRUE(targets.hasKeyWizard && targets.hasKeyWizard());
     ASSERT_TRUE(targets.startKeyWizard);
 
-    // The key pre-translation's start (the key's code, a capital): the letter as typed, without Shift, is searched
-    // and the host stands in the lower right corner of the window typed into (here the main window).
+    // The key pre-translation's start (the key's code, a capital): the wizard's edit writes its letters as capitals,
+    // as the hot keys' letters are, and the host stands in the lower right corner of the window typed into (here the
+    // main window).
     targets.startKeyWizard(u'X');
     EXPECT_TRUE(host->IsWindowVisible());
     EXPECT_EQ(host->m_bHidden, 0);
     CString typed;
     host->m_wizard.m_edit.GetWindowText(typed);
-    EXPECT_EQ(typed, u"x");
+    EXPECT_EQ(typed, u"X");
+    // A letter typed on: a capital too, without Shift or Caps Lock.
+    host->m_wizard.m_edit.SendMessage(WM_CHAR, u'a', 1);
+    host->m_wizard.m_edit.GetWindowText(typed);
+    EXPECT_EQ(typed, u"XA");
+    host->m_wizard.SetInputText(u"X");
     CRect rect;
     host->GetWindowRect(&rect);
     CRect main;

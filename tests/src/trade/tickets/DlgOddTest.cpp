@@ -109,6 +109,8 @@ TEST_F(DlgOddTest, SubmitRefusalsLeaveTheTicketAsItWas) {
     lotsNoNumber.Format(T(63630), T(61524));
     CString priceNoNumber;
     priceNoNumber.Format(T(63630), T(46210));
+    CString priceTooManyDecimals;
+    priceTooManyDecimals.Format(T(63631), T(46210), 2);
     const Case cases[] = {
         {"lots off the step", [&] { m_ticket.m_editLots.SetWindowTextW(u"0.015"); }, lotsText},
         // A text that is no number is refused whole, never read as the number its first characters make.
@@ -123,6 +125,14 @@ TEST_F(DlgOddTest, SubmitRefusalsLeaveTheTicketAsItWas) {
              m_ticket.m_editPrice.SetWindowTextW(u"1929.50.5");
          },
          priceNoNumber},
+        // A number, but finer than the product's prices: the words say so.
+        {"a pending price with three decimals",
+         [&] {
+             m_ticket.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(130, 15));
+             m_ticket.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(130, 15));
+             m_ticket.m_editPrice.SetWindowTextW(u"1929.125");
+         },
+         priceTooManyDecimals},
         {"rules not loaded", [&] { m_controller.m_mapSymbolParams.clear(); }, CString(u"产品数据装载中...")},
         {"visitor", [&] { CState::GetInstance()->m_bVisitorLogin = 1; }, T(26186)},
         {"product disabled", [&] { m_pProduct->pSymbol->Enable = 0; }, T(16057)},
@@ -399,6 +409,53 @@ TEST_F(DlgOddTest, QuotesMoveTheOwnProductOnlyWhileInput) {
     Push(1940.0, 1939.6, 1939.8); // while submitting the submitted prices stay
     EXPECT_DOUBLE_EQ(m_ticket.m_quote.dBuy, 1930.50);
     EXPECT_DOUBLE_EQ(m_ticket.m_mapQuotes["XAUUSD"].dBuy, 1940.0);
+}
+
+// The pending price box's default follows the market while the trader has not touched it, comes back fresh after a
+// look at the market page, and a price typed or stepped stays through both.
+TEST_F(DlgOddTest, APendingDefaultFollowsTheMarketUntilTheTraderTypesOrStepsIt) {
+    const auto clickTab = [&](int x) {
+        m_ticket.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(x, 15));
+        m_ticket.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, 15));
+    };
+    Open(1, true);
+    Push(1930.40, 1930.00, 1930.20);
+    const double first = _wtof(Text(m_ticket.m_editPrice));
+    Push(1920.40, 1920.00, 1920.20);
+    EXPECT_NEAR(_wtof(Text(m_ticket.m_editPrice)), first - 10, 1e-9) << "the default stayed with the old market";
+    clickTab(50);
+    ASSERT_EQ(m_ticket.m_nOrderType, 0);
+    Push(1930.40, 1930.00, 1930.20);
+    clickTab(130);
+    ASSERT_EQ(m_ticket.m_nOrderType, 1);
+    EXPECT_NEAR(_wtof(Text(m_ticket.m_editPrice)), first, 1e-9) << "an old default came back";
+
+    const struct {
+        const char* how;
+        std::function<void()> touch;
+    } touches[] = {
+        {"typed",
+         [&] {
+             m_ticket.m_editPrice.SetSel(0, -1);
+             for (char16_t c : std::u16string(u"1925.5"))
+                 m_ticket.m_editPrice.SendMessage(WM_CHAR, c, 1);
+         }},
+        {"stepped", [&] { m_ticket.StepPrice(FALSE); }},
+    };
+    for (const auto& t : touches) {
+        SCOPED_TRACE(t.how);
+        Open(1, true);
+        Push(1930.40, 1930.00, 1930.20);
+        t.touch();
+        const CString kept = Text(m_ticket.m_editPrice);
+        EXPECT_NE(_wtof(kept), first);
+        Push(1920.40, 1920.00, 1920.20);
+        EXPECT_EQ(Text(m_ticket.m_editPrice), kept);
+        clickTab(50);
+        Push(1930.40, 1930.00, 1930.20);
+        clickTab(130);
+        EXPECT_EQ(Text(m_ticket.m_editPrice), kept);
+    }
 }
 
 TEST_F(DlgOddTest, SymbolUpdateKeepsTheTypedInputs) {

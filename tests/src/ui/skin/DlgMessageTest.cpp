@@ -198,9 +198,11 @@ TEST_F(DlgMessageTest, TextLayoutSizesTheWindow) {
     box.m_nFlags = 0x40; // the information bit shows no icon
     EXPECT_EQ(box.GetIcon(), nullptr);
 
+    // A long line widens the box to the line in the box's own type, so none of it is cut.
     const CString longLine(u'W', 120);
     Run(longLine, 0, [&](ScriptedBox& b) {
         CClientDC dc(&b);
+        dc.SelectObject(&b.m_fontMessage);
         const int expected = static_cast<int>(dc.GetTextExtent(longLine).cx) + 30;
         ASSERT_GT(expected, 400);
         CRect rc;
@@ -260,13 +262,14 @@ TEST_F(DlgMessageTest, TheIconStandsClearOfItsText) {
         });
         ASSERT_GT(width, 0);
         const std::uint32_t background = pixels[static_cast<std::size_t>(height / 2) * width + 4] & 0xFFFFFFu;
-        // The icon's rows: a band around the single line, clear of the caption and the buttons.
+        // The icon's rows: a band around the single line, clear of the caption and the buttons; inside the box's
+        // frame.
         std::vector<bool> inked(static_cast<std::size_t>(width), false);
         for (int y = 30; y < 75; ++y)
-            for (int x = 0; x < width; ++x)
+            for (int x = 1; x < width - 1; ++x)
                 if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu) != background)
                     inked[static_cast<std::size_t>(x)] = true;
-        int x = 0;
+        int x = 1;
         while (x < width && !inked[static_cast<std::size_t>(x)])
             ++x;
         const int iconLeft = x;

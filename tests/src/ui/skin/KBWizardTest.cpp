@@ -143,6 +143,45 @@ TEST_F(KBWizardTest, HotKeysThenFormulasThenProducts) {
     EXPECT_EQ(wizard.m_list.GetColumnWidth(1), CKBWizard::kNameWidthMany);
 }
 
+// Letters typed in small letters reach the wizard as capitals (its edit is upper-case): a letter hot key and a formula
+// are found as the products are.
+TEST_F(KBWizardTest, TypedSmallLettersFindLetterHotKeysAndFormulas) {
+    HotKeyRecord customPeriod;
+    customPeriod.nId = 13;
+    SetHotKeyText(customPeriod.szName, 20, u"任意周期");
+    SetHotKeyText(customPeriod.szKey, 40, u"D+ENTER");
+    CConfig::GetInstance()->m_lstHotKeys.push_back(&customPeriod);
+    const struct {
+        const char16_t* typed;
+        const char16_t* shown;
+        std::string first; // hot keys come first, then formulas, then products
+    } cases[] = {
+        {u"d", u"D", "任意周期"},
+        {u"r", u"R", "RSI1"},
+        {u"rsi", u"RSI", "RSI1"},
+        {u"xau", u"XAU", "XAUUSD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.typed)));
+        host.ShowWindow(SW_SHOW);
+        wizard.m_edit.SetWindowText(u"");
+        for (const char16_t* p = c.typed; *p; ++p)
+            wizard.m_edit.SendMessage(WM_CHAR, *p, 1);
+        CString shown;
+        wizard.m_edit.GetWindowText(shown);
+        EXPECT_EQ(shown, CString(c.shown));
+        const Strings rows = Rows();
+        EXPECT_TRUE(!rows.empty() && rows.front() == c.first) << (rows.empty() ? "no rows" : rows.front());
+    }
+    // Enter on the hot key's row hands its name over for the command.
+    host.ShowWindow(SW_SHOW);
+    wizard.m_edit.SetWindowText(u"");
+    wizard.m_edit.SendMessage(WM_CHAR, u'd', 1);
+    EXPECT_EQ(wizard.GetSelState(), -1);
+    EXPECT_EQ(wizard.GetSelText(), u"任意周期");
+    CConfig::GetInstance()->m_lstHotKeys.remove(&customPeriod);
+}
+
 TEST_F(KBWizardTest, PinyinCodeAndNameMatching) {
     Type(u"HJ");
     EXPECT_EQ(Rows(), (Strings{"XAUUSD", "AU(T+D)"})); // 现货黄金, 黄金延期; equal keys in code-id order
