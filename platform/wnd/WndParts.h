@@ -88,6 +88,9 @@ struct CWnd::Impl {
     bool destroying = false;
     bool maximized = false;
     bool minimized = false;
+    // Of a top-level window: the window inside it that took the focus last (it may have lost it since, to a window
+    // elsewhere or because this one was disabled).
+    HWND focusWithin = nullptr;
     HICON bigIcon = nullptr; // WM_SETICON's icons (LoadIconFile handles)
     HICON smallIcon = nullptr;
     // A special instance (wndTop & co.) only carries its handle value.
@@ -181,7 +184,8 @@ void SetWidgetGeometry(CWnd* w);
 
 // Focus and activation (WndFocus.cpp).
 bool EffectivelyEnabled(const CWnd* w);
-void Activate(CWnd* top);
+// how: WA_ACTIVE, or WA_CLICKACTIVE for a press of the mouse.
+void Activate(CWnd* top, UINT how = WA_ACTIVE);
 
 // Painting (WndPaint.cpp).
 void ResizeSurface(CWnd* w);
