@@ -121,9 +121,9 @@ void TieToOwner(CWnd* w) {
         return;
     // Qt ties a window to its parent's window only when the parent's desktop window exists at the child's making;
     // the owner may have been made and never shown.
-    QWidget* ownerWidget = ImplOf(d->owner)->widget->window();
-    ownerWidget->winId();
-    d->widget->winId();
+    WndWidget* ownerWidget = ImplOf(d->owner)->widget;
+    ownerWidget->MakeDesktopWindow();
+    d->widget->MakeDesktopWindow();
     if (QWindow* handle = d->widget->windowHandle(); handle && handle->transientParent() != ownerWidget->windowHandle())
         handle->setTransientParent(ownerWidget->windowHandle());
 }

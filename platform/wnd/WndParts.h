@@ -150,6 +150,15 @@ public:
     }
     CWnd* wnd;
 
+    // Makes the desktop window of a top-level window that has none yet. Not through winId(): that marks the widget
+    // a native one, and Qt then gives every child of its Qt parent (the owner's controls) a desktop window of its
+    // own. Those child windows die with the owner's desktop window when Qt makes it anew (a change of its stacking
+    // flags), while Qt keeps them as its own: the owner's controls were never drawn on screen again.
+    void MakeDesktopWindow() {
+        if (isWindow() && !testAttribute(Qt::WA_WState_Created))
+            create();
+    }
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
