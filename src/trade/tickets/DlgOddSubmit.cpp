@@ -581,6 +581,9 @@ void CDlgOdd::LeaveResultState() {
     ShowControlsForState();
     if (m_hWnd)
         Invalidate();
+    // The next order is typed at once: the keys go to its first input, not to the button just clicked.
+    if (m_hWnd && IsWindowVisible())
+        FocusFirstInput();
 }
 
 void CDlgOdd::RequestAllTradeLists() {
