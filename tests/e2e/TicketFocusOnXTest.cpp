@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
