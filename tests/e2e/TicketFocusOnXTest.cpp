@@ -17,6 +17,7 @@
 #include "charts/host/KLineView.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
+#include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
@@ -363,6 +364,7 @@ TEST_F(DesktopTicketFocusOnX, AClickIntoEachInputAfterALookAtTheChartTypesThere)
 // | a ticket from the quote list, "1" typed, Enter        | shows 1; the platform holds 1 lot              |
 // | 继续下单, "0.04" typed, Enter                          | has the keys, shows 0.04; the platform 0.04    |
 // | Shift+Tab from the take-profit, the stop-loss, the lots | back: stop-loss, lots, product                |
+// | mini mode; a ticket from its price, "0.06", Enter     | has the keys, shows 0.06; the platform 0.06    |
 // | the trade list floated; its close window, "0.5", Enter | the close window's lots; the platform closes 0.5 |
 TEST_F(DesktopTicketFocusOnX, ARefusalAndMiniModeLeaveEveryBoxShowingWhatItHoldsAndTheKeysWhereTheFocusIs) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
@@ -437,6 +439,34 @@ TEST_F(DesktopTicketFocusOnX, ARefusalAndMiniModeLeaveEveryBoxShowingWhatItHolds
     Keys("Escape");
     ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
 
+    // Mini mode with gold in the watch list: the ticket opened from the mini window's buy price takes the keys
+    // without a click, and "0.06" and Enter buy 0.06.
+    ASSERT_EQ(CData::GetInstance()->m_zixuan.AddCode(CString(u"自选板块"), kGoldCode), ZIXUAN_OK);
+    PointerClickMiddle(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
+    ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() != FALSE; }, 5000)) << "no mini window came";
+    mini->RefreshCustomProductList();
+    ASSERT_TRUE(PumpUntil([&] { return mini->m_gridQuote.GetRowCount() > 1; }, 5000)) << "no gold row in the mini window";
+    PumpFor(300);
+    CRect miniBuy;
+    ASSERT_TRUE(mini->m_gridQuote.GetCellRect(1, 1, &miniBuy));
+    PointerClick(&mini->m_gridQuote, miniBuy.CenterPoint());
+    ASSERT_TRUE(PumpUntil([&] { return ticket->IsWindowVisible() != FALSE; }, 5000))
+        << "the mini window's price opened no ticket";
+    PumpFor(300);
+    EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editLots) << "the ticket from the mini window came without the keys";
+    TypeKeys("0.06");
+    EXPECT_EQ(Text(ticket->m_editLots), "0.06");
+    ExpectShowsWhatItHolds(ticket->m_editLots, "ticket-focus-recipe-6-from-the-mini-window");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 3; }, 10000));
+    EXPECT_NEAR(Record().OpenPositions().back().volume, 0.06, 1e-9);
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    PointerClickMiddle(&mini->m_buttonRestore);
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+    PumpFor(500);
+
     // The trade list floated by its caption's button, the close window opened from the floating list: it takes the
     // keys without a click, and "0.5" and Enter close half of the lot.
     CDragWnd& floating = m_frame->GetDragWnd();
@@ -453,7 +483,7 @@ TEST_F(DesktopTicketFocusOnX, ARefusalAndMiniModeLeaveEveryBoxShowingWhatItHolds
     EXPECT_EQ(CWnd::GetFocus(), &close->m_editLots) << "the close window came without the keys in its lots";
     TypeKeys("0.5");
     EXPECT_EQ(Text(close->m_editLots), "0.5");
-    ExpectShowsWhatItHolds(close->m_editLots, "ticket-focus-recipe-6-close-from-the-floating-list");
+    ExpectShowsWhatItHolds(close->m_editLots, "ticket-focus-recipe-7-close-from-the-floating-list");
     Keys("Return");
     EXPECT_TRUE(PumpUntil(
         [&] {
