@@ -192,4 +192,30 @@ TEST(ControlsOnX, AClickIntoAnInactiveDialogTypesIntoTheInputClickedAndOtherActi
     chart.DestroyWindow();
 }
 
+// A window shown by the program while another one has the keyboard, its input given the focus (a ticket opened from
+// the floating trade list): the keys typed next go into that input, not into the input of the window underneath.
+TEST(ControlsOnX, KeysTypedAfterAWindowIsShownGoToItsInputNotToTheWindowUnderneath) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
+    TwoInputsDlg under, shown;
+    ASSERT_TRUE(under.Make());
+    ASSERT_TRUE(shown.Make());
+    under.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    shown.SetWindowPos(nullptr, 600, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    under.ShowWindow(SW_SHOW);
+    PumpFor(200);
+    CRect box;
+    under.stop.GetWindowRect(&box);
+    ASSERT_TRUE(ClickAt(box.CenterPoint()));
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetFocus() == &under.stop; }, 5000));
+
+    shown.ShowWindow(SW_SHOW);
+    shown.GotoDlgCtrl(&shown.lots);
+    PumpFor(300);
+    ASSERT_TRUE(Xdotool("type 5"));
+    EXPECT_TRUE(PumpUntil([&] { return Text(shown.lots) == "5"; }, 5000)) << "the input shows " << Text(shown.lots);
+    EXPECT_EQ(Text(under.stop), "2600") << "the keys went to the window underneath";
+    shown.DestroyWindow();
+    under.DestroyWindow();
+}
+
 } // namespace controlsonx
