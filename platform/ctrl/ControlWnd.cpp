@@ -70,6 +70,14 @@ private:
     QObject* was;
 };
 
+// The keyboard's state after a key of the desktop: its modifiers, and the key down or up.
+void NoteKeyboard(const QKeyEvent* ke, bool down) {
+    const Qt::KeyboardModifiers mods = ke->modifiers();
+    wndimpl::NoteModifiers(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier);
+    if (const UINT vk = wndimpl::VirtualKeyFromQt(ke->key(), ke->nativeVirtualKey(), mods & Qt::KeypadModifier))
+        wndimpl::NoteKey(vk, down);
+}
+
 } // namespace
 
 QString ToQ(const CString& s) { return QString::fromUtf16(s.GetString(), s.GetLength()); }
@@ -216,18 +224,30 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
         }
         return false;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonDblClick: {
         // The desktop's click on the control's editor reaches the editor itself, not the window: it activates the
-        // control's top-level window here, as a click on the window does.
-        wndimpl::ActivateForPress(owner);
+        // control's top-level window here, as a click on the window does. The toolkit has put its focus on the
+        // widget the click gives it before this filter runs, in a window it may not yet see active: the activation
+        // gives the layer's focus to that widget's window, not back to the one that had it.
+        QWidget* taker = wndimpl::ClickFocusWidget(qobject_cast<QWidget*>(watched));
+        wndimpl::ActivateForPress(owner, taker ? wndimpl::WindowOfWidget(taker) : nullptr);
         return false;
+    }
+    case QEvent::KeyRelease: {
+        // The keyboard's state follows the keys a control's editor gets (Shift held for Shift+Tab), as it does for
+        // the keys a window gets.
+        auto* ke = static_cast<QKeyEvent*>(e);
+        NoteKeyboard(ke, false);
+        return false;
+    }
     case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        NoteKeyboard(ke, true);
         // A delivered key its target did not use, passed on to the widgets around it (a read-only field's
         // character reaching its combo box): the widget's own handling may still use it, but it is not routed
         // through the window again, which would hand it straight back to the target.
         if (g_keyTarget && watched != g_keyTarget)
             return false;
-        auto* ke = static_cast<QKeyEvent*>(e);
         const UINT vk = wndimpl::VirtualKeyFromQt(ke->key(), ke->nativeVirtualKey(), ke->modifiers() & Qt::KeypadModifier);
         HWND self = owner->m_hWnd;
         const LPARAM lp = 1 | (static_cast<LPARAM>(wndimpl::ScanCodeOf(vk) & 0xFF) << 16);

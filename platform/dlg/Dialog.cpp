@@ -304,8 +304,11 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const bool comingUp = message == WM_SHOWWINDOW ? wParam != 0 : LOWORD(wParam) != WA_INACTIVE;
         HWND self = m_hWnd;
         if (message == WM_ACTIVATE && !comingUp) {
-            // The control that had the focus gets it back when the dialog is active again.
+            // The control that had the focus gets it back when the dialog is active again: the one holding it now,
+            // else the one that held it last (a box made over the dialog takes the focus before it is activated,
+            // and a dialog disabled under its box loses the focus).
             CWnd* focus = CWnd::GetFocus();
+            if (!focus || !IsChild(focus)) focus = wndimpl::LastFocusWithin(this);
             m_hWndFocusSave = focus && IsChild(focus) ? focus->m_hWnd : nullptr;
         }
         const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
@@ -317,6 +320,10 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if ((!focus || !IsChild(focus)) && !tabs.empty()) tabs.front()->SetFocus();
         }
         if (message == WM_ACTIVATE) {
+            // A click into one of its controls activates the dialog: that control takes the focus as the click goes
+            // on, with the caret where the click lands.
+            CWnd* clicked = LOWORD(wParam) == WA_CLICKACTIVE ? wndimpl::ClickFocusTarget() : nullptr;
+            if (clicked && IsChild(clicked)) return result;
             CWnd* saved = CWnd::FromHandle(m_hWndFocusSave);
             CWnd* focus = CWnd::GetFocus();
             if (saved && IsChild(saved) && saved->IsWindowVisible() && saved->IsWindowEnabled() &&

@@ -17,6 +17,7 @@
 #include <QRegion>
 #include <QTransform>
 #include <QWidget>
+#include <QWindow>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -170,7 +171,7 @@ BOOL CaptureShownPixels(HWND hWnd, std::vector<std::uint32_t>& pixels, int& widt
 
 std::uint64_t DesktopWindowId(HWND hWnd) {
     QWidget* widget = wndimpl::WidgetOf(CWnd::FromHandle(hWnd));
-    if (!widget || !widget->isWindow() || !widget->isVisible())
-        return 0;
-    return static_cast<std::uint64_t>(widget->winId());
+    // The window's own handle: Qt makes a new desktop window for a changed stacking flag without telling the widget.
+    QWindow* handle = widget && widget->isWindow() && widget->isVisible() ? widget->windowHandle() : nullptr;
+    return handle ? static_cast<std::uint64_t>(handle->winId()) : 0;
 }

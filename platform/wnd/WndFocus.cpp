@@ -17,7 +17,7 @@ bool EffectivelyEnabled(const CWnd* w) {
     return true;
 }
 
-void Activate(CWnd* top) {
+void Activate(CWnd* top, UINT how) {
     HWND old = g_active;
     if (old == top->m_hWnd)
         return;
@@ -26,12 +26,16 @@ void Activate(CWnd* top) {
     if (CWnd* o = Live(old))
         Dispatch(o, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
     if (Live(h) == top)
-        Dispatch(top, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+        Dispatch(top, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old));
 }
 
 } // namespace wndparts
 
-void wndimpl::ActivateForPress(CWnd* pressed) {
+namespace {
+HWND g_clickFocus = nullptr; // the window a press activating its top-level window gives the focus
+} // namespace
+
+void wndimpl::ActivateForPress(CWnd* pressed, CWnd* clickFocus) {
     if (!Alive(pressed) || !EffectivelyEnabled(pressed))
         return;
     CWnd* top = pressed->GetTopLevelParent();
@@ -41,7 +45,44 @@ void wndimpl::ActivateForPress(CWnd* pressed) {
     // until some later activation, which would then take the focus from wherever the user has put it since.
     if (QWidget* widget = ImplOf(top)->widget; widget && !widget->isActiveWindow())
         widget->activateWindow();
-    Activate(top);
+    // As on the desktop, the window clicked into takes the focus once its top-level window is active; the window
+    // that had the focus when it was left gets it back only when it is made active some other way.
+    const HWND focusTarget =
+        Alive(clickFocus) && clickFocus->GetTopLevelParent() == top ? clickFocus->m_hWnd : nullptr;
+    const HWND outer = g_clickFocus;
+    g_clickFocus = focusTarget;
+    Activate(top, WA_CLICKACTIVE);
+    g_clickFocus = outer;
+    if (CWnd* target = Live(focusTarget); target && CWnd::GetFocus() != target && g_active == top->m_hWnd)
+        target->SetFocus();
+}
+
+CWnd* wndimpl::ClickFocusTarget() {
+    return Live(g_clickFocus);
+}
+
+QWidget* wndimpl::ClickFocusWidget(QWidget* pressed) {
+    for (QWidget* w = pressed; w; w = w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus))
+            return w;
+        if (w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+CWnd* wndimpl::WindowOfWidget(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* own = dynamic_cast<WndWidget*>(w))
+            return Live(own->wnd ? own->wnd->m_hWnd : nullptr);
+    return nullptr;
+}
+
+CWnd* wndimpl::LastFocusWithin(const CWnd* top) {
+    if (!Alive(top))
+        return nullptr;
+    CWnd* w = Live(ImplOf(top)->focusWithin);
+    return w && w->GetTopLevelParent() == top ? w : nullptr;
 }
 
 void wndimpl::SyncHostedWidgets(CWnd* pWnd) {
@@ -123,6 +164,8 @@ CWnd* CWnd::SetFocus() {
     if (old == this)
         return old;
     g_focus = m_hWnd;
+    if (CWnd* top = GetTopLevelParent(); top && top != this)
+        ImplOf(top)->focusWithin = m_hWnd;
     if (old)
         Dispatch(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_hWnd), 0);
     if (Live(g_focus) == this) {

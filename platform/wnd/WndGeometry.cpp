@@ -121,9 +121,9 @@ void TieToOwner(CWnd* w) {
         return;
     // Qt ties a window to its parent's window only when the parent's desktop window exists at the child's making;
     // the owner may have been made and never shown.
-    QWidget* ownerWidget = ImplOf(d->owner)->widget->window();
-    ownerWidget->winId();
-    d->widget->winId();
+    WndWidget* ownerWidget = ImplOf(d->owner)->widget;
+    ownerWidget->MakeDesktopWindow();
+    d->widget->MakeDesktopWindow();
     if (QWindow* handle = d->widget->windowHandle(); handle && handle->transientParent() != ownerWidget->windowHandle())
         handle->setTransientParent(ownerWidget->windowHandle());
 }
@@ -293,6 +293,10 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         Invalidate(TRUE);
     if (top && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && !(d->exStyle & WS_EX_NOACTIVATE)) {
         RaiseTopLevel(this);
+        // The desktop's active window follows, so that the keys typed next reach this window's focus, not a
+        // control of the window that had the keyboard before.
+        if (!d->widget->isActiveWindow())
+            d->widget->activateWindow();
         Activate(this);
     } else if (top && d->owner && !wasVisible) {
         KeepAboveOwner(this); // shown without activation where it stands, but never under its owner

@@ -360,18 +360,6 @@ BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) {
 
 // ---- synthetic input and window pictures ----
 
-namespace {
-
-// The window whose widget holds w (a control's editor, or the window's own widget).
-CWnd* ControlOfWidget(QWidget* w) {
-    for (; w; w = w->parentWidget())
-        if (auto* own = dynamic_cast<WndWidget*>(w))
-            return Live(own->wnd ? own->wnd->m_hWnd : nullptr);
-    return nullptr;
-}
-
-} // namespace
-
 BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
     static Qt::MouseButtons held;
     QEvent::Type type = QEvent::MouseMove;
@@ -440,21 +428,19 @@ BOOL SimulateMouseInput(UINT message, POINT ptScreen, UINT nFlags) {
     // tells a widget of a window it does not yet see active of its focus only later.
     if (type == QEvent::MouseButtonPress && !Live(g_capture)) {
         const HWND pressed = w->m_hWnd;
-        wndimpl::ActivateForPress(w);
-        if (Live(pressed) != w)
-            return TRUE;
         QWidget* under = widget->childAt(widget->mapFromGlobal(global).toPoint());
-        for (QWidget* f = under ? under : widget; f; f = f->parentWidget()) {
-            if (f->isEnabled() && (f->focusPolicy() & Qt::ClickFocus)) {
-                if (CWnd* control = ControlOfWidget(f); control && CWnd::GetFocus() != control)
-                    control->SetFocus();
-                if (Live(pressed) != w)
-                    return TRUE;
-                f->setFocus(Qt::MouseFocusReason);
-                break;
-            }
-            if (f->isWindow())
-                break;
+        QWidget* taker = wndimpl::ClickFocusWidget(under ? under : widget);
+        CWnd* control = taker ? wndimpl::WindowOfWidget(taker) : nullptr;
+        const HWND hControl = control ? control->m_hWnd : nullptr;
+        wndimpl::ActivateForPress(w, control);
+        if (Live(pressed) != w || (control && Live(hControl) != control)) // the widget went with its window
+            return TRUE;
+        if (taker) {
+            if (control && CWnd::GetFocus() != control)
+                control->SetFocus();
+            if (Live(pressed) != w || (control && Live(hControl) != control))
+                return TRUE;
+            taker->setFocus(Qt::MouseFocusReason);
         }
     }
     QApplication::sendEvent(widget, &ev);

@@ -51,8 +51,19 @@ void ApplyCursorToWidget(QWidget* widget, HCURSOR hCursor);
 HCURSOR ArrowCursor();
 
 // A button pressed on the window activates its top-level window, as the desktop's click does: not a window that
-// takes no activation (WS_EX_NOACTIVATE) nor one that is disabled.
-void ActivateForPress(CWnd* pressed);
+// takes no activation (WS_EX_NOACTIVATE) nor one that is disabled. clickFocus is the window the press gives the
+// focus (null: none); an activation it makes gives it the focus, not the window that had it before (WM_ACTIVATE
+// tells WA_CLICKACTIVE, and ClickFocusTarget() names it meanwhile).
+void ActivateForPress(CWnd* pressed, CWnd* clickFocus = nullptr);
+// During the activation of a press: the window the press gives the focus, else null.
+CWnd* ClickFocusTarget();
+// The widget a press on the widget gives the focus, as the toolkit chooses it: the first enabled one, from it up to
+// its window, that takes focus by click; null when none does.
+QWidget* ClickFocusWidget(QWidget* pressed);
+// The window whose widget holds the widget (a control's editor, or the window's own widget); null when none.
+CWnd* WindowOfWidget(QWidget* widget);
+// The window of the top-level window that took the focus last, while it is still alive and inside it; else null.
+CWnd* LastFocusWithin(const CWnd* top);
 
 // The widgets a window hosts (a control's editor), of the window and of its child windows, take input only while
 // their window does (it and every parent enabled): disabled, the toolkit gives them no click, key, wheel or focus and

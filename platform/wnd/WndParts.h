@@ -88,6 +88,9 @@ struct CWnd::Impl {
     bool destroying = false;
     bool maximized = false;
     bool minimized = false;
+    // Of a top-level window: the window inside it that took the focus last (it may have lost it since, to a window
+    // elsewhere or because this one was disabled).
+    HWND focusWithin = nullptr;
     HICON bigIcon = nullptr; // WM_SETICON's icons (LoadIconFile handles)
     HICON smallIcon = nullptr;
     // A special instance (wndTop & co.) only carries its handle value.
@@ -147,6 +150,15 @@ public:
     }
     CWnd* wnd;
 
+    // Makes the desktop window of a top-level window that has none yet. Not through winId(): that marks the widget
+    // a native one, and Qt then gives every child of its Qt parent (the owner's controls) a desktop window of its
+    // own. Those child windows die with the owner's desktop window when Qt makes it anew (a change of its stacking
+    // flags), while Qt keeps them as its own: the owner's controls were never drawn on screen again.
+    void MakeDesktopWindow() {
+        if (isWindow() && !testAttribute(Qt::WA_WState_Created))
+            create();
+    }
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -181,7 +193,8 @@ void SetWidgetGeometry(CWnd* w);
 
 // Focus and activation (WndFocus.cpp).
 bool EffectivelyEnabled(const CWnd* w);
-void Activate(CWnd* top);
+// how: WA_ACTIVE, or WA_CLICKACTIVE for a press of the mouse.
+void Activate(CWnd* top, UINT how = WA_ACTIVE);
 
 // Painting (WndPaint.cpp).
 void ResizeSurface(CWnd* w);

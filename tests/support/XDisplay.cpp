@@ -264,6 +264,43 @@ std::uint32_t XConnection::TopOf(std::uint32_t window) {
     return 0;
 }
 
+Picture XConnection::Screen(const CRect& box) {
+    Picture picture;
+    if (!Ok() || box.IsRectEmpty())
+        return picture;
+    const xcb_get_image_cookie_t cookie =
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<std::int16_t>(box.left),
+                      static_cast<std::int16_t>(box.top), static_cast<std::uint16_t>(box.Width()),
+                      static_cast<std::uint16_t>(box.Height()), ~0u);
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(m_connection, cookie, nullptr), &std::free);
+    const int count = box.Width() * box.Height();
+    if (!reply || xcb_get_image_data_length(reply.get()) != count * 4)
+        return picture;
+    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply.get()));
+    picture.pixels.assign(data, data + count);
+    for (std::uint32_t& p : picture.pixels)
+        p &= 0xFFFFFF;
+    picture.width = box.Width();
+    picture.height = box.Height();
+    return picture;
+}
+
+int XConnection::Descendants(std::uint32_t window) {
+    if (!Ok())
+        return 0;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr), &std::free);
+    if (!tree)
+        return 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    int all = count;
+    for (int i = 0; i < count; ++i)
+        all += Descendants(children[i]);
+    return all;
+}
+
 bool XConnection::TransientFor(HWND owned, HWND owner) {
     const auto ownerId = static_cast<std::uint32_t>(DesktopWindowId(owner));
     const auto ownedId = static_cast<std::uint32_t>(DesktopWindowId(owned));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Messages.h"
+#include "support/Picture.h"
 
 #include <cstdint>
 #include <string>
@@ -100,6 +101,12 @@ public:
     std::uint32_t TransientFor(std::uint32_t window);
     // The top-level X window that holds the window: the window itself or its ancestor under the root.
     std::uint32_t TopOf(std::uint32_t window);
+    // How many X windows the window holds (its child windows, at any depth).
+    int Descendants(std::uint32_t window);
+
+    // The pixels the screen shows in the box (screen coordinates), as 0x00RRGGBB, read from the server: what a person
+    // sees, not the program's own copy of a window. Empty when they cannot be read.
+    Picture Screen(const CRect& box);
 
     // For shown top-level windows of the program: whether owned's X window is transient for owner's, and whether
     // upper's is stacked above lower's.

@@ -589,6 +589,9 @@ void CDlgOdd::LeaveResultState() {
     ShowControlsForState();
     if (m_hWnd)
         Invalidate();
+    // The next order is typed at once: the keys go to its first input, not to the button just clicked.
+    if (m_hWnd && IsWindowVisible())
+        FocusFirstInput();
 }
 
 void CDlgOdd::RequestAllTradeLists() {

@@ -100,4 +100,122 @@ TEST(ControlsOnX, RealClicksOpenOnlyAnEnabledComboPlaceTheCaretAndStepTheSpinFro
     dlg.DestroyWindow();
 }
 
+// Two inputs as a ticket's lots and stop-loss, beside a window of the program's own (a chart the trader reads).
+class TwoInputsDlg : public CDialog {
+public:
+    CEdit lots;
+    CEdit stop;
+    BOOL Make() {
+        if (!CreateIndirect(u"Ticket", 320, 160, nullptr, false)) return FALSE;
+        const DWORD tab = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
+        lots.Create(tab, CRect(10, 10, 150, 34), this, 401);
+        stop.Create(tab, CRect(10, 60, 150, 84), this, 402);
+        lots.SetWindowText(u"0.01");
+        stop.SetWindowText(u"2600");
+        return TRUE;
+    }
+};
+
+class ChartLikeWnd : public CWnd {
+public:
+    void OnLButtonDown(UINT, CPoint) override { SetFocus(); }
+};
+
+struct Selection {
+    int start = -1, end = -1;
+};
+Selection SelectionOf(CEdit& edit) {
+    Selection s;
+    edit.GetSel(s.start, s.end);
+    return s;
+}
+
+// A real click into an input of a dialog that another window of the program made inactive: the dialog comes up
+// with the focus in the input clicked, the caret where the click landed, and the keys typed go there (the input
+// that had the focus before is left as it was). Made active another way (the program, or again after a modal box
+// over it), the dialog gives the focus back to the input that had it, whole text selected. Shift+Tab goes back.
+TEST(ControlsOnX, AClickIntoAnInactiveDialogTypesIntoTheInputClickedAndOtherActivationsGiveTheFocusBack) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
+    TwoInputsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ChartLikeWnd chart;
+    ASSERT_TRUE(chart.CreateEx(0, u"ChartLikeWnd", u"chart", WS_POPUP | WS_VISIBLE, CRect(600, 100, 900, 300), nullptr, 0));
+    dlg.ShowWindow(SW_SHOW);
+    dlg.SetActiveWindow();
+    dlg.lots.SetFocus();
+    PumpFor(300);
+    CRect lotsBox, stopBox;
+    dlg.lots.GetWindowRect(&lotsBox);
+    dlg.stop.GetWindowRect(&stopBox);
+
+    ASSERT_TRUE(ClickAt(CPoint(750, 200)));
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == &chart && CWnd::GetFocus() == &chart; }, 5000));
+    // The click goes right of "2600": the caret lands after it, and "5" joins it.
+    ASSERT_TRUE(ClickAt(CPoint(stopBox.right - 8, stopBox.CenterPoint().y)));
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == &dlg; }, 5000));
+    PumpFor(200);
+    EXPECT_EQ(CWnd::GetFocus(), &dlg.stop) << "the click gave the focus to another input";
+    const Selection caret = SelectionOf(dlg.stop);
+    EXPECT_EQ(caret.start, 4);
+    EXPECT_EQ(caret.end, 4);
+    ASSERT_TRUE(Xdotool("type 5"));
+    EXPECT_TRUE(PumpUntil([&] { return Text(dlg.stop) == "26005"; }, 5000)) << "the stop shows " << Text(dlg.stop);
+    EXPECT_EQ(Text(dlg.lots), "0.01") << "the keys went to the input that had the focus before";
+
+    // Made active by the program: the stop, which had the focus, gets it back whole.
+    ASSERT_TRUE(ClickAt(CPoint(750, 200)));
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == &chart; }, 5000));
+    dlg.SetActiveWindow();
+    PumpFor(300);
+    EXPECT_EQ(CWnd::GetFocus(), &dlg.stop);
+    const Selection whole = SelectionOf(dlg.stop);
+    EXPECT_EQ(whole.start, 0);
+    EXPECT_EQ(whole.end, 5);
+
+    // Shift+Tab goes back to the lots, Tab forward to the stop again.
+    ASSERT_TRUE(Xdotool("key shift+Tab"));
+    EXPECT_TRUE(PumpUntil([&] { return CWnd::GetFocus() == &dlg.lots; }, 5000)) << "Shift+Tab did not go back";
+    ASSERT_TRUE(Xdotool("key Tab"));
+    EXPECT_TRUE(PumpUntil([&] { return CWnd::GetFocus() == &dlg.stop; }, 5000)) << "Tab did not go forward";
+
+    // A modal box over the dialog, closed with Enter by an xdotool in the background: the stop has the keys again,
+    // its text selected whole, and "7" replaces it.
+    ASSERT_TRUE(Xdotool("sleep 0.8 key Return &"));
+    EXPECT_EQ(::MessageBox(dlg.m_hWnd, u"Please type again", u"Ticket", MB_OK), IDOK);
+    PumpFor(300);
+    EXPECT_EQ(CWnd::GetFocus(), &dlg.stop) << "the dialog came back from its box without the focus in its input";
+    ASSERT_TRUE(Xdotool("type 7"));
+    EXPECT_TRUE(PumpUntil([&] { return Text(dlg.stop) == "7"; }, 5000)) << "the stop shows " << Text(dlg.stop);
+    EXPECT_EQ(Text(dlg.lots), "0.01");
+    dlg.DestroyWindow();
+    chart.DestroyWindow();
+}
+
+// A window shown by the program while another one has the keyboard, its input given the focus (a ticket opened from
+// the floating trade list): the keys typed next go into that input, not into the input of the window underneath.
+TEST(ControlsOnX, KeysTypedAfterAWindowIsShownGoToItsInputNotToTheWindowUnderneath) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
+    TwoInputsDlg under, shown;
+    ASSERT_TRUE(under.Make());
+    ASSERT_TRUE(shown.Make());
+    under.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    shown.SetWindowPos(nullptr, 600, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    under.ShowWindow(SW_SHOW);
+    PumpFor(200);
+    CRect box;
+    under.stop.GetWindowRect(&box);
+    ASSERT_TRUE(ClickAt(box.CenterPoint()));
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetFocus() == &under.stop; }, 5000));
+
+    shown.ShowWindow(SW_SHOW);
+    shown.GotoDlgCtrl(&shown.lots);
+    PumpFor(300);
+    ASSERT_TRUE(Xdotool("type 5"));
+    EXPECT_TRUE(PumpUntil([&] { return Text(shown.lots) == "5"; }, 5000)) << "the input shows " << Text(shown.lots);
+    EXPECT_EQ(Text(under.stop), "2600") << "the keys went to the window underneath";
+    shown.DestroyWindow();
+    under.DestroyWindow();
+}
+
 } // namespace controlsonx

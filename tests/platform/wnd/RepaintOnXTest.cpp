@@ -12,6 +12,9 @@
 
 #include "WndTestSupport.h"
 #include "platform/DC.h"
+#include "platform/Controls.h"
+#include "platform/Dialog.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "platform/Wnd.h"
 #include "platform/wnd/ShownPixels.h"
 #include "support/XDisplay.h"
@@ -104,6 +107,92 @@ TEST(RepaintOnX, AChildGrownWhileAnotherWindowRendersItReachesTheXWindow) {
     EXPECT_TRUE(PumpUntil([&] { return OtherThan(frame.m_hWnd, grown, green) == 0; }, 2000))
         << OtherThan(frame.m_hWnd, grown, green) << " pixels of the grown part are not the child's paint";
     EXPECT_EQ(OtherThan(frame.m_hWnd, shownBefore, green), 0);
+}
+
+// What the screen shows in the box (screen coordinates): how many pixels are not the colour.
+int ScreenOtherThan(const CRect& box, std::uint32_t rgb) {
+    xdisplay::XConnection x;
+    const Picture shown = x.Screen(box);
+    if (shown.pixels.empty())
+        return box.Width() * box.Height();
+    int other = 0;
+    for (std::uint32_t p : shown.pixels)
+        other += p != rgb;
+    return other;
+}
+
+// A trade window through mini mode, with an edit and a control of its own and an owner never shown (as the trade
+// windows' is): closed (hidden), made topmost and back, then opened again with new contents; once after a modal box
+// over it and once without. Its controls are drawn in its own desktop window, and the screen shows the new contents
+// of the window, the control and the edit. (The box, owned by the window, used to give every control of the window
+// a desktop window of its own; Qt makes the window's desktop window anew at its next showing after a change of its
+// stacking flag, which took the controls' desktop windows with it: the window stood white or stale on screen while
+// its boxes took what was typed.)
+TEST(RepaintOnX, AWindowMadeTopmostAndBackWhileHiddenShowsWhatItPaintsWhenShownAgain) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
+    for (const bool boxFirst : {true, false}) {
+        SCOPED_TRACE(boxFirst ? "after a modal box" : "without a box");
+        Solid owner(RGB(40, 40, 40));
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, u"owner", WS_POPUP, CRect(100, 100, 900, 700), nullptr, 0));
+        Solid ticket(RGB(0, 160, 0));
+        ASSERT_TRUE(ticket.CreateEx(WS_EX_DLGMODALFRAME, u"#32770", u"ticket", WS_POPUP,
+                                    CRect(300, 300, 600, 500), &owner, 0));
+        CEdit lots;
+        ASSERT_TRUE(lots.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 120, 140, 144), &ticket, 2));
+        lots.SetWindowText(u"0.01");
+        Solid control(RGB(160, 0, 0));
+        ASSERT_TRUE(control.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(150, 10, 250, 60), &ticket, 1));
+        ticket.ShowWindow(SW_SHOW);
+        CRect client, controlBox;
+        ticket.GetClientRect(&client);
+        ticket.ClientToScreen(&client);
+        control.GetWindowRect(&controlBox);
+        client = CRect(client.left + 4, client.top + 4, controlBox.left - 4, client.top + 100);
+        controlBox.DeflateRect(4, 4);
+        ASSERT_TRUE(PumpUntil([&] { return ScreenOtherThan(client, 0x00A000) == 0; }, 5000))
+            << "the window never showed";
+        if (boxFirst) {
+            ASSERT_TRUE(xdisplay::Xdotool("sleep 0.8 key Return &"));
+            EXPECT_EQ(::MessageBox(ticket.m_hWnd, u"Please type again", u"ticket", MB_OK), IDOK);
+        }
+        // The controls are drawn in the window's own desktop window, which holds none of theirs.
+        xdisplay::XConnection x;
+        EXPECT_EQ(x.Descendants(static_cast<std::uint32_t>(DesktopWindowId(ticket.m_hWnd))), 0);
+        ticket.ShowWindow(SW_HIDE);
+        ticket.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        PumpFor(200);
+        ticket.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        PumpFor(200);
+
+        ticket.colour = RGB(0, 0, 160);
+        control.colour = RGB(160, 160, 0);
+        ticket.ShowWindow(SW_SHOW);
+        ticket.Invalidate();
+        control.Invalidate();
+        lots.SetWindowText(u"1");
+        CRect lotsBox;
+        lots.GetWindowRect(&lotsBox);
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                xdisplay::XConnection x;
+                const Picture shown = x.Screen(lotsBox);
+                Picture drawn;
+                CaptureWindowPixels(lots.m_hWnd, drawn.pixels, drawn.width, drawn.height);
+                int unlike = 0;
+                for (std::size_t i = 0; i < shown.pixels.size() && i < drawn.pixels.size(); ++i)
+                    unlike += shown.pixels[i] != (drawn.pixels[i] & 0xFFFFFF);
+                return !shown.pixels.empty() && unlike <= 2 * lotsBox.Height();
+            },
+            3000))
+            << "the screen does not show what the edit holds";
+        EXPECT_TRUE(PumpUntil([&] { return ScreenOtherThan(client, 0x0000A0) == 0; }, 3000))
+            << ScreenOtherThan(client, 0x0000A0) << " pixels of the window shown again are not its paint";
+        EXPECT_TRUE(PumpUntil([&] { return ScreenOtherThan(controlBox, 0xA0A000) == 0; }, 3000))
+            << ScreenOtherThan(controlBox, 0xA0A000) << " pixels of the control shown again are not its paint";
+        control.DestroyWindow();
+        ticket.DestroyWindow();
+        owner.DestroyWindow();
+    }
 }
 
 } // namespace

@@ -197,14 +197,16 @@ TEST_F(DlgSettingStopLoseWinTest, WhatASubmitSendsOrRefuses) {
         const char16_t* lossText;     // typed into the stop-loss input (null: leave)
         UINT message;                 // 0: sent
         double sentLoss, sentProfit;
+        const char16_t* lossAfterBox; // what the stop-loss input shows once the refusal is closed
     } cases[] = {
-        {"unchanged", 1925, 0, -1, -1, nullptr, 23735, 0, 0},
-        {"stop-loss removed", 1925, 0, 0, -1, nullptr, 0, 0, 0},
-        {"nothing to remove", 0, 0, -1, -1, nullptr, 23735, 0, 0},
-        {"stop-loss changed", 1925, 0, -1, -1, u"1926.00", 0, 1926.00, 0},
-        {"typed 0 removes", 1925, 1935, -1, -1, u"0", 0, 0, 1935},
-        {"typed 0.00 is a price", 1925, 1935, -1, -1, u"0.00", 63441, 0, 0},
-        {"outside its band", 1925, 0, -1, -1, u"1929.80", 63441, 0, 0},
+        {"unchanged", 1925, 0, -1, -1, nullptr, 23735, 0, 0, nullptr},
+        {"stop-loss removed", 1925, 0, 0, -1, nullptr, 0, 0, 0, nullptr},
+        {"nothing to remove", 0, 0, -1, -1, nullptr, 23735, 0, 0, nullptr},
+        {"stop-loss changed", 1925, 0, -1, -1, u"1926.00", 0, 1926.00, 0, nullptr},
+        {"typed 0 removes", 1925, 1935, -1, -1, u"0", 0, 0, 1935, nullptr},
+        // Back from the box the input has the keys again, and a zero is emptied as the input gets the focus.
+        {"typed 0.00 is a price", 1925, 1935, -1, -1, u"0.00", 63441, 0, 0, u""},
+        {"outside its band", 1925, 0, -1, -1, u"1929.80", 63441, 0, 0, u"1929.80"},
     };
     Push(1930.40, 1930.00);
     for (const Case& c : cases) {
@@ -225,8 +227,9 @@ TEST_F(DlgSettingStopLoseWinTest, WhatASubmitSendsOrRefuses) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].Left(T(c.message).GetLength()), T(c.message));
             EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
-            if (c.lossText) { // the inputs keep what was typed
-                EXPECT_EQ(Text(m_dlg.m_editStopLoss), CString(c.lossText));
+            if (c.lossText) { // the input keeps what was typed, and has the keys again
+                EXPECT_EQ(Text(m_dlg.m_editStopLoss), CString(c.lossAfterBox));
+                EXPECT_EQ(CWnd::GetFocus(), &m_dlg.m_editStopLoss);
             }
             continue;
         }

@@ -1,0 +1,499 @@
+// The keys of a trader reach the box the trader sees them in, with the X server's own pointer and keyboard (xdotool)
+// on an X server of the test's own, against a tessera-server of the test's own: a click into a box of the ticket, the
+// close window or the stop window after a look at the chart types into that box; a refusal box, 继续下单 and mini
+// mode leave every box showing on screen what it holds, and the keys go to the box with the focus without a click;
+// Shift+Tab goes back. Each step compares the platform's own record with what the boxes show, read from the X
+// server's screen (what a person sees), not from the program's own copy of its windows.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "charts/host/KLineView.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
+#include "marketdata/Data.h"
+#include "platform/Encoding.h"
+#include "quotes/GridManager.h"
+#include "quotes/ReportView.h"
+#include "support/DemoLogin.h"
+#include "support/PlatformStore.h"
+#include "support/Pump.h"
+#include "support/XDisplay.h"
+#include "trade/panes/DlgIndent.h"
+#include "trade/panes/DlgMiniMode.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeModule.h"
+#include "ui/grid/GridCtrl.h"
+#include "ui/pane/DragWnd.h"
+#include "ui/skin/DlgMessage.h"
+
+namespace ticket_focus_on_x {
+
+using namespace demo_login;
+using xdisplay::Xdotool;
+
+constexpr double kGoldBid = 2650.00; // the platform holds gold here
+
+struct StoredPosition {
+    long long id = 0;
+    double volume = 0, stopLoss = 0, takeProfit = 0;
+};
+struct StoredOrder {
+    double volume = 0, price = 0, stopLoss = 0, takeProfit = 0;
+};
+
+// The platform's database (read-only, the platform running).
+class PlatformRecord : public PlatformDatabase {
+public:
+    using PlatformDatabase::PlatformDatabase;
+    std::vector<StoredPosition> OpenPositions() const {
+        std::vector<StoredPosition> out;
+        Query("SELECT id, volume, stop_loss, take_profit FROM positions WHERE status = 0 ORDER BY id",
+              [&](sqlite3_stmt* st) {
+                  out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1),
+                                 sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)});
+              });
+        return out;
+    }
+    std::vector<StoredOrder> PendingOrders() const {
+        std::vector<StoredOrder> out;
+        Query("SELECT volume, price, stop_loss, take_profit FROM orders WHERE type IN (2, 4) AND status IN (1, 3) "
+              "ORDER BY id",
+              [&](sqlite3_stmt* st) {
+                  out.push_back({sqlite3_column_double(st, 0), sqlite3_column_double(st, 1),
+                                 sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)});
+              });
+        return out;
+    }
+};
+
+std::string Text(const CWnd& wnd) {
+    CString text;
+    wnd.GetWindowText(text);
+    return CStringToUtf8(text);
+}
+
+// Keys of the X server's keyboard ("Return", "shift+Tab"), and text typed on it, the loop run after them.
+void Keys(const std::string& keys) {
+    ASSERT_TRUE(Xdotool("key --delay 30 " + keys));
+    PumpFor(150);
+}
+void TypeKeys(const std::string& text) {
+    ASSERT_TRUE(Xdotool("type --delay 30 " + text));
+    PumpFor(150);
+}
+
+// A click of the X server's pointer at a point of the window's client area, the pointer then taken out of the way
+// (a tip it raised would cover the boxes looked at).
+void PointerClick(CWnd* wnd, CPoint client) {
+    wnd->ClientToScreen(&client);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(client));
+    ASSERT_TRUE(Xdotool(xdisplay::MoveTo(CPoint(1900, 1060))));
+    PumpFor(100);
+}
+void PointerClickMiddle(CWnd* wnd) {
+    CRect rc;
+    wnd->GetClientRect(&rc);
+    PointerClick(wnd, rc.CenterPoint());
+}
+// A click into the input at the end of its text, what it holds taken away with the keyboard, and the text typed.
+void ClickAndType(CWnd* edit, const std::string& text) {
+    CRect rc;
+    edit->GetClientRect(&rc);
+    PointerClick(edit, CPoint(rc.right - 4, rc.CenterPoint().y));
+    Keys("End");
+    Keys("--repeat 14 BackSpace");
+    TypeKeys(text);
+}
+
+// The box shows on the screen what it holds: the X server's pixels of the box against the box drawn now (a caret
+// blinking in one and not the other is let pass). The screen's picture is left as NAME.png.
+void ExpectShowsWhatItHolds(CWnd& box, const std::string& name) {
+    SCOPED_TRACE(name + " holding \"" + Text(box) + "\"");
+    PumpFor(200);
+    CRect rc;
+    box.GetWindowRect(&rc);
+    xdisplay::XConnection x;
+    ASSERT_TRUE(x.Ok());
+    const Picture screen = x.Screen(rc);
+    ASSERT_EQ(screen.width, rc.Width());
+    SaveSnapshot(name, screen.width, screen.height, screen.pixels.data(), screen.width * 4);
+    Picture drawn;
+    ASSERT_TRUE(CaptureWindowPixels(box.m_hWnd, drawn.pixels, drawn.width, drawn.height));
+    ASSERT_EQ(drawn.width, screen.width);
+    ASSERT_EQ(drawn.height, screen.height);
+    int unlike = 0;
+    for (std::size_t i = 0; i < screen.pixels.size(); ++i)
+        unlike += (screen.pixels[i] & 0xFFFFFF) != (drawn.pixels[i] & 0xFFFFFF) ? 1 : 0;
+    EXPECT_LE(unlike, 2 * rc.Height()) << "the screen shows something else than the box holds";
+}
+
+// While it lives: a skinned message box that comes is answered with Enter on the X server's keyboard, as the trader
+// closes a refusal; its text is kept.
+class BoxClosedWithEnter : public CWnd {
+public:
+    BoxClosedWithEnter() {
+        CreateEx(0, nullptr, u"box closed with enter", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 100);
+    }
+    ~BoxClosedWithEnter() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    std::vector<CString> texts;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
+        if (!box || !box->IsWindowVisible() || box == m_pLast)
+            return;
+        m_pLast = box;
+        texts.push_back(box->m_strMessage);
+        Xdotool("key Return");
+    }
+
+private:
+    CDlgMessage* m_pLast = nullptr;
+};
+
+class DesktopTicketFocusOnX : public DemoLoginFixture {
+protected:
+    void SetUpTrader() {
+        ASSERT_NO_FATAL_FAILURE(LogInAndWaitForDictionary());
+        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(kGoldBid));
+        controller = GetBullionTraderDlg();
+        ASSERT_NE(controller, nullptr);
+        pane = controller->m_pDlgIndent;
+        ASSERT_NE(pane, nullptr);
+        std::vector<IBusinessWnd*> lists;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+        ASSERT_FALSE(lists.empty());
+        report = dynamic_cast<CReportView*>(lists.front());
+        ASSERT_NE(report, nullptr);
+        grid = report->m_gridManager.GetGrid();
+        ASSERT_NE(grid, nullptr);
+        std::vector<IBusinessWnd*> charts;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
+        chart = charts.empty() ? nullptr : dynamic_cast<CKLineView*>(charts.front());
+        ASSERT_NE(chart, nullptr);
+        m_frame->MoveWindow(0, 0, 1440, 900, TRUE);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return controller->IsTradeLoggedIn() && CTradeData::GetInstance()->GetProductState("101", nullptr); },
+            30000))
+            << "the trade session or gold's trading state did not come";
+        PumpFor(300);
+    }
+    PlatformRecord Record() const { return PlatformRecord(m_server.DataDir() / "platform.db"); }
+
+    // The ticket, opened by a click of the pointer on gold's buy price in the quote list.
+    CDlgOdd* OpenTicketFromQuoteList() {
+        CRect cell;
+        if (!PricedGoldBuyCell(report, cell)) {
+            ADD_FAILURE() << "no priced gold row in the quote list";
+            return nullptr;
+        }
+        PointerClick(grid, cell.CenterPoint());
+        CDlgOdd* ticket = nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000))
+            << "the price cell opened no order ticket";
+        PumpFor(300);
+        return ticket && ticket->IsWindowVisible() ? ticket : nullptr;
+    }
+    // A click of the pointer on the main window's chart, where the trader reads a level.
+    void LookAtTheChart() {
+        CRect rc;
+        chart->GetClientRect(&rc);
+        PointerClick(chart, CPoint(rc.Width() / 3, rc.Height() / 2));
+        ASSERT_NE(CWnd::GetActiveWindow(), controller->m_pDlgOdd);
+    }
+    int PositionRowOf(long long id) const {
+        CString text;
+        text.Format(u"%lld", id);
+        for (int r = 1; r < pane->m_gridChiCang.GetRowCount(); ++r)
+            if (pane->m_gridChiCang.GetItemText(r, IndentColumns::POS_ID) == text)
+                return r;
+        return -1;
+    }
+    // A click of the pointer on a cell of the position's row in the trade-list pane's positions page.
+    void ClickPositionCell(long long id, int column) {
+        if (pane->m_nCurTab != INDENT_PAGE_POSITIONS)
+            PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
+        ASSERT_EQ(pane->m_nCurTab, INDENT_PAGE_POSITIONS);
+        ASSERT_TRUE(PumpUntil([&] { return PositionRowOf(id) > 0; }, 10000)) << "position " << id << " shows no row";
+        CRect cell;
+        ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(PositionRowOf(id), column, &cell));
+        PointerClick(&pane->m_gridChiCang, cell.CenterPoint());
+    }
+    // In turn for each input: a look at the chart, a click into the input, what it holds taken away and the text
+    // typed. The input holds the text; every other input of the window is as it was.
+    void TypeIntoEach(CWnd* window, const std::vector<std::pair<CWnd*, std::string>>& typed,
+                      const std::vector<CWnd*>& inputs, const std::string& name) {
+        for (const auto& [input, text] : typed) {
+            SCOPED_TRACE(name + ": input " + std::to_string(input->GetDlgCtrlID()));
+            std::map<CWnd*, std::string> before;
+            for (CWnd* other : inputs)
+                before[other] = Text(*other);
+            ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+            ClickAndType(input, text);
+            EXPECT_EQ(CWnd::GetActiveWindow(), window);
+            EXPECT_EQ(CWnd::GetFocus(), input) << "the click left the focus elsewhere";
+            EXPECT_EQ(Text(*input), text);
+            for (CWnd* other : inputs)
+                if (other != input)
+                    EXPECT_EQ(Text(*other), before[other]) << "input " << other->GetDlgCtrlID() << " changed";
+            ExpectShowsWhatItHolds(*input, name + "-" + std::to_string(input->GetDlgCtrlID()));
+        }
+    }
+
+    CBullionTraderDlg* controller = nullptr;
+    CDlgIndent* pane = nullptr;
+    CReportView* report = nullptr;
+    CGridCtrl* grid = nullptr;
+    CKLineView* chart = nullptr;
+};
+
+// For each input of the ticket (market and pending page), the close window and the stop window: a click on the
+// chart, a click into the input, the digits typed; then Enter. The platform holds each value where it was typed.
+//
+// | window                 | typed                                   | the platform holds                       |
+// |------------------------|-----------------------------------------|------------------------------------------|
+// | ticket, market page    | lots 0.03, stop-loss 2600, profit 2700  | a position of 0.03 with 2600 and 2700    |
+// | ticket, pending page   | price 2620, lots 0.02, 2580, 2680       | a buy limit of 0.02 at 2620, 2580, 2680  |
+// | close window           | lots 0.01                               | the position left with 0.02              |
+// | stop window            | stop-loss 2590, profit 2710             | the position's stops 2590 and 2710       |
+TEST_F(DesktopTicketFocusOnX, AClickIntoEachInputAfterALookAtTheChartTypesThere) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    if (!ticket->m_bExpanded)
+        PointerClickMiddle(&ticket->m_buttonMore);
+    ASSERT_TRUE(ticket->m_bExpanded);
+    const std::vector<CWnd*> marketInputs = {&ticket->m_editLots, &ticket->m_editStopLoss, &ticket->m_editTakeProfit};
+    ASSERT_NO_FATAL_FAILURE(TypeIntoEach(
+        ticket, {{&ticket->m_editStopLoss, "2600"}, {&ticket->m_editLots, "0.03"}, {&ticket->m_editTakeProfit, "2700"}},
+        marketInputs, "ticket-focus-market"));
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == 1; }, 10000));
+    const StoredPosition opened = Record().OpenPositions()[0];
+    EXPECT_NEAR(opened.volume, 0.03, 1e-9);
+    EXPECT_NEAR(opened.stopLoss, 2600, 1e-9);
+    EXPECT_NEAR(opened.takeProfit, 2700, 1e-9);
+
+    // 继续下单, the pending page (a buy limit).
+    PointerClickMiddle(&ticket->m_buttonSubmit);
+    ASSERT_EQ(ticket->m_nState, TICKET_STATE_INPUT);
+    PointerClick(ticket, CPoint(130, 15));
+    ASSERT_EQ(ticket->m_nOrderType, 1);
+    PointerClickMiddle(&ticket->m_radioKind[0]);
+    const std::vector<CWnd*> pendingInputs = {&ticket->m_editPrice, &ticket->m_editLots, &ticket->m_editStopLoss,
+                                              &ticket->m_editTakeProfit};
+    ASSERT_NO_FATAL_FAILURE(TypeIntoEach(ticket,
+                                         {{&ticket->m_editPrice, "2620"},
+                                          {&ticket->m_editLots, "0.02"},
+                                          {&ticket->m_editStopLoss, "2580"},
+                                          {&ticket->m_editTakeProfit, "2680"}},
+                                         pendingInputs, "ticket-focus-pending"));
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
+    ASSERT_TRUE(PumpUntil([&] { return Record().PendingOrders().size() == 1; }, 10000));
+    const StoredOrder order = Record().PendingOrders()[0];
+    EXPECT_NEAR(order.volume, 0.02, 1e-9);
+    EXPECT_NEAR(order.price, 2620, 1e-9);
+    EXPECT_NEAR(order.stopLoss, 2580, 1e-9);
+    EXPECT_NEAR(order.takeProfit, 2680, 1e-9);
+    PointerClickMiddle(&ticket->m_buttonCancel);
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+
+    // The close window from the position's price: 0.01 of its 0.03 closed.
+    ASSERT_NO_FATAL_FAILURE(ClickPositionCell(opened.id, IndentColumns::POS_CURRENT));
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    ASSERT_TRUE(PumpUntil([&] { return close && close->IsWindowVisible(); }, 5000)) << "no close window came";
+    ASSERT_NO_FATAL_FAILURE(TypeIntoEach(close, {{&close->m_editLots, "0.01"}}, {&close->m_editLots, &close->m_editRange},
+                                         "ticket-focus-close"));
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    EXPECT_TRUE(close->m_bSuccess);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Record().OpenPositions().size() == 1 && std::fabs(Record().OpenPositions()[0].volume - 0.02) < 1e-9; },
+        10000))
+        << "the platform did not close what was typed";
+    PointerClickMiddle(&close->m_buttonCancel);
+    ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+
+    // The stop window from the position's stop-loss.
+    const long long left = Record().OpenPositions()[0].id;
+    ASSERT_NO_FATAL_FAILURE(ClickPositionCell(left, IndentColumns::POS_STOPLOSS));
+    CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+    ASSERT_TRUE(PumpUntil([&] { return stops && stops->IsWindowVisible(); }, 5000)) << "no stop window came";
+    ASSERT_NO_FATAL_FAILURE(TypeIntoEach(stops, {{&stops->m_editStopLoss, "2590"}, {&stops->m_editTakeProfit, "2710"}},
+                                         {&stops->m_editStopLoss, &stops->m_editTakeProfit}, "ticket-focus-stops"));
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const std::vector<StoredPosition> open = Record().OpenPositions();
+            return open.size() == 1 && std::fabs(open[0].stopLoss - 2590) < 1e-9 &&
+                   std::fabs(open[0].takeProfit - 2710) < 1e-9;
+        },
+        20000))
+        << "the platform holds other stops than were typed";
+}
+
+// The short recipe of a frozen ticket, every step by the pointer and the keyboard, no click into a box: after each
+// step the box with the focus takes the keys, the screen shows what each box holds, and the platform gets it.
+//
+// | step                                                  | the lots box                                   |
+// |-------------------------------------------------------|------------------------------------------------|
+// | a ticket from the quote list, "0.50.01" and Enter     | shows 0.50.01; a refusal box comes             |
+// | the box closed with Enter, "0.02" typed               | has the keys again, shows 0.02                 |
+// | Esc; mini mode and straight back by its restore button |                                                |
+// | a ticket from the quote list, "1" typed, Enter        | shows 1; the platform holds 1 lot              |
+// | 继续下单, "0.04" typed, Enter                          | has the keys, shows 0.04; the platform 0.04    |
+// | Shift+Tab from the take-profit, the stop-loss, the lots | back: stop-loss, lots, product                |
+// | mini mode; a ticket from its price, "0.06", Enter     | has the keys, shows 0.06; the platform 0.06    |
+// | the trade list floated; its close window, "0.5", Enter | the close window's lots; the platform closes 0.5 |
+TEST_F(DesktopTicketFocusOnX, ARefusalAndMiniModeLeaveEveryBoxShowingWhatItHoldsAndTheKeysWhereTheFocusIs) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    auto* mini = dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd);
+    ASSERT_NE(mini, nullptr);
+
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_EQ(CWnd::GetFocus(), &ticket->m_editLots);
+    TypeKeys("0.50.01");
+    EXPECT_EQ(Text(ticket->m_editLots), "0.50.01");
+    ExpectShowsWhatItHolds(ticket->m_editLots, "ticket-focus-recipe-1-typed");
+    {
+        BoxClosedWithEnter answer;
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return !answer.texts.empty(); }, 5000)) << "no refusal box came";
+        ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == ticket; }, 5000))
+            << "the ticket did not come back";
+    }
+    EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editLots) << "the ticket came back from its box without the keys";
+    TypeKeys("0.02");
+    EXPECT_EQ(Text(ticket->m_editLots), "0.02");
+    ExpectShowsWhatItHolds(ticket->m_editLots, "ticket-focus-recipe-2-after-the-box");
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+
+    PointerClickMiddle(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
+    ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() != FALSE; }, 5000)) << "no mini window came";
+    PumpFor(300);
+    PointerClickMiddle(&mini->m_buttonRestore);
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+    PumpFor(500);
+
+    const std::size_t before = Record().OpenPositions().size();
+    ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    TypeKeys("1");
+    EXPECT_EQ(Text(ticket->m_editLots), "1");
+    ExpectShowsWhatItHolds(ticket->m_editLots, "ticket-focus-recipe-3-after-mini-mode");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 10000));
+    EXPECT_NEAR(Record().OpenPositions().back().volume, 1.0, 1e-9);
+    ExpectShowsWhatItHolds(ticket->m_buttonSubmit, "ticket-focus-recipe-4-result-submit");
+    ExpectShowsWhatItHolds(ticket->m_buttonCancel, "ticket-focus-recipe-4-result-cancel");
+
+    PointerClickMiddle(&ticket->m_buttonSubmit); // 继续下单
+    ASSERT_EQ(ticket->m_nState, TICKET_STATE_INPUT);
+    EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editLots) << "继续下单 left the keys nowhere";
+    TypeKeys("0.04");
+    EXPECT_EQ(Text(ticket->m_editLots), "0.04");
+    ExpectShowsWhatItHolds(ticket->m_editLots, "ticket-focus-recipe-5-new-order");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 2; }, 10000));
+    EXPECT_NEAR(Record().OpenPositions().back().volume, 0.04, 1e-9);
+
+    // Shift+Tab goes back through the market page's inputs.
+    PointerClickMiddle(&ticket->m_buttonSubmit);
+    if (!ticket->m_bExpanded)
+        PointerClickMiddle(&ticket->m_buttonMore);
+    ASSERT_TRUE(ticket->m_bExpanded);
+    ticket->GotoDlgCtrl(&ticket->m_editTakeProfit);
+    const std::vector<CWnd*> back = {&ticket->m_editStopLoss, &ticket->m_editLots, &ticket->m_comboProduct};
+    for (CWnd* expected : back) {
+        Keys("shift+Tab");
+        EXPECT_EQ(CWnd::GetFocus(), expected) << "Shift+Tab went to "
+                                              << (CWnd::GetFocus() ? CWnd::GetFocus()->GetDlgCtrlID() : 0);
+    }
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+
+    // Mini mode with gold in the watch list: the ticket opened from the mini window's buy price takes the keys
+    // without a click, and "0.06" and Enter buy 0.06.
+    ASSERT_EQ(CData::GetInstance()->m_zixuan.AddCode(CString(u"自选板块"), kGoldCode), ZIXUAN_OK);
+    PointerClickMiddle(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
+    ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() != FALSE; }, 5000)) << "no mini window came";
+    mini->RefreshCustomProductList();
+    ASSERT_TRUE(PumpUntil([&] { return mini->m_gridQuote.GetRowCount() > 1; }, 5000)) << "no gold row in the mini window";
+    PumpFor(300);
+    CRect miniBuy;
+    ASSERT_TRUE(mini->m_gridQuote.GetCellRect(1, 1, &miniBuy));
+    PointerClick(&mini->m_gridQuote, miniBuy.CenterPoint());
+    ASSERT_TRUE(PumpUntil([&] { return ticket->IsWindowVisible() != FALSE; }, 5000))
+        << "the mini window's price opened no ticket";
+    PumpFor(300);
+    EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editLots) << "the ticket from the mini window came without the keys";
+    TypeKeys("0.06");
+    EXPECT_EQ(Text(ticket->m_editLots), "0.06");
+    ExpectShowsWhatItHolds(ticket->m_editLots, "ticket-focus-recipe-6-from-the-mini-window");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 3; }, 10000));
+    EXPECT_NEAR(Record().OpenPositions().back().volume, 0.06, 1e-9);
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    PointerClickMiddle(&mini->m_buttonRestore);
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+    PumpFor(500);
+
+    // The trade list floated by its caption's button, the close window opened from the floating list: it takes the
+    // keys without a click, and "0.5" and Enter close half of the lot.
+    CDragWnd& floating = m_frame->GetDragWnd();
+    PointerClickMiddle(&pane->m_dlgTop.m_buttonFloat);
+    ASSERT_TRUE(PumpUntil([&] { return floating.IsWindowVisible() && pane->GetParent() == &floating; }, 5000))
+        << "the trade list did not float";
+    PumpFor(300);
+    const long long lot = Record().OpenPositions()[before].id;
+    ASSERT_NO_FATAL_FAILURE(ClickPositionCell(lot, IndentColumns::POS_CURRENT));
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    ASSERT_TRUE(PumpUntil([&] { return close && close->IsWindowVisible(); }, 5000)) << "no close window came";
+    PumpFor(300);
+    EXPECT_EQ(CWnd::GetActiveWindow(), close);
+    EXPECT_EQ(CWnd::GetFocus(), &close->m_editLots) << "the close window came without the keys in its lots";
+    TypeKeys("0.5");
+    EXPECT_EQ(Text(close->m_editLots), "0.5");
+    ExpectShowsWhatItHolds(close->m_editLots, "ticket-focus-recipe-7-close-from-the-floating-list");
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            for (const StoredPosition& p : Record().OpenPositions())
+                if (p.id == lot)
+                    return std::fabs(p.volume - 0.5) < 1e-9;
+            return false;
+        },
+        20000))
+        << "the platform did not close what was typed";
+}
+
+} // namespace ticket_focus_on_x
