@@ -621,6 +621,13 @@ std::string TradableSymbolOf(int code) {
     return CStringToUtf8(CString(product->pSymbol->Name));
 }
 
+// What reaches the trading module's ticket entry from the quote list: (code, side) of each call, passed on.
+std::vector<std::pair<int, int>> g_ticketEntries;
+void RecordTicketEntry(int code, int side, double pending) {
+    g_ticketEntries.emplace_back(code, side);
+    TradeModule::OpenOrderDlgForSymbol(code, side, pending);
+}
+
 // Open positions of the demo account on the platform, by symbol and side.
 std::map<std::pair<std::string, int>, int> OpenPositions(const std::filesystem::path& database) {
     std::map<std::pair<std::string, int>, int> out;
@@ -649,15 +656,23 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
     CRect goldCell;
     ASSERT_TRUE(PricedGoldBuyCell(report, goldCell)) << "the account's list shows no priced gold";
     CGridCtrl* grid = report->m_gridManager.GetGrid();
-    int sellColumn = -1;
-    for (int c = 0; c < grid->GetColumnCount(); ++c)
-        sellColumn = grid->GetItemData(grid->m_nHeaderMarkRow, c) == QCOL_SELL ? c : sellColumn;
-    ASSERT_GE(sellColumn, 0);
+    // The sell price's column as the list shows it now (a language's columns may stand in another order).
+    const auto sellColumn = [&] {
+        int column = -1;
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            column = grid->GetItemData(grid->m_nHeaderMarkRow, c) == QCOL_SELL ? c : column;
+        return column;
+    };
+    ASSERT_GE(sellColumn(), 0);
 
     // Each shown row whose product trades now: pressed on its sell price, `held` run while the button is down, then
     // released. The ticket that opens holds the pressed row's product; a row whose product changed under the pointer
     // opens nothing. Returns how many tickets opened, and leaves silver's ticket open when `keepSilver`.
     CDlgOdd* silverTicket = nullptr;
+    struct RestoreEntry {
+        ~RestoreEntry() { CReportView::s_pfnOpenOrderTicket = &TradeModule::OpenOrderDlgForSymbol; }
+    } restoreEntry;
+    CReportView::s_pfnOpenOrderTicket = &RecordTicketEntry;
     const auto clickEachRow = [&](const std::function<void()>& held, bool keepSilver, const std::string& what) {
         SCOPED_TRACE(what);
         int opened = 0;
@@ -667,7 +682,7 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
             CRect cell;
             CRect client;
             grid->GetClientRect(&client);
-            if (symbol.empty() || !grid->GetCellRect(row, sellColumn, &cell) || cell.bottom > client.bottom)
+            if (symbol.empty() || !grid->GetCellRect(row, sellColumn(), &cell) || cell.bottom > client.bottom)
                 continue;
             SCOPED_TRACE(symbol);
             CPoint at = cell.CenterPoint();
@@ -676,19 +691,29 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
                 ADD_FAILURE() << "the press did not reach the program";
                 return opened;
             }
+            const CGridCellBase* pressed = grid->GetCell(row, sellColumn());
             PumpFor(30);
             if (held)
                 held();
-            const int under = report->m_gridManager.CodeOfRow(row);
+            // The row still shows the product pressed, on the very cell pressed (a page rebuilt under the pointer
+            // makes new cells: the grid then reports no click at all).
+            const bool kept =
+                report->m_gridManager.CodeOfRow(row) == code && grid->GetCell(row, sellColumn()) == pressed;
+            g_ticketEntries.clear();
             EXPECT_TRUE(SimulateMouseInput(WM_LBUTTONUP, at));
+            PumpFor(30);
+            // The click hands the trade entry the pressed row's product and nothing else.
+            for (const auto& entry : g_ticketEntries)
+                EXPECT_EQ(entry.first, code) << "a click on " << symbol << " reached the entry with another product";
+            if (kept)
+                EXPECT_EQ(g_ticketEntries, (std::vector<std::pair<int, int>>{{code, 1}}))
+                    << "the click did not hand the row's product to the entry";
             CDlgOdd* ticket = nullptr;
-            const bool shown =
-                PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 3000);
-            if (under != code) {
-                EXPECT_FALSE(shown) << "the row turned into another product under the pointer, yet a ticket opened";
-            } else {
+            const bool shown = !g_ticketEntries.empty() &&
+                               PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); },
+                                         3000);
+            if (kept)
                 EXPECT_TRUE(shown) << "no ticket opened";
-            }
             if (!shown)
                 continue;
             ++opened;
@@ -725,16 +750,16 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
         switchTo(language);
         EXPECT_GE(clickEachRow({}, false, "after a switch to language " + std::to_string(language)), 2);
     }
-    // The switch while the button is down on the price.
+    // The switch while the button is down on the price: the rows rebuilt under the pointer open no ticket, or the
+    // row's own.
     int language = 0;
-    EXPECT_GE(clickEachRow(
-                  [&] {
-                      language = language == 0 ? 2 : 0;
-                      switchTo(language);
-                      PumpFor(200);
-                  },
-                  false, "a switch while the button is down"),
-              2);
+    clickEachRow(
+        [&] {
+            language = language == 0 ? 2 : 0;
+            switchTo(language);
+            PumpFor(200);
+        },
+        false, "a switch while the button is down");
     // Simplified Chinese, as the trader had it: silver's sell price, "1" and Enter.
     switchTo(0);
     ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == 0; }, 5000));
@@ -750,13 +775,12 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
     ASSERT_TRUE(SimulateKeyInput(VK_RETURN, FALSE));
     ASSERT_TRUE(PumpUntil([&] { return silverTicket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
     ASSERT_TRUE(silverTicket->m_bSuccess) << "refused with " << silverTicket->m_nResult;
-    auto after = OpenPositions(m_server.DataDir() / "platform.db");
+    // One sell of silver more on the platform, and nothing else changed.
     constexpr int kSellSide = 2;
-    EXPECT_EQ(after[{silver, kSellSide}], before.count({silver, kSellSide}) ? before.at({silver, kSellSide}) + 1 : 1)
-        << "no silver sold";
-    after[{silver, kSellSide}] -= 1;
-    std::erase_if(after, [](const auto& entry) { return entry.second == 0; });
-    EXPECT_EQ(after, before) << "another product was traded";
+    auto expected = before;
+    ++expected[std::make_pair(silver, kSellSide)];
+    EXPECT_TRUE(PumpUntil([&] { return OpenPositions(m_server.DataDir() / "platform.db") == expected; }, 10000))
+        << "the platform's positions are not the silver sell alone";
 }
 
 
