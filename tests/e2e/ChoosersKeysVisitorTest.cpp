@@ -603,7 +603,8 @@ TEST_F(DesktopChoosersVisitor, TheTicketsLoginCancelsBackToTheSessionAndLogsInOv
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 4; }, 5000))
-        << "the account kept the visitor's layout: " << ChartViews(m_frame).size() << " charts";
+        << "the account kept the visitor's layout: " << ChartViews(m_frame).size() << " charts, the account's mode "
+        << CUserUsageHabit::GetInstance()->m_nChartMode;
     Capture(m_frame->m_hWnd, "choosers-visitor-then-account-main-window");
 }
 
@@ -791,6 +792,8 @@ TEST_F(DesktopChoosersVisitor, TheLoginFromTheMiniWindowCancelsBackToTheVisitors
     ASSERT_NE(controller, nullptr);
     auto* mini = dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd);
     ASSERT_NE(mini, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return CTradeData::GetInstance()->IsMarketDictionaryReady(); }, 10000));
+    CData::GetInstance()->m_zixuan.AddCodes(LoadLangText(60066), {kGoldCode}); // gold in the watch list
     Click(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
     ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() && !m_frame->IsWindowVisible(); }, 5000))
         << "no mini window came";

@@ -288,7 +288,12 @@ TEST_F(DesktopPositionClose, HalfARowThenTheRestAndTheResultNamesEveryRow) {
     ASSERT_TRUE(close->m_grid.GetCellRect(halfRow, 2, &lotsCell));
     CPoint at = lotsCell.CenterPoint();
     close->m_grid.ClientToScreen(&at);
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(at, 2));
+    ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(at)));
+    PumpFor(200);
+    for (const UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+        ASSERT_TRUE(SimulateMouseInput(message, at));
+        PumpFor(20);
+    }
     ASSERT_TRUE(PumpUntil([&] { return close->m_grid.m_bEditingCell != 0; }, 3000)) << "the lots cell took no edit";
     ASSERT_TRUE(xdisplay::Xdotool("key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace"));
     ASSERT_TRUE(xdisplay::Xdotool("type 0.1"));
