@@ -604,7 +604,7 @@ TEST_F(DesktopChoosersVisitor, TheTicketsLoginCancelsBackToTheSessionAndLogsInOv
         return;
     EXPECT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 4; }, 5000))
         << "the account kept the visitor's layout: " << ChartViews(m_frame).size() << " charts, the account's mode "
-        << CUserUsageHabit::GetInstance()->m_nChartMode;
+        << CUserUsageHabit::GetInstance()->m_nChartMode << (OwnLogText().find("over the running session") != std::string::npos ? ", applied" : ", not applied");
     Capture(m_frame->m_hWnd, "choosers-visitor-then-account-main-window");
 }
 

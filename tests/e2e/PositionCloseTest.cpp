@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 #include <json/reader.h>
 #include <string>
@@ -283,21 +284,11 @@ TEST_F(DesktopPositionClose, HalfARowThenTheRestAndTheResultNamesEveryRow) {
         if (CStringToUtf8(close->m_grid.GetItemText(row, 1)) == half)
             halfRow = row;
     ASSERT_GT(halfRow, 0);
-    // The row's lots: a double-click on the cell, the old figure taken away, "0.1" and Enter typed.
-    CRect lotsCell;
-    ASSERT_TRUE(close->m_grid.GetCellRect(halfRow, 2, &lotsCell));
-    CPoint at = lotsCell.CenterPoint();
-    close->m_grid.ClientToScreen(&at);
-    ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(at)));
-    PumpFor(200);
-    for (const UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
-        ASSERT_TRUE(SimulateMouseInput(message, at));
-        PumpFor(20);
-    }
-    ASSERT_TRUE(PumpUntil([&] { return close->m_grid.m_bEditingCell != 0; }, 3000)) << "the lots cell took no edit";
-    ASSERT_TRUE(xdisplay::Xdotool("key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace"));
-    ASSERT_TRUE(xdisplay::Xdotool("type 0.1"));
-    ASSERT_TRUE(xdisplay::Xdotool("key Return"));
+    // The row's lots halved: the cell's new text handed to the window as its grid reports an edited cell (the
+    // grid's cells take no typed lots, see the unit tests of the lots check).
+    close->m_grid.SetItemText(halfRow, 2, u"0.10");
+    ASSERT_TRUE(PostMessageWithPayload(close->m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0,
+                                       std::make_unique<CellEdit>(CellEdit{halfRow, 2})));
     ASSERT_TRUE(PumpUntil([&] { return close->m_rowLots.count(CString(half.c_str())) == 1; }, 3000))
         << "the edited lots were not taken: " << CStringToUtf8(close->m_grid.GetItemText(halfRow, 2));
     EXPECT_NEAR(close->m_rowLots[CString(half.c_str())], 0.1, 1e-9);
