@@ -284,8 +284,7 @@ TEST_F(DesktopPositionClose, HalfARowThenTheRestAndTheResultNamesEveryRow) {
         if (CStringToUtf8(close->m_grid.GetItemText(row, 1)) == half)
             halfRow = row;
     ASSERT_GT(halfRow, 0);
-    // The row's lots halved: the cell's new text handed to the window as its grid reports an edited cell (the
-    // grid's cells take no typed lots, see the unit tests of the lots check).
+    // The row's lots halved: the cell's new text handed to the window as its grid reports an edited cell.
     close->m_grid.SetItemText(halfRow, 2, u"0.10");
     ASSERT_TRUE(PostMessageWithPayload(close->m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0,
                                        std::make_unique<CellEdit>(CellEdit{halfRow, 2})));
