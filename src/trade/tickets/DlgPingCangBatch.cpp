@@ -2,8 +2,8 @@
 // per open position, keyed by position id), the selection and its totals, edited lots, the band, the batch of
 // close orders sent at once, and what came of them.
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
