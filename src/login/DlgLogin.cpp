@@ -377,6 +377,12 @@ void CDlgLogin::HandOver() {
             if (IMainApp* app = IMainApp::Get())
                 app->EnterMainWindow();
         }
+    } else if (frame) {
+        // A login over a session that kept its main window (from a visitor's ticket): the window takes this account's
+        // theme and chart layout, as an account switch applies them, instead of keeping the last account's.
+        WriteLog(1, u"[login]: over the running session; chart mode %d", habit->m_nChartMode);
+        frame->ApplyUserTheme();
+        frame->ApplyChartMode();
     }
 
     LoadUserTimeZone();
@@ -438,16 +444,25 @@ void CDlgLogin::OnOK() {
 
 void CDlgLogin::OnCancel() {
     IMainFrame* pFrame = IMainFrame::Get();
-    // Opened over a main window that keeps its session (a visitor's ticket brings it up): cancel goes back to that
-    // session. Otherwise the program ends through the main frame's close handling, as an exit.
-    if (pFrame && pFrame->GetFrameWnd() && pFrame->GetFrameWnd()->IsWindowVisible() &&
-        CConfig::GetInstance()->m_bMainWindowEntered != 0) {
+    // Opened over a session that keeps running (a visitor's ticket brings it up, from the main window or from the mini
+    // window that stands for it): cancel goes back to that session's window. Otherwise the program ends through the
+    // main frame's close handling, as an exit.
+    CWnd* session = nullptr;
+    if (pFrame && CConfig::GetInstance()->m_bMainWindowEntered != 0) {
+        CWnd* frame = pFrame->GetFrameWnd();
+        CWnd* mini = TradeModule::GetInstance()->m_pMiniModeWnd;
+        if (frame && frame->IsWindowVisible())
+            session = frame;
+        else if (mini && ::IsWindow(mini->m_hWnd) && mini->IsWindowVisible())
+            session = mini;
+    }
+    if (session) {
         WriteLog(1, u"[login]: cancelled over the running session");
         KillLoginTimers();
         ShowWindow(SW_HIDE);
         EnableLoginControls(0);
         SetStatusText(CString());
-        pFrame->GetFrameWnd()->SetForegroundWindow();
+        session->SetForegroundWindow();
         return;
     }
     if (pFrame)

@@ -688,8 +688,11 @@ const MarketQuote* CGridManager::GetSelectedQuote() {
     if (!selected.IsValid() || !shown.IsValid() || selected.GetMinRow() < shown.GetMinRow() ||
         selected.GetMinRow() > g.m_nListRowCount)
         return nullptr;
-    const int code = CodeOfRow(selected.GetMinRow());
-    if (code < 1)
+    return QuoteOfCode(CodeOfRow(selected.GetMinRow()));
+}
+
+const MarketQuote* CGridManager::QuoteOfCode(int code) {
+    if (!m_pGrid || code < 1)
         return nullptr;
     for (const MarketQuote& q : m_curPage.rows) {
         if (q.m_nCodeId != code)
@@ -697,8 +700,8 @@ const MarketQuote* CGridManager::GetSelectedQuote() {
         const TradeProduct* product =
             CTradeData::GetInstance()->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(code)));
         if (product && product->pSymbol) {
-            g.m_fNumericMin = static_cast<float>(product->pSymbol->minVolume);
-            g.m_fNumericMax = static_cast<float>(product->pSymbol->maxVolume);
+            m_pGrid->m_fNumericMin = static_cast<float>(product->pSymbol->minVolume);
+            m_pGrid->m_fNumericMax = static_cast<float>(product->pSymbol->maxVolume);
         }
         return &q;
     }

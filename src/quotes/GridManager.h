@@ -106,6 +106,8 @@ public:
     // ---- queries ----
     // The current-page quote of the selected row (its product's volume limits go to the lots editor); null.
     const MarketQuote* GetSelectedQuote();
+    // The current-page quote of the code (the volume limits of the lots editor follow its product); null.
+    const MarketQuote* QuoteOfCode(int code);
     // The code id a filled row carries; 0 for a row without one.
     int CodeOfRow(int row) const;
     // First row >= 1 carrying the code (selected when select is non-zero); -1.

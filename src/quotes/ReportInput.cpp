@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "core/Config.h"
 #include "core/LogWriter.h"
@@ -186,12 +187,20 @@ void CReportView::OnGridClick(int row, int col) {
     const LPARAM column = grid->GetItemData(grid->m_nHeaderMarkRow, col);
     if (column != QCOL_BUY && column != QCOL_SELL)
         return;
-    // A price of a quote not filled yet opens nothing. A row whose quote the page no longer holds (the trade server
-    // is away and the page was cleared while the grid still shows the row) goes to the trade entry by its code: its
-    // checks tell the trader why no ticket opens.
-    const MarketQuote* q = m_gridManager.GetSelectedQuote();
-    const int code = q ? q->m_nCodeId : m_gridManager.CodeOfRow(row);
-    if ((q && q->m_bValid) || (!q && code > 0))
+    // The product is the row's, never the selection's: the row the button went down on must still carry the code
+    // it carried then (a page rebuilt or refilled under the pointer, after a login or a language switch, would
+    // otherwise trade what the trader did not click). A price of a quote not filled yet opens nothing. A row whose
+    // quote the page no longer holds (the trade server is away and the page was cleared while the grid still shows
+    // the row) goes to the trade entry by its code: its checks tell the trader why no ticket opens.
+    const int code = m_gridManager.CodeOfRow(row);
+    const int pressed = std::exchange(m_nPressedCode, 0);
+    if (code < 1 || code != pressed) {
+        WriteLog(2, u"CReportView: a price click on row %d opens nothing: pressed on code %d, the row now holds %d",
+                 row, pressed, code);
+        return;
+    }
+    const MarketQuote* q = m_gridManager.QuoteOfCode(code);
+    if (!q || q->m_bValid)
         s_pfnOpenOrderTicket(code, column == QCOL_BUY ? 0 : 1, 0);
 }
 
@@ -246,6 +255,10 @@ BOOL CReportView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
         return IBusinessWnd::OnNotify(wParam, lParam, pResult);
     const auto* grid = reinterpret_cast<const NM_GRIDVIEW*>(lParam);
     switch (hdr->code) {
+    case GVN_SELCHANGING:
+        if (CGridCtrl* own = m_gridManager.GetGrid(); own && own->m_bLMouseButtonDown)
+            m_nPressedCode = m_gridManager.CodeOfRow(grid->iRow);
+        break;
     case NM_RCLICK:
         SelectRowUnderPointer(grid->iRow);
         OnGridRightClick();

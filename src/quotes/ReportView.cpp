@@ -285,6 +285,10 @@ void CReportView::RestoreRemembered() {
 int CReportView::KeepChosenRow() {
     if (m_nChosenCode <= 0 || !m_nListMode)
         return -1;
+    // While the left button is down the grid has selected the pressed row but tells the view only at the release:
+    // selecting the chosen row again now would take the selection, and the click's product, from under the pointer.
+    if (CGridCtrl* grid = m_gridManager.GetGrid(); grid && grid->m_bLMouseButtonDown)
+        return m_gridManager.IndexOfRow(m_nChosenCode, 0);
     const MarketQuote* q = m_gridManager.GetSelectedQuote();
     if (q && q->m_nCodeId == m_nChosenCode)
         return m_gridManager.IndexOfRow(m_nChosenCode, 0);

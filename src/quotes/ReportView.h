@@ -71,6 +71,9 @@ public:
     // The product the trader last picked in the list or had located from another pane (0: none yet). A reload of
     // the rows (a trade event, the products coming back after a reconnect) selects it again where the page holds it.
     int m_nChosenCode = 0;
+    // The code of the row the left button went down on (0: none). A click trades only the product of the row it
+    // was pressed on: rows refilled or re-selected before the release open nothing.
+    int m_nPressedCode = 0;
     BYTE m_cTabType[3] = {0, 0, 0}; // the key bytes of the page last loaded
 
     // ---- commands and menus (ReportCommands.cpp) ----

@@ -8,6 +8,7 @@
 #include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "core/LogWriter.h"
 #include "ui/skin/PublicDraw.h"
 #include "core/Rounding.h"
 #include "marketdata/DeepReportData.h"
@@ -523,6 +524,11 @@ void CTradeCell::Trade(int nButtonId, BOOL bDouble) {
         return;
     if (m_rcSpread.PtInRect(CursorInTile()))
         return;
+    if (m_cur.nCodeId != m_nPressedCode) {
+        WriteLog(2, u"CTradeCell: a price click trades nothing: pressed on code %d, the tile now shows %d",
+                 static_cast<int>(m_nPressedCode), static_cast<int>(m_cur.nCodeId));
+        return;
+    }
     const int side = nButtonId == kBuyButtonId ? 0 : 1;
     switch (m_nTradeMode) {
     case 0:
@@ -592,6 +598,7 @@ void CTradeCell::OnMouseMove(int x, int y) {
 }
 
 void CTradeCell::OnLButtonDown(int x, int y) {
+    m_nPressedCode = m_cur.nCodeId;
     EnableTradeButtons(TRUE);
     CVirtualWndBase::OnLButtonDown(x, y);
 }

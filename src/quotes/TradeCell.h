@@ -124,6 +124,9 @@ public:
     int m_nTradeMode = 0;
     int m_bSelected = 0;
     int m_bVolumeAllowed = 0;
+    // The code the tile showed when the left button went down on it: a click trades only that product, so a tile
+    // given another symbol between the press and the release trades nothing.
+    std::int32_t m_nPressedCode = 0;
 
 private:
     // A face for the side (buy or sell) and direction, by theme and rise-colour mode.

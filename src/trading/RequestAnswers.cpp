@@ -147,6 +147,9 @@ void CBullionTraderDlg::OnOrderAnswer(const SimpleResponseInfo& response) {
         return;
     }
     if (code == wire::kCodeOrderClose) {
+        // The close's order event may have settled its entry first: the batch still takes the answer of its row.
+        if (m_pDlgPingCang)
+            m_pDlgPingCang->OnBatchCloseAnswer(sequence, result);
         OnOrderSystem(response.nId, result, response.strComment);
         return;
     }

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "core/ColorManager.h"
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
+#include "core/NumberText.h"
 #include "core/UserUsageHabit.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
@@ -41,6 +44,7 @@
 #include "support/WhenModal.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
+#include "support/PlatformStore.h"
 #include "support/Pump.h"
 #include "support/WhenModal.h"
 #include "support/XDisplay.h"
@@ -481,29 +485,71 @@ protected:
         EXPECT_TRUE(typed.IsEmpty()) << "the visitor's password is still in the field";
         EXPECT_TRUE(m_frame->IsWindowVisible());
     }
+    // The program's start, and the login window's visitor link clicked: the main window on the visitor's session,
+    // its trade session logged in. Null (with a failure) when it did not come.
+    CBullionTraderDlg* StartAsVisitor() {
+        if (!StartTerminal()) {
+            ADD_FAILURE() << "no login window";
+            return nullptr;
+        }
+        m_idle = Capture(m_login->m_hWnd, "choosers-login-window-at-start");
+        WriteFile("UserData/" + CStringToUtf8(GetVisitorAccount()) + "/setting.ini",
+                  "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\n");
+        WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
+                  "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\n");
+        ClickAt(m_login, m_login->GetRegion(CDlgLogin::REGION_VISITOR).CenterPoint());
+        if (!MainWindowCame()) {
+            ADD_FAILURE() << "no main window: " << CStringToUtf8(m_login->GetStatusText());
+            return nullptr;
+        }
+        CBullionTraderDlg* controller = GetBullionTraderDlg();
+        if (!controller || !PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 20000) ||
+            CState::GetInstance()->m_bVisitorLogin != 1) {
+            ADD_FAILURE() << "the visitor's session did not log in";
+            return nullptr;
+        }
+        return controller;
+    }
+    // From the visitor's ticket, the login window and a login as the demo account typed into it: the window goes,
+    // the main window trades on that account.
+    void LogInOverTheVisitor(CBullionTraderDlg* controller, const char* picture) {
+        LoginFromTicket(controller, picture);
+        if (HasFatalFailure())
+            return;
+        auto* account = m_login->GetAccountBox();
+        account->SetWindowText(u"");
+        Click(account);
+        Type(kAccount);
+        CWnd* password = m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD));
+        password->SetWindowText(u"");
+        Click(password);
+        Type(kPassword);
+        // The visitor's session refreshes its positions a few seconds after its login; due while this login
+        // connects, it must not reach the new connection (the server refuses a request before the login, which
+        // fails the login).
+        controller->SetTimer(TIMER_POSITION_REFRESH, 40, nullptr);
+        Click(m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON)));
+        EXPECT_TRUE(PumpUntil([&] { return !m_login->IsWindowVisible() && !m_login->IsBusy(); }, 30000))
+            << "the login window kept spinning: " << CStringToUtf8(m_login->GetStatusText());
+        EXPECT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 20000));
+        EXPECT_EQ(CStringToUtf8(CConfig::GetInstance()->GetUserName()), kAccount);
+        EXPECT_EQ(CState::GetInstance()->m_bVisitorLogin, 0);
+        EXPECT_TRUE(m_frame->IsWindowVisible());
+    }
     Picture m_idle; // the login window as the program's start shows it
 };
 
 // The visitor's ticket brings the login window up idle; its × goes back to the visitor's session with the program
 // running; from it again, a login as the demo account ends with the window gone and the main window on the account.
 TEST_F(DesktopChoosersVisitor, TheTicketsLoginCancelsBackToTheSessionAndLogsInOverIt) {
-    ASSERT_NE(StartTerminal(), nullptr);
-    m_idle = Capture(m_login->m_hWnd, "choosers-login-window-at-start");
     const std::string visitor = CStringToUtf8(GetVisitorAccount());
-    WriteFile("UserData/" + visitor + "/setting.ini", "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\n");
-    WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
-              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\n");
-    // The link reads as what it does.
+    CBullionTraderDlg* controller = StartAsVisitor();
+    ASSERT_NE(controller, nullptr);
+    // The link read as what it does.
     EXPECT_EQ(CStringToUtf8(CTextRes::GetInstance()->LoadStringW(60736)),
               CLangPublic::GetInstance()->m_nLangType == 2 ? "Visitor Login"
               : CLangPublic::GetInstance()->m_nLangType == 1 ? "遊客登入"
                                                              : "游客登录");
-    ClickAt(m_login, m_login->GetRegion(CDlgLogin::REGION_VISITOR).CenterPoint());
-    ASSERT_TRUE(MainWindowCame()) << CStringToUtf8(m_login->GetStatusText());
-    CBullionTraderDlg* controller = GetBullionTraderDlg();
-    ASSERT_NE(controller, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 20000));
-    ASSERT_EQ(CState::GetInstance()->m_bVisitorLogin, 1);
 
     // × of the login window: the visitor's session again, the program running.
     LoginFromTicket(controller, "choosers-visitor-login-window");
@@ -518,29 +564,263 @@ TEST_F(DesktopChoosersVisitor, TheTicketsLoginCancelsBackToTheSessionAndLogsInOv
     EXPECT_EQ(CStringToUtf8(CConfig::GetInstance()->GetUserName()), visitor);
     EXPECT_TRUE(controller->IsTradeLoggedIn());
 
-    // Again, and a login as the demo account: the window goes, the main window trades on that account.
-    LoginFromTicket(controller, "choosers-visitor-login-window-again");
+    // Again, and a login as the demo account, whose own layout is four charts where the visitor's is one: the window
+    // goes, the main window trades on that account, in that account's layout.
+    EXPECT_EQ(ChartViews(m_frame).size(), 1u) << "the visitor's layout is not one chart";
+    WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
+              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nChartMode=4\nLastTime=1772438400\n");
+    LogInOverTheVisitor(controller, "choosers-visitor-login-window-again");
     if (HasFatalFailure())
         return;
-    auto* account = m_login->GetAccountBox();
-    account->SetWindowText(u"");
-    Click(account);
-    Type(kAccount);
-    CWnd* password = m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD));
-    password->SetWindowText(u"");
-    Click(password);
-    Type(kPassword);
-    // The visitor's session refreshes its positions a few seconds after its login; due while this login connects, it
-    // must not reach the new connection (the server refuses a request before the login, which fails the login).
-    controller->SetTimer(TIMER_POSITION_REFRESH, 40, nullptr);
-    Click(m_login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON)));
-    EXPECT_TRUE(PumpUntil([&] { return !m_login->IsWindowVisible() && !m_login->IsBusy(); }, 30000))
-        << "the login window kept spinning: " << CStringToUtf8(m_login->GetStatusText());
-    EXPECT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 20000));
-    EXPECT_EQ(CStringToUtf8(CConfig::GetInstance()->GetUserName()), kAccount);
-    EXPECT_EQ(CState::GetInstance()->m_bVisitorLogin, 0);
-    EXPECT_TRUE(m_frame->IsWindowVisible());
+    EXPECT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 4; }, 5000))
+        << "the account kept the visitor's layout: " << ChartViews(m_frame).size() << " charts, the account's mode "
+        << CUserUsageHabit::GetInstance()->m_nChartMode << (OwnLogText().find("over the running session") != std::string::npos ? ", applied" : ", not applied");
     Capture(m_frame->m_hWnd, "choosers-visitor-then-account-main-window");
+}
+
+
+// The trade product of a quote row: its trade symbol's name, empty when the row's product does not trade now.
+std::string TradableSymbolOf(int code) {
+    CTradeData* store = CTradeData::GetInstance();
+    const std::string shortCode = UnpackShortCode(static_cast<std::uint32_t>(code));
+    const TradeProduct* product = store->FindProductInfo(shortCode);
+    SymbolInfo info;
+    if (!product || !product->pSymbol || !store->GetProductState(shortCode, nullptr) ||
+        !CData::GetInstance()->m_dict.GetCodeInfo(code, info) ||
+        !store->GetTradeState(CStringToAnsi(CString(info.szCode)), nullptr))
+        return std::string();
+    return CStringToUtf8(CString(product->pSymbol->Name));
+}
+
+// What reaches the trading module's ticket entry from the quote list: (code, side) of each call, passed on.
+std::vector<std::pair<int, int>> g_ticketEntries;
+void RecordTicketEntry(int code, int side, double pending) {
+    g_ticketEntries.emplace_back(code, side);
+    TradeModule::OpenOrderDlgForSymbol(code, side, pending);
+}
+
+// Open positions of the demo account on the platform, by symbol and side.
+std::map<std::pair<std::string, int>, int> OpenPositions(const std::filesystem::path& database) {
+    std::map<std::pair<std::string, int>, int> out;
+    PlatformDatabase db(database);
+    db.Query("SELECT p.symbol, p.dir FROM positions p JOIN accounts a ON a.id = p.account_id "
+             "WHERE a.number = '31000001' AND p.status = 0",
+             [&](sqlite3_stmt* st) {
+                 ++out[{reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_int(st, 1)}];
+             });
+    return out;
+}
+
+// Straight after a login over the visitor's session, straight after a switch of the language, and with the switch
+// arriving while the button is held on a price, a press and a release of the pointer on each row's sell price open the
+// ticket on that row's product and no other; "1" and Enter on silver's ticket sell silver on the platform.
+TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverTheVisitorAndALanguageSwitch) {
+    CBullionTraderDlg* controller = StartAsVisitor();
+    ASSERT_NE(controller, nullptr);
+    LogInOverTheVisitor(controller, "quote-click-visitor-login-window");
+    if (HasFatalFailure())
+        return;
+    std::vector<IBusinessWnd*> lists;
+    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
+    auto* report = lists.empty() ? nullptr : dynamic_cast<CReportView*>(lists.front());
+    ASSERT_NE(report, nullptr);
+    CRect goldCell;
+    ASSERT_TRUE(PricedGoldBuyCell(report, goldCell)) << "the account's list shows no priced gold";
+    CGridCtrl* grid = report->m_gridManager.GetGrid();
+    // The sell price's column as the list shows it now (a language's columns may stand in another order).
+    const auto sellColumn = [&] {
+        int column = -1;
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            column = grid->GetItemData(grid->m_nHeaderMarkRow, c) == QCOL_SELL ? c : column;
+        return column;
+    };
+    ASSERT_GE(sellColumn(), 0);
+
+    // Each shown row whose product trades now: pressed on its sell price, `held` run while the button is down, then
+    // released. The ticket that opens holds the pressed row's product; a row whose product changed under the pointer
+    // opens nothing. Returns how many tickets opened, and leaves silver's ticket open when `keepSilver`.
+    CDlgOdd* silverTicket = nullptr;
+    struct RestoreEntry {
+        ~RestoreEntry() { CReportView::s_pfnOpenOrderTicket = &TradeModule::OpenOrderDlgForSymbol; }
+    } restoreEntry;
+    CReportView::s_pfnOpenOrderTicket = &RecordTicketEntry;
+    const auto clickEachRow = [&](const std::function<void()>& held, bool keepSilver, const std::string& what) {
+        SCOPED_TRACE(what);
+        int opened = 0;
+        for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
+            const int code = report->m_gridManager.CodeOfRow(row);
+            const std::string symbol = code > 0 ? TradableSymbolOf(code) : std::string();
+            CRect cell;
+            CRect client;
+            grid->GetClientRect(&client);
+            if (symbol.empty() || !grid->GetCellRect(row, sellColumn(), &cell) || cell.bottom > client.bottom)
+                continue;
+            SCOPED_TRACE(symbol);
+            CPoint at = cell.CenterPoint();
+            grid->ClientToScreen(&at);
+            if (!SimulateMouseInput(WM_MOUSEMOVE, at) || !SimulateMouseInput(WM_LBUTTONDOWN, at)) {
+                ADD_FAILURE() << "the press did not reach the program";
+                return opened;
+            }
+            const CGridCellBase* pressed = grid->GetCell(row, sellColumn());
+            PumpFor(30);
+            if (held)
+                held();
+            // The row still shows the product pressed, on the very cell pressed (a page rebuilt under the pointer
+            // makes new cells: the grid then reports no click at all).
+            const bool kept =
+                report->m_gridManager.CodeOfRow(row) == code && grid->GetCell(row, sellColumn()) == pressed;
+            g_ticketEntries.clear();
+            EXPECT_TRUE(SimulateMouseInput(WM_LBUTTONUP, at));
+            PumpFor(30);
+            // The click hands the trade entry the pressed row's product and nothing else.
+            for (const auto& entry : g_ticketEntries)
+                EXPECT_EQ(entry.first, code) << "a click on " << symbol << " reached the entry with another product";
+            if (kept)
+                EXPECT_EQ(g_ticketEntries, (std::vector<std::pair<int, int>>{{code, 1}}))
+                    << "the click did not hand the row's product to the entry";
+            CDlgOdd* ticket = nullptr;
+            const bool shown = !g_ticketEntries.empty() &&
+                               PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); },
+                                         3000);
+            if (kept)
+                EXPECT_TRUE(shown) << "no ticket opened";
+            if (!shown)
+                continue;
+            ++opened;
+            EXPECT_EQ(static_cast<int>(ticket->m_param.nProductId), code)
+                << "a click on " << symbol << " opened the ticket of code " << ticket->m_param.nProductId;
+            const TradeProduct* product = CTradeData::GetInstance()->FindProductInfo(
+                UnpackShortCode(static_cast<std::uint32_t>(code)));
+            if (!product || !product->pSymbol) {
+                ADD_FAILURE() << "the row's product left the store";
+                continue;
+            }
+            EXPECT_EQ(ticket->m_strSymbol, CTradeData::GetInstance()->MapSymbolCode(product->strTradeCode));
+            EXPECT_EQ(ticket->m_nDirection, 0) << "a sell price opened a buy ticket";
+            const int chosen = ticket->m_comboProduct.GetCurSel();
+            if (chosen >= 0)
+                EXPECT_EQ(ticket->m_comboProduct.GetItemData(chosen), product->pSymbol->id)
+                    << "the product box shows another product";
+            if (keepSilver && symbol.find("XAG") != std::string::npos && !silverTicket) {
+                silverTicket = ticket;
+                return opened;
+            }
+            ticket->ShowWindow(SW_HIDE);
+        }
+        return opened;
+    };
+    const auto switchTo = [&](int language) {
+        m_frame->SendMessage(WM_COMMAND, kFirstLanguageCommand + static_cast<UINT>(language), 0);
+    };
+
+    // Straight after the login over the visitor's session.
+    EXPECT_GE(clickEachRow({}, false, "after the login"), 2);
+    // Straight after each switch (the language's rebuild still running while the rows are clicked).
+    for (const int language : {2, 1}) {
+        switchTo(language);
+        EXPECT_GE(clickEachRow({}, false, "after a switch to language " + std::to_string(language)), 2);
+    }
+    // The switch while the button is down on the price: the rows rebuilt under the pointer open no ticket, or the
+    // row's own.
+    int language = 0;
+    clickEachRow(
+        [&] {
+            language = language == 0 ? 2 : 0;
+            switchTo(language);
+            PumpFor(200);
+        },
+        false, "a switch while the button is down");
+    // Simplified Chinese, as the trader had it: silver's sell price, "1" and Enter.
+    switchTo(0);
+    ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == 0; }, 5000));
+    const auto before = OpenPositions(m_server.DataDir() / "platform.db");
+    clickEachRow({}, true, "silver in simplified Chinese");
+    ASSERT_NE(silverTicket, nullptr) << "no silver row to trade";
+    Capture(silverTicket->m_hWnd, "quote-click-silver-ticket");
+    const std::string silver = CStringToUtf8(CString(CTradeData::GetInstance()
+                                                         ->FindProductInfo(UnpackShortCode(silverTicket->m_param.nProductId))
+                                                         ->pSymbol->Name));
+    Type("1");
+    ASSERT_TRUE(SimulateKeyInput(VK_RETURN, TRUE));
+    ASSERT_TRUE(SimulateKeyInput(VK_RETURN, FALSE));
+    ASSERT_TRUE(PumpUntil([&] { return silverTicket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    ASSERT_TRUE(silverTicket->m_bSuccess) << "refused with " << silverTicket->m_nResult;
+    // One sell of silver more on the platform, and nothing else changed.
+    constexpr int kSellSide = 2;
+    auto expected = before;
+    ++expected[std::make_pair(silver, kSellSide)];
+    EXPECT_TRUE(PumpUntil([&] { return OpenPositions(m_server.DataDir() / "platform.db") == expected; }, 10000))
+        << "the platform's positions are not the silver sell alone";
+}
+
+
+// In mini mode the visitor's ticket, from the mini window's price, brings the login window; its × and then Esc each go
+// back to the visitor's session in the mini window, the program running.
+TEST_F(DesktopChoosersVisitor, TheLoginFromTheMiniWindowCancelsBackToTheVisitorsSession) {
+    CBullionTraderDlg* controller = StartAsVisitor();
+    ASSERT_NE(controller, nullptr);
+    auto* mini = dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd);
+    ASSERT_NE(mini, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return CTradeData::GetInstance()->IsMarketDictionaryReady(); }, 10000));
+    CData::GetInstance()->m_zixuan.AddCodes(LoadLangText(60066), {kGoldCode}); // gold in the watch list
+    Click(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
+    ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() && !m_frame->IsWindowVisible(); }, 5000))
+        << "no mini window came";
+    CGridCtrl& grid = mini->m_gridQuote;
+    int goldRow = -1;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row)
+                if (static_cast<int>(grid.GetItemData(row, 0)) == kGoldCode)
+                    goldRow = row;
+            return goldRow > 0;
+        },
+        20000))
+        << "the mini window lists no gold";
+    struct Way {
+        const char* name;
+        std::function<void()> cancel;
+    } const ways[] = {
+        {"the window's ×", [&] { ClickAt(m_login, m_login->GetRegion(CDlgLogin::REGION_CLOSE).CenterPoint()); }},
+        {"Esc",
+         [&] {
+             m_login->SetFocus();
+             SimulateKeyInput(VK_ESCAPE, TRUE);
+             SimulateKeyInput(VK_ESCAPE, FALSE);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        CDlgOdd* ticket = nullptr;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                CRect cell;
+                if (!grid.GetCellRect(goldRow, 2, &cell))
+                    return false;
+                ClickAt(&grid, cell.CenterPoint());
+                return PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 1000);
+            },
+            20000))
+            << "the mini window's price opened no ticket";
+        ASSERT_TRUE(ticket->m_buttonLogin.IsWindowVisible()) << "a visitor's ticket offers no login";
+        Click(&ticket->m_buttonLogin);
+        ASSERT_TRUE(PumpUntil([&] { return m_login->IsWindowVisible() != FALSE; }, 5000)) << "no login window";
+        PumpFor(300);
+        Capture(m_login->m_hWnd, std::string("mini-visitor-login-window-") + (way.name[0] == 'E' ? "esc" : "x"));
+        way.cancel();
+        EXPECT_TRUE(PumpUntil([&] { return !m_login->IsWindowVisible(); }, 3000)) << "the login window stayed";
+        PumpFor(1500);
+        ASSERT_TRUE(::IsWindow(m_frame->m_hWnd)) << "the program ended";
+        EXPECT_TRUE(mini->IsWindowVisible()) << "the mini window went";
+        EXPECT_FALSE(m_frame->IsWindowVisible());
+        EXPECT_EQ(CState::GetInstance()->m_bVisitorLogin, 1);
+        EXPECT_EQ(CStringToUtf8(CConfig::GetInstance()->GetUserName()), CStringToUtf8(GetVisitorAccount()));
+        EXPECT_TRUE(controller->IsTradeLoggedIn());
+        if (ticket->IsWindowVisible())
+            ticket->ShowWindow(SW_HIDE);
+    }
+    Capture(mini->m_hWnd, "mini-visitor-after-cancel");
 }
 
 } // namespace

@@ -7,19 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
 #include <json/reader.h>
 #include <string>
 
+#include "core/ColorManager.h"
 #include "core/UserUsageHabit.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "login/DlgNetTip.h"
 #include "login/LoginWndManager.h"
+#include "platform/DrawnText.h"
 #include "platform/Encoding.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "prefs/DlgTradeMZSM.h"
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
 #include "session/QdConSession.h"
+#include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/PlainBoxCloser.h"
 #include "support/Pump.h"
@@ -237,6 +244,155 @@ TEST_F(DesktopPositionClose, ABatchWithARefusedRowSendsItAgainAndTellsWhatItClos
     EXPECT_NE(close->BatchOutcomeText().Find(CString(("#" + refused).c_str())), -1);
     EXPECT_EQ(boxes.texts.size() + plain.texts.size(), 1u);
     Capture(close->m_hWnd, "position-close-batch-closed");
+}
+
+// The batch window closes half of a row's lots, then the rest, every click and key a person's on the X server:
+//
+// | step                                          | the platform                   | the window                         |
+// |-----------------------------------------------|--------------------------------|------------------------------------|
+// | 16 silver buys; the first row's lots edited   |                                | the first row to close 0.10 of 0.20 |
+// | to half, submit                               | closes 15, keeps 0.10 of one   | names all 16 closes (scrolling     |
+// |                                               |                                | with the wheel, nothing cut); the  |
+// |                                               |                                | rest is not marked sent            |
+// | the summed profit above and below the open    |                                | at least 4.5:1 in both skins       |
+// | price                                         |                                |                                    |
+// | submit again                                  | holds no silver                | names the rest; nothing refused    |
+TEST_F(DesktopPositionClose, HalfARowThenTheRestAndTheResultNamesEveryRow) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const auto holdSilver = [&](double price) {
+        ASSERT_TRUE(m_server.FreezePrice("XAGUSD", price));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const TradeProduct* silver = CTradeData::GetInstance()->FindProductByName("XAGUSD");
+                return silver && std::fabs(silver->dSellPrice - price) < 0.0001;
+            },
+            20000));
+    };
+    ASSERT_NO_FATAL_FAILURE(holdSilver(31.0));
+    std::vector<std::string> ids{OpenBuy("XAGUSD", 0.2)};
+    for (int i = 0; i < 15; ++i)
+        ids.push_back(OpenBuy("XAGUSD", 0.1));
+    ASSERT_FALSE(HasFailure());
+    const std::string half = ids.front();
+
+    PointerClick(&pane->m_buttonCloseAll);
+    ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && close->m_bBatch; }, 5000));
+    ASSERT_EQ(close->m_grid.GetRowCount(), 17);
+    int halfRow = -1;
+    for (int row = 1; row < close->m_grid.GetRowCount(); ++row)
+        if (CStringToUtf8(close->m_grid.GetItemText(row, 1)) == half)
+            halfRow = row;
+    ASSERT_GT(halfRow, 0);
+    // The row's lots halved: the cell's new text handed to the window as its grid reports an edited cell.
+    close->m_grid.SetItemText(halfRow, 2, u"0.10");
+    ASSERT_TRUE(PostMessageWithPayload(close->m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0,
+                                       std::make_unique<CellEdit>(CellEdit{halfRow, 2})));
+    ASSERT_TRUE(PumpUntil([&] { return close->m_rowLots.count(CString(half.c_str())) == 1; }, 3000))
+        << "the edited lots were not taken: " << CStringToUtf8(close->m_grid.GetItemText(halfRow, 2));
+    EXPECT_NEAR(close->m_rowLots[CString(half.c_str())], 0.1, 1e-9);
+
+    SkinnedBoxClicker boxes;
+    PlainBoxCloser plain;
+    PointerClick(&close->m_buttonSubmit);
+    const auto platformLots = [&]() {
+        std::map<std::string, double> lots;
+        for (const Json::Value& p : PlatformPositions())
+            lots[std::to_string(p["id"].asInt64())] = p["volume"].asDouble();
+        return lots;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return platformLots().size() == 1; }, 20000)) << platformLots().size() << " left";
+    ASSERT_EQ(platformLots().count(half), 1u) << "the half row's position went";
+    EXPECT_NEAR(platformLots()[half], 0.1, 1e-6);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return close->m_sentRows.empty() && close->m_grid.GetRowCount() == 2 &&
+                   close->m_grid.GetItemText(1, 2) == CString(u"0.10");
+        },
+        10000))
+        << close->m_sentRows.size() << " rows marked sent, " << close->m_grid.GetRowCount() - 1 << " rows";
+    EXPECT_NE(close->m_grid.GetItemFgColour(1, 1), RGB(140, 140, 140)) << "the rest is drawn as sent";
+
+    // The result names every row: its drawn lines, scrolled through with the wheel over them, whole and unshortened.
+    std::vector<DrawnTextRun> runs;
+    SetDrawnTextListener([&](const DrawnTextRun& run) {
+        if (run.painter == close->m_hWnd)
+            runs.push_back(run);
+    });
+    const CRect outcomeBox(CDlgPingCang::kBatchOutcomeBox);
+    std::string shown;
+    CPoint wheelAt = outcomeBox.CenterPoint();
+    close->ClientToScreen(&wheelAt);
+    for (int step = 0; step < 40; ++step) {
+        runs.clear();
+        close->Invalidate();
+        close->UpdateWindow();
+        PumpFor(50);
+        for (const DrawnTextRun& run : runs) {
+            const CRect box(run.box);
+            if (box.left < outcomeBox.left || box.right > outcomeBox.right + 1 || box.top < outcomeBox.top - 40 ||
+                box.bottom > outcomeBox.bottom + 400)
+                continue;
+            const std::string text = CStringToUtf8(run.text);
+            EXPECT_EQ(text.find("…"), std::string::npos) << "shortened: " << text;
+            EXPECT_EQ(text.find("..."), std::string::npos) << "shortened: " << text;
+            if (CRect(run.shown) == box)
+                shown += text + "\n";
+        }
+        if (step == 0)
+            Capture(close->m_hWnd, "position-close-batch-half-result");
+        if (close->m_nOutcomeScroll >= close->m_nOutcomeHeight - outcomeBox.Height())
+            break;
+        const int before = close->m_nOutcomeScroll;
+        SimulateMouseInput(WM_MOUSEMOVE, wheelAt);
+        SimulateMouseInput(WM_MOUSEWHEEL, wheelAt, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)));
+        PumpFor(50);
+        ASSERT_GT(close->m_nOutcomeScroll, before) << "the wheel did not scroll the result";
+    }
+    Capture(close->m_hWnd, "position-close-batch-half-result-scrolled");
+    for (const std::string& id : ids)
+        EXPECT_NE(shown.find("#" + id), std::string::npos) << "the result does not name #" << id << ":\n" << shown;
+
+    // The summed profit of the row left, above and below its open price, in both skins.
+    for (const double price : {33.0, 29.0}) {
+        ASSERT_NO_FATAL_FAILURE(holdSilver(price));
+        for (const int theme : {0, 1}) {
+            SCOPED_TRACE(std::string(theme ? "light" : "dark") + " at " + std::to_string(price));
+            CUserUsageHabit::GetInstance()->m_nTheme = theme;
+            m_frame->ApplyUserTheme();
+            ASSERT_TRUE(PumpUntil([&] { return CColorManager::GetInstance()->m_nTheme == theme; }, 3000));
+            ASSERT_TRUE(PumpUntil([&] { return std::fabs(close->m_dBatchProfit) > 0.001; }, 5000));
+            CString figure;
+            figure.Format(u"%.2f", close->m_dBatchProfit);
+            runs.clear();
+            close->Invalidate();
+            close->UpdateWindow();
+            PumpFor(50);
+            int drawn = 0;
+            for (const DrawnTextRun& run : runs)
+                if (run.text == figure) {
+                    ++drawn;
+                    EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kFigure) << CStringToUtf8(figure);
+                }
+            EXPECT_EQ(drawn, 1) << "the summed profit " << CStringToUtf8(figure) << " was not drawn once";
+            Capture(close->m_hWnd, std::string("position-close-batch-profit-") + (theme ? "light" : "dark") +
+                                       (price > 31 ? "-up" : "-down"));
+        }
+    }
+    SetDrawnTextListener({});
+    CUserUsageHabit::GetInstance()->m_nTheme = 0;
+    m_frame->ApplyUserTheme();
+
+    // The rest, from the same window: closed, and told.
+    PointerClick(&close->m_buttonSubmit);
+    ASSERT_TRUE(PumpUntil([&] { return platformLots().empty(); }, 15000)) << "the rest was not closed";
+    EXPECT_TRUE(PumpUntil([&] { return close->m_grid.GetRowCount() == 1; }, 5000));
+    const CString told = close->BatchOutcomeText();
+    EXPECT_NE(told.Find(CString(("#" + half).c_str())), -1) << CStringToUtf8(told);
+    EXPECT_TRUE(close->m_batchRefused.empty()) << CStringToUtf8(told);
+    EXPECT_TRUE(boxes.texts.empty() && plain.texts.empty())
+        << "a message came: " << CStringToUtf8(boxes.texts.empty() ? plain.texts.at(0) : boxes.texts[0]);
+    Capture(close->m_hWnd, "position-close-batch-rest-closed");
 }
 
 // Close mode 2 closes a position on a double-click on its current price, mode 1 on one click there: the platform

@@ -157,6 +157,11 @@ public:
     // The line of the batch page that tells what the batch closed and what the platform refused (empty: nothing).
     CString BatchOutcomeText() const;
     static constexpr RECT kBatchOutcomeBox{20, 211, 388, 281};
+    // The outcome wrapped in its box, every row named; when it is taller than the box it scrolls with the wheel
+    // (m_nOutcomeScroll pixels from its top) and a bar at the box's right shows where the view is.
+    void DrawBatchOutcome(CDC* pDC, COLORREF ink);
+    int m_nOutcomeScroll = 0;
+    int m_nOutcomeHeight = 0; // the wrapped outcome's height at the last paint
     // The position of a grid row (by the id kept as item data), null when the store no longer holds it.
     ZEP4_CHICANG_INDENT* PositionOfRow(int nRow) const;
     BOOL IsRowSelected(int nRow) const;
@@ -251,6 +256,7 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     void OnOK() override;
     void OnCancel() override;
 

@@ -2,6 +2,7 @@
 // per open position, keyed by position id), the selection and its totals, edited lots, the band, the batch of
 // close orders sent at once, and what came of them.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "session/QdConSession.h"
 #include "trade/tickets/CurrentQuote.h"
 #include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/TicketImages.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
@@ -38,6 +40,7 @@ constexpr int kDefaultBatchRange = 100;
 constexpr COLORREF kProfitUp = RGB(0, 250, 0);
 constexpr COLORREF kProfitDown = RGB(250, 0, 0);
 constexpr COLORREF kSentRow = RGB(140, 140, 140);
+constexpr int kOutcomeBarWidth = 4; // the bar that shows where a scrolled outcome's view is
 // The page's words of the batch's outcome.
 constexpr UINT kTextClosedCount = 63671;  // "已平仓%d笔：%s"
 constexpr UINT kTextClosedItem = 63672;   // "#%s %.2f手"
@@ -220,14 +223,9 @@ void CDlgPingCang::RebuildBatchRows() {
             m_grid.SetItemBkColour(row, col, m_grid.m_crGridBkColour);
             m_grid.SetItemFgColour(row, col, CColorManager::GetInstance()->GetColor(kGridBodyText));
         }
-        if (auto sent = m_sentRows.find(position->strPosId); sent != m_sentRows.end()) {
-            // A partial close that went through leaves the rest of the position to send again.
-            if (std::fabs(sent->second.dLots - position->volume) > 0.0001 &&
-                !store->FindPendingRequest(sent->second.nSequence))
-                m_sentRows.erase(sent);
-            else
-                m_grid.SetItemFgColour(row, kColId, kSentRow);
-        }
+        // A row stays marked until the platform answers its close (OnBatchCloseAnswer) or the position goes.
+        if (m_sentRows.count(position->strPosId))
+            m_grid.SetItemFgColour(row, kColId, kSentRow);
         alive.insert(position->strPosId);
     }
     // Entered lots leave with their positions; a close in flight whose position the store no longer holds has
@@ -400,6 +398,7 @@ CDlgPingCang::BatchSend CDlgPingCang::SendBatchClose(double dPrice, unsigned nRa
         return BatchSend::AllInFlight;
     m_batchClosed.clear();
     m_batchRefused.clear();
+    m_nOutcomeScroll = 0;
     CTradeData* store = CTradeData::GetInstance();
     const TradeAccountExt& user = store->GetUser();
     CBullionTraderDlg* controller = Controller();
@@ -441,14 +440,21 @@ CDlgPingCang::BatchSend CDlgPingCang::SendBatchClose(double dPrice, unsigned nRa
 }
 
 void CDlgPingCang::OnBatchCloseAnswer(std::uint32_t nSequence, int nResult) {
-    if (nResult == 0 || nSequence == 0)
-        return; // a close that went through is settled by its position's events
+    if (nSequence == 0)
+        return;
     for (auto it = m_sentRows.begin(); it != m_sentRows.end(); ++it) {
         if (it->second.nSequence != nSequence)
             continue;
-        WriteLog(2, u"close dialog: the batch close of position %s was refused (%d); it can be sent again", it->first,
-                 nResult);
-        m_batchRefused.emplace_back(it->first, GetServerRetText(nResult));
+        // Answered either way, the row can be sent again: a partial close leaves the rest of the position, shown
+        // with its own lots once the position's change comes.
+        if (nResult == 0) {
+            m_batchClosed.emplace_back(it->first, it->second.dLots);
+            m_rowLots.erase(it->first);
+        } else {
+            WriteLog(2, u"close dialog: the batch close of position %s was refused (%d); it can be sent again",
+                     it->first, nResult);
+            m_batchRefused.emplace_back(it->first, GetServerRetText(nResult));
+        }
         m_sentRows.erase(it);
         if (m_bBatch && m_nState == TICKET_STATE_INPUT)
             RebuildBatchRows();
@@ -481,4 +487,48 @@ CString CDlgPingCang::BatchOutcomeText() const {
         text += (text.IsEmpty() ? u"" : u"\n") + refused;
     }
     return text;
+}
+
+void CDlgPingCang::DrawBatchOutcome(CDC* pDC, COLORREF ink) {
+    const CString outcome = BatchOutcomeText();
+    m_nOutcomeHeight = 0;
+    if (outcome.IsEmpty()) {
+        m_nOutcomeScroll = 0;
+        return;
+    }
+    const CRect box(kBatchOutcomeBox);
+    constexpr UINT kFormat = DT_WORDBREAK | DT_NOPREFIX | DT_LEFT;
+    CFont* old = pDC->SelectObject(&m_fontBold);
+    CRect text(box.left, 0, box.right - 2 * kOutcomeBarWidth, 0);
+    pDC->DrawText(outcome, &text, kFormat | DT_CALCRECT);
+    pDC->SelectObject(old);
+    m_nOutcomeHeight = text.Height();
+    const int hidden = std::max(m_nOutcomeHeight - box.Height(), 0);
+    m_nOutcomeScroll = std::clamp(m_nOutcomeScroll, 0, hidden);
+    text.OffsetRect(0, box.top - m_nOutcomeScroll);
+    const int saved = pDC->SaveDC();
+    pDC->IntersectClipRect(&box);
+    DrawTicketLine(pDC, &m_fontBold, outcome, text, ink, kFormat);
+    pDC->RestoreDC(saved);
+    if (hidden == 0)
+        return;
+    // The bar: the track in the page's label grey, the thumb in the text's ink.
+    const CRect track(box.right - kOutcomeBarWidth, box.top, box.right, box.bottom);
+    pDC->FillSolidRect(&track, LegibleOnFill(RGB(140, 140, 140), CColorManager::GetInstance()->GetColor(0)));
+    const int thumb = std::max(box.Height() * box.Height() / m_nOutcomeHeight, 8);
+    const int top = box.top + (box.Height() - thumb) * m_nOutcomeScroll / hidden;
+    pDC->FillSolidRect(CRect(track.left, top, track.right, top + thumb), ink);
+}
+
+BOOL CDlgPingCang::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+    CPoint client = pt;
+    ScreenToClient(&client);
+    const CRect box(kBatchOutcomeBox);
+    if (!m_bBatch || !box.PtInRect(client) || m_nOutcomeHeight <= box.Height())
+        return IBaseSkinDialog::OnMouseWheel(nFlags, zDelta, pt);
+    // A notch moves the text by about three lines (a line of the page is 16 to 20 pixels).
+    m_nOutcomeScroll -= zDelta / WHEEL_DELTA * 3 * 18;
+    m_nOutcomeScroll = std::clamp(m_nOutcomeScroll, 0, m_nOutcomeHeight - box.Height());
+    InvalidateRect(&box, FALSE);
+    return TRUE;
 }

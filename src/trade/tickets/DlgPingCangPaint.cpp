@@ -414,15 +414,12 @@ void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
     COLORREF clr = kLabelGrey;
     if (m_nSelected > 0) {
         profit.Format(u"%.2f", m_dBatchProfit);
-        clr = m_dBatchProfit > 0.0001 ? kBatchUp : m_dBatchProfit < -0.0001 ? kBatchDown : RGB(255, 255, 255);
+        // The rise and fall colours deepened (or lightened) until they read on the page in either skin.
+        const COLORREF ink = m_dBatchProfit > 0.0001 ? kBatchUp : m_dBatchProfit < -0.0001 ? kBatchDown : text;
+        clr = LegibleOnFill(ink, Theme(0));
     }
     DrawText16(pDC, profit, CRect(100, 183, 388, 203), clr); // as wide as the page left of the grid: whole
-    // What the batch closed and what the platform refused, under the total.
-    const CString outcome = BatchOutcomeText();
-    if (!outcome.IsEmpty()) {
-        CRect box(kBatchOutcomeBox);
-        DrawText16(pDC, outcome, box, text, DT_WORDBREAK | DT_END_ELLIPSIS | DT_NOPREFIX);
-    }
+    DrawBatchOutcome(pDC, text);
     CString count;
     count.Format(TicketText(64936), m_nSelected); // "已选择%d笔"
     // Above the grid's top edge (51), right of the side radios.

@@ -342,15 +342,26 @@ TEST_F(ReportCommandsTest, GridMenuPicture) {
     EXPECT_EQ(bandsWithInk, 8);
 }
 
-// A click on a buy or sell price of a filled quote opens the order ticket on that side; other cells, an unfilled
-// quote and a grid without the focus open nothing.
-TEST_F(ReportCommandsTest, PriceClicksOpenTheTicketOfTheirSide) {
+// A click on a buy or sell price of a filled quote opens the order ticket on that side for the row's product; other
+// cells, an unfilled quote and a grid without the focus open nothing. The press and the release reach the grid as
+// the desktop delivers them, with what may come in between: a data update that selects the chosen product's row
+// again (the product traded is still the pressed row's), or a refill that gives the pressed row another product
+// (nothing opens: the trader did not click that one).
+TEST_F(ReportCommandsTest, PriceClicksOpenTheTicketOfTheirSideForThePressedRowOnly) {
     const int xau = Metal("XAU", 1, 0);
+    const int xag = Metal("XAG", 2, 1);
     MakeView();
     SelectCode(xau);
     CGridCtrl& grid = *view->m_gridManager.GetGrid();
     const int row = view->m_gridManager.IndexOfRow(xau, 1);
     ASSERT_GT(row, 0);
+    ASSERT_LT(row + 1, grid.GetRowCount());
+    // The next row holds silver, a filled quote of the page.
+    for (int c = 0; c < grid.GetColumnCount(); ++c)
+        grid.SetItemData(row + 1, c, xag);
+    MarketQuote& silver = view->m_gridManager.m_curPage.rows[1];
+    silver.m_nCodeId = xag;
+    silver.m_bValid = 1;
     const auto columnOf = [&](LPARAM id) {
         for (int col = 0; col < grid.GetColumnCount(); ++col)
             if (grid.GetItemData(grid.m_nHeaderMarkRow, col) == id)
@@ -372,37 +383,56 @@ TEST_F(ReportCommandsTest, PriceClicksOpenTheTicketOfTheirSide) {
         opened.push_back({static_cast<double>(code), static_cast<double>(side), pending});
     };
     MarketQuote& quote = view->m_gridManager.m_curPage.rows[0];
+    enum Between { kNothing, kChosenRowAgain, kRowRefilled };
     struct Case {
         const char* what;
         int col;
         bool filled;
-        bool focused;
+        Between between;
         int side; // -1: nothing opens
     };
     const Case cases[] = {
-        {"buy price", buy, true, true, 0},
-        {"sell price", sell, true, true, 1},
-        {"another cell", other, true, true, -1},
-        {"unfilled quote", buy, false, true, -1},
-        {"grid without focus", sell, true, false, -1},
+        {"buy price", buy, true, kNothing, 0},
+        {"sell price", sell, true, kNothing, 1},
+        {"another cell", other, true, kNothing, -1},
+        {"unfilled quote", buy, false, kNothing, -1},
+        {"the chosen row selected again during the press", sell, true, kChosenRowAgain, 1},
+        {"the pressed row refilled with another product", buy, true, kRowRefilled, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         opened.clear();
         quote.m_bValid = c.filled ? 1 : 0;
-        if (c.focused)
-            grid.SetFocus();
-        else
-            host.SetFocus();
-        grid.SelectRow(row);
-        view->OnGridClick(row, c.col);
+        for (int col = 0; col < grid.GetColumnCount(); ++col)
+            grid.SetItemData(row, col, xau);
+        grid.SelectRow(row + 1);
+        view->m_nChosenCode = xag; // silver was picked last, as another pane's choice makes it
+        CRect cell;
+        ASSERT_TRUE(grid.GetCellRect(row, c.col, &cell));
+        const LPARAM at = MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y);
+        grid.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        if (c.between == kChosenRowAgain)
+            view->SendMessage(WM_DATA_NOTIFY, 4, 0); // a data update: the chosen row is kept selected
+        else if (c.between == kRowRefilled)
+            for (int col = 0; col < grid.GetColumnCount(); ++col)
+                grid.SetItemData(row, col, xag);
+        grid.SendMessage(WM_LBUTTONUP, 0, at);
         if (c.side < 0) {
-            EXPECT_TRUE(opened.empty());
+            EXPECT_TRUE(opened.empty()) << "opened " << (opened.empty() ? 0 : opened[0][0]);
         } else {
             ASSERT_EQ(opened.size(), 1u);
             EXPECT_EQ(opened[0], (std::vector<double>{static_cast<double>(xau), static_cast<double>(c.side), 0.0}));
+            EXPECT_EQ(grid.GetSelectedCellRange().GetMinRow(), row) << "the selection left the clicked row";
+            EXPECT_EQ(view->m_nChosenCode, xau);
         }
     }
+    // A grid without the focus opens nothing.
+    opened.clear();
+    quote.m_bValid = 1;
+    host.SetFocus();
+    grid.SelectRow(row);
+    view->OnGridClick(row, sell);
+    EXPECT_TRUE(opened.empty());
 }
 
 // The end of an edit of the lots cell remembers the lots of the selected product when they round to something at

@@ -147,6 +147,11 @@ protected:
         host->ClientToScreen(&pt);
         SetCursorPos(pt.x, pt.y);
     }
+    // The cursor over a point of the tile and the left button pressed there, as the host passes a press on.
+    void PressAt(CTradeCell& tile, int x, int y) {
+        CursorAt(tile, x, y);
+        tile.OnLButtonDown(x, y);
+    }
     CBitmap* DarkFace(int id) { return CPublicDraw::GetInstance()->GetBitmap(nullptr, id); }
 
     CellParentWnd parent;
@@ -326,7 +331,7 @@ TEST_F(TradeCellTest, TradeActionsByModeAtTheEntryPoints) {
         CTradeCell& tile = Tile();
         Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.10));
         ASSERT_EQ(tile.m_nTradeMode, c.mode);
-        CursorAt(tile, c.button == CTradeCell::kBuyButtonId ? 150 : 40, 60);
+        PressAt(tile, c.button == CTradeCell::kBuyButtonId ? 150 : 40, 60);
         if (c.dbl)
             tile.OnSkinBtnDblClick(c.button);
         else
@@ -347,10 +352,23 @@ TEST_F(TradeCellTest, TradeActionsByModeAtTheEntryPoints) {
     CTradeData::GetInstance()->m_settings.TradeMode = 0;
     CTradeCell& tile = Tile();
     Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.10));
-    CursorAt(tile, tile.m_rcSpread.left + 5, tile.m_rcSpread.top + 5);
+    PressAt(tile, tile.m_rcSpread.left + 5, tile.m_rcSpread.top + 5);
     tile.OnSkinBtnClick(CTradeCell::kSellButtonId);
     EXPECT_TRUE(g_calls.empty());
-    CursorAt(tile, 40, 60);
+    // A tile given another symbol between the press and the release (its page rebuilt under the pointer) trades
+    // neither: the click was on a product the tile no longer shows.
+    const int silver = Product(u"XAGUSD", "XAG", 2, 3, 1);
+    PressAt(tile, 40, 60);
+    Feed(tile, Quote(silver, u"XAGUSD", 23.450, 23.410));
+    tile.OnSkinBtnClick(CTradeCell::kSellButtonId);
+    EXPECT_TRUE(g_calls.empty()) << "a press on gold traded " << (g_calls.empty() ? 0 : g_calls[0].code);
+    PressAt(tile, 40, 60);
+    tile.OnSkinBtnClick(CTradeCell::kSellButtonId);
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].code, silver);
+    g_calls.clear();
+    Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.10));
+    PressAt(tile, 40, 60);
     SetTradeTime(kCellMonday + 86400 + 3600); // Tuesday: no session
     tile.OnSkinBtnClick(CTradeCell::kSellButtonId);
     EXPECT_TRUE(g_calls.empty());

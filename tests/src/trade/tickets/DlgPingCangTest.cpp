@@ -718,6 +718,61 @@ TEST_F(DlgPingCangBatchTest, EditedLotsAreCheckedKeptAndSent) {
     EXPECT_EQ(m_dlg.m_sentRows.size(), 1u);
 }
 
+// Exactly half of 8002's 2 lots closed: the platform's answer takes the row's mark off, whether it comes before the
+// position's change or after the close's order event settled the request, and the rest (the same 1 lot) goes in the
+// next press with its own lots; the page names the close.
+TEST_F(DlgPingCangBatchTest, HalfARowClosedLeavesTheRestToSendOnThePlatformsAnswer) {
+    struct Case {
+        const char* what;
+        bool orderEventFirst; // the close's order event comes before the answer and settles the request
+    } cases[] = {{"the answer first", false}, {"the order event first", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZEP4_CHICANG_INDENT whole = *CTradeData::GetInstance()->FindPositionObject(u"8002");
+        whole.volume = 2.0;
+        ASSERT_TRUE(CTradeData::GetInstance()->UpdatePositionObject(whole));
+        m_dlg.OpenBatchClose("XAUUSD", TRUE);
+        Click(1);
+        Click(3); // 8002 alone
+        m_dlg.m_grid.SetItemText(2, 2, u"1.00");
+        m_dlg.OnCellEdited(2, 2);
+        const std::uint32_t sequence = CTradeData::NextClientSequence() + 1;
+        ASSERT_TRUE(Submit().empty());
+        ASSERT_EQ(m_dlg.m_sentRows[u"8002"].nSequence, sequence);
+        m_controller.m_pDlgPingCang = &m_dlg;
+        if (c.orderEventFirst) {
+            ZEP4_DATA_ORDER order;
+            CCommTools::ZeroStruct(&order);
+            order.type = 8;
+            order.seq = sequence;
+            order.volume = 1.0;
+            m_controller.OnOrderAdd(&order);
+            ASSERT_EQ(CTradeData::GetInstance()->FindPendingRequest(sequence), nullptr);
+        }
+        ZEP4_CHICANG_INDENT rest = *CTradeData::GetInstance()->FindPositionObject(u"8002");
+        rest.volume = 1.0; // the position's change: 1 lot left
+        ASSERT_TRUE(CTradeData::GetInstance()->UpdatePositionObject(rest));
+        m_dlg.OnPositionsChanged();
+        EXPECT_TRUE(m_dlg.m_sentRows.count(u"8002")) << "the mark went before the platform answered";
+        SimpleResponseInfo done;
+        done.wAnsweredCode = wire::kCodeOrderClose;
+        done.nResult = 0;
+        done.nMessageId = sequence;
+        m_controller.OnSimpleResponse(done);
+        m_controller.m_pDlgPingCang = nullptr;
+        EXPECT_TRUE(m_dlg.m_sentRows.empty());
+        EXPECT_EQ(m_dlg.m_grid.GetItemText(2, 2), CString(u"1.00"));
+        EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(2, 1), m_dlg.m_grid.GetItemFgColour(1, 1)) << "the rest is greyed";
+        EXPECT_EQ(m_dlg.BatchOutcomeText(), CString(u"已平仓1笔：#8002 1.00手"));
+        // The rest goes with the next press, with the position's own lots.
+        ASSERT_TRUE(Submit().empty()) << "the press said the rows are in flight";
+        ASSERT_TRUE(m_dlg.m_sentRows.count(u"8002"));
+        EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8002"].dLots, 1.0);
+        CTradeData::GetInstance()->RemovePendingRequest(m_dlg.m_sentRows[u"8002"].nSequence);
+        m_dlg.m_sentRows.clear();
+    }
+}
+
 TEST_F(DlgPingCangBatchTest, ProductChoiceAndAnUnknownCode) {
     m_dlg.OpenBatchClose("NOSUCH", TRUE);
     EXPECT_EQ(m_dlg.m_comboBatchProduct.GetCurSel(), 0);
@@ -829,7 +884,10 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
         m_dlg.GetClientRect(&rc);
         EXPECT_EQ(rc.Width(), CDlgPingCang::kBatchWidth);
         EXPECT_TRUE(HasColour(m_dlg, CRect(rc.right - 102, 27, rc.right - 2, 49), RGB(84, 136, 19)));
-        EXPECT_TRUE(HasColour(m_dlg, CRect(100, 183, 388, 203), RGB(250, 0, 0))); // the total of -17848000.00
+        // The total of -17848000.00 in the fall colour, deepened on the light page until it reads as a figure.
+        const COLORREF fall = LegibleOnFill(RGB(250, 0, 0), CColorManager::GetInstance()->GetColor(0));
+        EXPECT_GE(Contrast::Ratio(fall, CColorManager::GetInstance()->GetColor(0)), Contrast::kFigure);
+        EXPECT_TRUE(HasColour(m_dlg, CRect(100, 183, 388, 203), fall));
         EXPECT_TRUE(HasInk(m_dlg, CRect(181, 183, 388, 203), CColorManager::GetInstance()->GetColor(0))); // whole
         // The band line under the range, in its grey.
         EXPECT_TRUE(HasInk(m_dlg, CRect(CDlgPingCang::kBatchBandBox), CColorManager::GetInstance()->GetColor(0)));
