@@ -153,6 +153,10 @@ LRESULT CDLGKeyAngel::OnWizardSelect() {
         if (const int id = CConfig::GetInstance()->FindHotKeyId(m_wizard.GetSelText()); id != 0)
             DispatchHotKey(static_cast<UINT>(id));
     }
+    // The choice is made: keys still inside the wizard (hidden as the chart took the product, or still shown) go back
+    // to the window it served, so typing there opens it again. A window the choice opens takes the keys itself.
+    if (CWnd* focus = CWnd::GetFocus(); focus && (focus == this || IsChild(focus)))
+        HideAndGiveBackKeys();
     return 1;
 }
 

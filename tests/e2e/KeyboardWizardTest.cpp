@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -130,8 +132,9 @@ TEST_F(DesktopKeyboardWizard, PinyinNameAndCodeFindTheProductInEveryLanguageAndE
         ASSERT_NO_FATAL_FAILURE(Escape(host, chart));
     }
 
-    // Another product picked in the quote list, then gold through the wizard: the chart shows gold, and the quote
-    // list marks gold's row, not the one picked before.
+    // Another product picked in the quote list, then gold through the wizard: the chart shows gold, the quote list
+    // marks gold's row, not the one picked before, and the keys are back in the chart (before, they stayed in the
+    // hidden wizard's edit and the next letters went nowhere).
     CReportView* report = FirstQuoteList(m_frame);
     ASSERT_NE(report, nullptr);
     CGridCtrl* grid = report->m_gridManager.GetGrid();
@@ -163,6 +166,9 @@ TEST_F(DesktopKeyboardWizard, PinyinNameAndCodeFindTheProductInEveryLanguageAndE
         },
         5000))
         << "the quote list kept the row picked before";
+    CWnd* focus = CWnd::GetFocus();
+    EXPECT_TRUE(focus && (focus == chart || chart->IsChild(focus)))
+        << "after the pick the keys went to " << (focus ? typeid(*focus).name() : "nothing");
 
     // Small letters find what capitals find: "r" and "rsi" the RSI indicator, "d" the D+Enter hot key, and Enter on it
     // opens the custom-period window over the chart (not a product: the chart keeps its gold).
