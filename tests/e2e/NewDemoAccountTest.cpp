@@ -9,6 +9,7 @@
 
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
 #include "login/LoginDlg.h"
 #include "login/LoginWndManager.h"
@@ -19,6 +20,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
+#include "ui/skin/NewComboBox.h"
 #include "frame/MainFrame.h"
 #include "frame/TitlBar.h"
 #include "frame/TopLogoWnd.h"

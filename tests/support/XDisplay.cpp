@@ -277,6 +277,33 @@ bool XConnection::Above(HWND upper, HWND lower) {
     return up >= 0 && low >= 0 && up > low;
 }
 
+std::vector<std::uint32_t> XConnection::ScreenPixels(int& width, int& height) {
+    std::vector<std::uint32_t> out;
+    width = height = 0;
+    if (!Ok())
+        return out;
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr), &std::free);
+    if (!geometry)
+        return out;
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
+        xcb_get_image_reply(m_connection,
+                            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, 0, geometry->width,
+                                          geometry->height, ~0u),
+                            nullptr),
+        &std::free);
+    const int count = geometry->width * geometry->height;
+    if (!image || xcb_get_image_data_length(image.get()) != count * 4)
+        return out;
+    const auto* data = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
+    out.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        out.push_back(data[i] & 0xFFFFFF);
+    width = geometry->width;
+    height = geometry->height;
+    return out;
+}
+
 int StackIndex(const std::vector<std::uint32_t>& stacking, std::uint32_t window) {
     for (std::size_t i = 0; i < stacking.size(); ++i)
         if (stacking[i] == window)

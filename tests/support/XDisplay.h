@@ -106,6 +106,10 @@ public:
     bool TransientFor(HWND owned, HWND owner);
     bool Above(HWND upper, HWND lower);
 
+    // What the screen shows, as the X server composes it (every window's pixels as they reach the root window):
+    // the whole screen top-down, as 0x00RRGGBB; empty when it cannot be read.
+    std::vector<std::uint32_t> ScreenPixels(int& width, int& height);
+
 private:
     ::xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_root = 0;
