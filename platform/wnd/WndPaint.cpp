@@ -68,6 +68,8 @@ bool EdgeLeftToUs(const QWidget* widget, const CWnd* w) {
     const CWnd::Impl* d = ImplOf(w);
     if ((d->style & WS_CHILD) || (d->style & WS_CAPTION) != WS_CAPTION || !DesktopArranges(w))
         return false;
+    if (d->maximized || widget->isFullScreen())
+        return false; // a maximised window's frame lies off the screen
     const QWindow* handle = widget->windowHandle();
     return handle && handle->frameMargins().isNull();
 }
