@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -58,6 +59,19 @@ void DrawNonClient(CWnd* w, QPainter& p) {
     }
     if (d->exStyle & WS_EX_STATICEDGE)
         frame(GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+// Whether the window's edge is the layer's to draw: a captioned top-level window is framed by the desktop, but an X
+// server without a window manager frames nothing (Qt then finds no frame around the window), and a dialog whose face
+// has the colour of the chart beneath it would show no edge at all: its margins would pass for the chart's own.
+bool EdgeLeftToUs(const QWidget* widget, const CWnd* w) {
+    const CWnd::Impl* d = ImplOf(w);
+    if ((d->style & WS_CHILD) || (d->style & WS_CAPTION) != WS_CAPTION || !DesktopArranges(w))
+        return false;
+    if (d->maximized || widget->isFullScreen())
+        return false; // a maximised window's frame lies off the screen
+    const QWindow* handle = widget->windowHandle();
+    return handle && handle->frameMargins().isNull();
 }
 
 // Puts what the window's surface holds in the region on screen now. While the top-level window's backing store
@@ -189,9 +203,10 @@ void WndWidget::paintEvent(QPaintEvent* e) {
     }
     EnsureSurface(wnd);
     const bool bLayered = (d->exStyle & WS_EX_LAYERED) && (d->layerFlags & (LWA_ALPHA | LWA_COLORKEY));
+    const bool bOwnEdge = !bLayered && EdgeLeftToUs(this, wnd);
     // A window without a border painted into the backing store (not rendered into a picture through a painter of its
     // own) takes its surface's rows without a painter.
-    if (!bLayered && d->inset <= 0 && !sharedPainter()) {
+    if (!bLayered && !bOwnEdge && d->inset <= 0 && !sharedPainter()) {
         QPoint redirection;
         if (wndimpl::ShowSurfaceInto(redirected(&redirection), this, d->surface, e->region()))
             return;
@@ -257,6 +272,14 @@ void WndWidget::paintEvent(QPaintEvent* e) {
     if (d->inset > 0)
         DrawNonClient(wnd, p);
     wndimpl::ShowSurface(p, this, d->surface, e->region(), QPoint(d->inset, d->inset));
+    if (bOwnEdge) {
+        const QColor edge = ToQColor(GetSysColor(COLOR_WINDOWFRAME));
+        const QRect r = rect();
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), edge);
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), edge);
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), edge);
+        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), edge);
+    }
 }
 
 bool wndimpl::GetSurface(const CWnd* pWnd, SurfaceView& view) {

@@ -314,6 +314,16 @@ bool XConnection::Above(HWND upper, HWND lower) {
     return up >= 0 && low >= 0 && up > low;
 }
 
+Picture XConnection::Screen() {
+    if (!Ok())
+        return {};
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr), &std::free);
+    if (!geometry)
+        return {};
+    return Screen(CRect(0, 0, geometry->width, geometry->height));
+}
+
 int StackIndex(const std::vector<std::uint32_t>& stacking, std::uint32_t window) {
     for (std::size_t i = 0; i < stacking.size(); ++i)
         if (stacking[i] == window)

@@ -107,11 +107,14 @@ public:
     // The pixels the screen shows in the box (screen coordinates), as 0x00RRGGBB, read from the server: what a person
     // sees, not the program's own copy of a window. Empty when they cannot be read.
     Picture Screen(const CRect& box);
+    // The whole screen, the same way.
+    Picture Screen();
 
     // For shown top-level windows of the program: whether owned's X window is transient for owner's, and whether
     // upper's is stacked above lower's.
     bool TransientFor(HWND owned, HWND owner);
     bool Above(HWND upper, HWND lower);
+
 
 private:
     ::xcb_connection_t* m_connection = nullptr;

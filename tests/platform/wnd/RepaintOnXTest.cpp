@@ -193,6 +193,39 @@ TEST(RepaintOnX, AWindowMadeTopmostAndBackWhileHiddenShowsWhatItPaintsWhenShownA
         ticket.DestroyWindow();
         owner.DestroyWindow();
     }
+
+// No window manager runs on the test's X server, so nothing frames a captioned window there: the layer draws its edge
+// in the window frame's colour, also after a client DC's drawing reached the edge, while a pop-up without a caption
+// shows its client to the last pixel. (A dialog whose face has the colour of the window beneath it has no edge
+// otherwise.)
+TEST(RepaintOnX, ACaptionedWindowShowsItsEdgeWhereNoWindowManagerDrawsIt) {
+    ON_OWN_X_DISPLAY(60000);
+    const COLORREF face = RGB(26, 26, 26);
+    const COLORREF frameColour = GetSysColor(COLOR_WINDOWFRAME);
+    const std::uint32_t edge = (GetRValue(frameColour) << 16) | (GetGValue(frameColour) << 8) | GetBValue(frameColour);
+    Solid dialog(face);
+    ASSERT_TRUE(dialog.CreateEx(WS_EX_DLGMODALFRAME, nullptr, u"dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                CRect(100, 100, 400, 300), nullptr, 0));
+    Solid popup(face);
+    ASSERT_TRUE(popup.CreateEx(0, nullptr, u"popup", WS_POPUP | WS_VISIBLE, CRect(500, 100, 800, 300), nullptr, 0));
+
+    const CRect ring[] = {CRect(0, 0, 300, 1), CRect(0, 199, 300, 200), CRect(0, 0, 1, 200), CRect(299, 0, 300, 200)};
+    const auto edgeMissing = [&] {
+        int n = 0;
+        for (const CRect& side : ring)
+            n += OtherThan(dialog.m_hWnd, side, edge);
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return edgeMissing() == 0; }, 5000)) << edgeMissing() << " pixels of the edge missing";
+    EXPECT_EQ(OtherThan(dialog.m_hWnd, CRect(1, 1, 299, 199), 0x1A1A1A), 0);
+    EXPECT_EQ(OtherThan(popup.m_hWnd, CRect(0, 0, 300, 200), 0x1A1A1A), 0);
+
+    {
+        CClientDC dc(&dialog);
+        dc.FillSolidRect(CRect(0, 0, 300, 200), RGB(0, 0, 200));
+    }
+    EXPECT_TRUE(PumpUntil([&] { return OtherThan(dialog.m_hWnd, CRect(1, 1, 299, 199), 0x0000C8) == 0; }, 2000));
+    EXPECT_EQ(edgeMissing(), 0) << "a client DC's drawing took the edge";
 }
 
 } // namespace
