@@ -193,6 +193,7 @@ TEST(RepaintOnX, AWindowMadeTopmostAndBackWhileHiddenShowsWhatItPaintsWhenShownA
         ticket.DestroyWindow();
         owner.DestroyWindow();
     }
+}
 
 // No window manager runs on the test's X server, so nothing frames a captioned window there: the layer draws its edge
 // in the window frame's colour, also after a client DC's drawing reached the edge, while a pop-up without a caption
