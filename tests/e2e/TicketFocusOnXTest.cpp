@@ -24,6 +24,7 @@
 #include "support/DemoLogin.h"
 #include "support/PlatformStore.h"
 #include "support/Pump.h"
+#include "support/SkinnedBoxClicker.h"
 #include "support/XDisplay.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
@@ -140,30 +141,9 @@ void ExpectShowsWhatItHolds(CWnd& box, const std::string& name) {
 
 // While it lives: a skinned message box that comes is answered with Enter on the X server's keyboard, as the trader
 // closes a refusal; its text is kept.
-class BoxClosedWithEnter : public CWnd {
-public:
-    BoxClosedWithEnter() {
-        CreateEx(0, nullptr, u"box closed with enter", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
-        SetTimer(1, 100);
-    }
-    ~BoxClosedWithEnter() override {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    std::vector<CString> texts;
-
+class BoxClosedWithEnter : public SkinnedBoxClicker {
 protected:
-    void OnTimer(UINT_PTR) override {
-        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
-        if (!box || !box->IsWindowVisible() || box == m_pLast)
-            return;
-        m_pLast = box;
-        texts.push_back(box->m_strMessage);
-        Xdotool("key Return");
-    }
-
-private:
-    CDlgMessage* m_pLast = nullptr;
+    void Answer(CDlgMessage&) override { Xdotool("key Return"); }
 };
 
 class DesktopTicketFocusOnX : public DemoLoginFixture {
@@ -175,17 +155,13 @@ protected:
         ASSERT_NE(controller, nullptr);
         pane = controller->m_pDlgIndent;
         ASSERT_NE(pane, nullptr);
-        std::vector<IBusinessWnd*> lists;
-        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 1, lists);
-        ASSERT_FALSE(lists.empty());
-        report = dynamic_cast<CReportView*>(lists.front());
+        report = FirstQuoteList(m_frame);
         ASSERT_NE(report, nullptr);
         grid = report->m_gridManager.GetGrid();
         ASSERT_NE(grid, nullptr);
-        std::vector<IBusinessWnd*> charts;
-        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
-        chart = charts.empty() ? nullptr : dynamic_cast<CKLineView*>(charts.front());
-        ASSERT_NE(chart, nullptr);
+        const std::vector<CKLineView*> charts = ChartViews(m_frame);
+        ASSERT_FALSE(charts.empty());
+        chart = charts.front();
         m_frame->MoveWindow(0, 0, 1440, 900, TRUE);
         ASSERT_TRUE(PumpUntil(
             [&] { return controller->IsTradeLoggedIn() && CTradeData::GetInstance()->GetProductState("101", nullptr); },

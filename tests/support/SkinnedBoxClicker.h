@@ -1,7 +1,8 @@
 #pragma once
 
 // While it lives: every skinned message box that comes is answered with a click on its first button, delivered as
-// the desktop delivers a person's click; the boxes' texts are kept in the order they came.
+// the desktop delivers a person's click (or as a subclass answers it); the boxes' texts are kept in the order they
+// came.
 
 #include <vector>
 
@@ -30,16 +31,20 @@ protected:
         m_pLast = box;
         texts.push_back(box->m_strMessage);
         Look(*box);
+        Answer(*box);
+    }
+
+    // What a test does with a box before it is answered (its picture, say).
+    virtual void Look(CDlgMessage&) {}
+    // How the box is answered: a click on its first button.
+    virtual void Answer(CDlgMessage& box) {
         CRect rc;
-        box->m_btnFirst.GetWindowRect(&rc);
+        box.m_btnFirst.GetWindowRect(&rc);
         const CPoint at = rc.CenterPoint();
         SimulateMouseInput(WM_MOUSEMOVE, at);
         SimulateMouseInput(WM_LBUTTONDOWN, at);
         SimulateMouseInput(WM_LBUTTONUP, at);
     }
-
-    // What a test does with a box before it is answered (its picture, say).
-    virtual void Look(CDlgMessage&) {}
 
 private:
     CDlgMessage* m_pLast = nullptr;
