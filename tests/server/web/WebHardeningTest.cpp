@@ -333,8 +333,9 @@ TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
     // so that the machine's load, which drifts, falls on all phones alike and cancels out.
     std::vector<std::vector<double>> ratios(phones.size());
     for (int round = 0; round < 10; ++round) {
-        if (round > 0 && round % 5 == 0)
+        if (round > 0 && round % 5 == 0) {
             ASSERT_TRUE(server.Hook("reset")["ok"].asBool());
+        }
         std::vector<double> took(phones.size());
         for (size_t k = 0; k < phones.size(); ++k) {
             const size_t i = (round + k) % phones.size();
@@ -722,6 +723,71 @@ TEST_F(WebServerTest, MintedAccountsHoldOnlyTheCrowdsShareOfMessagePlaces) {
     EXPECT_EQ(refused, kMinted * kWebLogins * MessageServer::kMaxSessionsPerWebSession - in);
     const auto [owner, ownerResults] = messageLogin("31000002", "demo0002");
     EXPECT_EQ(ownerResults, (std::vector<int>{0, 0}));
+}
+
+// The trade server counts accounts minted through the web among the crowd as it counts the shared visitor account:
+// with 460 visitor sessions in, 60 accounts minted just now each log in to trade once, 40 of them fill the crowd's
+// half of the places and the other 20 are refused as busy, while the owner of an older account logs in. Counted as
+// owners, the 60 would all be in (the places of the other half are free).
+TEST_F(WebServerTest, MintedAccountsHoldOnlyTheCrowdsShareOfTradePlaces) {
+    constexpr int kVisitors = 460, kMinted = 60, kAtOnce = 30;
+    constexpr int kShare = kMaxSessionConnections / 2;
+    ASSERT_TRUE(server.Hook("reset", OpeningBounds(kMinted, kMinted))["ok"].asBool());
+    const std::string phone = "13800000001";
+    std::string token = CustomerQuery(phone, "demo0001")["result"]["result"]["uuid"].asString();
+    std::vector<std::pair<std::string, std::string>> minted;
+    for (int i = 0; i < kMinted; ++i) {
+        const Json::Value made =
+            CallJson("POST", "/account/web", "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(token, 8));
+        ASSERT_EQ(made["data"]["code"].asString(), "OK") << i << made;
+        minted.emplace_back(made["data"]["context"]["ZEP4"].asString(),
+                            made["data"]["context"]["password"].asString());
+        token = Bind(minted.back().first, "DEMO", minted.back().second)["result"]["result"]["uuid"].asString();
+    }
+    const int tradePort = server.Port("trade_demo");
+    std::vector<std::unique_ptr<trade_test::Client>> crowd;
+    // Logs each of the accounts in on a connection of its own, kAtOnce at a time (the password pool checks a few of
+    // one person's logins at once and holds some more); the logins taken in and those refused as busy.
+    auto logInAll = [&](const std::vector<std::pair<std::string, std::string>>& accounts) {
+        int in = 0, busy = 0;
+        for (size_t from = 0; from < accounts.size(); from += kAtOnce) {
+            std::vector<std::unique_ptr<trade_test::Client>> batch;
+            for (size_t i = from; i < std::min(accounts.size(), from + kAtOnce); ++i) {
+                batch.push_back(std::make_unique<trade_test::Client>(tradePort, 1, 5000 + crowd.size() + i));
+                batch.back()->Send(trade_test::AccountLogin(accounts[i].first.c_str(), accounts[i].second.c_str()),
+                                   1);
+            }
+            for (auto& c : batch) {
+                const auto f =
+                    c->FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(60));
+                if (!f) {
+                    ADD_FAILURE() << "a login not answered";
+                } else if (f->wCode == wire::kCodeLoginReply) {
+                    ++in;
+                } else {
+                    EXPECT_EQ(trade_test::Body<wire::SimpleResponse>(*f)->nResult, 40u) << "server busy";
+                    ++busy;
+                }
+                crowd.push_back(std::move(c));
+            }
+        }
+        return std::make_pair(in, busy);
+    };
+    const auto [visitorsIn, visitorsBusy] =
+        logInAll(std::vector<std::pair<std::string, std::string>>(kVisitors, {"300000888", "guest888"}));
+    ASSERT_EQ(visitorsIn, kVisitors);
+    ASSERT_EQ(visitorsBusy, 0);
+    const auto [mintedIn, mintedBusy] = logInAll(minted);
+    RecordProperty("minted_trade_sessions_in", mintedIn);
+    RecordProperty("minted_trade_sessions_refused", mintedBusy);
+    EXPECT_EQ(mintedIn, kShare - kVisitors);
+    EXPECT_EQ(mintedBusy, kMinted - (kShare - kVisitors));
+    int owner = 0;
+    for (int i = 0; i < 3; ++i) {
+        trade_test::Client c(tradePort, 1, 9000 + i);
+        owner += trade_test::LogIn(c, "31000004", "demo0004") != 0u ? 1 : 0;
+    }
+    EXPECT_EQ(owner, 3);
 }
 
 namespace {
