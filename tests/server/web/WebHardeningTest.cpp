@@ -1005,8 +1005,13 @@ TEST_F(WebServerTest, ChunkedTrailersAreBounded) {
     EXPECT_LT(sent, size_t{1} << 20) << "sent before the server refused";
 }
 
-// The gate holds at most kWebMaxConnections connections: a client past them is closed at once, while those held
-// that send nothing are closed at their header's deadline, after which requests are served again.
+// The gate holds at most kWebMaxConnections connections: once it holds that many, a client past them is closed at
+// once, unanswered, and when the clients held leave, their places come back and requests are served again.
+// The gate takes connections in turn, so on a loaded machine the first are at their deadline before the last are
+// taken: each held client announces a 20 MiB upload (the longest deadline, 30 s) and asks to be told to go on, so
+// that the gate's "100 Continue" shows it holds the connection; one it closed meanwhile is opened again, and a client
+// past them is tried only while every held one has its answer and none has been closed. On one core with 24 busy
+// loops the gate took 4,000 silent connections in 7 s, past their header's deadline, and never held them all.
 TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
     const size_t wanted = kWebMaxConnections + 200;
     rlimit files{};
@@ -1017,25 +1022,98 @@ TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
         files.rlim_cur = wanted;
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
     }
-    std::vector<int> held;
+    const std::string header = "POST /log/public/app/uploadLog HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: multipart/form-data; boundary=b\r\nExpect: 100-continue\r\n"
+                               "Content-Length: " + std::to_string(20u << 20) + "\r\n\r\n";
+    const std::string goOn = "HTTP/1.1 100 Continue\r\n\r\n";
+    struct Held {
+        int fd = -1;
+        std::string answer; // what the gate sent
+        bool closed = false;
+    };
+    auto open = [&] {
+        Held h;
+        h.fd = ConnectLoopback(port);
+        if (h.fd >= 0 && SendWithin(h.fd, header, std::chrono::seconds(10)) != header.size())
+            h.closed = true;
+        return h;
+    };
+    // Reads what the gate sent to each, waiting up to timeout for the first news.
+    auto look = [](std::vector<Held*> all, std::chrono::milliseconds timeout) {
+        std::vector<pollfd> polled;
+        for (const Held* h : all)
+            polled.push_back({h->fd, POLLIN, 0});
+        if (poll(polled.data(), polled.size(), static_cast<int>(timeout.count())) <= 0)
+            return;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!polled[i].revents)
+                continue;
+            char buf[256];
+            ssize_t n;
+            while ((n = recv(all[i]->fd, buf, sizeof buf, MSG_DONTWAIT)) > 0)
+                all[i]->answer.append(buf, static_cast<size_t>(n));
+            all[i]->closed = all[i]->closed || n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+    };
+    std::vector<Held> held;
     for (size_t i = 0; i < kWebMaxConnections; ++i) {
-        const int fd = ConnectLoopback(port);
-        ASSERT_GE(fd, 0) << i;
-        held.push_back(fd);
+        held.push_back(open());
+        ASSERT_GE(held.back().fd, 0) << i;
     }
-    // The gate takes them in turn: once one more is closed at once, every place is held.
-    bool refused = false;
-    for (int i = 0; i < 50 && !refused; ++i) {
-        const int extra = ConnectLoopback(port);
-        ASSERT_GE(extra, 0);
-        refused = ClosedByPeer(extra, std::chrono::milliseconds(1000));
-        close(extra);
+    std::vector<Held*> all;
+    for (Held& h : held)
+        all.push_back(&h);
+    auto anyClosed = [&] {
+        return std::any_of(held.begin(), held.end(), [](const Held& h) { return h.closed; });
+    };
+
+    bool refused = false, overCap = false;
+    int reopened = 0, tries = 0;
+    const auto started = std::chrono::steady_clock::now();
+    while (!refused && !overCap && std::chrono::steady_clock::now() - started < std::chrono::seconds(120)) {
+        look(all, std::chrono::milliseconds(100));
+        for (Held& h : held)
+            if (h.closed) {
+                close(h.fd);
+                h = open();
+                ASSERT_GE(h.fd, 0);
+                ++reopened;
+            }
+        if (!std::all_of(held.begin(), held.end(), [&](const Held& h) { return h.answer == goOn; }))
+            continue;
+        // Every held connection is in the gate: one more is closed at once, unanswered, unless a held one was
+        // closed meanwhile.
+        ++tries;
+        Held extra = open();
+        ASSERT_GE(extra.fd, 0);
+        const auto asked = std::chrono::steady_clock::now();
+        while (!extra.closed && extra.answer.empty() &&
+               std::chrono::steady_clock::now() - asked < std::chrono::seconds(30))
+            look({&extra}, std::chrono::milliseconds(100));
+        if (extra.closed && extra.answer.empty()) {
+            refused = true;
+        } else if (!extra.answer.empty()) {
+            EXPECT_EQ(extra.answer, goOn);
+            // Taken: a held one must have been closed before (its end has come by now).
+            look(all, std::chrono::seconds(2));
+            overCap = !anyClosed();
+        }
+        close(extra.fd);
     }
+    RecordProperty("held_reopened", reopened);
+    RecordProperty("clients_past_the_held_tried", tries);
+    RecordProperty("ms_until_refused", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                            std::chrono::steady_clock::now() - started)
+                                                            .count()));
+    EXPECT_FALSE(overCap) << "a connection taken while the gate held " << kWebMaxConnections;
     EXPECT_TRUE(refused);
+    // The held clients leave (each stops sending): the gate closes each and gives its place back.
     int closed = 0;
-    for (const int fd : held) {
-        closed += ClosedByPeer(fd, std::chrono::seconds(20)) ? 1 : 0;
-        close(fd);
+    for (const Held& h : held)
+        shutdown(h.fd, SHUT_WR);
+    for (const Held& h : held) {
+        closed += h.closed || ClosedByPeer(h.fd, std::chrono::seconds(20)) ? 1 : 0;
+        close(h.fd);
     }
     EXPECT_EQ(closed, static_cast<int>(kWebMaxConnections));
     EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
