@@ -1007,11 +1007,11 @@ TEST_F(WebServerTest, ChunkedTrailersAreBounded) {
 
 // The gate holds at most kWebMaxConnections connections: once it holds that many, a client past them is closed at
 // once, unanswered, and when the clients held leave, their places come back and requests are served again.
-// The gate takes connections in turn, so on a loaded machine the first are at their deadline before the last are
-// taken: each held client announces a 20 MiB upload (the longest deadline, 30 s) and asks to be told to go on, so
-// that the gate's "100 Continue" shows it holds the connection; one it closed meanwhile is opened again, and a client
-// past them is tried only while every held one has its answer and none has been closed. On one core with 24 busy
-// loops the gate took 4,000 silent connections in 7 s, past their header's deadline, and never held them all.
+// The gate takes connections in turn, so on a loaded machine the first reach their deadline before the last are
+// taken. Each held client therefore announces a 20 MiB upload (the longest deadline, 30 s) and asks to be told to go
+// on: the gate's "100 Continue" shows it holds the connection. One closed meanwhile is opened again, and a client past
+// them is tried only while every held one has its answer. With silent held clients (header deadline 5 s), on one core
+// beside 24 busy loops, no client past them was refused in 50 tries.
 TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
     const size_t wanted = kWebMaxConnections + 200;
     rlimit files{};
@@ -1031,7 +1031,7 @@ TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
         std::string answer; // what the gate sent
         bool closed = false;
     };
-    auto open = [&] {
+    auto connectHeld = [&] {
         Held h;
         h.fd = ConnectLoopback(port);
         if (h.fd >= 0 && SendWithin(h.fd, header, std::chrono::seconds(10)) != header.size())
@@ -1039,7 +1039,7 @@ TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
         return h;
     };
     // Reads what the gate sent to each, waiting up to timeout for the first news.
-    auto look = [](std::vector<Held*> all, std::chrono::milliseconds timeout) {
+    auto look = [](const std::vector<Held*>& all, std::chrono::milliseconds timeout) {
         std::vector<pollfd> polled;
         for (const Held* h : all)
             polled.push_back({h->fd, POLLIN, 0});
@@ -1057,15 +1057,13 @@ TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
     };
     std::vector<Held> held;
     for (size_t i = 0; i < kWebMaxConnections; ++i) {
-        held.push_back(open());
+        held.push_back(connectHeld());
         ASSERT_GE(held.back().fd, 0) << i;
     }
     std::vector<Held*> all;
     for (Held& h : held)
         all.push_back(&h);
-    auto anyClosed = [&] {
-        return std::any_of(held.begin(), held.end(), [](const Held& h) { return h.closed; });
-    };
+    auto anyClosed = [&] { return std::any_of(held.begin(), held.end(), [](const Held& h) { return h.closed; }); };
 
     bool refused = false, overCap = false;
     int reopened = 0, tries = 0;
@@ -1075,7 +1073,7 @@ TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
         for (Held& h : held)
             if (h.closed) {
                 close(h.fd);
-                h = open();
+                h = connectHeld();
                 ASSERT_GE(h.fd, 0);
                 ++reopened;
             }
@@ -1084,7 +1082,7 @@ TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
         // Every held connection is in the gate: one more is closed at once, unanswered, unless a held one was
         // closed meanwhile.
         ++tries;
-        Held extra = open();
+        Held extra = connectHeld();
         ASSERT_GE(extra.fd, 0);
         const auto asked = std::chrono::steady_clock::now();
         while (!extra.closed && extra.answer.empty() &&
@@ -1102,9 +1100,10 @@ TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
     }
     RecordProperty("held_reopened", reopened);
     RecordProperty("clients_past_the_held_tried", tries);
-    RecordProperty("ms_until_refused", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                            std::chrono::steady_clock::now() - started)
-                                                            .count()));
+    RecordProperty(
+        "ms_until_refused",
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
     EXPECT_FALSE(overCap) << "a connection taken while the gate held " << kWebMaxConnections;
     EXPECT_TRUE(refused);
     // The held clients leave (each stops sending): the gate closes each and gives its place back.
