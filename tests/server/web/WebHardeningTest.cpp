@@ -333,8 +333,9 @@ TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
     // so that the machine's load, which drifts, falls on all phones alike and cancels out.
     std::vector<std::vector<double>> ratios(phones.size());
     for (int round = 0; round < 10; ++round) {
-        if (round > 0 && round % 5 == 0)
+        if (round > 0 && round % 5 == 0) {
             ASSERT_TRUE(server.Hook("reset")["ok"].asBool());
+        }
         std::vector<double> took(phones.size());
         for (size_t k = 0; k < phones.size(); ++k) {
             const size_t i = (round + k) % phones.size();
@@ -724,6 +725,71 @@ TEST_F(WebServerTest, MintedAccountsHoldOnlyTheCrowdsShareOfMessagePlaces) {
     EXPECT_EQ(ownerResults, (std::vector<int>{0, 0}));
 }
 
+// The trade server counts accounts minted through the web among the crowd as it counts the shared visitor account:
+// with 460 visitor sessions in, 60 accounts minted just now each log in to trade once, 40 of them fill the crowd's
+// half of the places and the other 20 are refused as busy, while the owner of an older account logs in. Counted as
+// owners, the 60 would all be in (the places of the other half are free).
+TEST_F(WebServerTest, MintedAccountsHoldOnlyTheCrowdsShareOfTradePlaces) {
+    constexpr int kVisitors = 460, kMinted = 60, kAtOnce = 30;
+    constexpr int kShare = kMaxSessionConnections / 2;
+    ASSERT_TRUE(server.Hook("reset", OpeningBounds(kMinted, kMinted))["ok"].asBool());
+    const std::string phone = "13800000001";
+    std::string token = CustomerQuery(phone, "demo0001")["result"]["result"]["uuid"].asString();
+    std::vector<std::pair<std::string, std::string>> minted;
+    for (int i = 0; i < kMinted; ++i) {
+        const Json::Value made =
+            CallJson("POST", "/account/web", "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(token, 8));
+        ASSERT_EQ(made["data"]["code"].asString(), "OK") << i << made;
+        minted.emplace_back(made["data"]["context"]["ZEP4"].asString(),
+                            made["data"]["context"]["password"].asString());
+        token = Bind(minted.back().first, "DEMO", minted.back().second)["result"]["result"]["uuid"].asString();
+    }
+    const int tradePort = server.Port("trade_demo");
+    std::vector<std::unique_ptr<trade_test::Client>> crowd;
+    // Logs each of the accounts in on a connection of its own, kAtOnce at a time (the password pool checks a few of
+    // one person's logins at once and holds some more); the logins taken in and those refused as busy.
+    auto logInAll = [&](const std::vector<std::pair<std::string, std::string>>& accounts) {
+        int in = 0, busy = 0;
+        for (size_t from = 0; from < accounts.size(); from += kAtOnce) {
+            std::vector<std::unique_ptr<trade_test::Client>> batch;
+            for (size_t i = from; i < std::min(accounts.size(), from + kAtOnce); ++i) {
+                batch.push_back(std::make_unique<trade_test::Client>(tradePort, 1, 5000 + crowd.size() + i));
+                batch.back()->Send(trade_test::AccountLogin(accounts[i].first.c_str(), accounts[i].second.c_str()),
+                                   1);
+            }
+            for (auto& c : batch) {
+                const auto f =
+                    c->FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(60));
+                if (!f) {
+                    ADD_FAILURE() << "a login not answered";
+                } else if (f->wCode == wire::kCodeLoginReply) {
+                    ++in;
+                } else {
+                    EXPECT_EQ(trade_test::Body<wire::SimpleResponse>(*f)->nResult, 40u) << "server busy";
+                    ++busy;
+                }
+                crowd.push_back(std::move(c));
+            }
+        }
+        return std::make_pair(in, busy);
+    };
+    const auto [visitorsIn, visitorsBusy] =
+        logInAll(std::vector<std::pair<std::string, std::string>>(kVisitors, {"300000888", "guest888"}));
+    ASSERT_EQ(visitorsIn, kVisitors);
+    ASSERT_EQ(visitorsBusy, 0);
+    const auto [mintedIn, mintedBusy] = logInAll(minted);
+    RecordProperty("minted_trade_sessions_in", mintedIn);
+    RecordProperty("minted_trade_sessions_refused", mintedBusy);
+    EXPECT_EQ(mintedIn, kShare - kVisitors);
+    EXPECT_EQ(mintedBusy, kMinted - (kShare - kVisitors));
+    int owner = 0;
+    for (int i = 0; i < 3; ++i) {
+        trade_test::Client c(tradePort, 1, 9000 + i);
+        owner += trade_test::LogIn(c, "31000004", "demo0004") != 0u ? 1 : 0;
+    }
+    EXPECT_EQ(owner, 3);
+}
+
 namespace {
 
 // Sends data on fd (blocking in steps of poll) until all is sent, the peer stops taking it or timeout passes; the
@@ -939,8 +1005,13 @@ TEST_F(WebServerTest, ChunkedTrailersAreBounded) {
     EXPECT_LT(sent, size_t{1} << 20) << "sent before the server refused";
 }
 
-// The gate holds at most kWebMaxConnections connections: a client past them is closed at once, while those held
-// that send nothing are closed at their header's deadline, after which requests are served again.
+// The gate holds at most kWebMaxConnections connections: once it holds that many, a client past them is closed at
+// once, unanswered, and when the clients held leave, their places come back and requests are served again.
+// The gate takes connections in turn, so on a loaded machine the first reach their deadline before the last are
+// taken. Each held client therefore announces a 20 MiB upload (the longest deadline, 30 s) and asks to be told to go
+// on: the gate's "100 Continue" shows it holds the connection. One closed meanwhile is opened again, and a client past
+// them is tried only while every held one has its answer. With silent held clients (header deadline 5 s), on one core
+// beside 24 busy loops, no client past them was refused in 50 tries.
 TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
     const size_t wanted = kWebMaxConnections + 200;
     rlimit files{};
@@ -951,25 +1022,97 @@ TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
         files.rlim_cur = wanted;
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
     }
-    std::vector<int> held;
+    const std::string header = "POST /log/public/app/uploadLog HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                               "Content-Type: multipart/form-data; boundary=b\r\nExpect: 100-continue\r\n"
+                               "Content-Length: " + std::to_string(20u << 20) + "\r\n\r\n";
+    const std::string goOn = "HTTP/1.1 100 Continue\r\n\r\n";
+    struct Held {
+        int fd = -1;
+        std::string answer; // what the gate sent
+        bool closed = false;
+    };
+    auto connectHeld = [&] {
+        Held h;
+        h.fd = ConnectLoopback(port);
+        if (h.fd >= 0 && SendWithin(h.fd, header, std::chrono::seconds(10)) != header.size())
+            h.closed = true;
+        return h;
+    };
+    // Reads what the gate sent to each, waiting up to timeout for the first news.
+    auto look = [](const std::vector<Held*>& all, std::chrono::milliseconds timeout) {
+        std::vector<pollfd> polled;
+        for (const Held* h : all)
+            polled.push_back({h->fd, POLLIN, 0});
+        if (poll(polled.data(), polled.size(), static_cast<int>(timeout.count())) <= 0)
+            return;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!polled[i].revents)
+                continue;
+            char buf[256];
+            ssize_t n;
+            while ((n = recv(all[i]->fd, buf, sizeof buf, MSG_DONTWAIT)) > 0)
+                all[i]->answer.append(buf, static_cast<size_t>(n));
+            all[i]->closed = all[i]->closed || n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+    };
+    std::vector<Held> held;
     for (size_t i = 0; i < kWebMaxConnections; ++i) {
-        const int fd = ConnectLoopback(port);
-        ASSERT_GE(fd, 0) << i;
-        held.push_back(fd);
+        held.push_back(connectHeld());
+        ASSERT_GE(held.back().fd, 0) << i;
     }
-    // The gate takes them in turn: once one more is closed at once, every place is held.
-    bool refused = false;
-    for (int i = 0; i < 50 && !refused; ++i) {
-        const int extra = ConnectLoopback(port);
-        ASSERT_GE(extra, 0);
-        refused = ClosedByPeer(extra, std::chrono::milliseconds(1000));
-        close(extra);
+    std::vector<Held*> all;
+    for (Held& h : held)
+        all.push_back(&h);
+    auto anyClosed = [&] { return std::any_of(held.begin(), held.end(), [](const Held& h) { return h.closed; }); };
+
+    bool refused = false, overCap = false;
+    int reopened = 0, tries = 0;
+    const auto started = std::chrono::steady_clock::now();
+    while (!refused && !overCap && std::chrono::steady_clock::now() - started < std::chrono::seconds(120)) {
+        look(all, std::chrono::milliseconds(100));
+        for (Held& h : held)
+            if (h.closed) {
+                close(h.fd);
+                h = connectHeld();
+                ASSERT_GE(h.fd, 0);
+                ++reopened;
+            }
+        if (!std::all_of(held.begin(), held.end(), [&](const Held& h) { return h.answer == goOn; }))
+            continue;
+        // Every held connection is in the gate: one more is closed at once, unanswered, unless a held one was
+        // closed meanwhile.
+        ++tries;
+        Held extra = connectHeld();
+        ASSERT_GE(extra.fd, 0);
+        const auto asked = std::chrono::steady_clock::now();
+        while (!extra.closed && extra.answer.empty() &&
+               std::chrono::steady_clock::now() - asked < std::chrono::seconds(30))
+            look({&extra}, std::chrono::milliseconds(100));
+        if (extra.closed && extra.answer.empty()) {
+            refused = true;
+        } else if (!extra.answer.empty()) {
+            EXPECT_EQ(extra.answer, goOn);
+            // Taken: a held one must have been closed before (its end has come by now).
+            look(all, std::chrono::seconds(2));
+            overCap = !anyClosed();
+        }
+        close(extra.fd);
     }
+    RecordProperty("held_reopened", reopened);
+    RecordProperty("clients_past_the_held_tried", tries);
+    RecordProperty(
+        "ms_until_refused",
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
+    EXPECT_FALSE(overCap) << "a connection taken while the gate held " << kWebMaxConnections;
     EXPECT_TRUE(refused);
+    // The held clients leave (each stops sending): the gate closes each and gives its place back.
     int closed = 0;
-    for (const int fd : held) {
-        closed += ClosedByPeer(fd, std::chrono::seconds(20)) ? 1 : 0;
-        close(fd);
+    for (const Held& h : held)
+        shutdown(h.fd, SHUT_WR);
+    for (const Held& h : held) {
+        closed += h.closed || ClosedByPeer(h.fd, std::chrono::seconds(20)) ? 1 : 0;
+        close(h.fd);
     }
     EXPECT_EQ(closed, static_cast<int>(kWebMaxConnections));
     EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
