@@ -662,18 +662,8 @@ TEST_F(WebServerTest, MintedAccountsHoldOnlyTheCrowdsShareOfMessagePlaces) {
         files.rlim_cur = 2000;
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
     }
-    // Each minted account's password binds it, and the bind's token mints the next.
-    const std::string phone = "13800000001";
-    std::string token = CustomerQuery(phone, "demo0001")["result"]["result"]["uuid"].asString();
     std::vector<std::pair<std::string, std::string>> minted;
-    for (int i = 0; i < kMinted; ++i) {
-        const Json::Value made =
-            CallJson("POST", "/account/web", "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(token, 8));
-        ASSERT_EQ(made["data"]["code"].asString(), "OK") << i << made;
-        minted.emplace_back(made["data"]["context"]["ZEP4"].asString(),
-                            made["data"]["context"]["password"].asString());
-        token = Bind(minted.back().first, "DEMO", minted.back().second)["result"]["result"]["uuid"].asString();
-    }
+    ASSERT_NO_FATAL_FAILURE(MintDemoAccounts(kMinted, minted));
     const int messagePort = server.Port("message_demo");
     auto messageLogin = [&](const std::string& user, const std::string& password) {
         const std::string sid = CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
@@ -733,17 +723,8 @@ TEST_F(WebServerTest, MintedAccountsHoldOnlyTheCrowdsShareOfTradePlaces) {
     constexpr int kVisitors = 460, kMinted = 60, kAtOnce = 30;
     constexpr int kShare = kMaxSessionConnections / 2;
     ASSERT_TRUE(server.Hook("reset", OpeningBounds(kMinted, kMinted))["ok"].asBool());
-    const std::string phone = "13800000001";
-    std::string token = CustomerQuery(phone, "demo0001")["result"]["result"]["uuid"].asString();
     std::vector<std::pair<std::string, std::string>> minted;
-    for (int i = 0; i < kMinted; ++i) {
-        const Json::Value made =
-            CallJson("POST", "/account/web", "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(token, 8));
-        ASSERT_EQ(made["data"]["code"].asString(), "OK") << i << made;
-        minted.emplace_back(made["data"]["context"]["ZEP4"].asString(),
-                            made["data"]["context"]["password"].asString());
-        token = Bind(minted.back().first, "DEMO", minted.back().second)["result"]["result"]["uuid"].asString();
-    }
+    ASSERT_NO_FATAL_FAILURE(MintDemoAccounts(kMinted, minted));
     const int tradePort = server.Port("trade_demo");
     std::vector<std::unique_ptr<trade_test::Client>> crowd;
     // Logs each of the accounts in on a connection of its own, kAtOnce at a time (the password pool checks a few of

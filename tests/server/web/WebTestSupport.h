@@ -14,6 +14,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -183,6 +185,20 @@ protected:
     Json::Value Bind(const std::string& account, const char* env, const std::string& password) {
         return Center("customerNumber=" + Encode(account) + "&tradeEnvironment=" + env + "&password=" +
                       Encode(password) + "&_url=%2Frelated_account%2FbindCustomer&_timestamp=1772438400000");
+    }
+    // Opens count demo accounts through /account/web for the fixture's first customer (phone 13800000001): each new
+    // account's password binds it, and the bind's token opens the next. Their numbers and passwords, in order.
+    void MintDemoAccounts(int count, std::vector<std::pair<std::string, std::string>>& minted) {
+        const std::string phone = "13800000001";
+        std::string token = CustomerQuery(phone, "demo0001")["result"]["result"]["uuid"].asString();
+        for (int i = 0; i < count; ++i) {
+            const Json::Value made =
+                CallJson("POST", "/account/web", "mobileNo=" + AesHex(phone, 8) + "&uuid=" + AesHex(token, 8));
+            ASSERT_EQ(made["data"]["code"].asString(), "OK") << i << made;
+            minted.emplace_back(made["data"]["context"]["ZEP4"].asString(),
+                                made["data"]["context"]["password"].asString());
+            token = Bind(minted.back().first, "DEMO", minted.back().second)["result"]["result"]["uuid"].asString();
+        }
     }
     std::string LoginParam(const std::string& user, const std::string& password, const char* userType) {
         return RsaParam("userId=" + Encode(user) + "&password=" + Encode(password) + "&lang=zh_CN&userType=" +
