@@ -5,8 +5,10 @@
 #include <map>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "core/BitmapHelpers.h"
+#include "core/ColorManager.h"
 #include "platform/Locale.h"
 #include "platform/WindowDC.h"
 #include "ui/grid/GridCtrl.h"
@@ -43,6 +45,39 @@ CSize BitmapSize(CBitmap* pBitmap) {
     if (!pBitmap || !pBitmap->GetSafeHandle())
         return CSize(0, 0);
     return CSize(pBitmap->GetWidth(), pBitmap->GetHeight());
+}
+
+// The colour of a header picture that a heading must read against: of the rows above its bottom one (the edge line,
+// which the borders draw over), the lightest pixel of a dark picture or the darkest of a light one. Black for a
+// picture without pixels.
+COLORREF HardestFillOf(CBitmap* pBitmap) {
+    const CSize size = BitmapSize(pBitmap);
+    const int rows = size.cy > 1 ? size.cy - 1 : size.cy;
+    if (size.cx <= 0 || rows <= 0)
+        return 0;
+    std::vector<std::uint32_t> bits(static_cast<std::size_t>(size.cx) * size.cy);
+    pBitmap->GetBitmapBits(static_cast<DWORD>(bits.size() * sizeof(std::uint32_t)), bits.data());
+    // Order by green-weighted brightness; exact luminance is left to the contrast rule.
+    const auto brightness = [](COLORREF c) { return 2 * GetRValue(c) + 7 * GetGValue(c) + GetBValue(c); };
+    COLORREF lightest = 0, darkest = 0;
+    long long sum = 0;
+    int lightMax = -1, darkMin = 0x7FFFFFFF;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(size.cx) * rows; ++i) {
+        const std::uint32_t argb = bits[i];
+        const COLORREF c = RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+        const int b = brightness(c);
+        sum += b;
+        if (b > lightMax) {
+            lightMax = b;
+            lightest = c;
+        }
+        if (b < darkMin) {
+            darkMin = b;
+            darkest = c;
+        }
+    }
+    const long long pixels = static_cast<long long>(size.cx) * rows;
+    return sum / pixels < 10 * 128 ? lightest : darkest;
 }
 
 void FillGrown(CDC* pDC, const CRect& rect, COLORREF clr) {
@@ -429,7 +464,9 @@ BOOL CGridCellBase::Draw(CDC* pDC, int nRow, int nCol, CRect rect, BOOL bEraseBk
         const CSize size = BitmapSize(pBack);
         DrawTransparentBitmap(pDC, pBack, CRect(rect.left, rect.top, rect.right + 1, rect.bottom + 1),
                               CRect(0, 0, size.cx, size.cy), FALSE, 0, 1, FALSE, 0);
-        pDC->SetTextColor(crText);
+        // The header text colours of both themes were chosen for plain fills; on a picture too close to them the
+        // heading is lightened or darkened until it reads.
+        pDC->SetTextColor(LegibleOnFill(crText, HardestFillOf(pBack)));
     } else {
         if (IsFocused()) {
             if (IsSelected()) {

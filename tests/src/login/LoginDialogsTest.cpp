@@ -38,6 +38,7 @@
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/ScriptedDialog.h"
+#include "ui/grid/GridPublic.h"
 #include "ui/grid/GridCtrl.h"
 #include "core/ColorManager.h"
 #include "ui/skin/PngButtonEx.h"
@@ -190,11 +191,13 @@ TEST_F(SpeedDialogTest, ResultsRatedSortedAndTheChoiceHandedOver) {
     dlg.DestroyWindow();
 }
 
-// The dialog with results in both themes: every grid row's text reads on its background, the title strip is drawn.
+// The dialog with results in both themes: every grid row's text reads on its background, the headings read on the
+// header picture the program loads at start, the title strip is drawn.
 TEST_F(SpeedDialogTest, PicturesWithResultsInBothThemes) {
     CColorManager* colours = CColorManager::GetInstance();
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
     const int theme = colours->m_nTheme, habitTheme = habit->m_nTheme;
+    CGridPublic::GetInstance()->LoadResources();
     for (int light : {0, 1}) {
         SCOPED_TRACE(light);
         colours->m_nTheme = light;
@@ -223,6 +226,15 @@ TEST_F(SpeedDialogTest, PicturesWithResultsInBothThemes) {
             };
             EXPECT_GT(p.Count(cell, [&](COLORREF c) { return std::abs(luma(c) - luma(back)) > 90; }), 8)
                 << "the delay of the first row does not read on its row (list " << list << ")";
+            for (int col = 0; col < grid->GetColumnCount(); ++col) {
+                if (grid->GetItemText(0, col).IsEmpty())
+                    continue; // the selection column has no heading
+                CRect heading;
+                ASSERT_TRUE(grid->GetCellRect(0, col, &heading));
+                heading.OffsetRect(gridRc.left, gridRc.top);
+                heading.DeflateRect(2, 2);
+                EXPECT_GE(Contrast::OfText(p, heading), Contrast::kFigure) << "heading " << col << " of list " << list;
+            }
         }
         // The return button's caption reads on its face.
         CWnd* ret = nullptr;
@@ -244,6 +256,7 @@ TEST_F(SpeedDialogTest, PicturesWithResultsInBothThemes) {
         EXPECT_GE(Contrast::OfText(p, CRect(8, 5, p.width - 8, 26)), Contrast::kText);
         dlg.DestroyWindow();
     }
+    CGridPublic::GetInstance()->DeleteResources();
     colours->m_nTheme = theme;
     habit->m_nTheme = habitTheme;
 }

@@ -14,6 +14,7 @@
 #include "support/Contrast.h"
 #include "trading/ContractSpec.h"
 #include "core/ColorManager.h"
+#include "ui/grid/GridPublic.h"
 
 namespace {
 
@@ -331,6 +332,8 @@ TEST_F(DlgSpecificationsTest, Picture) {
     Tier(1, 7, 0, 10, 1000);
     Tier(2, 7, 10, 50, 600);
     Tier(3, 7, 50, 100, 300);
+    // The header picture the program loads at start, which the headings are drawn on.
+    CGridPublic::GetInstance()->LoadResources();
     for (const int theme : {0, 1}) {
         SCOPED_TRACE(theme);
         CColorManager::GetInstance()->m_nTheme = theme;
@@ -341,6 +344,7 @@ TEST_F(DlgSpecificationsTest, Picture) {
         Picture pic;
         CRect tierCell;
         std::vector<CRect> header, label, value; // the headers, the first row's name and its figure
+        CRect nameBar; // the product name's static
         dlg.script = [&](SpecificationsDlg& d) {
             PumpFor(50);
             pic.Take(d.m_hWnd, theme ? "contract-sheet-white" : "contract-sheet");
@@ -353,6 +357,8 @@ TEST_F(DlgSpecificationsTest, Picture) {
                 return rc;
             };
             header = {cell(0, 0), cell(0, 1)};
+            d.GetDlgItem(CDlgSpecifications::IDC_NAME)->GetWindowRect(&nameBar);
+            d.ScreenToClient(&nameBar);
             label = {cell(1, 0)};
             value = {cell(1, 1)};
             for (int row = 1; row < d.m_grid.GetRowCount(); ++row)
@@ -371,10 +377,31 @@ TEST_F(DlgSpecificationsTest, Picture) {
         EXPECT_EQ(pic.At(tierCell.left + 4, tierCell.top + tierCell.Height() / 2), RGB(230, 240, 255));
         // The words and the figure read on their cells.
         for (const CRect& box : header)
-            EXPECT_GE(Contrast::OfText(pic, box), Contrast::kText) << "header";
+            EXPECT_GE(Contrast::OfText(pic, box), Contrast::kFigure) << "header";
+        // The product name: its ink wholly on its bar, none of it cut at the bar's top.
+        // The product name: its ink wholly on its bar, with bar left above it (none cut at the bar's top), and the
+        // dialog's plain fill all round the bar.
+        const COLORREF bar = pic.At(nameBar.right - 2, nameBar.top + nameBar.Height() / 2);
+        int inkTop = nameBar.bottom, inkBottom = nameBar.top; // the rows the name's ink spans
+        for (int y = nameBar.top; y < nameBar.bottom; ++y)
+            if (pic.Count(CRect(nameBar.left, y, nameBar.right, y + 1),
+                          [&](COLORREF c) { return Contrast::Ratio(c, bar) >= 1.5; }) > 0) {
+                inkTop = std::min(inkTop, y);
+                inkBottom = y + 1;
+            }
+        ASSERT_LT(inkTop, inkBottom) << "no name on the bar";
+        EXPECT_GE(inkTop, nameBar.top + 2) << "the name is cut at its bar's top";
+        EXPECT_LE(inkBottom, nameBar.bottom - 2) << "the name runs off its bar's bottom";
+        EXPECT_GE(Contrast::OfText(pic, nameBar), Contrast::kText) << "the name reads on its bar";
+        const COLORREF dialogFill = pic.At(2, 2);
+        const CRect aboveGrid(0, 0, pic.width, header[0].top - 4);
+        EXPECT_EQ(pic.Count(aboveGrid, dialogFill) + nameBar.Width() * nameBar.Height(),
+                  aboveGrid.Width() * aboveGrid.Height())
+            << "ink of the name outside its bar";
         EXPECT_GE(Contrast::OfText(pic, label[0]), Contrast::kText) << "name";
         EXPECT_GE(Contrast::OfText(pic, value[0]), Contrast::kFigure) << "figure";
     }
+    CGridPublic::GetInstance()->DeleteResources();
     CColorManager::GetInstance()->m_nTheme = 0;
     CUserUsageHabit::GetInstance()->m_nTheme = 0;
 }

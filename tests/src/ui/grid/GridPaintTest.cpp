@@ -7,6 +7,7 @@
 
 #include "GridTestSupport.h"
 #include "platform/wnd/ShownPixels.h"
+#include "support/Contrast.h"
 #include "support/Picture.h"
 #include "core/ColorManager.h"
 #include "ui/grid/GridCellCombo.h"
@@ -543,3 +544,66 @@ TEST(GridClipPaintTest, APaintOfAClipBoxDrawsWhatAWholePaintDrawsThere) {
 }
 
 } // namespace
+
+// Headings drawn on a header picture: a header text colour that falls short of 4.5:1 on the picture (the themes'
+// header colours were chosen for plain fills) is lightened or darkened until it reads against every row of the
+// picture; a colour that reads is drawn as it is.
+TEST(GridHeaderPictureTest, HeadingsReadOnThePicture) {
+    constexpr COLORREF kDarkTop = RGB(0x50, 0x5A, 0x66), kDarkBottom = RGB(0x26, 0x2C, 0x35);
+    constexpr COLORREF kLightTop = RGB(0xF0, 0xF0, 0xF0), kLightBottom = RGB(0xD0, 0xD0, 0xD0);
+    const struct {
+        const char* name;
+        COLORREF top, bottom, text;
+        bool kept; // the text colour already reads and is drawn unchanged
+    } cases[] = {
+        {"light-theme-text-on-dark", kDarkTop, kDarkBottom, 0x333333, false},
+        {"dark-theme-text-on-dark", kDarkTop, kDarkBottom, 0x7C7677, false},
+        {"white-on-dark", kDarkTop, kDarkBottom, RGB(255, 255, 255), true},
+        {"grey-on-light", kLightTop, kLightBottom, 0x7C7677, false},
+        {"black-on-light", kLightTop, kLightBottom, RGB(0, 0, 0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A 103 x 75 picture in two bands, with an edge line in its bottom row (drawn under the borders).
+        std::vector<std::uint32_t> bits(103 * 75);
+        for (int y = 0; y < 75; ++y) {
+            const COLORREF band = y == 74 ? RGB(255, 0, 0) : y < 37 ? c.top : c.bottom;
+            std::fill_n(bits.begin() + y * 103, 103,
+                        0xFF000000u | GetRValue(band) << 16 | GetGValue(band) << 8 | GetBValue(band));
+        }
+        CBitmap picture;
+        ASSERT_TRUE(picture.CreateBitmap(103, 75, 1, 32, bits.data()));
+        GridHost host;
+        ASSERT_TRUE(host.CreateHost(320, 120));
+        CGridCtrl grid;
+        ASSERT_TRUE(grid.Create(CRect(0, 0, 300, 100), &host, 100));
+        grid.SetColumnCount(2);
+        grid.SetFixedRowCount(1);
+        grid.SetRowCount(3);
+        grid.SetRowHeight(0, 25);
+        grid.SetColumnWidth(0, 140);
+        grid.SetColumnWidth(1, 140);
+        grid.SetItemText(0, 0, u"Name");
+        grid.SetItemText(0, 1, u"Value");
+        grid.SetItemFgColour(0, -1, c.text);
+        grid.m_pHeaderBackBitmap = &picture;
+        grid.Invalidate();
+        PumpFor(30);
+        Picture shown;
+        ASSERT_TRUE(shown.Take(grid.m_hWnd, std::string("grid_header_picture_") + c.name));
+        for (int col = 0; col < 2; ++col) {
+            CRect heading;
+            ASSERT_TRUE(grid.GetCellRect(0, col, &heading));
+            heading.DeflateRect(2, 2);
+            double worst = 1.0; // the ink's contrast against the band it reads worst on
+            shown.Count(heading, [&](COLORREF px) {
+                worst = std::max(worst, std::min(Contrast::Ratio(px, c.top), Contrast::Ratio(px, c.bottom)));
+                return false;
+            });
+            EXPECT_GE(worst, Contrast::kFigure) << "heading " << col;
+            if (c.kept) {
+                EXPECT_GT(shown.Count(heading, c.text), 0) << "heading " << col << " keeps its colour";
+            }
+        }
+    }
+}
