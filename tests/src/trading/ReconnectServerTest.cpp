@@ -112,10 +112,19 @@ TEST_F(ReconnectServerTest, EachStartLogsInOnItsOwnEnvironmentsServer) {
         BullionTradeStart(nullptr, s.account, s.password, 0, TRUE, s.environment);
         ASSERT_EQ(GetBullionTraderDlg(), controller);
         EXPECT_EQ(controller->GetEnvironment(), CString(s.environment));
+        // The start's own connection and login (the state of the session stopped before may still read as logged
+        // in for a moment on a busy machine).
+        const std::string connect = "Connect IP:127.0.0.1 Port:" + std::to_string(server.Port(s.port)) + "!";
+        EXPECT_TRUE(PumpUntil([&] { return log.Has(connect); }, 30000));
         ASSERT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 30000));
-        EXPECT_TRUE(log.Has("Connect IP:127.0.0.1 Port:" + std::to_string(server.Port(s.port)) + "!"));
     }
-    const std::string platformLog = PlatformLog(server);
+    std::string platformLog;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            platformLog = PlatformLog(server);
+            return Occurrences(platformLog, "Trade: account 31000001 logged in") >= 2;
+        },
+        10000));
     EXPECT_EQ(Occurrences(platformLog, "Trade: account 81000001 logged in"), 1u);
     EXPECT_EQ(Occurrences(platformLog, "Trade: account 31000001 logged in"), 2u);
     EXPECT_EQ(Occurrences(platformLog, "refused"), 0u);
