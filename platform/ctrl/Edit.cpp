@@ -1,7 +1,9 @@
 // Single-line and multi-line edits.
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -23,6 +25,46 @@ const CEdit* g_pSettingByCode = nullptr;
 
 // The space between a never-scrolling multi-line box's edge and its text, in pixels.
 constexpr qreal kFixedBoxMargin = 1;
+
+// A never-scrolling multi-line box whose text shows whole from its top: the text of a face whose glyphs reach above
+// its ascent (the Chinese bitmap strikes' do, by a few rows) is laid that much lower, or the box would cut their tops.
+class FixedBoxEdit : public QPlainTextEdit {
+public:
+    explicit FixedBoxEdit(QWidget* parent) : QPlainTextEdit(parent) {
+        // The rows above the text are the box's face, as the text's own ground.
+        setBackgroundRole(QPalette::Base);
+        setAutoFillBackground(true);
+        FitGlyphs();
+    }
+
+protected:
+    void changeEvent(QEvent* e) override {
+        QPlainTextEdit::changeEvent(e);
+        if (e->type() == QEvent::FontChange)
+            FitGlyphs();
+    }
+
+private:
+    // The rows the tallest glyphs of the font ink above its ascent.
+    static int InkAboveAscent(const QFont& font) {
+        const QFontMetrics fm(font);
+        const int size = std::max(fm.height(), 1);
+        QImage img(4 * size, 3 * size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(size / 2, size + fm.ascent(), QString::fromUtf16(u"\u56FD\u5E73\u9F98\u8BBE\u7F6E|"));
+        }
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) != 0)
+                    return size - y;
+        return 0;
+    }
+    void FitGlyphs() { setViewportMargins(0, InkAboveAscent(font()), 0, 0); }
+};
 
 // Windows counts a line break as "\r\n" in an edit's text; the widget keeps '\n'.
 QString ToWidgetText(const QString& s) {
@@ -107,14 +149,15 @@ QWidget* CEdit::CreatePeerWidget(QWidget* parent) {
     CString text;
     GetWindowText(text);
     if (style & ES_MULTILINE) {
-        auto* edit = new QPlainTextEdit(parent);
+        const bool fixedBox = !(style & (WS_VSCROLL | ES_AUTOVSCROLL));
+        auto* edit = fixedBox ? new FixedBoxEdit(parent) : new QPlainTextEdit(parent);
         QTextOption option = edit->document()->defaultTextOption();
         option.setAlignment((style & ES_CENTER) ? Qt::AlignHCenter : (style & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
         edit->document()->setDefaultTextOption(option);
         // Scroll bars only where the style asks for them, as on the desktop.
         edit->setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         edit->setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        if (!(style & (WS_VSCROLL | ES_AUTOVSCROLL))) {
+        if (fixedBox) {
             // A box that never scrolls (a one-line number box made multi-line for its centring) shows its text from
             // its first line, close to its edges as the desktop's edit does: the toolkit's wide margin pushed a line
             // of a box sized to its font partly out, and the box scrolled it off to keep the caret in sight.

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -80,7 +81,13 @@ public:
               [&](sqlite3_stmt* st) { out.emplace_back(sqlite3_column_double(st, 0), sqlite3_column_double(st, 1)); });
         return out;
     }
-
+    // The stop-loss and take-profit of each open position.
+    std::vector<std::pair<double, double>> OpenStopLevels() const {
+        std::vector<std::pair<double, double>> out;
+        Query("SELECT stop_loss, take_profit FROM positions WHERE status = 0 ORDER BY id",
+              [&](sqlite3_stmt* st) { out.emplace_back(sqlite3_column_double(st, 0), sqlite3_column_double(st, 1)); });
+        return out;
+    }
 };
 
 void Key(UINT key) {
@@ -134,7 +141,9 @@ void ExpectPageApart(CDlgOdd* ticket, const std::string& step) {
         EXPECT_EQ(RectInTicket(ticket, ticket->m_radioSell), TicketRow(1, 112, 170));
     }
     if (ticket->m_bExpanded) {
-        EXPECT_EQ(RectInTicket(ticket, ticket->m_editStopLoss), TicketRow(pending ? 6 : 5, 112, 216));
+        CRect stopLoss = TicketRow(pending ? 6 : 5, 112, 216);
+        stopLoss.DeflateRect(0, 1); // a row between its frame and the take-profit box's
+        EXPECT_EQ(RectInTicket(ticket, ticket->m_editStopLoss), stopLoss);
     }
     // No two shown controls lie over each other.
     std::vector<CWnd*> shown;
@@ -838,6 +847,62 @@ TEST_F(DesktopTicketTypingLight, TheTicketsStatesInTheLightSkin) {
     Key(VK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return !box.texts.empty(); }, 5000)) << "no refusal came";
     ExpectFramedBoxInNormalType(box.picture);
+    CloseTicket(ticket);
+}
+
+// A market order's stops as the ticket offers them (F4 on gold, lots typed, the stop boxes clicked and typed into,
+// Enter), for a buy and a sell: the edge shown beside each box lies on the far side of the price the position will
+// close at, one point past it is refused by the ticket with nothing sent, and the platform takes both edges.
+TEST_F(DesktopTicketTypingLight, TheStopBandShownIsTheOneThePlatformTakes) {
+    ASSERT_TRUE(CConfig::GetInstance()->IsWhiteTheme());
+    CDlgOdd* ticket = OpenFromKey();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Expand(ticket));
+    const auto edgeOf = [](const CString& hint) { return std::atof(CStringToUtf8(hint.Mid(1)).c_str()); };
+    for (const bool buy : {true, false}) {
+        SCOPED_TRACE(buy ? "buy" : "sell");
+        Click(buy ? &ticket->m_radioBuy : &ticket->m_radioSell);
+        ASSERT_EQ(ticket->m_nDirection, buy ? 1 : 0);
+        TypeInto(&ticket->m_editLots, "0.01");
+        const double closeAt = buy ? ticket->m_quote.dSell : ticket->m_quote.dBuy;
+        ASSERT_GT(ticket->m_quote.dBuy, ticket->m_quote.dSell) << "no spread to tell the sides apart";
+        const double lossEdge = edgeOf(ticket->m_strStopLossHint);
+        const double profitEdge = edgeOf(ticket->m_strTakeProfitHint);
+        EXPECT_TRUE(buy ? lossEdge < closeAt && profitEdge > closeAt : lossEdge > closeAt && profitEdge < closeAt)
+            << CStringToUtf8(ticket->m_strStopLossHint) << " " << CStringToUtf8(ticket->m_strTakeProfitHint);
+        const double point = 0.01;
+        const double pastLoss = buy ? lossEdge + point : lossEdge - point;
+        const double pastProfit = buy ? profitEdge - point : profitEdge + point;
+        const auto price = [](double v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f", v);
+            return std::string(text);
+        };
+        const std::size_t before = Record().OpenLots().size();
+        for (const bool loss : {true, false}) {
+            TypeInto(&ticket->m_editStopLoss, loss ? price(pastLoss) : "");
+            TypeInto(&ticket->m_editTakeProfit, loss ? "" : price(pastProfit));
+            RefusalBox box(std::string("ticket-stop-band-refusal-") + (buy ? "buy" : "sell"));
+            Key(VK_RETURN);
+            ASSERT_TRUE(PumpUntil([&] { return !box.texts.empty(); }, 5000))
+                << "a " << (loss ? "stop-loss " : "take-profit ") << "past the edge shown was let through";
+            EXPECT_EQ(box.texts[0].Find(CTextRes::GetInstance()->LoadStringW(loss ? 63441 : 63447)), 0)
+                << CStringToUtf8(box.texts[0]);
+        }
+        PumpFor(300);
+        EXPECT_EQ(Record().OpenLots().size(), before) << "a stop past the edge was sent";
+
+        TypeInto(&ticket->m_editStopLoss, price(lossEdge));
+        TypeInto(&ticket->m_editTakeProfit, price(profitEdge));
+        Capture(ticket->m_hWnd, std::string("ticket-stop-band-edges-") + (buy ? "buy" : "sell"));
+        ASSERT_NO_FATAL_FAILURE(EnterAndWait(ticket));
+        ASSERT_TRUE(PumpUntil([&] { return Record().OpenLots().size() == before + 1; }, 10000));
+        const std::pair<double, double> kept = Record().OpenStopLevels().back();
+        EXPECT_NEAR(kept.first, lossEdge, 1e-9);
+        EXPECT_NEAR(kept.second, profitEdge, 1e-9);
+        Click(&ticket->m_buttonSubmit); // 继续下单
+        ASSERT_EQ(ticket->m_nState, TICKET_STATE_INPUT);
+    }
     CloseTicket(ticket);
 }
 

@@ -146,8 +146,8 @@ public:
     // The stop-loss (or take-profit) switch follows its input: on while it holds a level, off otherwise.
     void ArmFromInput(BOOL bStopLoss);
     void OnDataChanged(WPARAM nCode, LPARAM lParam);
-    // The reference price of the stop-loss and take-profit: the quote price of the side (market) or the typed
-    // pending price.
+    // The reference price of the stop-loss and take-profit: the quote price the position will close at (market: the
+    // sell price for a buy, the buy price for a sell), or the typed pending price, as the platform checks them.
     double SlTpReference() const;
     // The number an input holds, read whole (ReadNumberText); 0 when its text is no number.
     static double InputNumber(const CTradeEdit2& edit);

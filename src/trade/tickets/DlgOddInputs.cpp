@@ -442,8 +442,9 @@ void CDlgOdd::FollowDefaultPendingPrice() {
 }
 
 double CDlgOdd::SlTpReference() const {
+    // The platform measures a market order's stops from the price its position will close at.
     if (m_nOrderType == 0)
-        return m_nDirection == 1 ? m_quote.dBuy : m_quote.dSell;
+        return m_nDirection == 1 ? m_quote.dSell : m_quote.dBuy;
     return EditValue(m_editPrice);
 }
 
@@ -592,19 +593,22 @@ void CDlgOdd::UpdateSlTpHints() {
     if (m_bSlTpByPoints)
         return;
     const double d = m_dMinStopDist * m_dPipValue;
+    const double reference = SlTpReference();
     if (m_nDirection == 1) {
-        m_strStopLossHint = u"≤" + CBullionTradeWnd::FormatPrice(m_quote.dBuy - d, m_nDigits);
-        m_strTakeProfitHint = u"≥" + CBullionTradeWnd::FormatPrice(m_quote.dBuy + d, m_nDigits);
+        m_strStopLossHint = u"≤" + CBullionTradeWnd::FormatPrice(reference - d, m_nDigits);
+        m_strTakeProfitHint = u"≥" + CBullionTradeWnd::FormatPrice(reference + d, m_nDigits);
     } else {
-        m_strStopLossHint = u"≥" + CBullionTradeWnd::FormatPrice(m_quote.dSell + d, m_nDigits);
-        m_strTakeProfitHint = u"≤" + CBullionTradeWnd::FormatPrice(m_quote.dSell - d, m_nDigits);
+        m_strStopLossHint = u"≥" + CBullionTradeWnd::FormatPrice(reference + d, m_nDigits);
+        m_strTakeProfitHint = u"≤" + CBullionTradeWnd::FormatPrice(reference - d, m_nDigits);
     }
 }
 
 void CDlgOdd::EstimateSlTpProfit() {
     const double lots = EditValue(m_editLots);
-    const double entry = SlTpReference();
+    const double reference = SlTpReference();
     const bool bBuy = m_nDirection == 1;
+    // The figure runs from the price the order opens at; the band and the point count from the reference.
+    const double entry = m_nOrderType == 0 ? (bBuy ? m_quote.dBuy : m_quote.dSell) : reference;
     for (int i = 0; i < 2; ++i) {
         double& value = i == 0 ? m_dStopLossProfit : m_dTakeProfitProfit;
         CString& text = i == 0 ? m_strStopLossProfit : m_strTakeProfitProfit;
@@ -620,11 +624,11 @@ void CDlgOdd::EstimateSlTpProfit() {
         // A level outside its band is no exit of this order (a stop-loss on the profit side would read as a gain):
         // it shows no figure, and the submit refuses it with the band.
         const bool bBelow = (i == 0) == bBuy; // a buy's stop-loss and a sell's take-profit lie below
-        if (entry > 0 && IsOutOfAllowedRange(typed, entry, bBelow ? BAND_BELOW : BAND_ABOVE))
+        if (reference > 0 && IsOutOfAllowedRange(typed, reference, bBelow ? BAND_BELOW : BAND_ABOVE))
             continue;
         double exit = typed;
         if (m_bSlTpByPoints) {
-            exit = bBelow ? entry - typed * m_dPipValue : entry + typed * m_dPipValue;
+            exit = bBelow ? reference - typed * m_dPipValue : reference + typed * m_dPipValue;
         }
         const double unit = std::pow(10.0, -m_nDigits);
         const double diff = bBuy ? (exit - entry) / unit : (entry - exit) / unit;

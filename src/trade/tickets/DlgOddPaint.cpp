@@ -238,8 +238,11 @@ void CDlgOdd::LayoutControls() {
     m_chkStopLoss.MoveWindow(Row(first, kLabelLeft, kLabelRight));
     m_chkTakeProfit.MoveWindow(Row(first + 1, kLabelLeft, kLabelRight));
     m_chkPoints.MoveWindow(Row(first + 2, kLabelLeft, kLabelRight));
-    const CRect loss = Row(first, kInputLeft, kInputLeft + kNumberInputWidth);
-    const CRect profit = Row(first + 1, kInputLeft, kInputLeft + kNumberInputWidth);
+    // The two stop boxes lie one above the other: a row apart their frames would touch.
+    CRect loss = Row(first, kInputLeft, kInputLeft + kNumberInputWidth);
+    CRect profit = Row(first + 1, kInputLeft, kInputLeft + kNumberInputWidth);
+    loss.DeflateRect(0, 1);
+    profit.DeflateRect(0, 1);
     m_editStopLoss.MoveWindow(loss);
     m_editTakeProfit.MoveWindow(profit);
     m_rcHit[4] = CRect(loss.right, loss.top, loss.right + kArrowWidth, loss.top + 10);

@@ -218,7 +218,7 @@ void CDlgOdd::OnSubmitOrder() {
         return;
     }
     const double typedPrice = InputNumber(m_editPrice);
-    const double reference = m_nOrderType == 0 ? marketPrice : typedPrice;
+    const double reference = m_nOrderType == 0 ? SlTpReference() : typedPrice;
     CString message;
     if (m_nOrderType == 1) {
         const double market = (m_nPendingKind == 0 || m_nPendingKind == 2) ? m_quote.dBuy : m_quote.dSell;

@@ -545,3 +545,65 @@ TEST_F(DlgOddPicturesTest, AnOpenTicketSpeaksTheNewLanguageAtOnce) {
 }
 
 } // namespace
+
+// The stop-loss and take-profit boxes show their not-set words whole, in both skins and both Chinese scripts, on both
+// pages: the rows just inside a box's top border carry no ink, the words' ink is as tall as the box's font and ends
+// above its bottom border, and a row of the ticket lies between the two boxes' frames (the words were cut at their
+// top and the frames touched).
+TEST_F(DlgOddPicturesTest, TheStopBoxesShowTheirWordsWholeAndApart) {
+    constexpr COLORREF kFrame = RGB(0x01, 0x41, 0x99);
+    LOGFONT lf{};
+    ASSERT_NE(m_ticket.m_editStopLoss.GetFont(), nullptr);
+    ASSERT_TRUE(m_ticket.m_editStopLoss.GetFont()->GetLogFont(&lf));
+    const int em = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    for (const Skin& skin : kSkins) {
+        SCOPED_TRACE(skin.name);
+        UseSkin(skin.theme);
+        for (int lang : {LANG_TYPE_GB, LANG_TYPE_BIG5}) {
+            SCOPED_TRACE(lang);
+            UseProgramTexts(lang);
+            m_ticket.UpdateLang();
+            for (bool pending : {false, true}) {
+                SCOPED_TRACE(pending ? "pending" : "market");
+                Open(1, pending);
+                if (!m_ticket.m_bExpanded)
+                    m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+                ASSERT_TRUE(m_ticket.m_bExpanded);
+                m_ticket.SetWindowPos(nullptr, 0, 0, CDlgOdd::kWidth, CDlgOdd::kExpandedHeight,
+                                      SWP_NOMOVE | SWP_NOZORDER);
+                m_ticket.ShowWindow(SW_SHOW);
+                m_ticket.Invalidate();
+                m_ticket.UpdateWindow();
+                PumpFor(20);
+                Picture p;
+                ASSERT_TRUE(p.Take(m_ticket.m_hWnd, std::string("ticket-stop-boxes-") + skin.name + "-lang" +
+                                                        std::to_string(lang) + (pending ? "-pending" : "-market")));
+                const CRect loss = RectOf(m_ticket.m_editStopLoss);
+                const CRect profit = RectOf(m_ticket.m_editTakeProfit);
+                for (const CRect& box : {loss, profit}) {
+                    SCOPED_TRACE(box.top);
+                    EXPECT_EQ(Text(box.top == loss.top ? m_ticket.m_editStopLoss : m_ticket.m_editTakeProfit),
+                              m_ticket.m_strNotSet);
+                    const COLORREF face = p.At(box.left + 1, box.bottom - 1);
+                    EXPECT_EQ(p.InkIn(CRect(box.left, box.top, box.right, box.top + 2), face), 0)
+                        << "the words reach the box's top border";
+                    int first = -1, last = -1;
+                    for (int y = box.top; y < box.bottom; ++y)
+                        if (p.InkIn(CRect(box.left, y, box.right, y + 1), face) > 0) {
+                            first = first < 0 ? y : first;
+                            last = y;
+                        }
+                    ASSERT_GE(first, 0) << "no words in the box";
+                    EXPECT_GE(last - first + 1, em - 1) << "the words are cut";
+                    EXPECT_LE(last - first + 1, em);
+                    EXPECT_LT(last, box.bottom - 1) << "the words reach the box's bottom border";
+                    // Its frame runs round it, one pixel out.
+                    EXPECT_GT(p.Count(CRect(box.left, box.top - 1, box.right, box.top), kFrame), box.Width() / 2);
+                    EXPECT_GT(p.Count(CRect(box.left, box.bottom, box.right, box.bottom + 1), kFrame), box.Width() / 2);
+                }
+                ASSERT_GT(profit.top - 1, loss.bottom + 1) << "the frames touch";
+                EXPECT_EQ(p.Count(CRect(loss.left, loss.bottom + 1, loss.right, profit.top - 1), kFrame), 0);
+            }
+        }
+    }
+}

@@ -4,6 +4,7 @@
 // before anything is registered.
 
 #include <cmath>
+#include <string>
 
 #include "platform/wnd/Keyboard.h"
 #include "platform/wnd/SyntheticInput.h"
@@ -150,7 +151,7 @@ TEST_F(DlgOddStopsTest, TheLabelTogglesTheArmAndKeepsATypedLevel) {
 
     ClickOn(m_ticket.m_chkTakeProfit);
     EXPECT_TRUE(m_ticket.m_chkTakeProfit.m_bChecked);
-    EXPECT_EQ(Text(m_ticket.m_editTakeProfit), CString(u"1930.90")); // the default: 1930.40 + 0.50, up to ten points
+    EXPECT_EQ(Text(m_ticket.m_editTakeProfit), CString(u"1930.50")); // the default: the sell price 1930.00 + 0.50
 }
 
 // A stop input holding a text no order can carry is refused with the band of the stop, and nothing is registered.
@@ -312,6 +313,88 @@ TEST_F(DlgOddStopsTest, ALevelOutsideItsBandShowsNoFigure) {
         }
         EXPECT_EQ(text, CString(u"---"));
         EXPECT_EQ(value, 0);
+        const std::vector<CString> boxes = Submit();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Find(T(c.stopLoss ? 63441 : 63447)), 0) << CStringToUtf8(boxes[0]);
+        EXPECT_NE(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The band of a market order's stops runs from the price its position will close at (the sell price for a buy, the
+// buy price for a sell), as the platform checks them; a pending order's from its own price. At 1930.40 / 1930.00
+// with 0.50 the least distance, a level at the band's edge is shown black, gets its figure and goes out; one point
+// past it (or at the edge measured from the wrong side of the spread) is red, shows no figure and is refused.
+TEST_F(DlgOddStopsTest, TheStopBandIsMeasuredFromThePriceThePlatformChecks) {
+    constexpr int kMarket = -1;
+    const struct Case {
+        int side;        // 1 buy, 2 sell
+        int pendingKind; // kMarket, or 0 buy limit, 1 sell limit
+        const char16_t* price;
+        bool stopLoss;
+        const char* level;
+        bool refused;
+    } cases[] = {
+        {1, kMarket, nullptr, true, "1929.50", false}, // the sell price 1930.00 - 0.50
+        {1, kMarket, nullptr, true, "1929.51", true},
+        {1, kMarket, nullptr, true, "1929.90", true}, // the edge from the buy price: inside one spread
+        {1, kMarket, nullptr, false, "1930.50", false},
+        {1, kMarket, nullptr, false, "1930.49", true},
+        {2, kMarket, nullptr, true, "1930.90", false}, // the buy price 1930.40 + 0.50
+        {2, kMarket, nullptr, true, "1930.89", true},
+        {2, kMarket, nullptr, true, "1930.50", true}, // the edge from the sell price
+        {2, kMarket, nullptr, false, "1929.90", false},
+        {2, kMarket, nullptr, false, "1929.91", true},
+        {1, 0, u"1929.00", true, "1928.50", false}, // a buy limit's band runs from its price
+        {1, 0, u"1929.00", true, "1928.51", true},
+        {1, 0, u"1929.00", false, "1929.50", false},
+        {1, 0, u"1929.00", false, "1929.49", true},
+        {2, 1, u"1931.00", true, "1931.50", false},
+        {2, 1, u"1931.00", true, "1931.49", true},
+        {2, 1, u"1931.00", false, "1930.50", false},
+        {2, 1, u"1931.00", false, "1930.51", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.side == 1 ? "buy " : "sell ") + (c.pendingKind == kMarket ? "market " : "pending ") +
+                     (c.stopLoss ? "stop-loss " : "take-profit ") + c.level);
+        Open(c.side, c.pendingKind != kMarket);
+        if (c.pendingKind != kMarket) {
+            m_ticket.SendMessage(c.pendingKind == 0 ? WM_TICKET_KIND_BUYLIMIT : WM_TICKET_KIND_SELLLIMIT, 0, 0);
+            m_ticket.m_editPrice.SetWindowTextW(c.price);
+        }
+        if (!m_ticket.m_bExpanded)
+            m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+        m_ticket.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        m_ticket.ShowWindow(SW_SHOW);
+        PumpFor(20);
+        if (c.pendingKind == kMarket) {
+            EXPECT_EQ(m_ticket.m_strStopLossHint, CString(c.side == 1 ? u"≤1929.50" : u"≥1930.90"));
+            EXPECT_EQ(m_ticket.m_strTakeProfitHint, CString(c.side == 1 ? u"≥1930.50" : u"≤1929.90"));
+        }
+        CTradeEdit2& input = c.stopLoss ? m_ticket.m_editStopLoss : m_ticket.m_editTakeProfit;
+        TypeInto(c.stopLoss ? m_ticket.m_editTakeProfit : m_ticket.m_editStopLoss, "");
+        TypeInto(input, c.level);
+        ASSERT_TRUE(c.stopLoss ? m_ticket.m_chkStopLoss.m_bChecked : m_ticket.m_chkTakeProfit.m_bChecked);
+
+        Picture shot;
+        ASSERT_TRUE(shot.Take(m_ticket.m_hWnd, "ticket-stop-band"));
+        CRect box;
+        input.GetWindowRect(&box);
+        CRect window;
+        m_ticket.GetWindowRect(&window);
+        box.OffsetRect(-window.left, -window.top);
+        EXPECT_EQ(shot.Count(box, RGB(255, 0, 0)) > 0, c.refused) << "red colouring";
+        const CString& figure = c.stopLoss ? m_ticket.m_strStopLossProfit : m_ticket.m_strTakeProfitProfit;
+        EXPECT_EQ(figure == CString(u"---"), c.refused) << CStringToUtf8(figure);
+
+        if (!c.refused) {
+            const ZEP4_DATA_ORDER order = SubmitShown();
+            EXPECT_DOUBLE_EQ(c.stopLoss ? order.stoploss : order.takeprofit, std::stod(c.level));
+            continue;
+        }
         const std::vector<CString> boxes = Submit();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].Find(T(c.stopLoss ? 63441 : 63447)), 0) << CStringToUtf8(boxes[0]);

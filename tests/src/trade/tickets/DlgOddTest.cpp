@@ -476,8 +476,9 @@ TEST_F(DlgOddTest, DefaultLevelsAndPointsConversion) {
         const char16_t* stopLoss;
         const char16_t* takeProfit;
     } cases[] = {
-        {1, 1930.37, 1930.00, u"1929.80", u"1930.90"},
-        {2, 1930.40, 1930.00, u"1930.50", u"1929.50"},
+        // Measured from the price the position closes at (a buy's sell price), up or down to ten points.
+        {1, 1930.47, 1930.07, u"1929.50", u"1930.60"},
+        {2, 1930.37, 1929.97, u"1930.90", u"1929.80"},
     };
     for (const Case& c : cases) {
         Push(c.buy, c.sell, c.sell);
@@ -489,8 +490,8 @@ TEST_F(DlgOddTest, DefaultLevelsAndPointsConversion) {
         EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(c.stopLoss));
         EXPECT_EQ(Text(m_ticket.m_editTakeProfit), CString(c.takeProfit));
     }
-    // Points: a buy stop-loss of 1925.00 at 1930.00 with pip value 0.01 is 500 points, and back.
-    Push(1930.00, 1929.60, 1929.80);
+    // Points: a buy stop-loss of 1925.00 under the sell price 1930.00 with pip value 0.01 is 500 points, and back.
+    Push(1930.40, 1930.00, 1930.20);
     Open(1, false);
     m_ticket.m_chkStopLoss.m_bChecked = TRUE;
     m_ticket.SendMessage(WM_TICKET_STOPLOSS, 0, 0);
