@@ -161,7 +161,7 @@ WebReply WebServer::Impl::CheckThen(std::string person, std::string password, st
     WebReply reply;
     reply.check = std::make_shared<WebCheck>(WebCheck{
         std::move(person), PasswordCheck{std::move(password), std::move(stored), {}, {}, false}, standIns,
-        std::move(then), false});
+        std::move(then), false, nullptr});
     return reply;
 }
 

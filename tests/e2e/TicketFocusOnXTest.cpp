@@ -224,9 +224,11 @@ protected:
             EXPECT_EQ(CWnd::GetActiveWindow(), window);
             EXPECT_EQ(CWnd::GetFocus(), input) << "the click left the focus elsewhere";
             EXPECT_EQ(Text(*input), text);
-            for (CWnd* other : inputs)
-                if (other != input)
+            for (CWnd* other : inputs) {
+                if (other != input) {
                     EXPECT_EQ(Text(*other), before[other]) << "input " << other->GetDlgCtrlID() << " changed";
+                }
+            }
             ExpectShowsWhatItHolds(*input, name + "-" + std::to_string(input->GetDlgCtrlID()));
         }
     }

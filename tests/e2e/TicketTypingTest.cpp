@@ -194,10 +194,11 @@ void ExpectSpinArrows(CWnd* dialog, std::initializer_list<CWnd*> boxes, const st
         for (const CRect& arrow : {CRect(rc.right, rc.top, rc.right + 12, rc.top + 10),
                                    CRect(rc.right, rc.top + 10, rc.right + 12, rc.top + 20)}) {
             EXPECT_GT(shown.InkIn(arrow, frameFill), 60) << "no arrow drawn at " << arrow.left << "," << arrow.top;
-            if (enabled)
+            if (enabled) {
                 EXPECT_GE(shown.Count(arrow, [](COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 330; }),
                           4)
                     << "no glyph in the arrow at " << arrow.left << "," << arrow.top;
+            }
         }
     }
 }
