@@ -676,15 +676,17 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
             // The click hands the trade entry the pressed row's product and nothing else.
             for (const auto& entry : g_ticketEntries)
                 EXPECT_EQ(entry.first, code) << "a click on " << symbol << " reached the entry with another product";
-            if (kept)
+            if (kept) {
                 EXPECT_EQ(g_ticketEntries, (std::vector<std::pair<int, int>>{{code, 1}}))
                     << "the click did not hand the row's product to the entry";
+            }
             CDlgOdd* ticket = nullptr;
             const bool shown = !g_ticketEntries.empty() &&
                                PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); },
                                          3000);
-            if (kept)
+            if (kept) {
                 EXPECT_TRUE(shown) << "no ticket opened";
+            }
             if (!shown)
                 continue;
             ++opened;
@@ -699,9 +701,10 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
             EXPECT_EQ(ticket->m_strSymbol, CTradeData::GetInstance()->MapSymbolCode(product->strTradeCode));
             EXPECT_EQ(ticket->m_nDirection, 0) << "a sell price opened a buy ticket";
             const int chosen = ticket->m_comboProduct.GetCurSel();
-            if (chosen >= 0)
+            if (chosen >= 0) {
                 EXPECT_EQ(ticket->m_comboProduct.GetItemData(chosen), product->pSymbol->id)
                     << "the product box shows another product";
+            }
             if (keepSilver && symbol.find("XAG") != std::string::npos && !silverTicket) {
                 silverTicket = ticket;
                 return opened;

@@ -173,17 +173,9 @@ protected:
 
     // The ticket, opened by a click of the pointer on gold's buy price in the quote list.
     CDlgOdd* OpenTicketFromQuoteList() {
-        CRect cell;
-        if (!PricedGoldBuyCell(report, cell)) {
-            ADD_FAILURE() << "no priced gold row in the quote list";
-            return nullptr;
-        }
-        PointerClick(grid, cell.CenterPoint());
-        CDlgOdd* ticket = nullptr;
-        EXPECT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000))
-            << "the price cell opened no order ticket";
+        CDlgOdd* ticket = TicketFromGoldBuyPrice(report, [&](CPoint at) { PointerClick(grid, at); });
         PumpFor(300);
-        return ticket && ticket->IsWindowVisible() ? ticket : nullptr;
+        return ticket;
     }
     // A click of the pointer on the main window's chart, where the trader reads a level.
     void LookAtTheChart() {

@@ -150,16 +150,7 @@ protected:
     }
     // The ticket, opened by a click on the gold row's buy price in the quote list.
     CDlgOdd* OpenTicketFromQuoteList() {
-        CRect cell;
-        if (!PricedGoldBuyCell(report, cell)) {
-            ADD_FAILURE() << "no priced gold row in the quote list";
-            return nullptr;
-        }
-        ClickAt(grid, cell.CenterPoint());
-        CDlgOdd* ticket = nullptr;
-        EXPECT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000))
-            << "the price cell opened no order ticket";
-        return ticket && ticket->IsWindowVisible() ? ticket : nullptr;
+        return TicketFromGoldBuyPrice(report, [&](CPoint at) { ClickAt(grid, at); });
     }
     // The ticket expanded by its button, with the stop inputs in view.
     static void Expand(CDlgOdd* ticket) {

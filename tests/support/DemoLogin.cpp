@@ -31,6 +31,7 @@
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "support/XDisplay.h"
+#include "trade/tickets/DlgOdd.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
 #include "tradedata/TradeData.h"
@@ -91,6 +92,21 @@ bool PricedGoldBuyCell(CReportView* report, CRect& cell, int ms) {
         },
         ms);
     return priced && grid->GetCellRect(goldRow, buyColumn, &cell);
+}
+
+CDlgOdd* TicketFromGoldBuyPrice(CReportView* report, const std::function<void(CPoint)>& click) {
+    CRect cell;
+    if (!PricedGoldBuyCell(report, cell)) {
+        ADD_FAILURE() << "no priced gold row in the quote list";
+        return nullptr;
+    }
+    click(cell.CenterPoint());
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    CDlgOdd* ticket = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return controller && (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); },
+                          5000))
+        << "the price cell opened no order ticket";
+    return ticket && ticket->IsWindowVisible() ? ticket : nullptr;
 }
 
 CReportView* FirstQuoteList(CMainFrame* frame) {

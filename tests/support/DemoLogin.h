@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "support/Picture.h"
 
 class CDlgLogin;
+class CDlgOdd;
 class CKLineView;
 class CMainFrame;
 class CReportView;
@@ -44,6 +46,9 @@ void Click(CWnd* wnd);
 // The gold row's buy-price cell of the quote list (in the grid's client coordinates) once that row shows a price;
 // false when none came within `ms`.
 bool PricedGoldBuyCell(CReportView* report, CRect& cell, int ms = 20000);
+// The order ticket a click on the gold row's buy price opens: `click` delivers the click at that point of the grid's
+// client area; null (with a failed expectation) when no priced row or no ticket came.
+CDlgOdd* TicketFromGoldBuyPrice(CReportView* report, const std::function<void(CPoint)>& click);
 // The main view's chart views, in the view's order.
 std::vector<CKLineView*> ChartViews(CMainFrame* frame);
 // The main view's first quote list, null when the page has none.
