@@ -908,12 +908,13 @@ TEST_F(DesktopTicketTypingLight, TheStopBandShownIsTheOneThePlatformTakes) {
 }
 
 TEST_F(DesktopTicketTyping, ArrowsShowBesideEveryNumberBox) {
-    ArrowsShowInEveryWindow("dark");
+    ASSERT_FALSE(CConfig::GetInstance()->IsWhiteTheme());
+    ASSERT_NO_FATAL_FAILURE(ArrowsShowInEveryWindow("dark"));
 }
 
 TEST_F(DesktopTicketTypingLight, ArrowsShowBesideEveryNumberBox) {
     ASSERT_TRUE(CConfig::GetInstance()->IsWhiteTheme());
-    ArrowsShowInEveryWindow("light");
+    ASSERT_NO_FATAL_FAILURE(ArrowsShowInEveryWindow("light"));
 }
 
 } // namespace ticket_typing

@@ -50,7 +50,7 @@ CSize BitmapSize(CBitmap* pBitmap) {
 // The colour of a header picture that a heading must read against: of the rows above its bottom one (the edge line,
 // which the borders draw over), the lightest pixel of a dark picture or the darkest of a light one. Black for a
 // picture without pixels.
-COLORREF HardestFillOf(CBitmap* pBitmap) {
+COLORREF MeasureHardestFill(CBitmap* pBitmap) {
     const CSize size = BitmapSize(pBitmap);
     const int rows = size.cy > 1 ? size.cy - 1 : size.cy;
     if (size.cx <= 0 || rows <= 0)
@@ -78,6 +78,27 @@ COLORREF HardestFillOf(CBitmap* pBitmap) {
     }
     const long long pixels = static_cast<long long>(size.cx) * rows;
     return sum / pixels < 10 * 128 ? lightest : darkest;
+}
+
+// MeasureHardestFill, measured once per picture: every header cell of every paint asks, and a grid has one picture
+// (or a few). Interface thread only.
+COLORREF HardestFillOf(CBitmap* pBitmap) {
+    struct Measured {
+        HGDIOBJ handle;
+        CSize size;
+        COLORREF fill;
+    };
+    static std::vector<Measured> s_measured;
+    const HGDIOBJ handle = pBitmap->GetSafeHandle();
+    const CSize size = BitmapSize(pBitmap);
+    for (const Measured& m : s_measured)
+        if (m.handle == handle && m.size == size)
+            return m.fill;
+    const COLORREF fill = MeasureHardestFill(pBitmap);
+    if (s_measured.size() >= 8)
+        s_measured.erase(s_measured.begin());
+    s_measured.push_back({handle, size, fill});
+    return fill;
 }
 
 void FillGrown(CDC* pDC, const CRect& rect, COLORREF clr) {
