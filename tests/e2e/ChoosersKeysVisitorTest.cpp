@@ -656,6 +656,15 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
             if (symbol.empty() || !grid->GetCellRect(row, sellColumn(), &cell) || cell.bottom > client.bottom)
                 continue;
             SCOPED_TRACE(symbol);
+            // A price of a quote not filled yet opens nothing: the row's quote comes first (slow after a login on a
+            // busy machine).
+            EXPECT_TRUE(PumpUntil(
+                [&] {
+                    const MarketQuote* q = report->m_gridManager.QuoteOfCode(code);
+                    return q && q->m_bValid;
+                },
+                20000))
+                << "the row's quote never came";
             CPoint at = cell.CenterPoint();
             grid->ClientToScreen(&at);
             if (!SimulateMouseInput(WM_MOUSEMOVE, at) || !SimulateMouseInput(WM_LBUTTONDOWN, at)) {

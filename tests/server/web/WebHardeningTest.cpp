@@ -355,14 +355,14 @@ TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
     EXPECT_EQ(spent[2], spent[0]);
     EXPECT_EQ(spent[3], 0u);
     // The answer times tell the phones apart no better than the machine's noise: each phone's median ratio to its
-    // rounds is within a fifth of 1. A phone of no one answered 30 % late (last round's fault: 205 ms against
-    // 143-173, which the former test, medians within a factor of three, let through), at once, or a phone of two
-    // accounts checked twice as long, stands out.
+    // rounds is within a quarter of 1 (a machine running eight tests at once drifted to 0.79). A phone of no one
+    // answered 30 % late (last round's fault: 205 ms against 143-173, which the former test, medians within a factor
+    // of three, let through), at once, or a phone of two accounts checked twice as long, stands out.
     for (size_t i = 0; i < phones.size(); ++i) {
         const double ratio = median(ratios[i]);
         RecordProperty("median_ratio_permille_" + phones[i], static_cast<int>(ratio * 1000));
-        EXPECT_GT(ratio, 1 / 1.2) << phones[i];
-        EXPECT_LT(ratio, 1.2) << phones[i];
+        EXPECT_GT(ratio, 1 / 1.25) << phones[i];
+        EXPECT_LT(ratio, 1.25) << phones[i];
     }
     // The right password still finds its accounts and tells which of them it matches.
     const Json::Value own = CustomerQuery("13800000001", "demo0001");
