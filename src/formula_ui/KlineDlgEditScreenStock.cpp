@@ -95,6 +95,16 @@ CKLineData& Bars() {
     return CData::GetInstance()->m_kline;
 }
 
+// A parameter's new default. The charts read the per-period table, so the periods that still hold the old default
+// take the new one; a value set for a period in the parameter window stays.
+void ChangeDefault(CFormularContent& f, int i, float value) {
+    if (static_cast<std::size_t>(i) < f.m_arrPeriodValue.size())
+        for (float& periodValue : f.m_arrPeriodValue[static_cast<std::size_t>(i)].fValue)
+            if (periodValue == f.m_fDefault[i])
+                periodValue = value;
+    f.m_fDefault[i] = value;
+}
+
 } // namespace
 
 CKlineDlgEditScreenStock::CKlineDlgEditScreenStock(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent) {
@@ -491,7 +501,7 @@ void CKlineDlgEditScreenStock::OnOK() {
         f.m_fMax[i] = static_cast<float>(_wtof(row[FORMULA_PARAM_MAX]));
         f.m_fMin[i] = static_cast<float>(_wtof(row[FORMULA_PARAM_MIN]));
         if (m_nPeriodSlot == -1)
-            f.m_fDefault[i] = static_cast<float>(_wtof(row[FORMULA_PARAM_DEFAULT]));
+            ChangeDefault(f, i, static_cast<float>(_wtof(row[FORMULA_PARAM_DEFAULT])));
     }
 
     GetDlgItemText(IDC_FORMULA, f.m_strFormula);
