@@ -42,6 +42,7 @@ constexpr int kMaxNameLength = 10;
 constexpr int kEntryBackground = 48;
 constexpr int kEntryParamFrame = 166;
 constexpr int kEntryButtonText = 89;
+constexpr int kEntryTabSelFill = 91; // the selected tab's ground, as in the formula manager's tab bar
 constexpr int kButtonCount = 8;
 constexpr int kParamEditsShown = 4;
 constexpr int kPageRows = 4;
@@ -177,6 +178,7 @@ void CKlineDlgEditScreenStock::CreateButtons() {
     m_tabParams.m_clrBackground = colours->GetColor(kEntryBackground);
     m_tabParams.m_clrText = colours->GetColor(kEntryButtonText);
     m_tabParams.m_clrSelText = colours->GetColor(kEntryButtonText);
+    m_tabParams.m_clrSelFill = colours->GetColor(kEntryTabSelFill);
     m_tabParams.m_clrUnderline = colours->GetColor(kEntryParamFrame);
     m_tabParams.m_clrLine = colours->GetColor(kEntryParamFrame);
     m_tabParams.AddTab(LoadResText(kTextPage1), FALSE);

@@ -3,6 +3,7 @@
 #include "FormulaUiTestSupport.h"
 #include "formula/FormularCompute.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
+#include "support/Contrast.h"
 #include "support/Picture.h"
 #include "ui/skin/PngButtonEx.h"
 #include "src/ui/skin/SkinWndSupport.h"
@@ -497,6 +498,28 @@ TEST_F(FormulaEditorTest, InsertColourAndPicture) {
             const int ox = origin.x - rcWindow.left, oy = origin.y - rcWindow.top;
             background = WindowPixel(d, ox + 3, oy + 3);
             frame = WindowPixel(d, ox + 11, oy + 180);
+            // The parameter pages' tab bar follows the skin: the selected tab's words read on its own ground, as
+            // do the labels on the dialog's.
+            Picture picture;
+            ASSERT_TRUE(CaptureWindowPixels(d.m_hWnd, picture.pixels, picture.width, picture.height));
+            auto inWindow = [&](CWnd& control, CRect rc) {
+                control.ClientToScreen(&rc);
+                rc.OffsetRect(-rcWindow.left, -rcWindow.top);
+                return rc;
+            };
+            CRect tab = inWindow(d.m_tabParams, CRect(d.m_tabParams.GetTabs()[0].rect));
+            tab.DeflateRect(2, 2);
+            const COLORREF selFill = CColorManager::GetInstance()->GetColor(91);
+            EXPECT_EQ(Contrast::BackgroundIn(picture, tab), selFill);
+            EXPECT_GE(Contrast::OfGlyph(picture, tab, selFill), Contrast::kFigure);
+            CWnd* label = d.GetDlgItem(1054);
+            ASSERT_NE(label, nullptr);
+            CRect rcLabel;
+            label->GetClientRect(&rcLabel);
+            const CRect labelBox = inWindow(*label, rcLabel);
+            EXPECT_EQ(Contrast::BackgroundIn(picture, labelBox), CColorManager::GetInstance()->GetColor(48));
+            EXPECT_GE(Contrast::OfGlyph(picture, labelBox, CColorManager::GetInstance()->GetColor(48)),
+                      Contrast::kFigure);
             d.EndDialog(IDCANCEL);
         };
         dlg.DoModal();
