@@ -109,8 +109,8 @@ void CKlineTreeCtl::FillTree(bool bExpand, int nView) {
                 f->m_strGroup = StoredAllGroup();
             const auto found = std::find(storedGroups.begin(), storedGroups.end(), StoredStoreWord(f->m_strGroup));
             // A group not listed goes under the last one.
-            const std::size_t at =
-                found != storedGroups.end() ? static_cast<std::size_t>(found - storedGroups.begin()) : groupItems.size() - 1;
+            const std::size_t at = found != storedGroups.end() ? static_cast<std::size_t>(found - storedGroups.begin())
+                                                               : groupItems.size() - 1;
             if (IsCommonOwnPane(*f))
                 ++m_nCommonSubCount;
             InsertFormulaItem(f, groupItems[at]);

@@ -259,7 +259,7 @@ TEST_F(FormulaEditorTest, ParametersLinesAndThePerPeriodTable) {
 TEST_F(FormulaEditorTest, AChangedDefaultReachesThePeriodsThatKeptTheOldOne) {
     struct Case {
         const char* what;
-        const char16_t* typed;   // the default typed
+        const char16_t* typed; // the default typed
         float typedValue;
         float ownValue;          // slot 3's value before, set for that period alone unless it is the old default 5
         float expectedElsewhere; // what the chart reads on every other period
