@@ -12,8 +12,6 @@
 #include "formula_ui/KlineDlgEditScreenStock.h"
 #include "formula_ui/KlineIndicatorsManage.h"
 #include "frame/MainFrame.h"
-#include "frame/MainView.h"
-#include "layout/BusinessWndTree.h"
 #include "marketdata/Data.h"
 #include "src/formula_ui/FormulaUiTestSupport.h"
 #include "support/DemoLogin.h"
@@ -65,11 +63,9 @@ TEST_F(DemoFormulaDefault, AnOwnIndicatorsDefaultChangedBeforeItsFirstUseIsTheOn
     LogInAsUser();
     if (HasFatalFailure())
         return;
-    std::vector<IBusinessWnd*> charts;
-    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 2, charts);
+    const std::vector<CKLineView*> charts = ChartViews(m_frame);
     ASSERT_FALSE(charts.empty());
-    auto* chart = dynamic_cast<CKLineView*>(charts.front());
-    ASSERT_NE(chart, nullptr);
+    CKLineView* chart = charts.front();
     ASSERT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.m_bars.nVisible > 20; }, 20000));
     CKLineData& store = CData::GetInstance()->m_kline;
     ASSERT_EQ(store.FindFormula(kOwnName), nullptr);
@@ -77,12 +73,7 @@ TEST_F(DemoFormulaDefault, AnOwnIndicatorsDefaultChangedBeforeItsFirstUseIsTheOn
     // The manager from its menu command: New with the default 10, then Modify of the new definition to 14.
     formula_ui_test::ModalScript script;
     script.steps = {
-        [](CWnd* w) {
-            auto* manager = dynamic_cast<CKlineIndicatorsManage*>(w);
-            if (manager)
-                manager->PostMessage(CKlineIndicatorsManage::WM_NEW);
-            return manager != nullptr;
-        },
+        formula_ui_test::FormulaManagerPosts(CKlineIndicatorsManage::WM_NEW),
         EditorTypes(u"10", true),
         [&](CWnd* w) {
             auto* manager = dynamic_cast<CKlineIndicatorsManage*>(w);
@@ -95,12 +86,7 @@ TEST_F(DemoFormulaDefault, AnOwnIndicatorsDefaultChangedBeforeItsFirstUseIsTheOn
             return true;
         },
         EditorTypes(u"14", false),
-        [](CWnd* w) {
-            auto* manager = dynamic_cast<CKlineIndicatorsManage*>(w);
-            if (manager)
-                manager->PostMessage(WM_FORMULA_DLG_OK);
-            return manager != nullptr;
-        },
+        formula_ui_test::FormulaManagerPosts(WM_FORMULA_DLG_OK),
     };
     script.Start();
     m_frame->SendMessage(WM_COMMAND, FORMULA_CMD_MANAGE, 0);
