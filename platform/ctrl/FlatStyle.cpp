@@ -31,6 +31,14 @@ public:
                 QProxyStyle::drawPrimitive(element, &copy, painter, widget);
                 return;
             }
+            // An item of a list or tree draws its selection from the view item's own fields: a plain copy would
+            // leave the selected row without its highlight under the highlight's white text.
+            if (auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option)) {
+                QStyleOptionViewItem copy(*item);
+                copy.state &= ~State_HasFocus;
+                QProxyStyle::drawPrimitive(element, &copy, painter, widget);
+                return;
+            }
             QStyleOption copy(*option);
             copy.state &= ~State_HasFocus;
             QProxyStyle::drawPrimitive(element, &copy, painter, widget);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "formula/FormulaText.h"
 #include "platform/Encoding.h"
@@ -36,6 +37,12 @@ constexpr int kAnswerYes = 6;         // a plain box's "yes"
 bool g_bCurrentLayout = false;
 int g_nFileVersion = 0;
 std::vector<CString> g_groups[FORMULA_GROUP_LISTS];
+
+// The all-indicators group that starts the indicator group list, in the form the definitions store their groups
+// in: in the interface's language it would stand beside the stored form as a second group of the same shown name.
+CString AllGroupStoredName() {
+    return StoredStoreWord(FormulaResText(FORMULA_TEXT_ALL_GROUPS));
+}
 
 // The first fault of a damaged archive.
 struct ArchiveError {};
@@ -529,7 +536,7 @@ ReadResult ReadStoreFile(const CString& strPath, CFormulaList& list) {
             g_bCurrentLayout = true;
             count = ar.Int();
         }
-        GetFormulaGroupList(0).assign(1, FormulaResText(FORMULA_TEXT_ALL_GROUPS));
+        GetFormulaGroupList(0).assign(1, AllGroupStoredName());
         bOk = ReadStoreObjects(ar, count, list);
     } catch (const ArchiveError&) {
         bOk = false;
@@ -618,7 +625,7 @@ void RemoveFormulaFromGroup(const CString& strName, int k) {
 }
 
 void RebuildFormulaGroupList(CFormulaList& list) {
-    g_groups[0].assign(1, FormulaResText(FORMULA_TEXT_ALL_GROUPS));
+    g_groups[0].assign(1, AllGroupStoredName());
     for (int i = 0; i < list.GetCount(); ++i) {
         CFormularContent* d = list.GetAt(i);
         d->m_strDescriptionLang[0] = d->m_strDescription;

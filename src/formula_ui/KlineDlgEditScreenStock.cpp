@@ -42,6 +42,7 @@ constexpr int kMaxNameLength = 10;
 constexpr int kEntryBackground = 48;
 constexpr int kEntryParamFrame = 166;
 constexpr int kEntryButtonText = 89;
+constexpr int kEntryTabSelFill = 91; // the selected tab's ground, as in the formula manager's tab bar
 constexpr int kButtonCount = 8;
 constexpr int kParamEditsShown = 4;
 constexpr int kPageRows = 4;
@@ -93,6 +94,16 @@ int CurrentLangType() {
 
 CKLineData& Bars() {
     return CData::GetInstance()->m_kline;
+}
+
+// A parameter's new default. The charts read the per-period table, so the periods that still hold the old default
+// take the new one; a value set for a period in the parameter window stays.
+void ChangeDefault(CFormularContent& f, int i, float value) {
+    if (static_cast<std::size_t>(i) < f.m_arrPeriodValue.size())
+        for (float& periodValue : f.m_arrPeriodValue[static_cast<std::size_t>(i)].fValue)
+            if (periodValue == f.m_fDefault[i])
+                periodValue = value;
+    f.m_fDefault[i] = value;
 }
 
 } // namespace
@@ -167,6 +178,7 @@ void CKlineDlgEditScreenStock::CreateButtons() {
     m_tabParams.m_clrBackground = colours->GetColor(kEntryBackground);
     m_tabParams.m_clrText = colours->GetColor(kEntryButtonText);
     m_tabParams.m_clrSelText = colours->GetColor(kEntryButtonText);
+    m_tabParams.m_clrSelFill = colours->GetColor(kEntryTabSelFill);
     m_tabParams.m_clrUnderline = colours->GetColor(kEntryParamFrame);
     m_tabParams.m_clrLine = colours->GetColor(kEntryParamFrame);
     m_tabParams.AddTab(LoadResText(kTextPage1), FALSE);
@@ -491,7 +503,7 @@ void CKlineDlgEditScreenStock::OnOK() {
         f.m_fMax[i] = static_cast<float>(_wtof(row[FORMULA_PARAM_MAX]));
         f.m_fMin[i] = static_cast<float>(_wtof(row[FORMULA_PARAM_MIN]));
         if (m_nPeriodSlot == -1)
-            f.m_fDefault[i] = static_cast<float>(_wtof(row[FORMULA_PARAM_DEFAULT]));
+            ChangeDefault(f, i, static_cast<float>(_wtof(row[FORMULA_PARAM_DEFAULT])));
     }
 
     GetDlgItemText(IDC_FORMULA, f.m_strFormula);

@@ -1,5 +1,6 @@
 #include "formula_ui/KlineTreeCtl.h"
 
+#include <algorithm>
 #include <map>
 
 #include "formula_ui/DocIcons.h"
@@ -29,6 +30,11 @@ constexpr char16_t kExportExt[] = u".xj";
 
 CKLineData& Bars() {
     return CData::GetInstance()->m_kline;
+}
+
+// The all-indicators group as the store keeps group names.
+CString StoredAllGroup() {
+    return StoredStoreWord(LoadResText(kTextAllGroup));
 }
 
 // Formula items carry their definition; group items 0.
@@ -81,25 +87,30 @@ void CKlineTreeCtl::FillTree(bool bExpand, int nView) {
     const LOGFONT font = TreeFont();
     std::vector<CString>& groups = GetFormulaGroupList(0);
     if (groups.empty())
-        groups.push_back(LoadResText(kTextAllGroup));
+        groups.push_back(StoredAllGroup());
 
     if (nView == VIEW_GROUPED) {
+        // One group item per stored group: a list that holds a group in its stored form and in the interface's
+        // words (written by an earlier version) would otherwise show two items of one name.
+        std::vector<CString> storedGroups;
         std::vector<HTREEITEM> groupItems;
         for (const CString& group : groups) {
-            HTREEITEM h = InsertItem(LoadStoreWord(group), kGroupImage, kGroupImage, TVI_ROOT, TVI_LAST);
+            const CString stored = StoredStoreWord(group);
+            if (std::find(storedGroups.begin(), storedGroups.end(), stored) != storedGroups.end())
+                continue;
+            HTREEITEM h = InsertItem(LoadStoreWord(stored), kGroupImage, kGroupImage, TVI_ROOT, TVI_LAST);
             SetItemData(h, 0);
             SetItemColorFont(h, Color_Font{kGroupColor, font});
+            storedGroups.push_back(stored);
             groupItems.push_back(h);
         }
         for (auto& [name, f] : byName) {
             if (f->m_strGroup.IsEmpty())
-                f->m_strGroup = StoredStoreWord(LoadResText(kTextAllGroup));
-            std::size_t at = groupItems.size() - 1; // a group not listed goes under the last one
-            for (std::size_t g = 0; g < groups.size(); ++g)
-                if (StoredStoreWord(groups[g]) == f->m_strGroup) {
-                    at = g;
-                    break;
-                }
+                f->m_strGroup = StoredAllGroup();
+            const auto found = std::find(storedGroups.begin(), storedGroups.end(), StoredStoreWord(f->m_strGroup));
+            // A group not listed goes under the last one.
+            const std::size_t at = found != storedGroups.end() ? static_cast<std::size_t>(found - storedGroups.begin())
+                                                               : groupItems.size() - 1;
             if (IsCommonOwnPane(*f))
                 ++m_nCommonSubCount;
             InsertFormulaItem(f, groupItems[at]);
@@ -147,7 +158,7 @@ CString CKlineTreeCtl::StoredGroupOf(HTREEITEM hGroup) const {
     const CString shown = GetItemText(hGroup);
     for (const CString& group : GetFormulaGroupList(0))
         if (LoadStoreWord(group) == shown)
-            return group;
+            return StoredStoreWord(group);
     return shown;
 }
 
@@ -160,13 +171,13 @@ bool CKlineTreeCtl::NewFormula() {
     else if (isGroup)
         group = StoredGroupOf(selected);
     else
-        group = LoadResText(kTextAllGroup);
+        group = StoredAllGroup();
 
     CFormularContent* f = OpenEditor(nullptr, CString(), group);
     if (!f)
         return false;
     if (f->m_strGroup.IsEmpty())
-        f->m_strGroup = LoadResText(kTextAllGroup);
+        f->m_strGroup = StoredAllGroup();
     AddFormulaToGroup(f->m_strGroup, 0);
 
     HTREEITEM parent = selected;

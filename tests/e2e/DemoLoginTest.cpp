@@ -428,12 +428,7 @@ TEST_F(DemoLoginEndToEnd, AFormulaWrittenInTheManagerIsDrawnByTheChartAndKept) {
     formula_ui_test::ModalScript script;
     CString verdict;
     script.steps = {
-        [](CWnd* w) {
-            auto* manager = dynamic_cast<CKlineIndicatorsManage*>(w);
-            if (manager)
-                manager->PostMessage(CKlineIndicatorsManage::WM_NEW);
-            return manager != nullptr;
-        },
+        formula_ui_test::FormulaManagerPosts(CKlineIndicatorsManage::WM_NEW),
         [&](CWnd* w) {
             auto* editor = dynamic_cast<CKlineDlgEditIndecator*>(w);
             if (!editor)
@@ -446,12 +441,7 @@ TEST_F(DemoLoginEndToEnd, AFormulaWrittenInTheManagerIsDrawnByTheChartAndKept) {
             editor->PostMessage(WM_FORMULA_DLG_OK);
             return true;
         },
-        [](CWnd* w) {
-            auto* manager = dynamic_cast<CKlineIndicatorsManage*>(w);
-            if (manager)
-                manager->PostMessage(WM_FORMULA_DLG_OK);
-            return manager != nullptr;
-        },
+        formula_ui_test::FormulaManagerPosts(WM_FORMULA_DLG_OK),
     };
     script.Start();
     m_frame->SendMessage(WM_COMMAND, FORMULA_CMD_MANAGE, 0);

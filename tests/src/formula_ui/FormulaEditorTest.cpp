@@ -3,6 +3,7 @@
 #include "FormulaUiTestSupport.h"
 #include "formula/FormularCompute.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
+#include "support/Contrast.h"
 #include "support/Picture.h"
 #include "ui/skin/PngButtonEx.h"
 #include "src/ui/skin/SkinWndSupport.h"
@@ -252,6 +253,44 @@ TEST_F(FormulaEditorTest, ParametersLinesAndThePerPeriodTable) {
     }
 }
 
+// A default changed in the editor is what the charts draw with: every period still at the old default takes the
+// new one (an own indicator made with 10 and edited to 14 before its first use draws with 14 on every period); a
+// value set for one period in the parameter window stays.
+TEST_F(FormulaEditorTest, AChangedDefaultReachesThePeriodsThatKeptTheOldOne) {
+    struct Case {
+        const char* what;
+        const char16_t* typed; // the default typed
+        float typedValue;
+        float ownValue;          // slot 3's value before, set for that period alone unless it is the old default 5
+        float expectedElsewhere; // what the chart reads on every other period
+        float expectedSlot3;
+    };
+    const Case cases[] = {
+        {"never set for a period", u"14", 14.0f, 5.0f, 14.0f, 14.0f},
+        {"one period set on its own", u"14", 14.0f, 33.0f, 14.0f, 33.0f},
+        {"the default unchanged", u"5", 5.0f, 33.0f, 5.0f, 33.0f},
+    };
+    SetFormulaPeriodKeys({1, 5, 15, 30, 60});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store().m_listFormula.RemoveAll();
+        CFormularContent* f = AddEditorDefinition(u"MOM1", u"a:close-ref(close,n)");
+        f->m_arrPeriodValue[0].fValue[3] = c.ownValue;
+        Scripted<Editor> dlg;
+        dlg.m_strOrigName = u"MOM1";
+        dlg.script = [&](Scripted<Editor>& d) {
+            SetText(d, CKlineDlgEditScreenStock::kParamIds[0][3], c.typed);
+            d.SendMessage(WM_FORMULA_DLG_OK);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(f->m_fDefault[0], c.typedValue);
+        for (const int period : {1, 5, 15, 60, 1440})
+            EXPECT_EQ(GetFormulaParamValue(0, period, f), c.expectedElsewhere) << period;
+        EXPECT_EQ(GetFormulaParamValue(0, 30, f), c.expectedSlot3);
+    }
+    SetFormulaPeriodKeys({});
+}
+
 TEST_F(FormulaEditorTest, FrequentlyUsedOwnPaneCount) {
     struct Case {
         int wasCommon, wasMain, isCommon, isMain, change;
@@ -459,6 +498,28 @@ TEST_F(FormulaEditorTest, InsertColourAndPicture) {
             const int ox = origin.x - rcWindow.left, oy = origin.y - rcWindow.top;
             background = WindowPixel(d, ox + 3, oy + 3);
             frame = WindowPixel(d, ox + 11, oy + 180);
+            // The parameter pages' tab bar follows the skin: the selected tab's words read on its own ground, as
+            // do the labels on the dialog's.
+            Picture picture;
+            ASSERT_TRUE(CaptureWindowPixels(d.m_hWnd, picture.pixels, picture.width, picture.height));
+            auto inWindow = [&](CWnd& control, CRect rc) {
+                control.ClientToScreen(&rc);
+                rc.OffsetRect(-rcWindow.left, -rcWindow.top);
+                return rc;
+            };
+            CRect tab = inWindow(d.m_tabParams, CRect(d.m_tabParams.GetTabs()[0].rect));
+            tab.DeflateRect(2, 2);
+            const COLORREF selFill = CColorManager::GetInstance()->GetColor(91);
+            EXPECT_EQ(Contrast::BackgroundIn(picture, tab), selFill);
+            EXPECT_GE(Contrast::OfGlyph(picture, tab, selFill), Contrast::kFigure);
+            CWnd* label = d.GetDlgItem(1054);
+            ASSERT_NE(label, nullptr);
+            CRect rcLabel;
+            label->GetClientRect(&rcLabel);
+            const CRect labelBox = inWindow(*label, rcLabel);
+            EXPECT_EQ(Contrast::BackgroundIn(picture, labelBox), CColorManager::GetInstance()->GetColor(48));
+            EXPECT_GE(Contrast::OfGlyph(picture, labelBox, CColorManager::GetInstance()->GetColor(48)),
+                      Contrast::kFigure);
             d.EndDialog(IDCANCEL);
         };
         dlg.DoModal();

@@ -14,6 +14,7 @@
 #include "formula_ui/KlineDlgEditScreenStock.h"
 #include "formula_ui/KlineIndicatorsManage.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "support/Contrast.h"
 #include "textres/TextRes.h"
 
 namespace {
@@ -57,6 +58,43 @@ CRect ClientRectOf(CWnd& dlg, CWnd& child) {
     child.GetWindowRect(&rc);
     dlg.ScreenToClient(&rc);
     return rc;
+}
+
+// The selected row of the tree as the dialog shows it: the band of rows in the highlight's colour, its words'
+// contrast on it and the ink they leave there, and the item the band's middle hits.
+struct SelectedRow {
+    CRect band;
+    double contrast = 1.0;
+    int ink = 0;
+    HTREEITEM hit = nullptr;
+};
+
+SelectedRow MeasureSelectedRow(CKlineIndicatorsManage& d) {
+    SelectedRow row;
+    Picture picture;
+    if (!CaptureWindowPixels(d.m_hWnd, picture.pixels, picture.width, picture.height))
+        return row;
+    CRect tree;
+    d.m_tree.GetWindowRect(&tree);
+    CRect window;
+    d.GetWindowRect(&window);
+    tree.OffsetRect(-window.left, -window.top);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    const int probe = tree.right - 8; // right of every item's words, inside the row
+    for (int y = tree.top; y < tree.bottom; ++y)
+        if (picture.At(probe, y) == highlight) {
+            if (row.band.IsRectEmpty())
+                row.band = CRect(tree.left + 2, y, tree.right - 2, y + 1);
+            row.band.bottom = y + 1;
+        }
+    if (row.band.IsRectEmpty())
+        return row;
+    row.contrast = Contrast::OfGlyph(picture, row.band, highlight);
+    row.ink = picture.Count(row.band, [&](COLORREF c) { return Contrast::Ratio(c, highlight) >= 3.0; });
+    CPoint middle(row.band.CenterPoint().x + window.left, row.band.CenterPoint().y + window.top);
+    d.m_tree.ScreenToClient(&middle);
+    row.hit = d.m_tree.HitTest(middle);
+    return row;
 }
 
 class FormulaManagerTest : public FormulaUiTest {
@@ -399,9 +437,17 @@ TEST_F(FormulaManagerTest, PicturesInBothThemes) {
         dlg.script = [&](Manager& d) {
             d.m_tab.SetCurSel(1);
             PumpFor(20);
+            d.m_tree.SetFocus();
             d.m_tree.SelectItem(FindRoot(d.m_tree, u"KDJ"));
             PumpFor(20);
             EXPECT_FALSE(SaveWindow(d, theme ? "formula_manager_light" : "formula_manager_dark").empty());
+            // The selected definition reads in the highlight: its name in white on the selection's blue.
+            const SelectedRow kdj = MeasureSelectedRow(d);
+            EXPECT_GE(kdj.band.Height(), 12);
+            EXPECT_LE(kdj.band.Height(), 30);
+            EXPECT_EQ(kdj.hit, d.m_tree.GetSelectedItem());
+            EXPECT_GE(kdj.contrast, Contrast::kFigure);
+            EXPECT_GT(kdj.ink, 30);
             std::vector<std::uint32_t> pixels;
             int width = 0, height = 0;
             ASSERT_TRUE(CaptureWindowPixels(d.m_hWnd, pixels, width, height));
@@ -428,6 +474,12 @@ TEST_F(FormulaManagerTest, PicturesInBothThemes) {
             for (HTREEITEM h = d.m_tree.GetRootItem(); h; h = d.m_tree.GetNextSiblingItem(h))
                 d.m_tree.Expand(h, TVE_EXPAND);
             EXPECT_FALSE(SaveWindow(d, theme ? "formula_manager_groups_light" : "formula_manager_groups_dark").empty());
+            // The first group, selected when the view opens, shows its name while it is open.
+            const SelectedRow group = MeasureSelectedRow(d);
+            EXPECT_EQ(d.m_tree.GetSelectedItem(), d.m_tree.GetRootItem());
+            EXPECT_EQ(group.hit, d.m_tree.GetRootItem());
+            EXPECT_GE(group.contrast, Contrast::kFigure);
+            EXPECT_GT(group.ink, 20);
             d.EndDialog(IDCANCEL);
         };
         dlg.DoModal();

@@ -8,6 +8,7 @@
 
 #include "FormulaUiTestSupport.h"
 #include "formula/FormulaStore.h"
+#include "formula/FormulaText.h"
 #include "formula_ui/DialogGSGLMM.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
 #include "formula_ui/KlineTreeCtl.h"
@@ -158,6 +159,40 @@ TEST_F(FormulaTreeTest, AnEmptyGroupIsStoredInTheStoresFormAndShownInTheInterfac
         EXPECT_EQ(Lines(), (std::vector<std::string>{"MINE (" + all + ") 自编"}));
     }
     CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE);
+}
+
+// The store written and read again (a restart) in each language: the group list starts with the all-group in the
+// store's own form, so it is one group, named in the interface's language, with its definitions under it; a list
+// that holds the group in both forms (an earlier version's) still shows it once.
+TEST_F(FormulaTreeTest, TheAllGroupIsOneGroupAfterARestartInEveryLanguage) {
+    SetFormulaTextHook(&LoadResText); // the store's texts by number, as the program sets them
+    AddDefinition({u"MINE", u"", u"自编"});
+    AddDefinition({u"KDJ", u"摆动"});
+    const FormulaStorePaths paths{CString((dir.string() + "/").c_str()), u"trader"};
+    std::filesystem::create_directories(dir / "UserData" / "trader");
+    tree.FillTree(true, CKlineTreeCtl::VIEW_GROUPED); // files MINE under the all-group
+    LoadSaveFormulas(FALSE, Store().m_listFormula, paths);
+
+    for (const int lang : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        SCOPED_TRACE(lang);
+        ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(lang));
+        const std::string all = CStringToUtf8(LoadResText(4660));
+        Store().m_listFormula.RemoveAll();
+        LoadSaveFormulas(TRUE, Store().m_listFormula, paths);
+        ASSERT_EQ(Store().m_listFormula.GetCount(), 2);
+        EXPECT_EQ(CStringToUtf8(GetFormulaGroupList(0).front()), "全部指标");
+        const std::vector<std::string> expected{all, "  MINE 自编", "摆动", "  KDJ "};
+        tree.DeleteAllItems();
+        tree.FillTree(true, CKlineTreeCtl::VIEW_GROUPED);
+        EXPECT_EQ(Lines(), expected);
+
+        GetFormulaGroupList(0).insert(GetFormulaGroupList(0).begin(), LoadResText(4660));
+        tree.DeleteAllItems();
+        tree.FillTree(true, CKlineTreeCtl::VIEW_GROUPED);
+        EXPECT_EQ(Lines(), expected);
+    }
+    CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE);
+    SetFormulaTextHook(nullptr);
 }
 
 TEST_F(FormulaTreeTest, DeletionRefusesBuiltInsAndTheLastFourOwnPaneCommonsAndAsksFirst) {

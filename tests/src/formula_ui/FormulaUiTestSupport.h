@@ -12,6 +12,7 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormularContent.h"
+#include "formula_ui/KlineIndicatorsManage.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
@@ -82,6 +83,17 @@ protected:
         }
     }
 };
+
+// A step of a ModalScript: posts the message to the formula manager once it is the active window (WM_NEW starts a
+// definition, WM_FORMULA_DLG_OK closes it).
+inline std::function<bool(CWnd*)> FormulaManagerPosts(UINT message) {
+    return [message](CWnd* w) {
+        auto* manager = dynamic_cast<CKlineIndicatorsManage*>(w);
+        if (manager)
+            manager->PostMessage(message);
+        return manager != nullptr;
+    };
+}
 
 // A definition in the bar store's list (which owns it).
 struct DefinitionFields {
