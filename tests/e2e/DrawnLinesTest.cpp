@@ -306,6 +306,64 @@ TEST_F(DrawnLinesOnX, TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem) {
     EXPECT_NE(output.find("objects=1\n"), std::string::npos) << output;
 }
 
+// A horizontal line picked up by a click on its row follows the pointer; a key then ends the hold without leaving
+// the pointer grabbed: another X client can grab it at once, and the line is where it was, on the chart and in its
+// file.
+//
+// | key    | the chart after it            |
+// |--------|-------------------------------|
+// | Escape | stays the K-line chart        |
+// | Return | the time-share chart (a kind change drops the hold) |
+TEST_F(DrawnLinesOnX, AKeyWhileALineIsPickedUpPutsItBackAndFreesThePointer) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    OpenGoldChart();
+    if (HasFatalFailure())
+        return;
+    const RECT plot = m_layer->GetChartKind()->GetPlotRect(0);
+    const int cx = (plot.left + plot.right) / 2, cy = (plot.top + plot.bottom) / 2;
+    Arm(702);
+    ClickOnChart(cx, cy - 60);
+    ASSERT_NE(ObjectOfType(1), nullptr);
+    xdisplay::XConnection x;
+    ASSERT_TRUE(x.Ok());
+    struct Case {
+        const char* key;
+        int kindAfter;
+    };
+    for (const Case& c : {Case{"Escape", 0}, Case{"Return", 1}}) {
+        SCOPED_TRACE(c.key);
+        const CDrawLineObject line = *ObjectOfType(1);
+        ClickOnChart(cx + 40, line.m_pt1.y);
+        ASSERT_TRUE(m_layer->m_bMoving) << "a click on the line's row did not pick it up";
+        for (int step = 1; step <= 4; ++step)
+            Pointer(MoveTo(OnScreen(&m_view->m_kline, cx + 40, line.m_pt1.y + 15 * step)));
+        ASSERT_FALSE(x.PointerGrabbable()) << "the picked-up line does not hold the pointer";
+        Pointer("key " + std::string(c.key));
+        PumpFor(300);
+        EXPECT_FALSE(m_layer->m_bMoving) << "the line still follows the pointer";
+        EXPECT_EQ(m_view->GetChartKind(), c.kindAfter);
+        EXPECT_TRUE(x.PointerGrabbable()) << "the terminal keeps the X pointer grabbed";
+        const CDrawLineObject* now = ObjectOfType(1);
+        ASSERT_NE(now, nullptr);
+        EXPECT_TRUE(SameDrawnAnchor(now->m_begin, line.m_begin)) << "the line did not go back where it was";
+        const std::vector<CDrawLineObject> saved = FileObjects();
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_TRUE(SameDrawnAnchor(saved[0].m_begin, line.m_begin));
+        if (c.kindAfter == 0) {
+            // On screen: the line on its own row across the plot, no image of it where the pointer carried it.
+            const Picture shown = Shown();
+            Capture(m_view->m_hWnd, "drawn-lines-esc-put-back");
+            EXPECT_GT(CountOnChart(shown, RECT{plot.left, line.m_pt1.y, plot.right, line.m_pt1.y + 1}, line.m_clr),
+                      (plot.right - plot.left) / 2)
+                << "the line is not on its row";
+            const COLORREF background = CColorManager::GetInstance()->GetColor(48);
+            const COLORREF ghost = ~(line.m_clr ^ background) & 0xFFFFFF;
+            EXPECT_EQ(CountOnChart(shown, RECT{plot.left, line.m_pt1.y + 1, plot.right, plot.bottom}, ghost), 0)
+                << "an image of the carried line stayed";
+        }
+    }
+}
+
 // The time-share chart's cross-hair and its axis labels follow the pointer: the pointer out of the chart onto the
 // quote list beside it takes them away, another product picked there comes without them, and the pointer back over
 // the chart brings them again.

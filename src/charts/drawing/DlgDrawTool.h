@@ -45,6 +45,8 @@ public:
     void LoadImages();
     // Repaints the pressed button unpressed and forgets the pressed and the hovered button.
     void ClearSelection();
+    // What the close box does: no tool for the active chart, and the palette hides.
+    void OnCloseBox();
 
     // The button at a client point: false over empty space.
     bool HitButton(CPoint pt, int& nGroup, int& nIndex) const;
@@ -78,7 +80,6 @@ private:
     void LoadPictures();
     void ApplyColours();
     void PostToChart(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnCloseBox();
     void OnColorButton();
     void RepaintButton(int nGroup, int nIndex);
     bool IsShownPressed(int nGroup, int nIndex) const;

@@ -106,6 +106,14 @@ void CDrawLayer::EndPointerEdit() {
     ReleasePointerClip();
 }
 
+bool CDrawLayer::CancelPointerEdit() {
+    // A pointer resting on a handle holds the clip too (m_bResizing alone), but nothing is being edited yet.
+    const bool editing = m_bPlacing || m_bMoving;
+    if (IsBusy() || m_hClipScreen != nullptr)
+        EndPointerEdit();
+    return editing;
+}
+
 void CDrawLayer::ClipCursorToPane() {
     if (IsBusy())
         ClipPointer();

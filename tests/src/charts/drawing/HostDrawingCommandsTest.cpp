@@ -116,13 +116,26 @@ TEST_F(HostDrawingTest, PaletteShowsAtTheTitleBarAndFollowsTheView) {
     v.SendMessage(WM_COMMAND, 33442, 0);
     ASSERT_TRUE(v.m_palette.IsWindowVisible());
     EXPECT_TRUE(toolPressed());
-    // Its first place: at the right edge and top of the title bar's link button.
+    // Its first place: at the top of the title bar's link button, from its right edge as far as the work area lets
+    // it (the view reaches the screen's right edge: the whole palette stays on the screen).
     const CRect link = v.m_title.GetLinkButtonRect();
     ASSERT_FALSE(link.IsRectEmpty());
+    CRect work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    ASSERT_GT(link.right + CDlgDrawTool::kWidth, work.right) << "the view does not reach the screen's right edge";
     CRect at;
     v.m_palette.GetWindowRect(&at);
-    EXPECT_EQ(at.TopLeft(), CPoint(link.right, link.top));
+    EXPECT_EQ(at.TopLeft(), CPoint(work.right - CDlgDrawTool::kWidth, link.top));
     EXPECT_EQ(at.Width(), CDlgDrawTool::kWidth);
+    // The pencil again closes it, as the close box does; once more opens it where it was.
+    v.SendMessage(WM_COMMAND, 33442, 0);
+    EXPECT_FALSE(v.m_palette.IsWindowVisible());
+    EXPECT_FALSE(toolPressed());
+    v.SendMessage(WM_COMMAND, 33442, 0);
+    ASSERT_TRUE(v.m_palette.IsWindowVisible());
+    EXPECT_TRUE(toolPressed());
+    v.m_palette.GetWindowRect(&at);
+    EXPECT_EQ(at.TopLeft(), CPoint(work.right - CDlgDrawTool::kWidth, link.top));
     // The layers' WM_USER+601 releases the pressed button.
     const RECT& b = v.m_palette.ButtonRect(0, 1);
     v.m_palette.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(b.left + 5, b.top + 5));
@@ -140,6 +153,12 @@ TEST_F(HostDrawingTest, PaletteShowsAtTheTitleBarAndFollowsTheView) {
     v.SendMessage(WM_COMMAND, 33442, 0);
     v.m_palette.GetWindowRect(&at);
     EXPECT_EQ(at.TopLeft(), CPoint(40, 50));
+    // A palette left partly off the screen comes back inside it at the next show.
+    v.SendMessage(WM_COMMAND, 33442, 0);
+    v.m_palette.SetWindowPos(nullptr, work.right - 30, work.bottom - 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    v.SendMessage(WM_COMMAND, 33442, 0);
+    v.m_palette.GetWindowRect(&at);
+    EXPECT_EQ(at.BottomRight(), work.BottomRight());
     // The palette's close box hides it and tells the chart (no tool): the button is released.
     IBusinessWnd::SetActiveBusinessWnd(&v);
     v.m_palette.SendMessage(WM_USER + 540, 0, 0); // the close box's click

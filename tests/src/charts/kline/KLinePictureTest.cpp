@@ -537,18 +537,29 @@ TEST_F(ChartTest, BusyAnimationShowsWhileTheBarsAreOnTheirWay) {
 }
 
 
-// One- and five-minute charts label the date axis with times as the daily chart labels its dates: every whole hour
-// of the visible bars (but midnight, where the day is named) carries its "HH:00", and no two labels touch; the hover
-// box names the bar's day and time.
+// Minute charts label the date axis with times as the daily chart labels its dates: where the bars cross a whole
+// hour (but midnight, where the day is named) the crossing bar carries its time, also for a custom period that does
+// not divide the hour (7 and 13 minutes); no two labels touch, the first day's name included; the hover box names
+// the bar's day and time.
 TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
     struct Case {
         int period;
-        DWORD step;
+        int customMinutes;
         const char* picture;
     };
-    for (const Case& k : {Case{PERIOD_MIN1, 60, "kline-axis-1min"}, Case{PERIOD_MIN5, 300, "kline-axis-5min"}}) {
+    const Case cases[] = {{PERIOD_MIN1, 0, "kline-axis-1min"},
+                          {PERIOD_MIN5, 0, "kline-axis-5min"},
+                          {PERIOD_NMINUTES, 7, "kline-axis-7min"},
+                          {PERIOD_NMINUTES, 13, "kline-axis-13min"}};
+    const int customBefore = CConfig::GetInstance()->m_nPeriodN16;
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.picture);
-        FileBars(kCode, k.period, WaveRows(kStart + 6 * 3600, k.step, 400));
+        // A custom period is built from the minute bars.
+        const int filed = k.period == PERIOD_NMINUTES ? PERIOD_MIN1 : k.period;
+        const DWORD step = k.period == PERIOD_MIN5 ? 300 : 60;
+        FileBars(kCode, filed, WaveRows(kStart + 6 * 3600 + 17 * 60, step, k.customMinutes ? 2400 : 400));
+        if (k.customMinutes)
+            CConfig::GetInstance()->m_nPeriodN16 = k.customMinutes;
         HostedChart h(900, 500);
         h.chart.SetPeriod(k.period, FALSE);
         h.Show();
@@ -564,43 +575,50 @@ TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
         shown.pixels.assign(bits.pBits, bits.pBits + static_cast<std::size_t>(bits.nWidth) * bits.nHeight);
         SaveSnapshot(k.picture, shown.width, shown.height, shown.pixels.data(), shown.width * 4);
 
+        CDC measure;
+        measure.CreateCompatibleDC(nullptr);
+        CFont* old = measure.SelectObject(&c.m_font);
+        const auto width = [&](const CString& text) { return measure.GetTextExtent(text).cx; };
         const std::vector<std::pair<int, int>> runs =
             TextInkRuns(shown, CRect(c.GetPlotLeft(), c.m_nDateAxisTop + 2, c.GetPlotRight(), c.m_nDateAxisTop + 14),
                         CConfig::GetInstance()->m_clrScheme[3], 4);
         EXPECT_GE(runs.size(), 6u) << "the axis names more than the first day";
         for (std::size_t r = 1; r < runs.size(); ++r)
             EXPECT_GE(runs[r].first - runs[r - 1].second, 7) << "labels run into each other at x " << runs[r].first;
+        TimeParts first;
+        ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(c.m_bars.nFirstVisible)].m_dwTime, &first);
+        CString day;
+        day.Format(u"%d/%d/%d", first.nYear, first.nMonth, first.nDay);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_LE(runs[0].second, c.GetPlotLeft() + width(day) + 1) << "the first day's name runs into a time";
 
         const COLORREF ink = CConfig::GetInstance()->m_clrScheme[3];
         int hours = 0;
         for (int i = c.m_bars.nFirstVisible + 1; i < c.m_bars.nFirstVisible + c.m_bars.nVisible; ++i) {
-            TimeParts t;
+            TimeParts t, before;
             ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i)].m_dwTime, &t);
+            ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i - 1)].m_dwTime, &before);
             const int xc = c.IndexToX(i) + c.m_nBarWidth / 2;
-            if (t.nMinute != 0 || t.nHour == 0 || xc < c.GetPlotLeft() + 90 || xc + 40 > c.GetPlotRight())
+            if (t.nHour == before.nHour || t.nHour == 0 || xc < c.GetPlotLeft() + 90 || xc + 40 > c.GetPlotRight())
                 continue;
             CString word;
-            word.Format(u"%02d:00", t.nHour);
-            CDC measure;
-            measure.CreateCompatibleDC(nullptr);
-            CFont* old = measure.SelectObject(&c.m_font);
-            const int w = measure.GetTextExtent(word).cx;
-            measure.SelectObject(old);
-            const CRect box(xc, c.m_nDateAxisTop, xc + w, c.m_nDateAxisTop + 15);
-            // The box reads as its hour better than as the times beside it (the tick line shares its first
+            word.Format(u"%02d:%02d", t.nHour, t.nMinute);
+            const CRect box(xc, c.m_nDateAxisTop, xc + width(word), c.m_nDateAxisTop + 15);
+            // The box reads as the bar's time better than as the times beside it (the tick line shares its first
             // column).
             const auto unlike = [&](const CString& text) {
                 return PixelsUnlikeWord(shown, box, text, &c.m_font, ink, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
             };
             CString other;
-            for (const int minute : {10, 30, 50}) {
-                other.Format(u"%02d:%02d", t.nHour, minute);
+            for (const int minutes : {10, 30, 50}) {
+                other.Format(u"%02d:%02d", t.nHour, (t.nMinute + minutes) % 60);
                 EXPECT_LT(unlike(word), unlike(other)) << CStringToUtf8(word) << " reads as " << CStringToUtf8(other);
             }
-            other.Format(u"%02d:00", (t.nHour + 1) % 24);
+            other.Format(u"%02d:%02d", (t.nHour + 1) % 24, t.nMinute);
             EXPECT_LT(unlike(word), unlike(other)) << CStringToUtf8(word) << " reads as " << CStringToUtf8(other);
             ++hours;
         }
+        measure.SelectObject(old);
         EXPECT_GE(hours, 1);
 
         // The hover box is headed by the bar's date and time as a reader writes them.
@@ -617,6 +635,7 @@ TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
         heading.Format(u"%d/%d %02d:%02d", t.nMonth, t.nDay, t.nHour, t.nMinute);
         EXPECT_EQ(c.m_hoverItems[0].strText, heading);
     }
+    CConfig::GetInstance()->m_nPeriodN16 = customBefore;
 }
 
 // A formula's segment extended to the first or the last visible bar keeps its direction also between rows at the
