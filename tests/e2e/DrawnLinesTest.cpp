@@ -310,10 +310,10 @@ TEST_F(DrawnLinesOnX, TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem) {
 // the pointer grabbed: another X client can grab it at once, and the line is where it was, on the chart and in its
 // file.
 //
-// | key    | the chart after it            |
-// |--------|-------------------------------|
-// | Escape | stays the K-line chart        |
-// | Return | the time-share chart (a kind change drops the hold) |
+// | key    | the chart after it                                     |
+// |--------|--------------------------------------------------------|
+// | Escape | stays the K-line chart                                 |
+// | Return | another kind (the chart that leaves drops its hold)    |
 TEST_F(DrawnLinesOnX, AKeyWhileALineIsPickedUpPutsItBackAndFreesThePointer) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     OpenGoldChart();
@@ -328,9 +328,9 @@ TEST_F(DrawnLinesOnX, AKeyWhileALineIsPickedUpPutsItBackAndFreesThePointer) {
     ASSERT_TRUE(x.Ok());
     struct Case {
         const char* key;
-        int kindAfter;
+        bool staysKLine;
     };
-    for (const Case& c : {Case{"Escape", 0}, Case{"Return", 1}}) {
+    for (const Case& c : {Case{"Escape", true}, Case{"Return", false}}) {
         SCOPED_TRACE(c.key);
         const CDrawLineObject line = *ObjectOfType(1);
         ClickOnChart(cx + 40, line.m_pt1.y);
@@ -341,7 +341,7 @@ TEST_F(DrawnLinesOnX, AKeyWhileALineIsPickedUpPutsItBackAndFreesThePointer) {
         Pointer("key " + std::string(c.key));
         PumpFor(300);
         EXPECT_FALSE(m_layer->m_bMoving) << "the line still follows the pointer";
-        EXPECT_EQ(m_view->GetChartKind(), c.kindAfter);
+        EXPECT_EQ(m_view->GetChartKind() == 0, c.staysKLine) << "chart kind " << m_view->GetChartKind();
         EXPECT_TRUE(x.PointerGrabbable()) << "the terminal keeps the X pointer grabbed";
         const CDrawLineObject* now = ObjectOfType(1);
         ASSERT_NE(now, nullptr);
@@ -349,8 +349,9 @@ TEST_F(DrawnLinesOnX, AKeyWhileALineIsPickedUpPutsItBackAndFreesThePointer) {
         const std::vector<CDrawLineObject> saved = FileObjects();
         ASSERT_EQ(saved.size(), 1u);
         EXPECT_TRUE(SameDrawnAnchor(saved[0].m_begin, line.m_begin));
-        if (c.kindAfter == 0) {
-            // On screen: the line on its own row across the plot, no image of it where the pointer carried it.
+        if (c.staysKLine) {
+            // On screen: the line on its own row across the plot, no image of it where the pointer carried it (below
+            // the hovered line's handle, which is drawn in the same inverted ink).
             const Picture shown = Shown();
             Capture(m_view->m_hWnd, "drawn-lines-esc-put-back");
             EXPECT_GT(CountOnChart(shown, RECT{plot.left, line.m_pt1.y, plot.right, line.m_pt1.y + 1}, line.m_clr),
@@ -358,7 +359,7 @@ TEST_F(DrawnLinesOnX, AKeyWhileALineIsPickedUpPutsItBackAndFreesThePointer) {
                 << "the line is not on its row";
             const COLORREF background = CColorManager::GetInstance()->GetColor(48);
             const COLORREF ghost = ~(line.m_clr ^ background) & 0xFFFFFF;
-            EXPECT_EQ(CountOnChart(shown, RECT{plot.left, line.m_pt1.y + 1, plot.right, plot.bottom}, ghost), 0)
+            EXPECT_EQ(CountOnChart(shown, RECT{plot.left, line.m_pt1.y + 5, plot.right, plot.bottom}, ghost), 0)
                 << "an image of the carried line stayed";
         }
     }

@@ -554,8 +554,7 @@ LRESULT CKLineView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_KLV_CLEAR_PALETTE:
-        if (m_palette.GetSafeHwnd())
-            m_palette.ClearSelection();
+        CDlgDrawTool::ClearEverySelection();
         return 0;
     case WM_SHOWWINDOW:
         if (!wParam && m_palette.GetSafeHwnd() && m_palette.IsWindowVisible()) {

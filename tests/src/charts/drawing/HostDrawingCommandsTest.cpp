@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "charts/drawing/DlgDrawTool.h"
@@ -165,6 +166,85 @@ TEST_F(HostDrawingTest, PaletteShowsAtTheTitleBarAndFollowsTheView) {
     PumpFor(20);
     EXPECT_FALSE(v.m_palette.IsWindowVisible());
     EXPECT_FALSE(toolPressed());
+}
+
+// A line picked up on the K-line chart holds the pointer (the chart's screen has the capture). Esc then puts the
+// line back and lets the pointer go, the chart staying; the chart changing kind, or the view going, lets it go too.
+TEST_F(HostDrawingTest, EscAndAKindChangeLetGoOfAPickedUpLine) {
+    enum Ending { kEsc, kKindChange, kViewGone };
+    for (Ending ending : {kEsc, kKindChange, kViewGone}) {
+        SCOPED_TRACE(ending);
+        auto h = std::make_unique<HostedView>(800, 500);
+        h->Show(kCode);
+        CKLineView& v = *h->view;
+        v.ShowWindow(SW_SHOW);
+        CKlineDrawLayer& layer = v.m_klineLayers[0];
+        const RECT plot = layer.GetChartKind()->GetPlotRect(0);
+        const int x = (plot.left + plot.right) / 2, y = (plot.top + plot.bottom) / 2;
+        v.SendMessage(WM_COMMAND, 702, 0); // the horizontal line
+        ASSERT_TRUE(layer.OnLButtonDown(x, y));
+        ASSERT_EQ(layer.GetCount(), 1);
+        const DrawLineAnchor was = layer.m_objects[0]->m_begin;
+        ASSERT_TRUE(layer.OnMouseMove(x + 30, y + 2));
+        layer.OnLButtonDown(x + 30, y + 2);
+        layer.OnLButtonUp(x + 30, y + 2);
+        ASSERT_TRUE(layer.m_bMoving);
+        layer.OnMouseMove(x + 30, y + 60);
+        const HWND screen = v.m_screen.GetSafeHwnd();
+        ASSERT_EQ(::GetCapture(), screen);
+        switch (ending) {
+        case kEsc: {
+            MSG msg{};
+            msg.hwnd = screen;
+            msg.message = WM_KEYDOWN;
+            msg.wParam = VK_ESCAPE;
+            EXPECT_TRUE(v.PreTranslateMessage(&msg));
+            PumpFor(20);
+            EXPECT_EQ(v.GetChartKind(), 0) << "Esc changed the chart instead of dropping the line";
+            EXPECT_EQ(h->BackRequests(), 0) << "Esc asked the main view to go back";
+            break;
+        }
+        case kKindChange:
+            v.SwitchChart(1);
+            break;
+        case kViewGone:
+            v.DestroyWindow();
+            break;
+        }
+        EXPECT_FALSE(layer.m_bMoving);
+        EXPECT_EQ(::GetCapture(), nullptr) << "the pointer stays held";
+        ASSERT_EQ(layer.GetCount(), 1);
+        EXPECT_EQ(layer.m_objects[0]->m_begin.fPrice, was.fPrice) << "the line did not go back";
+    }
+}
+
+// Every palette follows the tool: the eraser armed from one view's palette and spent on another view's chart (the
+// active one, where the palette's command went) leaves no palette showing it pressed.
+TEST_F(HostDrawingTest, ASpentToolUnpressesEveryPalette) {
+    HostedView a(800, 500, 1), b(800, 500, 2);
+    a.Show(kCode);
+    b.Show(kCode);
+    a.view->SendMessage(WM_COMMAND, 33442, 0);
+    ASSERT_TRUE(a.view->m_palette.IsWindowVisible());
+    IBusinessWnd::SetActiveBusinessWnd(b.view);
+    const RECT& eraser = a.view->m_palette.ButtonRect(0, 8);
+    a.view->m_palette.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(eraser.left + 5, eraser.top + 5));
+    a.view->m_palette.SendMessage(WM_LBUTTONUP, 0, PointParam(eraser.left + 5, eraser.top + 5));
+    PumpFor(20);
+    ASSERT_EQ(g_nKlineDrawTool, kDrawToolEraser);
+    ASSERT_EQ(a.view->m_palette.GetPressedIndex(), 8);
+    // On b's chart: a click that misses starts the eraser's band, the next click spends it.
+    CKlineDrawLayer& layer = b.view->m_klineLayers[0];
+    const RECT plot = layer.GetChartKind()->GetPlotRect(0);
+    const int x = (plot.left + plot.right) / 2, y = (plot.top + plot.bottom) / 2;
+    for (int click = 0; click < 2; ++click) {
+        layer.OnLButtonDown(x + 40 * click, y);
+        layer.OnLButtonUp(x + 40 * click, y);
+    }
+    PumpFor(20);
+    EXPECT_EQ(g_nKlineDrawTool, kDrawToolNone);
+    EXPECT_EQ(a.view->m_palette.GetPressedIndex(), -1) << "the eraser shows pressed while no tool is armed";
+    IBusinessWnd::SetActiveBusinessWnd(nullptr);
 }
 
 // On the time-share and tick charts too, 727 and 729 reach all five panes' layers of the shown kind (and no
