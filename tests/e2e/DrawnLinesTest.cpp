@@ -306,7 +306,7 @@ TEST_F(DrawnLinesOnX, TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem) {
     EXPECT_NE(output.find("objects=1\n"), std::string::npos) << output;
 }
 
-// A horizontal line picked up by a click on its row follows the pointer; a key then ends the hold without leaving
+// A horizontal line picked up by a click beside its row (2 or 3 rows off) follows the pointer; a key then ends the hold without leaving
 // the pointer grabbed: another X client can grab it at once, and the line is where it was, on the chart and in its
 // file.
 //
@@ -329,12 +329,13 @@ TEST_F(DrawnLinesOnX, AKeyWhileALineIsPickedUpPutsItBackAndFreesThePointer) {
     struct Case {
         const char* key;
         bool staysKLine;
+        int rowsOff; // where the click falls beside the line's row: within its band
     };
-    for (const Case& c : {Case{"Escape", true}, Case{"Return", false}}) {
+    for (const Case& c : {Case{"Escape", true, 2}, Case{"Return", false, -3}}) {
         SCOPED_TRACE(c.key);
         const CDrawLineObject line = *ObjectOfType(1);
-        ClickOnChart(cx + 40, line.m_pt1.y);
-        ASSERT_TRUE(m_layer->m_bMoving) << "a click on the line's row did not pick it up";
+        ClickOnChart(cx + 40, line.m_pt1.y + c.rowsOff);
+        ASSERT_TRUE(m_layer->m_bMoving) << "a click " << c.rowsOff << " rows off the line did not pick it up";
         for (int step = 1; step <= 4; ++step)
             Pointer(MoveTo(OnScreen(&m_view->m_kline, cx + 40, line.m_pt1.y + 15 * step)));
         ASSERT_FALSE(x.PointerGrabbable()) << "the picked-up line does not hold the pointer";
