@@ -341,6 +341,28 @@ TEST_F(DrawLayerTest, CancelPutsTheEditBackAndFreesThePointer) {
     }
 }
 
+// The scale moves under a hovered segment (a new tick widens the price range): its handles go with its ends, and
+// a press on an end where it now is grabs that end.
+TEST_F(DrawLayerTest, HandlesFollowTheLineWhenTheScaleMoves) {
+    LayerRig r;
+    r.Place(0, {150, 200}, {250, 100});
+    ASSERT_TRUE(r.layer.OnMouseMove(200, 150));
+    ASSERT_TRUE(r.layer.m_bHover);
+    r.kind.plot.bottom += 6; // the same prices lie lower
+    r.layer.MapObjectsToPixels();
+    const CDrawLineObject& o = *r.layer.m_objects[0];
+    ASSERT_NE(o.m_pt2.y, 100) << "the mapping did not move the line";
+    EXPECT_EQ(r.layer.m_hoverZone.pt2.y, o.m_pt2.y);
+    int end = -1;
+    for (const POINT off : {POINT{0, 0}, POINT{3, 3}, POINT{-3, -3}}) {
+        EXPECT_TRUE(r.layer.GetPainter()->HitTestHandles(r.layer.m_hoverZone,
+                                                         POINT{o.m_pt2.x + off.x, o.m_pt2.y + off.y}, &end))
+            << off.x << "," << off.y;
+        EXPECT_EQ(end, 1);
+    }
+    EXPECT_FALSE(r.layer.GetPainter()->HitTestHandles(r.layer.m_hoverZone, POINT{o.m_pt2.x, o.m_pt2.y - 5}, &end));
+}
+
 // The cursor rule, first matching row, and the arrow for a missing cursor file.
 TEST_F(DrawLayerTest, CursorRule) {
     LayerRig r;

@@ -373,41 +373,47 @@ TEST_F(ChartTest, CandleBodiesKeepTheirEndRowsOnAReversedAxis) {
 // labels that would run into one already written are left out, the rest stand apart, each one line high.
 TEST_F(ChartTest, LevelLabelsOfALowPaneDoNotPileUp) {
     FileBars(kCode, PERIOD_DAY, KnownRows());
-    HostedChart h(460, 400);
-    h.chart.SetSubPaneCount(2); // the main pane and one below it
-    h.Show();
-    CKLineWnd& c = h.chart;
-    c.m_subSeries[0]->m_strName = u"RSI";
-    c.RecalcAllIndicators();
-    for (int p = 0; p < 2; ++p)
-        c.RecalcPaneRange(p);
-    h.Paint();
-    Save(h, "kline-low-rsi-pane-labels", 460, 400);
-    ASSERT_TRUE(c.m_panes[1]->bVisible);
-    CDC measure;
-    measure.CreateCompatibleDC(nullptr);
-    CFont* old = measure.SelectObject(&c.m_font);
-    const int line = measure.GetTextExtent(CString(u"80")).cy;
-    measure.SelectObject(old);
-    const int top = c.GetPanePlotTop(1), bottom = c.GetPanePlotTop(1) + c.GetPanePlotHeight(1);
-    ASSERT_LT(bottom - top, 5 * line) << "the pane has room for all five labels: nothing to leave out";
-    // The rows of the axis column that carry label ink, gathered into runs.
-    const COLORREF ink = Theme(51);
-    std::vector<std::pair<int, int>> runs;
-    for (int y = top - line; y < bottom + line; ++y) {
-        bool inked = false;
-        for (int x = c.GetAxisLeft() + 7; x < c.GetAxisLeft() + 60 && !inked; ++x)
-            inked = h.Pixel(2, x, y) == ink || h.Pixel(0, x, y) == ink;
-        if (!inked)
-            continue;
-        if (!runs.empty() && runs.back().second == y - 1)
-            runs.back().second = y;
-        else
-            runs.push_back({y, y});
+    for (const int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        SetTheme(theme);
+        HostedChart h(460, 400);
+        h.chart.SetSubPaneCount(2); // the main pane and one below it
+        h.Show();
+        CKLineWnd& c = h.chart;
+        c.m_subSeries[0]->m_strName = u"RSI";
+        c.RecalcAllIndicators();
+        for (int p = 0; p < 2; ++p)
+            c.RecalcPaneRange(p);
+        h.Paint();
+        Save(h, theme ? "kline-low-rsi-pane-labels-light" : "kline-low-rsi-pane-labels-dark", 460, 400);
+        ASSERT_TRUE(c.m_panes[1]->bVisible);
+        CDC measure;
+        measure.CreateCompatibleDC(nullptr);
+        CFont* old = measure.SelectObject(&c.m_font);
+        const int line = measure.GetTextExtent(CString(u"80")).cy;
+        measure.SelectObject(old);
+        const int top = c.GetPanePlotTop(1), bottom = c.GetPanePlotTop(1) + c.GetPanePlotHeight(1);
+        ASSERT_LT(bottom - top, 5 * line) << "the pane has room for all five labels: nothing to leave out";
+        // The rows of the axis column that carry label ink, gathered into runs.
+        const COLORREF ink = Theme(51);
+        std::vector<std::pair<int, int>> runs;
+        for (int y = top - line; y < bottom + line; ++y) {
+            bool inked = false;
+            for (int x = c.GetAxisLeft() + 7; x < c.GetAxisLeft() + 60 && !inked; ++x)
+                inked = h.Pixel(2, x, y) == ink || h.Pixel(0, x, y) == ink;
+            if (!inked)
+                continue;
+            if (!runs.empty() && runs.back().second == y - 1)
+                runs.back().second = y;
+            else
+                runs.push_back({y, y});
+        }
+        ASSERT_GE(runs.size(), 2u) << "the labels that fit are gone too";
+        for (const auto& [from, to] : runs)
+            EXPECT_LE(to - from + 1, line) << "labels piled up at y " << from;
+        EXPECT_GE(Contrast::Ratio(ink, h.Pixel(0, c.GetAxisLeft() + 70, top + 2)), Contrast::kFigure);
     }
-    ASSERT_GE(runs.size(), 2u) << "the labels that fit are gone too";
-    for (const auto& [from, to] : runs)
-        EXPECT_LE(to - from + 1, line) << "labels piled up at y " << from;
+    SetTheme(0);
 }
 
 // A "drawline" segment with an extending option is hit where it is drawn: along its extension to the last bar
