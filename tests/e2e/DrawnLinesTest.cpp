@@ -306,9 +306,9 @@ TEST_F(DrawnLinesOnX, TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem) {
     EXPECT_NE(output.find("objects=1\n"), std::string::npos) << output;
 }
 
-// A horizontal line picked up by a click beside its row (2 or 3 rows off) follows the pointer; a key then ends the hold without leaving
-// the pointer grabbed: another X client can grab it at once, and the line is where it was, on the chart and in its
-// file.
+// A horizontal line picked up by a click beside its row (2 or 3 rows off) follows the pointer; a key then ends the hold
+// without leaving the pointer grabbed: another X client can grab it at once, and the line is where it was, on the chart
+// and in its file.
 //
 // | key    | the chart after it                                     |
 // |--------|--------------------------------------------------------|

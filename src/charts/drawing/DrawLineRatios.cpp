@@ -12,7 +12,6 @@
 
 namespace {
 
-
 struct Level {
     double dRatio;
     const char16_t* pszLabel; // the fraction of the way from point 1, or null for the Fibonacci "%.1f%%"

@@ -686,7 +686,7 @@ void CKLineView::SwitchChart(int nKind) {
 bool CKLineView::CancelPointerEdits(int nKind) {
     bool cancelled = false;
     for (int p = 0; p < kPaneCount; ++p) {
-        CDrawLayer* layer = nKind == 0 ? static_cast<CDrawLayer*>(&m_klineLayers[p])
+        CDrawLayer* layer = nKind == 0   ? static_cast<CDrawLayer*>(&m_klineLayers[p])
                             : nKind == 1 ? static_cast<CDrawLayer*>(&m_fenshiLayers[p])
                             : nKind == 2 ? static_cast<CDrawLayer*>(&m_tickLayers[p])
                                          : nullptr;

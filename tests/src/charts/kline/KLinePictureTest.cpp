@@ -583,7 +583,6 @@ TEST_F(ChartTest, BusyAnimationShowsWhileTheBarsAreOnTheirWay) {
     EXPECT_EQ(outside, 0);
 }
 
-
 // Minute charts label the date axis with times as the daily chart labels its dates: where the bars cross a whole
 // hour (but midnight, where the day is named) the crossing bar carries its time, also for a custom period that does
 // not divide the hour (7 and 13 minutes); no two labels touch, the first day's name included; the hover box names
