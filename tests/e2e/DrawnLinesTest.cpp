@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/drawing/DlgDrawTool.h"
 #include "charts/drawing/DrawLineFile.h"
 #include "charts/drawing/DrawLineObject.h"
 #include "charts/drawing/DrawTools.h"
@@ -364,6 +365,75 @@ TEST_F(DrawnLinesOnX, AKeyWhileALineIsPickedUpPutsItBackAndFreesThePointer) {
                 << "an image of the carried line stayed";
         }
     }
+}
+
+// Four charts on a full screen, every step by the X pointer: the palette of the top-right chart opens from its pencil
+// inside the screen's work area, and the pencil closes it again. The eraser picked from it, a click on empty chart
+// space and the click that ends the eraser's band: the tool is spent and the palette shows no button pressed.
+TEST_F(DrawnLinesOnX, TheRightChartsPaletteOpensOnTheScreenAndFollowsTheEraser) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
+              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=4\nUpDownColorMode=0\n");
+    LogInAndWaitForDictionary();
+    ASSERT_NE(m_frame, nullptr);
+    CRect work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    m_frame->MoveWindow(work.left, work.top, work.Width(), work.Height(), TRUE);
+    PumpFor(1000);
+    const std::vector<CKLineView*> charts = ChartViews(m_frame);
+    ASSERT_EQ(charts.size(), 4u);
+    // The top-right chart: furthest right, then highest.
+    CKLineView* right = charts.front();
+    for (CKLineView* chart : charts) {
+        CRect a, b;
+        chart->GetWindowRect(&a);
+        right->GetWindowRect(&b);
+        if (a.right > b.right || (a.right == b.right && a.top < b.top))
+            right = chart;
+    }
+    m_view = right;
+    ASSERT_TRUE(PumpUntil([&] { return right->GetChartKind() == 0 && right->m_kline.m_bData; }, 20000));
+    CVirtualButton* pencil = nullptr;
+    for (const auto& tool : right->m_title.m_lstKLineTools)
+        if (tool->button.m_nID == 26)
+            pencil = &tool->button;
+    ASSERT_NE(pencil, nullptr);
+    const RECT shown = right->m_screen.GetVisibleRect(pencil);
+    ASSERT_LT(shown.left, shown.right) << "the pencil is not on the title bar";
+    CPoint pencilAt((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
+    right->m_screen.ClientToScreen(&pencilAt);
+    CDlgDrawTool& palette = right->m_palette;
+
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencilAt));
+    ASSERT_TRUE(PumpUntil([&] { return palette.IsWindowVisible() != FALSE; }, 5000)) << "the pencil opened nothing";
+    CRect at;
+    palette.GetWindowRect(&at);
+    EXPECT_GE(at.left, work.left);
+    EXPECT_LE(at.right, work.right) << "the palette runs off the screen at x " << at.left;
+    EXPECT_LE(at.bottom, work.bottom);
+    EXPECT_FALSE(at.PtInRect(pencilAt)) << "the palette covers the pencil";
+    PumpFor(300);
+    Capture(palette.m_hWnd, "drawn-lines-right-palette");
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencilAt));
+    EXPECT_TRUE(PumpUntil([&] { return !palette.IsWindowVisible(); }, 5000)) << "the pencil does not close it";
+
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencilAt));
+    ASSERT_TRUE(PumpUntil([&] { return palette.IsWindowVisible() != FALSE; }, 5000));
+    palette.GetWindowRect(&at);
+    const RECT& eraser = palette.ButtonRect(0, 8);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(
+        CPoint(at.left + (eraser.left + eraser.right) / 2, at.top + (eraser.top + eraser.bottom) / 2)));
+    ASSERT_TRUE(PumpUntil([&] { return g_nKlineDrawTool == kDrawToolEraser; }, 5000)) << "the eraser is not armed";
+    EXPECT_EQ(palette.GetPressedIndex(), 8);
+    const RECT plot = right->m_klineLayers[0].GetChartKind()->GetPlotRect(0);
+    // Left in the plot, clear of the palette, which opened over the chart's right part.
+    const int x = plot.left + 60, y = (plot.top + plot.bottom) / 2;
+    ClickOnChart(x, y);
+    ClickOnChart(x + 30, y + 10);
+    EXPECT_TRUE(PumpUntil([&] { return g_nKlineDrawTool == kDrawToolNone; }, 5000)) << "the eraser is not spent";
+    EXPECT_TRUE(PumpUntil([&] { return palette.GetPressedIndex() == -1; }, 5000))
+        << "the eraser shows pressed while it is spent";
+    EXPECT_EQ(right->m_klineLayers[0].GetCount(), 0);
 }
 
 // The time-share chart's cross-hair and its axis labels follow the pointer: the pointer out of the chart onto the

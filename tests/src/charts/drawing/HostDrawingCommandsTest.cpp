@@ -117,8 +117,9 @@ TEST_F(HostDrawingTest, PaletteShowsAtTheTitleBarAndFollowsTheView) {
     v.SendMessage(WM_COMMAND, 33442, 0);
     ASSERT_TRUE(v.m_palette.IsWindowVisible());
     EXPECT_TRUE(toolPressed());
-    // Its first place: at the top of the title bar's link button, from its right edge as far as the work area lets
-    // it (the view reaches the screen's right edge: the whole palette stays on the screen).
+    // Its first place: beside the title bar's link button where it fits; here the view reaches the screen's right
+    // edge, so it opens under the bar, its right edge at the link button's (the whole palette on the screen, the
+    // bar's buttons uncovered).
     const CRect link = v.m_title.GetLinkButtonRect();
     ASSERT_FALSE(link.IsRectEmpty());
     CRect work;
@@ -126,7 +127,8 @@ TEST_F(HostDrawingTest, PaletteShowsAtTheTitleBarAndFollowsTheView) {
     ASSERT_GT(link.right + CDlgDrawTool::kWidth, work.right) << "the view does not reach the screen's right edge";
     CRect at;
     v.m_palette.GetWindowRect(&at);
-    EXPECT_EQ(at.TopLeft(), CPoint(work.right - CDlgDrawTool::kWidth, link.top));
+    const CPoint first(link.right - CDlgDrawTool::kWidth, link.bottom);
+    EXPECT_EQ(at.TopLeft(), first);
     EXPECT_EQ(at.Width(), CDlgDrawTool::kWidth);
     // The pencil again closes it, as the close box does; once more opens it where it was.
     v.SendMessage(WM_COMMAND, 33442, 0);
@@ -136,7 +138,7 @@ TEST_F(HostDrawingTest, PaletteShowsAtTheTitleBarAndFollowsTheView) {
     ASSERT_TRUE(v.m_palette.IsWindowVisible());
     EXPECT_TRUE(toolPressed());
     v.m_palette.GetWindowRect(&at);
-    EXPECT_EQ(at.TopLeft(), CPoint(work.right - CDlgDrawTool::kWidth, link.top));
+    EXPECT_EQ(at.TopLeft(), first);
     // The layers' WM_USER+601 releases the pressed button.
     const RECT& b = v.m_palette.ButtonRect(0, 1);
     v.m_palette.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(b.left + 5, b.top + 5));
