@@ -28,8 +28,8 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "support/DemoLogin.h"
 #include "support/ProgramFiles.h"
-#include "support/Snapshot.h"
 #include "support/Pump.h"
+#include "support/Snapshot.h"
 #include "support/XDisplay.h"
 #include "textres/TextRes.h"
 

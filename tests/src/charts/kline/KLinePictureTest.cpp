@@ -583,10 +583,10 @@ TEST_F(ChartTest, BusyAnimationShowsWhileTheBarsAreOnTheirWay) {
     EXPECT_EQ(outside, 0);
 }
 
-// Minute charts label the date axis with times as the daily chart labels its dates: where the bars cross a whole
-// hour (but midnight, where the day is named) the crossing bar carries its time, also for a custom period that does
-// not divide the hour (7 and 13 minutes); no two labels touch, the first day's name included; the hover box names
-// the bar's day and time.
+// Minute charts label the date axis with times as the daily chart labels its dates: where the bars cross a round
+// time (every hour, or every second hour when the bars are dense) the crossing bar carries its own time, also for a
+// custom period that does not divide the hour (7 and 13 minutes); no two labels touch, the first day's name
+// included; the hover box names the bar's day and time.
 TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
     struct Case {
         int period;
@@ -597,19 +597,24 @@ TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
                           {PERIOD_MIN5, 0, "kline-axis-5min"},
                           {PERIOD_NMINUTES, 7, "kline-axis-7min"},
                           {PERIOD_NMINUTES, 13, "kline-axis-13min"}};
-    const int customBefore = CConfig::GetInstance()->m_nPeriodN16;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.picture);
         // A custom period is built from the minute bars.
         const int filed = k.period == PERIOD_NMINUTES ? PERIOD_MIN1 : k.period;
         const DWORD step = k.period == PERIOD_MIN5 ? 300 : 60;
         FileBars(kCode, filed, WaveRows(kStart + 6 * 3600 + 17 * 60, step, k.customMinutes ? 2400 : 400));
-        if (k.customMinutes)
-            CConfig::GetInstance()->m_nPeriodN16 = k.customMinutes;
         HostedChart h(900, 500);
+        h.chart.m_nCustomMinutes = k.customMinutes;
         h.chart.SetPeriod(k.period, FALSE);
         h.Show();
         CKLineWnd& c = h.chart;
+        if (k.customMinutes) {
+            ASSERT_EQ(c.m_nCustomMinutes, k.customMinutes);
+            ASSERT_GT(c.m_bars.nVisible, 2);
+            EXPECT_EQ(c.m_bars.rows[static_cast<std::size_t>(c.m_bars.nFirstVisible + 1)].m_dwTime -
+                          c.m_bars.rows[static_cast<std::size_t>(c.m_bars.nFirstVisible)].m_dwTime,
+                      static_cast<DWORD>(60 * k.customMinutes));
+        }
         ASSERT_GT(c.m_bars.nVisible, 60);
         h.Paint();
         LayerBits bits;
@@ -650,6 +655,10 @@ TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
             CString word;
             word.Format(u"%02d:%02d", t.nHour, t.nMinute);
             const CRect box(xc, c.m_nDateAxisTop, xc + width(word), c.m_nDateAxisTop + 15);
+            // A wide step (two hours for 13-minute bars here) leaves some hours unlabelled: a labelled bar has its
+            // tick down the axis band.
+            if (shown.At(xc, c.m_nDateAxisTop + 10) != CConfig::GetInstance()->m_clrScheme[2])
+                continue;
             // The box reads as the bar's time better than as the times beside it (the tick line shares its first
             // column).
             const auto unlike = [&](const CString& text) {
@@ -681,7 +690,6 @@ TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
         heading.Format(u"%d/%d %02d:%02d", t.nMonth, t.nDay, t.nHour, t.nMinute);
         EXPECT_EQ(c.m_hoverItems[0].strText, heading);
     }
-    CConfig::GetInstance()->m_nPeriodN16 = customBefore;
 }
 
 // A formula's segment extended to the first or the last visible bar keeps its direction also between rows at the
