@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "charts/drawing/DlgDrawTool.h"
 #include "charts/drawing/DrawLineFile.h"
 #include "charts/drawing/DrawLineObject.h"
 #include "charts/drawing/DrawTools.h"
@@ -27,8 +28,8 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "support/DemoLogin.h"
 #include "support/ProgramFiles.h"
-#include "support/Snapshot.h"
 #include "support/Pump.h"
+#include "support/Snapshot.h"
 #include "support/XDisplay.h"
 #include "textres/TextRes.h"
 
@@ -304,6 +305,135 @@ TEST_F(DrawnLinesOnX, TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem) {
                   last.m_end.dwTime, static_cast<double>(last.m_begin.fPrice));
     EXPECT_NE(output.find(expected), std::string::npos) << expected << output;
     EXPECT_NE(output.find("objects=1\n"), std::string::npos) << output;
+}
+
+// A horizontal line picked up by a click beside its row (2 or 3 rows off) follows the pointer; a key then ends the hold
+// without leaving the pointer grabbed: another X client can grab it at once, and the line is where it was, on the chart
+// and in its file.
+//
+// | key    | the chart after it                                     |
+// |--------|--------------------------------------------------------|
+// | Escape | stays the K-line chart                                 |
+// | Return | another kind (the chart that leaves drops its hold)    |
+TEST_F(DrawnLinesOnX, AKeyWhileALineIsPickedUpPutsItBackAndFreesThePointer) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    OpenGoldChart();
+    if (HasFatalFailure())
+        return;
+    const RECT plot = m_layer->GetChartKind()->GetPlotRect(0);
+    const int cx = (plot.left + plot.right) / 2, cy = (plot.top + plot.bottom) / 2;
+    Arm(702);
+    ClickOnChart(cx, cy - 60);
+    ASSERT_NE(ObjectOfType(1), nullptr);
+    xdisplay::XConnection x;
+    ASSERT_TRUE(x.Ok());
+    struct Case {
+        const char* key;
+        bool staysKLine;
+        int rowsOff; // where the click falls beside the line's row: within its band
+    };
+    for (const Case& c : {Case{"Escape", true, 2}, Case{"Return", false, -3}}) {
+        SCOPED_TRACE(c.key);
+        const CDrawLineObject line = *ObjectOfType(1);
+        ClickOnChart(cx + 40, line.m_pt1.y + c.rowsOff);
+        ASSERT_TRUE(m_layer->m_bMoving) << "a click " << c.rowsOff << " rows off the line did not pick it up";
+        for (int step = 1; step <= 4; ++step)
+            Pointer(MoveTo(OnScreen(&m_view->m_kline, cx + 40, line.m_pt1.y + 15 * step)));
+        ASSERT_FALSE(x.PointerGrabbable()) << "the picked-up line does not hold the pointer";
+        Pointer("key " + std::string(c.key));
+        PumpFor(300);
+        EXPECT_FALSE(m_layer->m_bMoving) << "the line still follows the pointer";
+        EXPECT_EQ(m_view->GetChartKind() == 0, c.staysKLine) << "chart kind " << m_view->GetChartKind();
+        EXPECT_TRUE(x.PointerGrabbable()) << "the terminal keeps the X pointer grabbed";
+        const CDrawLineObject* now = ObjectOfType(1);
+        ASSERT_NE(now, nullptr);
+        EXPECT_TRUE(SameDrawnAnchor(now->m_begin, line.m_begin)) << "the line did not go back where it was";
+        const std::vector<CDrawLineObject> saved = FileObjects();
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_TRUE(SameDrawnAnchor(saved[0].m_begin, line.m_begin));
+        if (c.staysKLine) {
+            // On screen: the line on its own row across the plot, no image of it where the pointer carried it (below
+            // the hovered line's handle, which is drawn in the same inverted ink).
+            const Picture shown = Shown();
+            Capture(m_view->m_hWnd, "drawn-lines-esc-put-back");
+            EXPECT_GT(CountOnChart(shown, RECT{plot.left, line.m_pt1.y, plot.right, line.m_pt1.y + 1}, line.m_clr),
+                      (plot.right - plot.left) / 2)
+                << "the line is not on its row";
+            const COLORREF background = CColorManager::GetInstance()->GetColor(48);
+            const COLORREF ghost = ~(line.m_clr ^ background) & 0xFFFFFF;
+            EXPECT_EQ(CountOnChart(shown, RECT{plot.left, line.m_pt1.y + 5, plot.right, plot.bottom}, ghost), 0)
+                << "an image of the carried line stayed";
+        }
+    }
+}
+
+// Four charts on a full screen, every step by the X pointer: the palette of the top-right chart opens from its pencil
+// inside the screen's work area, and the pencil closes it again. The eraser picked from it, a click on empty chart
+// space and the click that ends the eraser's band: the tool is spent and the palette shows no button pressed.
+TEST_F(DrawnLinesOnX, TheRightChartsPaletteOpensOnTheScreenAndFollowsTheEraser) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
+              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=4\nUpDownColorMode=0\n");
+    LogInAndWaitForDictionary();
+    ASSERT_NE(m_frame, nullptr);
+    CRect work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    m_frame->MoveWindow(work.left, work.top, work.Width(), work.Height(), TRUE);
+    PumpFor(1000);
+    const std::vector<CKLineView*> charts = ChartViews(m_frame);
+    ASSERT_EQ(charts.size(), 4u);
+    // The top-right chart: furthest right, then highest.
+    CKLineView* right = charts.front();
+    for (CKLineView* chart : charts) {
+        CRect a, b;
+        chart->GetWindowRect(&a);
+        right->GetWindowRect(&b);
+        if (a.right > b.right || (a.right == b.right && a.top < b.top))
+            right = chart;
+    }
+    m_view = right;
+    ASSERT_TRUE(PumpUntil([&] { return right->GetChartKind() == 0 && right->m_kline.m_bData; }, 20000));
+    CVirtualButton* pencil = nullptr;
+    for (const auto& tool : right->m_title.m_lstKLineTools)
+        if (tool->button.m_nID == 26)
+            pencil = &tool->button;
+    ASSERT_NE(pencil, nullptr);
+    const RECT shown = right->m_screen.GetVisibleRect(pencil);
+    ASSERT_LT(shown.left, shown.right) << "the pencil is not on the title bar";
+    CPoint pencilAt((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
+    right->m_screen.ClientToScreen(&pencilAt);
+    CDlgDrawTool& palette = right->m_palette;
+
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencilAt));
+    ASSERT_TRUE(PumpUntil([&] { return palette.IsWindowVisible() != FALSE; }, 5000)) << "the pencil opened nothing";
+    CRect at;
+    palette.GetWindowRect(&at);
+    EXPECT_GE(at.left, work.left);
+    EXPECT_LE(at.right, work.right) << "the palette runs off the screen at x " << at.left;
+    EXPECT_LE(at.bottom, work.bottom);
+    EXPECT_FALSE(at.PtInRect(pencilAt)) << "the palette covers the pencil";
+    PumpFor(300);
+    Capture(palette.m_hWnd, "drawn-lines-right-palette");
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencilAt));
+    EXPECT_TRUE(PumpUntil([&] { return !palette.IsWindowVisible(); }, 5000)) << "the pencil does not close it";
+
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencilAt));
+    ASSERT_TRUE(PumpUntil([&] { return palette.IsWindowVisible() != FALSE; }, 5000));
+    palette.GetWindowRect(&at);
+    const RECT& eraser = palette.ButtonRect(0, 8);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(
+        CPoint(at.left + (eraser.left + eraser.right) / 2, at.top + (eraser.top + eraser.bottom) / 2)));
+    ASSERT_TRUE(PumpUntil([&] { return g_nKlineDrawTool == kDrawToolEraser; }, 5000)) << "the eraser is not armed";
+    EXPECT_EQ(palette.GetPressedIndex(), 8);
+    const RECT plot = right->m_klineLayers[0].GetChartKind()->GetPlotRect(0);
+    // Left in the plot, clear of the palette, which opened over the chart's right part.
+    const int x = plot.left + 60, y = (plot.top + plot.bottom) / 2;
+    ClickOnChart(x, y);
+    ClickOnChart(x + 30, y + 10);
+    EXPECT_TRUE(PumpUntil([&] { return g_nKlineDrawTool == kDrawToolNone; }, 5000)) << "the eraser is not spent";
+    EXPECT_TRUE(PumpUntil([&] { return palette.GetPressedIndex() == -1; }, 5000))
+        << "the eraser shows pressed while it is spent";
+    EXPECT_EQ(right->m_klineLayers[0].GetCount(), 0);
 }
 
 // The time-share chart's cross-hair and its axis labels follow the pointer: the pointer out of the chart onto the

@@ -215,6 +215,24 @@ bool XConnection::Ok() const {
     return m_connection && !xcb_connection_has_error(m_connection) && m_root != 0;
 }
 
+bool XConnection::PointerGrabbable() {
+    if (!Ok())
+        return false;
+    std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&std::free)> reply(
+        xcb_grab_pointer_reply(m_connection,
+                               xcb_grab_pointer(m_connection, 0, m_root, XCB_EVENT_MASK_BUTTON_PRESS,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                                                XCB_CURRENT_TIME),
+                               nullptr),
+        &std::free);
+    const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    if (granted) {
+        xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+    }
+    return granted;
+}
+
 std::vector<std::uint32_t> XConnection::MappedStacking() {
     std::vector<std::uint32_t> out;
     if (!Ok())

@@ -110,6 +110,10 @@ public:
     // The whole screen, the same way.
     Picture Screen();
 
+    // Whether this connection, another client of the X server, can grab the pointer now (the grab is let go at
+    // once): false while a window of the program holds it.
+    bool PointerGrabbable();
+
     // For shown top-level windows of the program: whether owned's X window is transient for owner's, and whether
     // upper's is stacked above lower's.
     bool TransientFor(HWND owned, HWND owner);

@@ -62,9 +62,21 @@ const PaletteColours& ThemeColours() {
 
 } // namespace
 
-CDlgDrawTool::CDlgDrawTool() = default;
+std::vector<CDlgDrawTool*> CDlgDrawTool::s_palettes;
 
-CDlgDrawTool::~CDlgDrawTool() = default;
+CDlgDrawTool::CDlgDrawTool() {
+    s_palettes.push_back(this);
+}
+
+CDlgDrawTool::~CDlgDrawTool() {
+    s_palettes.erase(std::remove(s_palettes.begin(), s_palettes.end(), this), s_palettes.end());
+}
+
+void CDlgDrawTool::ClearEverySelection() {
+    for (CDlgDrawTool* palette : s_palettes)
+        if (palette->GetSafeHwnd())
+            palette->ClearSelection();
+}
 
 int CDlgDrawTool::ButtonCount(int nGroup) {
     return nGroup >= 0 && nGroup < kGroups ? kGroupCounts[nGroup] : 0;

@@ -11,6 +11,7 @@
 // (g_bSnailCalendarShown); each press of it posts 719. Interface thread only.
 
 #include <array>
+#include <vector>
 
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
@@ -45,6 +46,12 @@ public:
     void LoadImages();
     // Repaints the pressed button unpressed and forgets the pressed and the hovered button.
     void ClearSelection();
+    // ClearSelection on every palette that has a window. The current tool belongs to a chart kind, not to one chart
+    // host view: a palette's button armed the tool of whichever chart was active, and that chart's layer may be the
+    // one that spends it, so the pressed button of every palette goes with the tool.
+    static void ClearEverySelection();
+    // What the close box does: no tool for the active chart, and the palette hides.
+    void OnCloseBox();
 
     // The button at a client point: false over empty space.
     bool HitButton(CPoint pt, int& nGroup, int& nIndex) const;
@@ -78,7 +85,6 @@ private:
     void LoadPictures();
     void ApplyColours();
     void PostToChart(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnCloseBox();
     void OnColorButton();
     void RepaintButton(int nGroup, int nIndex);
     bool IsShownPressed(int nGroup, int nIndex) const;
@@ -103,4 +109,7 @@ private:
     COLORREF m_clrFrame = RGB(187, 198, 204);
     COLORREF m_clrHeader = RGB(0, 0, 0);
     COLORREF m_clrLine = RGB(187, 198, 204);
+
+    // Every palette alive, for ClearEverySelection (interface thread only).
+    static std::vector<CDlgDrawTool*> s_palettes;
 };

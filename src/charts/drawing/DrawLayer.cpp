@@ -106,6 +106,20 @@ void CDrawLayer::EndPointerEdit() {
     ReleasePointerClip();
 }
 
+bool CDrawLayer::CancelPointerEdit() {
+    // A pointer resting on a handle holds the clip too (m_bResizing alone), but nothing is being edited yet.
+    const bool editing = m_bPlacing || m_bMoving;
+    const int placed = m_bPlacing && !m_bResizing ? Tool() : kDrawToolNone;
+    if (IsBusy() || m_hClipScreen != nullptr)
+        EndPointerEdit();
+    // A tool whose band is cancelled is spent as a used one: none is current, and the palette hears of it.
+    if (placed >= 0 && placed <= kDrawToolEraser) {
+        m_kind.nTool = kDrawToolNone;
+        PostToolCommand(placed);
+    }
+    return editing;
+}
+
 void CDrawLayer::ClipCursorToPane() {
     if (IsBusy())
         ClipPointer();

@@ -86,6 +86,10 @@ public:
     void ClipCursorToPane();
     // Placing, moving or resizing.
     bool IsBusy() const { return m_bPlacing || m_bMoving || m_bResizing; }
+    // Esc, and the chart leaving the screen: a pick-up, a grabbed end or a band in progress ends where it began
+    // (the object stays where it was) and the pointer clip and the capture are released; true when an object was
+    // being placed, moved or resized.
+    bool CancelPointerEdit();
 
     // Called by the chart host view.
     void DeleteSelected();

@@ -29,8 +29,16 @@ void CDrawLayer::MapObjectsToPixels() {
         if (IsArrowTool(o->m_nToolType))
             b.x -= kArrowHalfWidth;
         if (HotZone().SameAs(*o)) {
+            // The hovered or picked-up object follows the new mapping (a tick moves the scale by a pixel or two):
+            // its handles, their hit rectangles and the image a move draws stay on the line.
+            const bool hovered = m_hoverZone.SameAs(HotZone());
             HotZone().pt1 = b;
             HotZone().pt2 = e;
+            if (hovered) {
+                m_hoverZone.pt1 = b;
+                m_hoverZone.pt2 = e;
+                m_pPainter->DrawHandles(nullptr, HotZone());
+            }
         }
         o->m_pt1 = b;
         o->m_pt2 = e;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kNear = 3;
-
 struct Level {
     double dRatio;
     const char16_t* pszLabel; // the fraction of the way from point 1, or null for the Fibonacci "%.1f%%"
@@ -96,7 +94,7 @@ void CFenShiDrawLine::DrawLevels(CDC* pDC, POINT pt1, POINT pt2, COLORREF cr, in
 
 bool CFenShiDrawLine::HitLevels(const CDrawLineHitZone& z, POINT m, int nKind) const {
     const int y1 = z.pt1.y, y2 = z.pt2.y;
-    if (std::abs(m.y - y1) <= kNear || std::abs(m.y - y2) <= kNear)
+    if (std::abs(m.y - y1) <= kDrawHitBand || std::abs(m.y - y2) <= kDrawHitBand)
         return true;
     int count = 0;
     const Level* levels = LevelsOf(nKind, &count);
@@ -109,7 +107,7 @@ bool CFenShiDrawLine::HitLevels(const CDrawLineHitZone& z, POINT m, int nKind) c
             y = y1 <= y2 ? y2 - step : y2 + step;
         else
             y = y1 <= y2 ? y1 + step : y1 - step;
-        if (std::abs(m.y - y) <= kNear)
+        if (std::abs(m.y - y) <= kDrawHitBand)
             return true;
     }
     return false;
@@ -188,7 +186,7 @@ bool CFenShiDrawLine::HitRegression(const CDrawLineHitZone& z, POINT m, bool bCh
         return false;
     const int onLine = ClampPixel(std::trunc(static_cast<double>(m.x) * s));
     for (int intercept : intercepts)
-        if (std::abs(m.y - (onLine + intercept)) <= kNear)
+        if (std::abs(m.y - (onLine + intercept)) <= kDrawHitBand)
             return true;
     return false;
 }

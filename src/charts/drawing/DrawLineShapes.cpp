@@ -13,7 +13,6 @@ namespace {
 
 constexpr float kSpeedRatios[] = {0.333f, 0.667f, 1.0f};
 constexpr float kGannRatios[] = {0.125f, 0.25f, 0.33f, 0.5f, 1.0f, 2.0f, 3.03f, 4.0f, 8.0f};
-constexpr int kNear = 3; // "less than 4 pixels"
 constexpr float kQuarterTurn = 3.14159f * 0.5f;
 
 bool Between(int v, int a, int b) {
@@ -193,10 +192,9 @@ void CFenShiDrawLine::DrawSine(CDC* pDC, POINT pt1, POINT pt2, COLORREF cr) {
 
 namespace {
 
-// The half ellipse of an arc: bounding rectangle, centre, end point and the x range of the drawn half.
+// The half ellipse of an arc: bounding rectangle, end point and the x range of the drawn half.
 struct ArcShape {
     RECT rc;
-    POINT centre;
     POINT end;
     int xFrom, xTo;
 };
@@ -204,12 +202,12 @@ struct ArcShape {
 ArcShape ArcOf(POINT p1, POINT p2) {
     const int dx = std::abs(p1.x - p2.x), dy = std::abs(p1.y - p2.y);
     if (p1.y >= p2.y && p2.x >= p1.x)
-        return {{p1.x - dx, p1.y - 2 * dy, p1.x + dx, p1.y}, {p1.x, p2.y}, {p1.x, p1.y - 2 * dy}, p1.x, p2.x};
+        return {{p1.x - dx, p1.y - 2 * dy, p1.x + dx, p1.y}, {p1.x, p1.y - 2 * dy}, p1.x, p2.x};
     if (p1.y >= p2.y)
-        return {{p1.x - 2 * dx, p1.y - dy, p1.x, p1.y + dy}, {p2.x, p1.y}, {p1.x - 2 * dx, p1.y}, p1.x - 2 * dx, p1.x};
+        return {{p1.x - 2 * dx, p1.y - dy, p1.x, p1.y + dy}, {p1.x - 2 * dx, p1.y}, p1.x - 2 * dx, p1.x};
     if (p1.x >= p2.x)
-        return {{p1.x - dx, p1.y, p1.x + dx, p1.y + 2 * dy}, {p1.x, p2.y}, {p1.x, p1.y + 2 * dy}, p2.x, p1.x};
-    return {{p1.x, p1.y - dy, p1.x + 2 * dx, p1.y + dy}, {p2.x, p1.y}, {p1.x + 2 * dx, p1.y}, p1.x, p1.x + 2 * dx};
+        return {{p1.x - dx, p1.y, p1.x + dx, p1.y + 2 * dy}, {p1.x, p1.y + 2 * dy}, p2.x, p1.x};
+    return {{p1.x, p1.y - dy, p1.x + 2 * dx, p1.y + dy}, {p1.x + 2 * dx, p1.y}, p1.x, p1.x + 2 * dx};
 }
 
 } // namespace
@@ -229,19 +227,22 @@ bool CFenShiDrawLine::HitArc(const CDrawLineHitZone& z, POINT m) const {
     const ArcShape a = ArcOf(z.pt1, z.pt2);
     if (m.x < a.xFrom || m.x > a.xTo)
         return false;
-    const double u = (static_cast<double>(m.x) - a.centre.x) / dx;
-    const double half = u * u >= 1.0 ? 0.0 : dy * std::sqrt(1.0 - u * u);
-    double y = a.centre.y;
-    if (m.y < a.centre.y)
+    // The ellipse as drawn: the arc keeps inside its bounding rectangle less the right and bottom edge.
+    const double cx = (a.rc.left + a.rc.right - 1) / 2.0, cy = (a.rc.top + a.rc.bottom - 1) / 2.0;
+    const double rx = (a.rc.right - a.rc.left - 1) / 2.0, ry = (a.rc.bottom - a.rc.top - 1) / 2.0;
+    const double u = rx > 0 ? (static_cast<double>(m.x) - cx) / rx : 0.0;
+    const double half = u * u >= 1.0 ? 0.0 : ry * std::sqrt(1.0 - u * u);
+    double y = cy;
+    if (m.y < cy)
         y -= half;
-    else if (m.y > a.centre.y)
+    else if (m.y > cy)
         y += half;
-    return std::abs(m.y - y) < 4.0;
+    return std::abs(m.y - y) < kDrawHitBand + 0.5; // rows within the band of the curve's nearest row
 }
 
 bool CFenShiDrawLine::HitFan(const CDrawLineHitZone& z, POINT m, const float* pRatios, int nCount) const {
     if (z.pt1.x == z.pt2.x)
-        return std::abs(m.x - z.pt1.x) <= kNear;
+        return std::abs(m.x - z.pt1.x) <= kDrawHitBand;
     POINT a = z.pt1, b = z.pt2, mp = m, unused = m;
     const float k = ToPlotCoords(a, b);
     ToPlotCoords(mp, unused);
@@ -252,7 +253,7 @@ bool CFenShiDrawLine::HitFan(const CDrawLineHitZone& z, POINT m, const float* pR
         const int intercept = a.y - ClampPixel(std::trunc(static_cast<double>(a.x) * c));
         const int d = std::abs(c) <= 1.0f ? mp.y - (intercept + ClampPixel(std::trunc(static_cast<double>(mp.x) * c)))
                                           : mp.x - ClampPixel(std::trunc((mp.y - intercept) / static_cast<double>(c)));
-        if (std::abs(d) <= kNear)
+        if (std::abs(d) <= kDrawHitBand)
             return true;
     }
     return false;
@@ -267,24 +268,24 @@ bool CFenShiDrawLine::HitTestZone(const CDrawLineHitZone& z, POINT m) {
     case 0:
     case 24: {
         if (x1 == x2)
-            return std::abs(m.x - x1) <= kNear;
+            return std::abs(m.x - x1) <= kDrawHitBand;
         const float k = ToPlotCoords(a, b);
         ToPlotCoords(mp, unused);
         const int intercept = a.y - ClampPixel(std::trunc(static_cast<double>(a.x) * k));
         const int d = std::abs(k) <= 1.0f ? mp.y - (ClampPixel(std::trunc(static_cast<double>(mp.x) * k)) + intercept)
                                           : mp.x - ClampPixel(std::trunc((mp.y - intercept) / static_cast<double>(k)));
-        return std::abs(d) <= kNear && (z.nType == 24 || Between(m.x, x1, x2));
+        return std::abs(d) <= kDrawHitBand && (z.nType == 24 || Between(m.x, x1, x2));
     }
     case 1:
-        return m.y == y1;
+        return std::abs(m.y - y1) <= kDrawHitBand;
     case 2:
-        return m.x == x1;
+        return std::abs(m.x - x1) <= kDrawHitBand;
     case 3:
     case 25: {
         ToPlotCoords(mp, a);
         const int x1p = x1 - m_rcPlot.left, y1p = m_rcPlot.bottom - y1;
         const int rise = z.nType == 3 ? mp.x - x1p : x1p - mp.x;
-        return m.x > x1 && std::abs(mp.y - (y1p + rise)) <= kNear;
+        return m.x > x1 && std::abs(mp.y - (y1p + rise)) <= kDrawHitBand;
     }
     case 4: {
         const float k = ToPlotCoords(a, b);
@@ -294,7 +295,7 @@ bool CFenShiDrawLine::HitTestZone(const CDrawLineHitZone& z, POINT m) {
                                    a.y - ClampPixel(std::trunc(static_cast<double>(b.x) * k))};
         const int onLine = ClampPixel(std::trunc(static_cast<double>(mp.x) * k));
         for (int intercept : intercepts)
-            if (std::abs(mp.y - (onLine + intercept)) <= kNear)
+            if (std::abs(mp.y - (onLine + intercept)) <= kDrawHitBand)
                 return true;
         return false;
     }
@@ -313,23 +314,23 @@ bool CFenShiDrawLine::HitTestZone(const CDrawLineHitZone& z, POINT m) {
     case 14: {
         const int u = std::abs(x1 - x2);
         if (u == 0)
-            return std::abs(m.x - x1) <= kNear;
+            return std::abs(m.x - x1) <= kDrawHitBand;
         // The nearest repeats at or beyond x1, up to the plot's right edge.
         const long long n0 = (static_cast<long long>(m.x) - x1) / u;
         for (long long n = n0 - 1; n <= n0 + 1; ++n) {
             if (n < 0)
                 continue;
             const long long x = x1 + n * u;
-            if (x <= m_rcPlot.right && std::llabs(m.x - x) <= kNear)
+            if (x <= m_rcPlot.right && std::llabs(m.x - x) <= kDrawHitBand)
                 return true;
         }
         return false;
     }
     case 15: {
-        if (std::abs(m.x - x1) <= kNear)
+        if (std::abs(m.x - x1) <= kDrawHitBand)
             return true;
         for (int i = 1; i < 20; ++i)
-            if (std::abs(m.x - ClampPixel(m_fib[i] * m_dSlotWidth + x1)) <= kNear)
+            if (std::abs(m.x - ClampPixel(m_fib[i] * m_dSlotWidth + x1)) <= kDrawHitBand)
                 return true;
         return false;
     }
@@ -341,17 +342,18 @@ bool CFenShiDrawLine::HitTestZone(const CDrawLineHitZone& z, POINT m) {
     case 32:
         return m.x > x1 && m.x < x1 + 16 && m.y > y1 && m.y < y1 + 16;
     case 21: {
-        const int l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), btm = std::max(y1, y2);
-        if (m.x >= l && m.x <= r && (std::abs(m.y - t) < 2 || std::abs(m.y - btm) < 2))
+        // The sides as drawn: a rectangle leaves out its right and bottom edge.
+        const int l = std::min(x1, x2), r = std::max(x1, x2) - 1, t = std::min(y1, y2), btm = std::max(y1, y2) - 1;
+        if (m.x >= l && m.x <= r && (std::abs(m.y - t) <= kDrawHitBand || std::abs(m.y - btm) <= kDrawHitBand))
             return true;
-        return m.y >= t && m.y <= btm && (std::abs(m.x - l) < 2 || std::abs(m.x - r) < 2);
+        return m.y >= t && m.y <= btm && (std::abs(m.x - l) <= kDrawHitBand || std::abs(m.x - r) <= kDrawHitBand);
     }
     case 22:
         return HitText(z, m);
     case 26: {
         const float phase = x1 == x2 ? 0.0f : static_cast<float>(m.x - x1) / static_cast<float>(x2 - x1);
         const int h = ClampPixel(std::sin(phase * kQuarterTurn) * static_cast<float>(y2 - y1) + static_cast<float>(y1));
-        return std::abs(m.y - h) <= kNear;
+        return std::abs(m.y - h) <= kDrawHitBand;
     }
     case 27:
         return HitArc(z, m);

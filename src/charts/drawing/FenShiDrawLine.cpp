@@ -229,8 +229,9 @@ void CFenShiDrawLine::DrawHandles(CDC* pDC, const CDrawLineHitZone& zone) {
             p2.y = ClampPixel(std::trunc(static_cast<double>(p2.x) * s)) + centre;
         }
     }
-    m_rcHandle[0] = RECT{p1.x - kHandleHalf, p1.y - kHandleHalf, p1.x + kHandleHalf, p1.y + kHandleHalf};
-    m_rcHandle[1] = RECT{p2.x - kHandleHalf, p2.y - kHandleHalf, p2.x + kHandleHalf, p2.y + kHandleHalf};
+    // Centred on the end: a rectangle leaves out its right and bottom edge, so it reaches one pixel further there.
+    m_rcHandle[0] = RECT{p1.x - kHandleHalf, p1.y - kHandleHalf, p1.x + kHandleHalf + 1, p1.y + kHandleHalf + 1};
+    m_rcHandle[1] = RECT{p2.x - kHandleHalf, p2.y - kHandleHalf, p2.x + kHandleHalf + 1, p2.y + kHandleHalf + 1};
     if (pDC == nullptr)
         return;
     const bool beginOnly =

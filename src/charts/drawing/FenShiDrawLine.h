@@ -25,6 +25,10 @@
 
 class CDrawChartKind;
 
+// How far a point may lie from a drawn line, on either side, and still be on it (pixels): every line, level, side
+// and curve of every tool is hit within this band, a single pixel row being more than a hand can find.
+constexpr int kDrawHitBand = 3;
+
 class CFenShiDrawLine {
 public:
     CFenShiDrawLine();

@@ -213,6 +213,8 @@ LRESULT CKLineView::OnRestoreHabits() {
 }
 
 void CKLineView::OnDestroy() {
+    for (int kind = 0; kind <= 2; ++kind)
+        CancelPointerEdits(kind);
     if (m_toolTip.GetSafeHwnd())
         m_toolTip.DestroyWindow();
     const BOOL linked = m_nStateWord != 0;
@@ -469,7 +471,10 @@ void CKLineView::TogglePane(bool bQuoteList) {
 BOOL CKLineView::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
         // Esc belongs to the focused chart (cross-hair off, back to the previous kind); the business window's
-        // own Esc handling never sees it.
+        // own Esc handling never sees it. A drawing picked up, an end grabbed or a band being drawn takes it first:
+        // the edit ends where it began and the chart stays.
+        if (CancelPointerEdits(m_nChartKind))
+            return TRUE;
         if (IsBuilt() && pMsg->hwnd == m_screen.GetSafeHwnd())
             if (CVirtualWnd* focus = m_screen.GetFocusWnd())
                 focus->OnKeyDown(VK_ESCAPE);
@@ -549,8 +554,7 @@ LRESULT CKLineView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_KLV_CLEAR_PALETTE:
-        if (m_palette.GetSafeHwnd())
-            m_palette.ClearSelection();
+        CDlgDrawTool::ClearEverySelection();
         return 0;
     case WM_SHOWWINDOW:
         if (!wParam && m_palette.GetSafeHwnd() && m_palette.IsWindowVisible()) {
@@ -642,6 +646,8 @@ void CKLineView::SwitchChart(int nKind) {
     if (nKind == m_nChartKind)
         return;
     const int old = m_nChartKind;
+    // A chart leaving the screen keeps no hold on the pointer.
+    CancelPointerEdits(old);
     if (IsBuilt()) {
         if (CVirtualWnd* chart = ChartOfKind(old)) {
             SetChartActive(old, false);
@@ -675,6 +681,19 @@ void CKLineView::SwitchChart(int nKind) {
         m_title.UpdatePeriodLabel();
         IBusinessWnd::SetActiveBusinessWnd(this);
     }
+}
+
+bool CKLineView::CancelPointerEdits(int nKind) {
+    bool cancelled = false;
+    for (int p = 0; p < kPaneCount; ++p) {
+        CDrawLayer* layer = nKind == 0   ? static_cast<CDrawLayer*>(&m_klineLayers[p])
+                            : nKind == 1 ? static_cast<CDrawLayer*>(&m_fenshiLayers[p])
+                            : nKind == 2 ? static_cast<CDrawLayer*>(&m_tickLayers[p])
+                                         : nullptr;
+        if (layer && layer->CancelPointerEdit())
+            cancelled = true;
+    }
+    return cancelled;
 }
 
 void CKLineView::OnEnterEscKey(int bEnter) {

@@ -174,7 +174,8 @@ public:
     static UINT PeriodTickCommand(int nPeriod);
     // The drawing tool a drawing command sets (the catalogue's); -2 for a command that sets none.
     static int DrawToolOfCommand(UINT nCommand);
-    // Applies a drawing command 697..733 or 33442 (show the palette); false for any other command.
+    // Applies a drawing command 697..733 or 33442 (show the palette, or close it when shown); false for any other
+    // command.
     bool OnDrawingCommand(UINT id);
     // Shows the palette (not over the full tick list).
     void ShowPalette();
@@ -182,6 +183,9 @@ public:
     void SyncPaletteButton();
     // The drawing layer of a pane of the current chart kind; null for another kind or pane.
     CDrawLayer* DrawLayerOf(int nPane);
+    // Ends every pointer edit of the drawing layers of a chart kind where it began (CDrawLayer::CancelPointerEdit);
+    // true when one was under way.
+    bool CancelPointerEdits(int nKind);
     // TRUE when the command is one of the view's.
     bool HandleCommand(UINT nCommand);
     // Writes the product's reference-line file of the account (user data folder) anew with the prices and lets the

@@ -223,7 +223,14 @@ int CKLineView::DrawToolOfCommand(UINT nCommand) {
 // (K-line only), delete-selected and delete-all on every pane's layer, the properties of the hot pane's object.
 bool CKLineView::OnDrawingCommand(UINT id) {
     if (id == kCmdPalette) {
-        ShowPalette();
+        // The drawing-tool button shows pressed while the palette is shown: pressed again, it closes the palette
+        // as its close box does.
+        if (m_palette.GetSafeHwnd() && m_palette.IsWindowVisible()) {
+            m_palette.OnCloseBox();
+            SyncPaletteButton();
+        } else {
+            ShowPalette();
+        }
         return true;
     }
     if (id < kDrawCmdNoTool || id > 733)
@@ -283,11 +290,25 @@ CDrawLayer* CKLineView::DrawLayerOf(int nPane) {
 void CKLineView::ShowPalette() {
     if (m_nChartKind == 4 || !m_palette.GetSafeHwnd())
         return;
+    // First beside the title bar's link button, later where it was left; inside the work area either way: a chart
+    // at the screen's right edge would put most of the palette, its close box included, off the screen. Where it
+    // does not fit beside the bar it opens under the bar's right end, so that it covers neither the bar's pencil,
+    // which closes it again, nor the other buttons.
+    CRect palette;
+    m_palette.GetWindowRect(&palette);
+    CRect work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
     if (!m_bPalettePlaced) {
         m_bPalettePlaced = true;
         const CRect link = m_title.GetLinkButtonRect();
-        m_palette.SetWindowPos(nullptr, link.right, link.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (link.right + palette.Width() <= work.right)
+            palette.OffsetRect(link.right - palette.left, link.top - palette.top);
+        else
+            palette.OffsetRect(std::min<int>(link.right, work.right) - palette.right, link.bottom - palette.top);
     }
+    const int x = std::max<int>(work.left, std::min<int>(palette.left, work.right - palette.Width()));
+    const int y = std::max<int>(work.top, std::min<int>(palette.top, work.bottom - palette.Height()));
+    m_palette.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_palette.ShowWindow(SW_SHOW);
     SyncPaletteButton();
 }

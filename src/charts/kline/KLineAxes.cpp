@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "charts/kline/KLineWnd.h"
 #include "core/Config.h"
@@ -87,7 +88,7 @@ void CKLineWnd::DrawDateAxis(CDC* pDC) {
         label.Format(u"%d", prev.nYear);
     RECT first{GetPlotLeft(), y0, GetPlotLeft() + m_nWidth - kAxisWidth, y0 + 15};
     pDC->DrawText(label, &first, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-    int f = GetPlotLeft() + pDC->GetTextExtent(label).cx;
+    int f = GetPlotLeft() + pDC->GetTextExtent(label).cx + (Intraday(m_nPeriod) ? kIntradayLabelGap : 0);
     pDC->MoveTo(GetPlotLeft(), y0 + 15);
     pDC->LineTo(m_nWidth - 80, y0 + 15);
     pDC->MoveTo(GetPlotLeft(), y0);
@@ -188,7 +189,7 @@ int CKLineWnd::AxisTimeStep(int nLabelWidth) const {
         return 0;
     const int bars = (nLabelWidth + kIntradayLabelGap + pitch - 1) / pitch;
     for (const int step : kSteps)
-        if (step >= bars * minutes && step % minutes == 0)
+        if (step >= bars * minutes)
             return step;
     return 0;
 }
@@ -213,6 +214,9 @@ void CKLineWnd::DrawPaneGrid(CDC* pDC, int p) {
     const bool tableLevels = info && info->refLineCount > 0;
     const bool formulaLevels = !tableLevels && def && def->m_fHorizLine[0] >= -1e20f;
     const double f = d >= 0 ? std::pow(10.0, d) : 1.0 / std::pow(10.0, -d);
+    // A low pane has less room than its levels ask for: a label that would run into one already written is left out
+    // (its grid line and tick stay).
+    std::vector<RECT> written;
     for (int k = 0;; ++k) {
         double v = 0.0;
         if (p == 0) {
@@ -280,6 +284,10 @@ void CKLineWnd::DrawPaneGrid(CDC* pDC, int p) {
         const int h = pDC->GetTextExtent(text).cy;
         RECT rc = right ? RECT{GetAxisLeft() + 7, y - h / 2, GetAxisLeft() + 80, y - h / 2 + h}
                         : RECT{GetAxisLeft(), y - h / 2, GetAxisLeft() + 73, y - h / 2 + h};
+        if (std::any_of(written.begin(), written.end(),
+                        [&](const RECT& o) { return rc.top < o.bottom && o.top < rc.bottom; }))
+            continue;
+        written.push_back(rc);
         pDC->DrawText(text, &rc, (right ? DT_LEFT : DT_RIGHT) | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
     }
     pDC->SelectObject(oldFont);

@@ -362,9 +362,11 @@ TEST(DrawEngine, HitRules) {
         {"trend line beyond its points", 24, {150, 200}, {250, 150}, {350, 100}, true},
         {"trend line far below", 24, {150, 200}, {250, 150}, {350, 250}, false},
         {"horizontal on its row", 1, {200, 150}, {0, 0}, {380, 150}, true},
-        {"horizontal next row", 1, {200, 150}, {0, 0}, {380, 151}, false},
+        {"horizontal 3 rows off", 1, {200, 150}, {0, 0}, {380, 153}, true},
+        {"horizontal 4 rows off", 1, {200, 150}, {0, 0}, {380, 146}, false},
         {"vertical on its column", 2, {200, 150}, {0, 0}, {200, 20}, true},
-        {"vertical next column", 2, {200, 150}, {0, 0}, {201, 20}, false},
+        {"vertical 3 columns off", 2, {200, 150}, {0, 0}, {197, 20}, true},
+        {"vertical 4 columns off", 2, {200, 150}, {0, 0}, {204, 20}, false},
         {"up 45 right of the point", 3, {200, 200}, {0, 0}, {220, 182}, true},
         {"up 45 left of the point", 3, {200, 200}, {0, 0}, {180, 220}, false},
         {"down 45 right of the point", 25, {200, 200}, {0, 0}, {220, 220}, true},
@@ -377,7 +379,8 @@ TEST(DrawEngine, HitRules) {
         {"gann fan 8x ray", 7, {150, 250}, {170, 230}, {155, 210}, true},
         {"rectangle top side", 21, {150, 100}, {250, 200}, {200, 101}, true},
         {"rectangle left side", 21, {150, 100}, {250, 200}, {151, 150}, true},
-        {"rectangle two inside", 21, {150, 100}, {250, 200}, {200, 102}, false},
+        {"rectangle three inside", 21, {150, 100}, {250, 200}, {200, 103}, true},
+        {"rectangle four inside", 21, {150, 100}, {250, 200}, {200, 104}, false},
         {"rectangle inside", 21, {150, 100}, {250, 200}, {200, 150}, false},
         {"arc drawn half", 27, {160, 120}, {200, 160}, {200, 158}, true},
         {"arc undrawn half", 27, {160, 120}, {200, 160}, {200, 82}, true},
@@ -410,6 +413,53 @@ TEST(DrawEngine, HitRules) {
     e.painter.m_dSlotWidth = 2.0;
     EXPECT_TRUE(e.painter.HitTestZone(Zone(15, {150, 200}, {0, 0}), {220, 50}));  // 218 = 150 + 34 x 2
     EXPECT_FALSE(e.painter.HitTestZone(Zone(15, {150, 200}, {0, 0}), {205, 50})); // between 192 and 218
+}
+
+// Every kind of line is found by a press up to three pixels off it on either side, and not six pixels off: the
+// press is taken beside the line's drawn pixel (found on the canvas near the given point) across the line.
+TEST(DrawEngine, EveryLineKindIsHitWithinABandEitherSide) {
+    struct Case {
+        const char* name;
+        int type;
+        POINT p1, p2, on;
+        POINT across; // a unit step across the line
+    };
+    const Case cases[] = {
+        {"segment", 0, {150, 200}, {250, 150}, {200, 175}, {0, 1}},
+        {"trend line", 24, {150, 200}, {250, 150}, {300, 125}, {0, 1}},
+        {"horizontal line", 1, {200, 150}, {0, 0}, {300, 150}, {0, 1}},
+        {"vertical line", 2, {200, 150}, {0, 0}, {200, 100}, {1, 0}},
+        {"up 45", 3, {200, 200}, {0, 0}, {240, 160}, {0, 1}},
+        {"down 45", 25, {200, 200}, {0, 0}, {240, 240}, {0, 1}},
+        {"parallel", 4, {150, 200}, {250, 150}, {200, 175}, {0, 1}},
+        {"speed line", 5, {150, 200}, {250, 140}, {300, 110}, {0, 1}},
+        {"gann fan", 7, {150, 250}, {170, 230}, {200, 200}, {0, 1}},
+        {"rectangle top", 21, {150, 100}, {250, 200}, {200, 100}, {0, 1}},
+        {"rectangle side", 21, {150, 100}, {250, 200}, {250, 150}, {1, 0}},
+        {"fibonacci level", 8, {150, 100}, {250, 200}, {300, 138}, {0, 1}},
+        {"percentage level", 10, {150, 100}, {250, 200}, {300, 150}, {0, 1}},
+        {"cycle line", 14, {150, 200}, {180, 200}, {240, 50}, {1, 0}},
+        {"fibonacci cycle", 15, {150, 200}, {0, 0}, {150, 50}, {1, 0}},
+        {"sine crest", 26, {200, 150}, {220, 100}, {220, 100}, {0, 1}},
+        {"arc bottom", 27, {160, 120}, {200, 160}, {200, 160}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        const CDrawLineHitZone z = Zone(c.type, c.p1, c.p2);
+        e.Draw(z);
+        POINT on{-1, -1};
+        for (int d : {0, -1, 1, -2, 2})
+            if (on.x < 0 && e.Ink(c.on.x + d * c.across.x, c.on.y + d * c.across.y))
+                on = POINT{c.on.x + d * c.across.x, c.on.y + d * c.across.y};
+        ASSERT_GE(on.x, 0) << "no line drawn near the point";
+        for (int off : {2, 3, -2, -3})
+            EXPECT_TRUE(e.painter.HitTestZone(z, POINT{on.x + off * c.across.x, on.y + off * c.across.y}))
+                << off << " pixels off";
+        for (int off : {6, -6})
+            EXPECT_FALSE(e.painter.HitTestZone(z, POINT{on.x + off * c.across.x, on.y + off * c.across.y}))
+                << off << " pixels off";
+    }
 }
 
 // Outside the plot the hot zone stays; a miss inside resets it to the painter's current zone; of two zones
@@ -492,9 +542,12 @@ TEST(DrawEngine, HandlesAndDraggingClamp) {
     int end = -1;
     EXPECT_TRUE(e.painter.HitTestHandles(seg, {148, 198}, &end));
     EXPECT_EQ(end, 0);
-    EXPECT_TRUE(e.painter.HitTestHandles(seg, {252, 102}, &end));
+    EXPECT_TRUE(e.painter.HitTestHandles(seg, {253, 103}, &end));
     EXPECT_EQ(end, 1);
-    EXPECT_FALSE(e.painter.HitTestHandles(seg, {253, 100}, &end)); // right edge excluded
+    EXPECT_TRUE(e.painter.HitTestHandles(seg, {147, 197}, &end));
+    EXPECT_EQ(end, 0);
+    EXPECT_FALSE(e.painter.HitTestHandles(seg, {254, 100}, &end));
+    EXPECT_FALSE(e.painter.HitTestHandles(seg, {250, 96}, &end));
     e.painter.DrawHandlesXor(&e.canvas.dc, seg);
     EXPECT_EQ(e.canvas.Pixels(), before);
     // Texts and arrows have no handles.
@@ -502,10 +555,15 @@ TEST(DrawEngine, HandlesAndDraggingClamp) {
     Engine marks;
     marks.painter.DrawHandles(&marks.canvas.dc, Zone(19, {150, 200}, {0, 0}));
     EXPECT_EQ(marks.canvas.CountNot(RGB(255, 255, 255)), 0);
-    // One-point tools show the begin handle only, in magenta.
+    // One-point tools show the begin handle only, in magenta, centred on the point: its outline three pixels from
+    // it on every side.
     Engine one;
     one.painter.DrawHandles(&one.canvas.dc, Zone(1, {150, 200}, {300, 250}));
-    EXPECT_EQ(one.canvas.Raw(147, 197), RGB(255, 0, 255));
+    for (const POINT corner : {POINT{147, 197}, POINT{153, 197}, POINT{147, 203}, POINT{153, 203}})
+        EXPECT_EQ(one.canvas.Raw(corner.x, corner.y), RGB(255, 0, 255)) << corner.x << "," << corner.y;
+    EXPECT_FALSE(one.InkNear(150, 200, 2)) << "ink inside the handle";
+    EXPECT_FALSE(one.Ink(154, 200));
+    EXPECT_FALSE(one.Ink(150, 204));
     EXPECT_FALSE(one.InkNear(300, 250, 3));
 
     // A segment dragged up past the top stops one pixel below it and keeps its shape.

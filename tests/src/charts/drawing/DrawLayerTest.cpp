@@ -268,6 +268,101 @@ TEST_F(DrawLayerTest, PointerClipWhileABandExists) {
     EXPECT_NE(::GetCapture(), r.screen.GetSafeHwnd());
 }
 
+// Esc's cancel ends each edit where it began and gives the pointer back:
+//
+// | edit under way                    | after the cancel                                          | answer |
+// |-----------------------------------|-----------------------------------------------------------|--------|
+// | a line picked up and carried      | the line where it was, on its layer and in its file; no image | true |
+// | a segment's band                  | nothing placed, no tool, the palette told (700)           | true   |
+// | the eraser's band                 | no tool, the palette told (726)                           | true   |
+// | the pointer resting on a handle   | the clip let go, nothing else                             | false  |
+TEST_F(DrawLayerTest, CancelPutsTheEditBackAndFreesThePointer) {
+    const auto held = [](LayerRig& r) { return ::GetCapture() == r.screen.GetSafeHwnd(); };
+    {
+        SCOPED_TRACE("picked up");
+        LayerRig r;
+        r.Place(1, {200, 150});
+        RECT free{};
+        ::GetClipCursor(&free);
+        const std::vector<std::uint32_t> placed = r.Window();
+        const DrawLineAnchor was = r.layer.m_objects[0]->m_begin;
+        ASSERT_TRUE(r.layer.OnMouseMove(300, 152)); // two rows off the line: within its band
+        r.Click(300, 152);
+        ASSERT_TRUE(r.layer.m_bMoving);
+        r.layer.OnMouseMove(300, 230);
+        ASSERT_TRUE(held(r));
+        EXPECT_TRUE(r.layer.CancelPointerEdit());
+        r.Paint();
+        EXPECT_FALSE(r.layer.m_bMoving);
+        EXPECT_FALSE(held(r));
+        RECT clip{};
+        ::GetClipCursor(&clip);
+        EXPECT_EQ(CRect(clip), CRect(free)) << "the pointer stays clipped";
+        EXPECT_EQ(r.layer.m_objects[0]->m_begin.fPrice, was.fPrice);
+        EXPECT_EQ(r.layer.m_objects[0]->m_pt1.y, 150);
+        // Where it was carried the chart is as before (the line itself keeps its hover handles).
+        const std::vector<std::uint32_t> now = r.Window();
+        const auto rows = [](const std::vector<std::uint32_t>& p, int from, int to) {
+            return std::vector<std::uint32_t>(p.begin() + from * 500, p.begin() + to * 500);
+        };
+        EXPECT_EQ(rows(now, 160, 320), rows(placed, 160, 320)) << "the carried image stayed";
+        EXPECT_EQ(r.state.nTool, kDrawToolNone);
+    }
+    struct Band {
+        const char* name;
+        int tool;
+        WPARAM told;
+    };
+    for (const Band& b : {Band{"segment band", 0, 700}, Band{"eraser band", kDrawToolEraser, 726}}) {
+        SCOPED_TRACE(b.name);
+        LayerRig r;
+        r.tool = b.tool;
+        r.Click(150, 200);
+        r.layer.OnMouseMove(250, 100);
+        ASSERT_TRUE(held(r));
+        EXPECT_TRUE(r.layer.CancelPointerEdit());
+        r.Pump();
+        EXPECT_FALSE(r.layer.m_bPlacing);
+        EXPECT_FALSE(held(r));
+        EXPECT_EQ(r.layer.GetCount(), 0);
+        EXPECT_EQ(r.tool, kDrawToolNone);
+        EXPECT_EQ(r.host.ToolDone(), std::vector<WPARAM>{b.told});
+    }
+    {
+        SCOPED_TRACE("on a handle");
+        LayerRig r;
+        r.Place(0, {150, 200}, {250, 100});
+        ASSERT_TRUE(r.layer.OnMouseMove(249, 101));
+        ASSERT_TRUE(r.layer.m_bResizing);
+        ASSERT_TRUE(held(r));
+        EXPECT_FALSE(r.layer.CancelPointerEdit());
+        EXPECT_FALSE(held(r));
+        EXPECT_EQ(r.layer.GetCount(), 1);
+    }
+}
+
+// The scale moves under a hovered segment (a new tick widens the price range): its handles go with its ends, and
+// a press on an end where it now is grabs that end.
+TEST_F(DrawLayerTest, HandlesFollowTheLineWhenTheScaleMoves) {
+    LayerRig r;
+    r.Place(0, {150, 200}, {250, 100});
+    ASSERT_TRUE(r.layer.OnMouseMove(200, 150));
+    ASSERT_TRUE(r.layer.m_bHover);
+    r.kind.plot.bottom += 6; // the same prices lie lower
+    r.layer.MapObjectsToPixels();
+    const CDrawLineObject& o = *r.layer.m_objects[0];
+    ASSERT_NE(o.m_pt2.y, 100) << "the mapping did not move the line";
+    EXPECT_EQ(r.layer.m_hoverZone.pt2.y, o.m_pt2.y);
+    int end = -1;
+    for (const POINT off : {POINT{0, 0}, POINT{3, 3}, POINT{-3, -3}}) {
+        EXPECT_TRUE(r.layer.GetPainter()->HitTestHandles(r.layer.m_hoverZone,
+                                                         POINT{o.m_pt2.x + off.x, o.m_pt2.y + off.y}, &end))
+            << off.x << "," << off.y;
+        EXPECT_EQ(end, 1);
+    }
+    EXPECT_FALSE(r.layer.GetPainter()->HitTestHandles(r.layer.m_hoverZone, POINT{o.m_pt2.x, o.m_pt2.y - 5}, &end));
+}
+
 // The cursor rule, first matching row, and the arrow for a missing cursor file.
 TEST_F(DrawLayerTest, CursorRule) {
     LayerRig r;

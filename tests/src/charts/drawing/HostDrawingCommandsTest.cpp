@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "charts/drawing/DlgDrawTool.h"
@@ -116,13 +117,28 @@ TEST_F(HostDrawingTest, PaletteShowsAtTheTitleBarAndFollowsTheView) {
     v.SendMessage(WM_COMMAND, 33442, 0);
     ASSERT_TRUE(v.m_palette.IsWindowVisible());
     EXPECT_TRUE(toolPressed());
-    // Its first place: at the right edge and top of the title bar's link button.
+    // Its first place: beside the title bar's link button where it fits; here the view reaches the screen's right
+    // edge, so it opens under the bar, its right edge at the link button's (the whole palette on the screen, the
+    // bar's buttons uncovered).
     const CRect link = v.m_title.GetLinkButtonRect();
     ASSERT_FALSE(link.IsRectEmpty());
+    CRect work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    ASSERT_GT(link.right + CDlgDrawTool::kWidth, work.right) << "the view does not reach the screen's right edge";
     CRect at;
     v.m_palette.GetWindowRect(&at);
-    EXPECT_EQ(at.TopLeft(), CPoint(link.right, link.top));
+    const CPoint first(link.right - CDlgDrawTool::kWidth, link.bottom);
+    EXPECT_EQ(at.TopLeft(), first);
     EXPECT_EQ(at.Width(), CDlgDrawTool::kWidth);
+    // The pencil again closes it, as the close box does; once more opens it where it was.
+    v.SendMessage(WM_COMMAND, 33442, 0);
+    EXPECT_FALSE(v.m_palette.IsWindowVisible());
+    EXPECT_FALSE(toolPressed());
+    v.SendMessage(WM_COMMAND, 33442, 0);
+    ASSERT_TRUE(v.m_palette.IsWindowVisible());
+    EXPECT_TRUE(toolPressed());
+    v.m_palette.GetWindowRect(&at);
+    EXPECT_EQ(at.TopLeft(), first);
     // The layers' WM_USER+601 releases the pressed button.
     const RECT& b = v.m_palette.ButtonRect(0, 1);
     v.m_palette.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(b.left + 5, b.top + 5));
@@ -140,12 +156,97 @@ TEST_F(HostDrawingTest, PaletteShowsAtTheTitleBarAndFollowsTheView) {
     v.SendMessage(WM_COMMAND, 33442, 0);
     v.m_palette.GetWindowRect(&at);
     EXPECT_EQ(at.TopLeft(), CPoint(40, 50));
+    // A palette left partly off the screen comes back inside it at the next show.
+    v.SendMessage(WM_COMMAND, 33442, 0);
+    v.m_palette.SetWindowPos(nullptr, work.right - 30, work.bottom - 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    v.SendMessage(WM_COMMAND, 33442, 0);
+    v.m_palette.GetWindowRect(&at);
+    EXPECT_EQ(at.BottomRight(), work.BottomRight());
     // The palette's close box hides it and tells the chart (no tool): the button is released.
     IBusinessWnd::SetActiveBusinessWnd(&v);
     v.m_palette.SendMessage(WM_USER + 540, 0, 0); // the close box's click
     PumpFor(20);
     EXPECT_FALSE(v.m_palette.IsWindowVisible());
     EXPECT_FALSE(toolPressed());
+}
+
+// A line picked up on the K-line chart holds the pointer (the chart's screen has the capture). Esc then puts the
+// line back and lets the pointer go, the chart staying; the chart changing kind, or the view going, lets it go too.
+TEST_F(HostDrawingTest, EscAndAKindChangeLetGoOfAPickedUpLine) {
+    enum Ending { kEsc, kKindChange, kViewGone };
+    for (Ending ending : {kEsc, kKindChange, kViewGone}) {
+        SCOPED_TRACE(ending);
+        auto h = std::make_unique<HostedView>(800, 500);
+        h->Show(kCode);
+        CKLineView& v = *h->view;
+        v.ShowWindow(SW_SHOW);
+        CKlineDrawLayer& layer = v.m_klineLayers[0];
+        const RECT plot = layer.GetChartKind()->GetPlotRect(0);
+        const int x = (plot.left + plot.right) / 2, y = (plot.top + plot.bottom) / 2;
+        v.SendMessage(WM_COMMAND, 702, 0); // the horizontal line
+        ASSERT_TRUE(layer.OnLButtonDown(x, y));
+        ASSERT_EQ(layer.GetCount(), 1);
+        const DrawLineAnchor was = layer.m_objects[0]->m_begin;
+        ASSERT_TRUE(layer.OnMouseMove(x + 30, y + 2));
+        layer.OnLButtonDown(x + 30, y + 2);
+        layer.OnLButtonUp(x + 30, y + 2);
+        ASSERT_TRUE(layer.m_bMoving);
+        layer.OnMouseMove(x + 30, y + 60);
+        const HWND screen = v.m_screen.GetSafeHwnd();
+        ASSERT_EQ(::GetCapture(), screen);
+        switch (ending) {
+        case kEsc: {
+            MSG msg{};
+            msg.hwnd = screen;
+            msg.message = WM_KEYDOWN;
+            msg.wParam = VK_ESCAPE;
+            EXPECT_TRUE(v.PreTranslateMessage(&msg));
+            PumpFor(20);
+            EXPECT_EQ(v.GetChartKind(), 0) << "Esc changed the chart instead of dropping the line";
+            EXPECT_EQ(h->BackRequests(), 0) << "Esc asked the main view to go back";
+            break;
+        }
+        case kKindChange:
+            v.SwitchChart(1);
+            break;
+        case kViewGone:
+            v.DestroyWindow();
+            break;
+        }
+        EXPECT_FALSE(layer.m_bMoving);
+        EXPECT_EQ(::GetCapture(), nullptr) << "the pointer stays held";
+        ASSERT_EQ(layer.GetCount(), 1);
+        EXPECT_EQ(layer.m_objects[0]->m_begin.fPrice, was.fPrice) << "the line did not go back";
+    }
+}
+
+// Every palette follows the tool: the eraser armed from one view's palette and spent on another view's chart (the
+// active one, where the palette's command went) leaves no palette showing it pressed.
+TEST_F(HostDrawingTest, ASpentToolUnpressesEveryPalette) {
+    HostedView a(800, 500, 1), b(800, 500, 2);
+    a.Show(kCode);
+    b.Show(kCode);
+    a.view->SendMessage(WM_COMMAND, 33442, 0);
+    ASSERT_TRUE(a.view->m_palette.IsWindowVisible());
+    IBusinessWnd::SetActiveBusinessWnd(b.view);
+    const RECT& eraser = a.view->m_palette.ButtonRect(0, 8);
+    a.view->m_palette.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(eraser.left + 5, eraser.top + 5));
+    a.view->m_palette.SendMessage(WM_LBUTTONUP, 0, PointParam(eraser.left + 5, eraser.top + 5));
+    PumpFor(20);
+    ASSERT_EQ(g_nKlineDrawTool, kDrawToolEraser);
+    ASSERT_EQ(a.view->m_palette.GetPressedIndex(), 8);
+    // On b's chart: a click that misses starts the eraser's band, the next click spends it.
+    CKlineDrawLayer& layer = b.view->m_klineLayers[0];
+    const RECT plot = layer.GetChartKind()->GetPlotRect(0);
+    const int x = (plot.left + plot.right) / 2, y = (plot.top + plot.bottom) / 2;
+    for (int click = 0; click < 2; ++click) {
+        layer.OnLButtonDown(x + 40 * click, y);
+        layer.OnLButtonUp(x + 40 * click, y);
+    }
+    PumpFor(20);
+    EXPECT_EQ(g_nKlineDrawTool, kDrawToolNone);
+    EXPECT_EQ(a.view->m_palette.GetPressedIndex(), -1) << "the eraser shows pressed while no tool is armed";
+    IBusinessWnd::SetActiveBusinessWnd(nullptr);
 }
 
 // On the time-share and tick charts too, 727 and 729 reach all five panes' layers of the shown kind (and no

@@ -369,6 +369,53 @@ TEST_F(ChartTest, CandleBodiesKeepTheirEndRowsOnAReversedAxis) {
     }
 }
 
+// A low RSI pane (a chart of the four-chart view) has room for fewer level labels than its 100, 80, 50, 20 and 0:
+// labels that would run into one already written are left out, the rest stand apart, each one line high.
+TEST_F(ChartTest, LevelLabelsOfALowPaneDoNotPileUp) {
+    FileBars(kCode, PERIOD_DAY, KnownRows());
+    for (const int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        SetTheme(theme);
+        HostedChart h(460, 400);
+        h.chart.SetSubPaneCount(2); // the main pane and one below it
+        h.Show();
+        CKLineWnd& c = h.chart;
+        c.m_subSeries[0]->m_strName = u"RSI";
+        c.RecalcAllIndicators();
+        for (int p = 0; p < 2; ++p)
+            c.RecalcPaneRange(p);
+        h.Paint();
+        Save(h, theme ? "kline-low-rsi-pane-labels-light" : "kline-low-rsi-pane-labels-dark", 460, 400);
+        ASSERT_TRUE(c.m_panes[1]->bVisible);
+        CDC measure;
+        measure.CreateCompatibleDC(nullptr);
+        CFont* old = measure.SelectObject(&c.m_font);
+        const int line = measure.GetTextExtent(CString(u"80")).cy;
+        measure.SelectObject(old);
+        const int top = c.GetPanePlotTop(1), bottom = c.GetPanePlotTop(1) + c.GetPanePlotHeight(1);
+        ASSERT_LT(bottom - top, 5 * line) << "the pane has room for all five labels: nothing to leave out";
+        // The rows of the axis column that carry label ink, gathered into runs.
+        const COLORREF ink = Theme(51);
+        std::vector<std::pair<int, int>> runs;
+        for (int y = top - line; y < bottom + line; ++y) {
+            bool inked = false;
+            for (int x = c.GetAxisLeft() + 7; x < c.GetAxisLeft() + 60 && !inked; ++x)
+                inked = h.Pixel(2, x, y) == ink || h.Pixel(0, x, y) == ink;
+            if (!inked)
+                continue;
+            if (!runs.empty() && runs.back().second == y - 1)
+                runs.back().second = y;
+            else
+                runs.push_back({y, y});
+        }
+        ASSERT_GE(runs.size(), 2u) << "the labels that fit are gone too";
+        for (const auto& [from, to] : runs)
+            EXPECT_LE(to - from + 1, line) << "labels piled up at y " << from;
+        EXPECT_GE(Contrast::Ratio(ink, h.Pixel(0, c.GetAxisLeft() + 70, top + 2)), Contrast::kFigure);
+    }
+    SetTheme(0);
+}
+
 // A "drawline" segment with an extending option is hit where it is drawn: along its extension to the last bar
 // (option "1"), and only between its points without an option.
 TEST_F(ChartTest, DrawLineSegmentsAreHitWhereTheyAreDrawn) {
@@ -536,23 +583,38 @@ TEST_F(ChartTest, BusyAnimationShowsWhileTheBarsAreOnTheirWay) {
     EXPECT_EQ(outside, 0);
 }
 
-
-// One- and five-minute charts label the date axis with times as the daily chart labels its dates: every whole hour
-// of the visible bars (but midnight, where the day is named) carries its "HH:00", and no two labels touch; the hover
-// box names the bar's day and time.
+// Minute charts label the date axis with times as the daily chart labels its dates: where the bars cross a round
+// time (every hour, or every second hour when the bars are dense) the crossing bar carries its own time, also for a
+// custom period that does not divide the hour (7 and 13 minutes); no two labels touch, the first day's name
+// included; the hover box names the bar's day and time.
 TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
     struct Case {
         int period;
-        DWORD step;
+        int customMinutes;
         const char* picture;
     };
-    for (const Case& k : {Case{PERIOD_MIN1, 60, "kline-axis-1min"}, Case{PERIOD_MIN5, 300, "kline-axis-5min"}}) {
+    const Case cases[] = {{PERIOD_MIN1, 0, "kline-axis-1min"},
+                          {PERIOD_MIN5, 0, "kline-axis-5min"},
+                          {PERIOD_NMINUTES, 7, "kline-axis-7min"},
+                          {PERIOD_NMINUTES, 13, "kline-axis-13min"}};
+    for (const Case& k : cases) {
         SCOPED_TRACE(k.picture);
-        FileBars(kCode, k.period, WaveRows(kStart + 6 * 3600, k.step, 400));
+        // A custom period is built from the minute bars.
+        const int filed = k.period == PERIOD_NMINUTES ? PERIOD_MIN1 : k.period;
+        const DWORD step = k.period == PERIOD_MIN5 ? 300 : 60;
+        FileBars(kCode, filed, WaveRows(kStart + 6 * 3600 + 17 * 60, step, k.customMinutes ? 2400 : 400));
         HostedChart h(900, 500);
+        h.chart.m_nCustomMinutes = k.customMinutes;
         h.chart.SetPeriod(k.period, FALSE);
         h.Show();
         CKLineWnd& c = h.chart;
+        if (k.customMinutes) {
+            ASSERT_EQ(c.m_nCustomMinutes, k.customMinutes);
+            ASSERT_GT(c.m_bars.nVisible, 2);
+            EXPECT_EQ(c.m_bars.rows[static_cast<std::size_t>(c.m_bars.nFirstVisible + 1)].m_dwTime -
+                          c.m_bars.rows[static_cast<std::size_t>(c.m_bars.nFirstVisible)].m_dwTime,
+                      static_cast<DWORD>(60 * k.customMinutes));
+        }
         ASSERT_GT(c.m_bars.nVisible, 60);
         h.Paint();
         LayerBits bits;
@@ -564,43 +626,54 @@ TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
         shown.pixels.assign(bits.pBits, bits.pBits + static_cast<std::size_t>(bits.nWidth) * bits.nHeight);
         SaveSnapshot(k.picture, shown.width, shown.height, shown.pixels.data(), shown.width * 4);
 
+        CDC measure;
+        measure.CreateCompatibleDC(nullptr);
+        CFont* old = measure.SelectObject(&c.m_font);
+        const auto width = [&](const CString& text) { return measure.GetTextExtent(text).cx; };
         const std::vector<std::pair<int, int>> runs =
             TextInkRuns(shown, CRect(c.GetPlotLeft(), c.m_nDateAxisTop + 2, c.GetPlotRight(), c.m_nDateAxisTop + 14),
                         CConfig::GetInstance()->m_clrScheme[3], 4);
         EXPECT_GE(runs.size(), 6u) << "the axis names more than the first day";
         for (std::size_t r = 1; r < runs.size(); ++r)
             EXPECT_GE(runs[r].first - runs[r - 1].second, 7) << "labels run into each other at x " << runs[r].first;
+        TimeParts first;
+        ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(c.m_bars.nFirstVisible)].m_dwTime, &first);
+        CString day;
+        day.Format(u"%d/%d/%d", first.nYear, first.nMonth, first.nDay);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_LE(runs[0].second, c.GetPlotLeft() + width(day) + 1) << "the first day's name runs into a time";
 
         const COLORREF ink = CConfig::GetInstance()->m_clrScheme[3];
         int hours = 0;
         for (int i = c.m_bars.nFirstVisible + 1; i < c.m_bars.nFirstVisible + c.m_bars.nVisible; ++i) {
-            TimeParts t;
+            TimeParts t, before;
             ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i)].m_dwTime, &t);
+            ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i - 1)].m_dwTime, &before);
             const int xc = c.IndexToX(i) + c.m_nBarWidth / 2;
-            if (t.nMinute != 0 || t.nHour == 0 || xc < c.GetPlotLeft() + 90 || xc + 40 > c.GetPlotRight())
+            if (t.nHour == before.nHour || t.nHour == 0 || xc < c.GetPlotLeft() + 90 || xc + 40 > c.GetPlotRight())
                 continue;
             CString word;
-            word.Format(u"%02d:00", t.nHour);
-            CDC measure;
-            measure.CreateCompatibleDC(nullptr);
-            CFont* old = measure.SelectObject(&c.m_font);
-            const int w = measure.GetTextExtent(word).cx;
-            measure.SelectObject(old);
-            const CRect box(xc, c.m_nDateAxisTop, xc + w, c.m_nDateAxisTop + 15);
-            // The box reads as its hour better than as the times beside it (the tick line shares its first
+            word.Format(u"%02d:%02d", t.nHour, t.nMinute);
+            const CRect box(xc, c.m_nDateAxisTop, xc + width(word), c.m_nDateAxisTop + 15);
+            // A wide step (two hours for 13-minute bars here) leaves some hours unlabelled: a labelled bar has its
+            // tick down the axis band.
+            if (shown.At(xc, c.m_nDateAxisTop + 10) != CConfig::GetInstance()->m_clrScheme[2])
+                continue;
+            // The box reads as the bar's time better than as the times beside it (the tick line shares its first
             // column).
             const auto unlike = [&](const CString& text) {
                 return PixelsUnlikeWord(shown, box, text, &c.m_font, ink, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
             };
             CString other;
-            for (const int minute : {10, 30, 50}) {
-                other.Format(u"%02d:%02d", t.nHour, minute);
+            for (const int minutes : {10, 30, 50}) {
+                other.Format(u"%02d:%02d", t.nHour, (t.nMinute + minutes) % 60);
                 EXPECT_LT(unlike(word), unlike(other)) << CStringToUtf8(word) << " reads as " << CStringToUtf8(other);
             }
-            other.Format(u"%02d:00", (t.nHour + 1) % 24);
+            other.Format(u"%02d:%02d", (t.nHour + 1) % 24, t.nMinute);
             EXPECT_LT(unlike(word), unlike(other)) << CStringToUtf8(word) << " reads as " << CStringToUtf8(other);
             ++hours;
         }
+        measure.SelectObject(old);
         EXPECT_GE(hours, 1);
 
         // The hover box is headed by the bar's date and time as a reader writes them.
