@@ -61,7 +61,8 @@ void BuildIndicatorMenu(CMenu* pMenu, int nPos, int bMain, int bGroups, const CS
             std::map<CString, std::vector<const CFormularContent*>> groups;
             for (int i = 0; i < store.m_listFormula.GetCount(); ++i)
                 if (const CFormularContent* f = store.m_listFormula.GetAt(i); f && !f->m_bMainChart && listed(*f))
-                    groups[f->m_strGroup.IsEmpty() ? LoadResText(kTextNoGroup) : f->m_strGroup].push_back(f);
+                    groups[f->m_strGroup.IsEmpty() ? StoredStoreWord(LoadResText(kTextNoGroup)) : f->m_strGroup]
+                        .push_back(f);
             for (const auto& [name, members] : groups) {
                 CMenu group;
                 group.CreatePopupMenu();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "charts/host/IndicatorMenus.h"
+#include "core/LangPublic.h"
 #include "formula/FormularContent.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
@@ -41,12 +42,14 @@ private:
 // The names of the items of a pop-up and its sub-menus (the text before the blanks), with whether they are greyed.
 struct MenuNames {
     std::vector<CString> items;
+    std::vector<CString> popups;
     std::vector<CString> greyedPopups;
     void Read(CMenu* menu) {
         for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
             CString text;
             menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
             if (CMenu* sub = menu->GetSubMenu(i)) {
+                popups.push_back(text);
                 if (menu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED)
                     greyedPopups.push_back(text);
                 Read(sub);
@@ -112,4 +115,21 @@ TEST(IndicatorMenus, RestrictionListKeepsTheUsersFormulasAndTheSupportGroupIsGre
               groups.greyedPopups.end());
     EXPECT_EQ(std::find(groups.greyedPopups.begin(), groups.greyedPopups.end(), CString(u"趋势指标")),
               groups.greyedPopups.end());
+}
+
+// A definition without a group is filed under the all-indicators group in the store's own form, the form a stored
+// definition names it by: in every language the menu holds that group once, with both under it.
+TEST(IndicatorMenus, TheAllGroupIsOneSubMenuInEveryLanguage) {
+    MenuFormulas formulas;
+    formulas.Add(u"TNOGROUP", 0, 0, u"");
+    formulas.Add(u"TALLGROUP", 0, 0, u"全部指标");
+    for (const int lang : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        SCOPED_TRACE(lang);
+        ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(lang));
+        const MenuNames menu = Build(0, 1, nullptr);
+        EXPECT_EQ(std::count(menu.popups.begin(), menu.popups.end(), MenuItemText(LoadResText(4660))), 1);
+        EXPECT_TRUE(menu.Has(CString(u"TNOGROUP")));
+        EXPECT_TRUE(menu.Has(CString(u"TALLGROUP")));
+    }
+    CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE);
 }
