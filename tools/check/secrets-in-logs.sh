@@ -59,8 +59,9 @@ HEX32_FILE='[0-9a-f]{32}\.zip'
 PASSWORD_KEY='(password|passwd|pwd|(^|[^a-z])pass)'
 PASSWORD_VALUE=$PASSWORD_KEY'["'"'"' ]*[:=][" ]*[^" ,;&]+'
 PASSWORD_MASKED=$PASSWORD_KEY'["'"'"' ]*[:=][" ]*(\*+|<[a-z ]+>|\(hidden\)|hidden|empty|none)([" ,;&]|$)'
-# A value after the key and blanks ("password Zq7-wr0ng!x"); "pass" is left out, which prose uses ("pass 3 of 4").
-PASSWORD_BLANK_VALUE='(password|passwd|pwd)["'"'"']? +["'"'"']?[^ "'"'"',;&:=]+'
+# A value holding a letter or a digit after the key, a word of its own ("frontmodifypwd -> 200" names none), and
+# blanks ("password Zq7-wr0ng!x"); "pass" is left out, which prose uses ("pass 3 of 4").
+PASSWORD_BLANK_VALUE='(^|[^a-z])(password|passwd|pwd)["'"'"']? +["'"'"']?[^ "'"'"',;&:=]*[a-z0-9][^ "'"'"',;&:=]*'
 # What follows the key and blanks in prose or masked: a word of lower-case letters (ending a sentence, maybe), or a
 # mask.
 PASSWORD_BLANK_PROSE=' +["'"'"']?([a-z]+[.!?)]?|\*+|<[a-z ]+>|\(hidden\))$'
