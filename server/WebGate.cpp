@@ -1,5 +1,6 @@
 #include "WebGate.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -27,6 +28,7 @@ namespace {
 constexpr std::size_t kGateReadChunk = 16 * 1024;
 constexpr std::size_t kMaxChunkLine = 1024;
 constexpr std::size_t kMaxTrailers = 8 * 1024; // the trailer lines after the last chunk, together
+constexpr int kMappedBlock = 64 * 1024;        // blocks of this size and more are mapped on their own (Start)
 
 // What a connection's buffered bytes count as, by what it reads: a header, a body, or the large-body path's body.
 enum Pool { kHeaderPool, kBodyPool, kLargeBodyPool, kPools };
@@ -111,6 +113,7 @@ struct WebGate::Impl {
         Pool countedIn = kHeaderPool;
         int served = 0;
         bool busy = false;                  // a worker has its request, or its handler answers later
+        std::size_t wholeEnd = 0;           // where its request ends, while it waits for its turn (large bodies)
         std::shared_ptr<Request> answering; // the request being answered, while busy
     };
     using ConnectionPtr = std::shared_ptr<Connection>;
@@ -129,6 +132,8 @@ struct WebGate::Impl {
     // The end of the chunked body that begins at c->headerEnd, or npos while it is not whole; false when malformed.
     bool ChunkedEnd(Connection& c, std::size_t& end);
     void HandOver(const ConnectionPtr& c, std::size_t requestEnd);
+    // Hands over the oldest whole large-body request waiting, once none is being answered.
+    void HandOverNextLarge();
     // Gives c's request to a worker.
     void Queue(const ConnectionPtr& c);
     void Refuse(const ConnectionPtr& c, const char* status);
@@ -157,6 +162,10 @@ struct WebGate::Impl {
     asio::ip::tcp::acceptor acceptor;
     std::thread thread;
     std::set<ConnectionPtr> open; // gate thread only
+    // The large-body path's requests are answered one at a time: answering one copies its body (the library's
+    // request, the service's parts), so several at once would hold a few times their share. Gate thread only.
+    bool answeringLarge = false;
+    std::deque<std::weak_ptr<Connection>> waitingLarge; // whole, in the order they became whole
     std::size_t buffered[kPools] = {}; // gate thread only
     bool stopping = false;        // gate thread only
     std::size_t refusedConnections = 0;
@@ -375,12 +384,29 @@ void WebGate::Impl::Examine(const ConnectionPtr& c) {
     }
     if (end == std::string::npos)
         return Read(c);
+    if (c->pool == kLargeBodyPool && answeringLarge) {
+        // Its bytes stay counted in the large bodies' share meanwhile; nothing more is read.
+        c->deadline.cancel();
+        c->wholeEnd = end;
+        waitingLarge.push_back(c);
+        return;
+    }
     HandOver(c, end);
+}
+
+void WebGate::Impl::HandOverNextLarge() {
+    while (!answeringLarge && !waitingLarge.empty()) {
+        const ConnectionPtr c = waitingLarge.front().lock();
+        waitingLarge.pop_front();
+        if (c && open.count(c))
+            HandOver(c, c->wholeEnd);
+    }
 }
 
 void WebGate::Impl::HandOver(const ConnectionPtr& c, std::size_t requestEnd) {
     c->deadline.cancel();
     c->busy = true;
+    answeringLarge = answeringLarge || c->pool == kLargeBodyPool;
     auto request = std::make_shared<Request>();
     request->bytes = c->buffer.substr(0, requestEnd);
     // The listener takes no trailer lines after a chunked body (it refused the whole request) and no service reads
@@ -416,14 +442,18 @@ void WebGate::Impl::HandOver(const ConnectionPtr& c, std::size_t requestEnd) {
 void WebGate::Impl::Queue(const ConnectionPtr& c) {
     {
         std::lock_guard<std::mutex> hold(jobLock);
-        jobs.push_back([this, c, request = c->answering] {
+        jobs.push_back([this, c, request = c->answering, large = c->pool == kLargeBodyPool] {
             const Outcome outcome = handler(*request);
             if (outcome == Outcome::Later)
                 return;
             const bool keep = outcome == Outcome::Keep && !request->last;
-            asio::post(io, [this, c, keep] {
+            asio::post(io, [this, c, keep, large] {
                 c->busy = false;
                 c->answering.reset();
+                if (large) {
+                    answeringLarge = false;
+                    HandOverNextLarge();
+                }
                 if (open.count(c))
                     Recount(*c);
                 if (keep && !stopping && open.count(c))
@@ -550,6 +580,11 @@ int WebGate::Bind(int port) {
 }
 
 void WebGate::Start() {
+    // The requests' buffers are large and short-lived. With the C library's threshold moving up to each large block
+    // freed, later ones came from the heap, where freed memory stayed with the process: a crowd of uploads and
+    // unfinished requests held twice what the shares count. Above a fixed threshold every block is mapped on its
+    // own and given back when freed, so the process holds what the shares count.
+    mallopt(M_MMAP_THRESHOLD, kMappedBlock);
     for (std::size_t i = 0; i < m->workerCount; ++i)
         m->workers.emplace_back([this] { m->Work(); });
     asio::post(m->io, [this] { m->Accept(); });

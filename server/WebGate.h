@@ -34,7 +34,8 @@ constexpr std::size_t kWebMaxConnections = 4000;
 // kWebMaxBufferedBodies, and the large bodies of the one path that takes them (log uploads) a part of that, so that
 // a crowd of unfinished headers refuses only long headers, one of bodies only bodies and one of uploads only
 // uploads (a read that no share has room for is answered 503). A connection holds a header of kWebMaxHeader and a
-// body of maxBody at most (the large path's maxLargeBody), well below those caps.
+// body of maxBody at most (the large path's maxLargeBody), well below those caps. Answering a request copies its
+// body, so the large path's requests are answered one at a time; the next whole one waits, still counted.
 constexpr std::size_t kWebRequestReserve = 8 * 1024;
 constexpr std::size_t kWebMaxBufferedHeaders = 32u << 20;
 constexpr std::size_t kWebMaxBufferedBodies = 192u << 20;     // of any path, the large ones included

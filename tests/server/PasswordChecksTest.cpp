@@ -136,25 +136,59 @@ TEST(AttemptLimitsTest, AnAttackSlowsGuessesButLetsTheOwnerInAfterAShortWait) {
               AttemptLimits::Verdict::Check);
 }
 
-// A guesser that waits for the owner's logins gains nothing by them: an hour of guessing every 10 ms while the owner
-// logs in every 10 s gets the same 41 checks as without the owner. Before, each right login forgave every failure
-// and gave the guesser 6 free checks again: 924 checks in 400 s against an owner who logged in often.
+// A guesser that waits for the owner's logins gains nothing by them: for an hour the owner logs in every 10 s
+// whenever the wait since the last failure has passed, and right after each of the owner's attempts the guesser
+// tries 10 times. The owner gets in again and again between the failures, and the guesser gets no more checks than
+// the 41 of an hour without the owner. Before, each right login forgave every failure and gave the guesser 6 free
+// checks again: 924 checks in 400 s against an owner who logged in often.
 TEST(AttemptLimitsTest, TheOwnersLoginsGiveAGuesserNoFreeGuesses) {
     AttemptLimits limits;
     Attempts guesser(limits, LoginBudgetKey(5, 0)), owner(limits, LoginBudgetKey(5, 0));
-    int guesses = 0, ownerIn = 0;
-    for (std::int64_t now = 0; now < 60 * kMinute; now += 10) {
-        if (now % 10000 == 0 && owner.Admit(now) == AttemptLimits::Verdict::Check) {
-            owner.Finish(AttemptLimits::Outcome::Matched, now);
+    int guesses = 0, ownerIn = 0, ownerInAfterAFailure = 0;
+    for (std::int64_t now = 0; now < 60 * kMinute; now += 10000) {
+        if (owner.Admit(now) == AttemptLimits::Verdict::Check) {
+            owner.Finish(AttemptLimits::Outcome::Matched, now + kCheckMs);
             ++ownerIn;
+            ownerInAfterAFailure += guesses > 0;
         }
-        if (guesser.Admit(now) == AttemptLimits::Verdict::Check) {
-            guesser.Finish(AttemptLimits::Outcome::Failed, now);
-            ++guesses;
-        }
+        for (int i = 0; i < 10; ++i)
+            if (guesser.Admit(now + kCheckMs) == AttemptLimits::Verdict::Check) {
+                guesser.Finish(AttemptLimits::Outcome::Failed, now + 2 * kCheckMs);
+                ++guesses;
+            }
     }
-    EXPECT_GE(ownerIn, 1);
+    RecordProperty("owner_in", ownerIn);
+    RecordProperty("guesses", guesses);
+    // The owner came in between the guesser's failures, once a wait had passed, many times.
+    EXPECT_GE(ownerInAfterAFailure, 25);
     EXPECT_LE(guesses, 41);
+}
+
+// Failures are kept for a day after the last one: once a burst of guesses has run the wait up to 2 minutes, one typo
+// of the owner's makes the next attempt wait 2 minutes for the rest of that day; a day without a failure forgets
+// them all, and a typo costs nothing again.
+TEST(AttemptLimitsTest, AfterABurstOfGuessesATypoCostsTheOwnerTwoMinutesForADay) {
+    AttemptLimits limits;
+    Attempts person(limits, LoginBudgetKey(6, 0));
+    auto attempt = [&](std::int64_t now, AttemptLimits::Outcome outcome) {
+        const auto v = person.Admit(now);
+        if (v == AttemptLimits::Verdict::Check)
+            person.Finish(outcome, now);
+        return v;
+    };
+    std::int64_t now = 0, lastGuess = 0;
+    for (int guesses = 0; guesses < 20; now += 10)
+        if (attempt(now, AttemptLimits::Outcome::Failed) == AttemptLimits::Verdict::Check) {
+            ++guesses;
+            lastGuess = now;
+        }
+    const std::int64_t typo = lastGuess + 23 * 60 * kMinute;
+    ASSERT_EQ(attempt(typo, AttemptLimits::Outcome::Failed), AttemptLimits::Verdict::Check);
+    EXPECT_EQ(attempt(typo + 2 * kMinute - 10, AttemptLimits::Outcome::Matched), AttemptLimits::Verdict::Wait);
+    EXPECT_EQ(attempt(typo + 2 * kMinute, AttemptLimits::Outcome::Matched), AttemptLimits::Verdict::Check);
+    const std::int64_t dayLater = typo + 24 * 60 * kMinute;
+    ASSERT_EQ(attempt(dayLater, AttemptLimits::Outcome::Failed), AttemptLimits::Verdict::Check);
+    EXPECT_EQ(attempt(dayLater + 10, AttemptLimits::Outcome::Matched), AttemptLimits::Verdict::Check);
 }
 
 // Attempts in flight count against the budget but are not failures: right passwords sent together all pass (the

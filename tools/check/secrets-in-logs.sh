@@ -9,8 +9,10 @@
 # It finds the passwords it knows written anywhere, with or without a key: the fixture's, the visitor's, and those of
 # eight characters or more that the tests' sources set (constants named k...Password, "password" fields). It finds
 # any 32-hex-digit value (the form of every session id, token and ticket the platform hands out, bare or after a
-# key), and any value written after a key that names a password (password, passwd, pwd, pass), unless masked.
-# Binary files (databases, images) hold no log line and are not searched.
+# key), and any value written after a key that names a password (password, passwd, pwd, pass), unless masked, or
+# after "password", "passwd" or "pwd" and blanks, unless it is a word of lower-case letters (prose: "password
+# checks"). Every file is searched as text, a log holding a NUL byte too; only the files whose first bytes say they
+# are a database, an image, an archive or a program hold no log line and are not searched.
 #
 # Usage: tools/check/secrets-in-logs.sh [build folder] [ctest -R pattern]
 #        tools/check/secrets-in-logs.sh --search folder...   (no test run: searches every file under the folders)
@@ -52,31 +54,51 @@ mapfile -t -O ${#SECRETS[@]} SECRETS < <(
 mapfile -t SECRETS < <(printf '%s\n' "${SECRETS[@]}" | sort -u)
 
 HEX32='(^|[^0-9a-f])[0-9a-f]{32}([^0-9a-f]|$)'
-HEX32_FILE='[0-9a-f]{32}\.(zip|log|txt)'
+HEX32_FILE='[0-9a-f]{32}\.zip'
 # "pass" only as a word of its own ("bypass=1" names none).
 PASSWORD_KEY='(password|passwd|pwd|(^|[^a-z])pass)'
 PASSWORD_VALUE=$PASSWORD_KEY'["'"'"' ]*[:=][" ]*[^" ,;&]+'
 PASSWORD_MASKED=$PASSWORD_KEY'["'"'"' ]*[:=][" ]*(\*+|<[a-z ]+>|\(hidden\)|hidden|empty|none)([" ,;&]|$)'
+# A value holding a letter or a digit after the key, a word of its own ("frontmodifypwd -> 200" names none), and
+# blanks ("password Zq7-wr0ng!x"); "pass" is left out, which prose uses ("pass 3 of 4").
+PASSWORD_BLANK_VALUE='(^|[^a-z])(password|passwd|pwd)["'"'"']? +["'"'"']?[^ "'"'"',;&:=]*[a-z0-9][^ "'"'"',;&:=]*'
+# What follows the key and blanks in prose or masked: a word of lower-case letters (ending a sentence, maybe), or a
+# mask.
+PASSWORD_BLANK_PROSE=' +["'"'"']?([a-z]+[.!?)]?|\*+|<[a-z ]+>|\(hidden\))$'
+
+# Whether a file is one of the binary formats that hold no log line, by its first bytes: an SQLite database, a PNG,
+# JPEG or GIF image, a zip archive, an ELF program.
+binary_format() {
+    local magic
+    magic=$(head -c 16 -- "$1" 2>/dev/null | od -An -tx1 | tr -d ' \n')
+    case "$magic" in
+    53514c69746520666f726d6174203300* | 89504e47* | ffd8ff* | 47494638* | 504b0304* | 7f454c46*) return 0 ;;
+    esac
+    return 1
+}
 
 # Searches the files named on standard input, printing each hit; status 1 when any was found.
 search_files() {
-    local found=0 f
+    local found=0 f hits
     while IFS= read -r f; do
-        LC_ALL=C grep -I -q "" "$f" 2>/dev/null || continue # binary (a NUL byte), or empty
-        if grep -F -q -f <(printf '%s\n' "${SECRETS[@]}") -- "$f" 2>/dev/null; then
-            grep -F -n -f <(printf '%s\n' "${SECRETS[@]}") -- "$f" | head -n 3 | sed "s|^|$f: |"
-            found=1
-        fi
-        # Session ids, tokens and tickets are 32 hex digits: any such value, bare or after a key, is one. A file
-        # name of 32 hex digits (the platform names a stored log upload so) is none.
-        if sed -E "s/$HEX32_FILE//g" "$f" | grep -E -i -n "$HEX32" >/dev/null 2>&1; then
-            sed -E "s/$HEX32_FILE//g" "$f" | grep -E -i -n "$HEX32" | head -n 3 | sed "s|^|$f: |"
-            found=1
-        fi
-        # A password written as a value, whatever it is (typed in a test, not in the fixture): a key that names a
-        # password followed by anything but a mask.
-        if grep -E -i -n "$PASSWORD_VALUE" "$f" | grep -E -v -i "$PASSWORD_MASKED" >/dev/null 2>&1; then
-            grep -E -i -n "$PASSWORD_VALUE" "$f" | grep -E -v -i "$PASSWORD_MASKED" | head -n 3 | sed "s|^|$f: |"
+        [ -s "$f" ] || continue
+        binary_format "$f" && continue
+        # Every line as text (-a): a NUL byte in a log hides none of its lines. A hit's line is shown cut short
+        # and without its control characters.
+        hits=$(
+            LC_ALL=C grep -a -F -n -f <(printf '%s\n' "${SECRETS[@]}") -- "$f" | head -n 3
+            # Session ids, tokens and tickets are 32 hex digits: any such value, bare or after a key, is one. The
+            # name of a stored log upload (32 hex digits and ".zip", which the platform logs) is none.
+            LC_ALL=C sed -E "s/$HEX32_FILE//g" -- "$f" | LC_ALL=C grep -a -E -i -n "$HEX32" | head -n 3
+            # A password written as a value, whatever it is (typed in a test, not in the fixture): a key that names
+            # a password followed by anything but a mask.
+            LC_ALL=C grep -a -E -i -n "$PASSWORD_VALUE" -- "$f" | LC_ALL=C grep -a -E -v -i "$PASSWORD_MASKED" |
+                head -n 3
+            LC_ALL=C grep -a -E -i -n -o "$PASSWORD_BLANK_VALUE" -- "$f" |
+                LC_ALL=C grep -a -E -v "$PASSWORD_BLANK_PROSE" | head -n 3
+        )
+        if [ -n "$hits" ]; then
+            LC_ALL=C tr -d '\000-\011\013-\037' <<<"$hits" | cut -c 1-300 | sed "s|^|$f: |"
             found=1
         fi
     done
@@ -97,10 +119,14 @@ if [ ${#SEARCH_ONLY[@]} -gt 0 ]; then
     exit 0
 fi
 
-RUN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tessera-secrets-XXXXXX")
-trap 'rm -rf "$RUN_TMP"' EXIT
+# Without a folder of its own the run would work in (and leave) whatever an empty name points at.
+RUN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/tessera-secrets-XXXXXX") && [ -d "$RUN_TMP" ] || {
+    echo "cannot make a temporary folder in ${TMPDIR:-/tmp}: set TMPDIR to a folder that exists and is writable" >&2
+    exit 2
+}
+trap 'rm -rf -- "$RUN_TMP"' EXIT
 TESTS_TMP="$RUN_TMP/tests" # the tests' temporary folder; ctest's output stays beside it
-mkdir "$TESTS_TMP"
+mkdir -- "$TESTS_TMP" || exit 2
 
 (
     cd "$BUILD_DIR" || exit 2

@@ -24,6 +24,7 @@
 #include "ServerLog.h"
 #include "TradeClient.h"
 #include "support/LoopbackSocket.h"
+#include "support/ProcessMemory.h"
 #include "support/Sanitizers.h"
 
 namespace {
@@ -57,15 +58,6 @@ bool Answered(int fd, Ms timeout) {
     pollfd p{fd, POLLIN, 0};
     char c;
     return poll(&p, 1, static_cast<int>(timeout.count())) > 0 && recv(fd, &c, 1, MSG_PEEK) > 0;
-}
-
-long ResidentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
 }
 
 std::string ServerLogText(const std::filesystem::path& dataDir) {
@@ -301,7 +293,7 @@ TEST_F(TradeServerHardeningTest, FramesAreCapped) {
     half.resize(half.size() + 60 * 1024, 'x');
 
     std::this_thread::sleep_for(Ms(500)); // the closed connections leave the caps
-    const long before = ResidentKb(server.Pid());
+    const long before = ProcessMemoryKb(server.Pid(), "VmRSS");
     int closedAtOnce = 0;
     for (int i = 0; i < 150; ++i) {
         const int fd = ConnectLoopback(port);
@@ -318,7 +310,7 @@ TEST_F(TradeServerHardeningTest, FramesAreCapped) {
         held.push_back(fd);
     }
     std::this_thread::sleep_for(Ms(1000));
-    const long after = ResidentKb(server.Pid());
+    const long after = ProcessMemoryKb(server.Pid(), "VmRSS");
     RecordProperty("rss_growth_kb_150_half_frames", static_cast<int>(after - before));
     // Under a sanitizer the server's shadow memory and kept freed blocks grow its resident memory by more than what
     // the server itself holds: the growth is recorded, not bounded.

@@ -24,6 +24,7 @@
 #include "WebTestSupport.h"
 #include "server/trade/TradeClient.h"
 #include "support/LoopbackSocket.h"
+#include "support/ProcessMemory.h"
 
 using namespace webtest;
 
@@ -851,7 +852,7 @@ TEST_F(WebServerTest, UnfinishedUploadsFillOnlyTheirShareOfMemory) {
     EXPECT_LE(uploads.size() * kSent, size_t{64} << 20);
 
     const Json::Value half = CallJson("POST", "/bo/v2/user/login", std::string(512 * 1024, 'x'));
-    EXPECT_FALSE(half["code"].asString().empty()) << "a half-MiB body is read and answered";
+    EXPECT_EQ(half["code"].asString(), "PARAM_ERROR") << "a half-MiB body is read and answered by its service";
     EXPECT_EQ(Call("GET", "/news/demo/queryVersion").status, 200);
     EXPECT_EQ(CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
                                   LoginParam("31000001", "demo0001", "demo"))["code"]
@@ -876,8 +877,8 @@ TEST_F(WebServerTest, UnfinishedUploadsFillOnlyTheirShareOfMemory) {
 // 60 KiB without their end) together: the bodies hold their 192 MiB share, the headers past each connection's first
 // 8 KiB a share of 32 MiB of their own (the ones past it are refused, 503), and meanwhile the owner's requests (a
 // plain request, a web login, a form of 4 KiB) are all answered, since the first 8 KiB of a request are always
-// read. Before, headers and bodies shared 256 MiB, and together they refused the owner 58 requests of 119 and 19
-// web logins of 29.
+// read; the server grows by what the shares hold, 256 MiB at most. Before, headers and bodies shared 256 MiB, and
+// together they refused the owner 58 requests of 119 and 19 web logins of 29.
 TEST_F(WebServerTest, UnfinishedHeadersAndBodiesLeaveRoomForSmallRequests) {
     constexpr int kBodies = 190, kHeaders = 1200;
     rlimit files{};
@@ -888,6 +889,8 @@ TEST_F(WebServerTest, UnfinishedHeadersAndBodiesLeaveRoomForSmallRequests) {
         files.rlim_cur = kBodies + kHeaders + 200;
         ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
     }
+    const long before = ProcessMemoryKb(server.Pid(), "VmRSS");
+    ASSERT_TRUE(ResetPeakMemory(server.Pid()));
     std::vector<int> crowd;
     const std::string body = "POST /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
                              std::to_string(1u << 20) + "\r\n\r\n" + std::string((1u << 20) - 16, 'b');
@@ -908,11 +911,14 @@ TEST_F(WebServerTest, UnfinishedHeadersAndBodiesLeaveRoomForSmallRequests) {
     }
     int asked = 0, served = 0;
     for (int i = 0; i < 5; ++i) {
-        served += Call("GET", "/news/demo/queryVersion").status == 200;
+        const Json::Value version = CallJson("GET", "/news/demo/queryVersion");
+        served += version["code"].asString() == "success" && !version["data"]["version"].asString().empty();
         served += CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
                                       LoginParam("31000002", "demo0002", "demo"))["code"]
                       .asString() == "success";
-        served += !CallJson("POST", "/bo/v2/user/login", std::string(4096, 'x'))["code"].asString().empty();
+        // A body of 4 KiB that is no JSON: read whole and answered by the service itself.
+        const Json::Value bo = CallJson("POST", "/bo/v2/user/login", std::string(4096, 'x'));
+        served += bo["code"].asString() == "PARAM_ERROR" && bo["msg"].asString() == "username and password are needed";
         asked += 3;
     }
     for (size_t i = kBodies; i < crowd.size(); ++i) {
@@ -920,8 +926,11 @@ TEST_F(WebServerTest, UnfinishedHeadersAndBodiesLeaveRoomForSmallRequests) {
         headersRefused += recv(crowd[i], answer, sizeof answer, MSG_DONTWAIT) == sizeof answer &&
                           std::string(answer, sizeof answer) == "HTTP/1.1 503";
     }
+    const long grown = ProcessMemoryKb(server.Pid(), "VmHWM") - before;
     for (const int fd : crowd)
         close(fd);
+    RecordProperty("server_grown_kib", static_cast<int>(grown));
+    EXPECT_LE(grown, static_cast<long>(kWebMaxBuffered / 1024));
     RecordProperty("owner_requests_served", served);
     RecordProperty("owner_requests_asked", asked);
     RecordProperty("headers_refused", headersRefused);
@@ -930,6 +939,41 @@ TEST_F(WebServerTest, UnfinishedHeadersAndBodiesLeaveRoomForSmallRequests) {
     // rest are refused.
     EXPECT_GE(headersRefused, kHeaders - 640);
     EXPECT_LE(headersRefused, kHeaders - 460);
+}
+
+// Uploads answered while more arrive: the one being answered is copied by the listener and the service (about three
+// times its 19 MiB), so they are answered one at a time, and the server, which gives freed blocks back, grows by
+// the large bodies' share (64 MiB), one answer's copies and the test's own request at most: about 120 MB. Before,
+// 8 clients sending 16 uploads grew it by 270 MB, and with unfinished requests besides it reached 547 MB.
+TEST_F(WebServerTest, UploadsBeingAnsweredHoldTheirShareOfMemoryAndOneAnswersCopies) {
+    constexpr size_t kFile = 19u << 20;
+    const std::string form = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"log.zip\"\r\n\r\n" +
+                             std::string(kFile, 'z') + "\r\n--b--\r\n";
+    const std::string upload = "POST /log/public/app/uploadLog HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                               "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+                               std::to_string(form.size()) + "\r\n\r\n" + form;
+    const long before = ProcessMemoryKb(server.Pid(), "VmRSS");
+    ASSERT_TRUE(ResetPeakMemory(server.Pid()));
+    std::atomic<int> kept{0}, refused{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.emplace_back([&] {
+            for (int round = 0; round < 2; ++round) {
+                const std::string answer = RawRequest(port, upload);
+                if (answer.rfind("HTTP/1.1 503", 0) == 0)
+                    ++refused;
+                else if (answer.find("{\"code\":\"0\"") != std::string::npos)
+                    ++kept;
+            }
+        });
+    for (std::thread& t : clients)
+        t.join();
+    const long grown = ProcessMemoryKb(server.Pid(), "VmHWM") - before;
+    RecordProperty("uploads_kept", kept.load());
+    RecordProperty("server_grown_kib", static_cast<int>(grown));
+    EXPECT_GE(kept.load(), 4);
+    EXPECT_EQ(kept.load() + refused.load(), 16) << "every upload kept or refused with 503";
+    EXPECT_LE(grown, long{64 + 3 * 20 + 20} * 1024);
 }
 
 // The trailer lines after a chunked body's last chunk are bounded (8 KiB): a client that keeps sending them is

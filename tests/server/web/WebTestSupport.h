@@ -127,7 +127,7 @@ inline std::string RawRequest(int port, const std::string& request) {
         close(fd);
         return {};
     }
-    (void)!write(fd, request.data(), request.size());
+    (void)!send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string out;
     char buf[4096];
     ssize_t n;
