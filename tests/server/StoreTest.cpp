@@ -16,6 +16,34 @@
 #include "support/DemoServer.h"
 
 namespace {
+
+// Opens the store at file and fills it from the shipped fixture (a test failure when either fails).
+void OpenFilled(Store& store, const std::filesystem::path& file) {
+    std::string error;
+    ASSERT_TRUE(store.Open(file, error)) << error;
+    const std::filesystem::path runtime = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
+    FixtureData data;
+    FixtureError fe;
+    ASSERT_TRUE(LoadFixture(runtime / "server", runtime / "config" / "visitor.ini", data, fe)) << fe.Text();
+    WriteFixture(store, data);
+}
+
+// Takes the version-4 columns away again (inside a transaction), as an older file lacks them.
+void DropVersionFour(Store& s) {
+    s.Exec("ALTER TABLE trade_times DROP COLUMN season");
+    s.Exec("DROP INDEX accounts_opened");
+    s.Exec("ALTER TABLE accounts DROP COLUMN opened");
+}
+
+// Opens the older file at file, which the opening brings to the current version (a test failure otherwise).
+void OpenBroughtUp(Store& store, const std::filesystem::path& file) {
+    std::string error;
+    ASSERT_TRUE(store.Open(file, error)) << error;
+    Statement version(store.Handle(), "PRAGMA user_version");
+    ASSERT_TRUE(version.Step());
+    EXPECT_EQ(version.Int(0), Store::kSchemaVersion);
+}
+
 struct TempDir {
     std::filesystem::path path = MakeTempFolder("tessera-store");
     ~TempDir() {
@@ -120,13 +148,7 @@ TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptied
     std::int64_t accountId = 0;
     {
         Store store(log);
-        std::string error;
-        ASSERT_TRUE(store.Open(file, error)) << error;
-        const std::filesystem::path runtime = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
-        FixtureData data;
-        FixtureError fe;
-        ASSERT_TRUE(LoadFixture(runtime / "server", runtime / "config" / "visitor.ini", data, fe)) << fe.Text();
-        WriteFixture(store, data);
+        ASSERT_NO_FATAL_FAILURE(OpenFilled(store, file));
         {
             Statement account(store.Handle(), "SELECT MIN(id) FROM accounts");
             ASSERT_TRUE(account.Step());
@@ -145,19 +167,13 @@ TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptied
                     .Bind(3, 100 + seq)
                     .Run();
             // Nor had version 2 the later steps.
-            s.Exec("ALTER TABLE trade_times DROP COLUMN season");
-            s.Exec("DROP INDEX accounts_opened");
-            s.Exec("ALTER TABLE accounts DROP COLUMN opened");
+            DropVersionFour(s);
             s.Exec("PRAGMA user_version=2");
         });
     }
     Store store(log);
-    std::string error;
-    ASSERT_TRUE(store.Open(file, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(OpenBroughtUp(store, file));
     {
-        Statement version(store.Handle(), "PRAGMA user_version");
-        ASSERT_TRUE(version.Step());
-        EXPECT_EQ(version.Int(0), Store::kSchemaVersion);
         Statement form(store.Handle(), "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'request_log'");
         ASSERT_TRUE(form.Step());
         EXPECT_NE(form.Text(0).find("WITHOUT ROWID"), std::string::npos) << form.Text(0);
@@ -192,13 +208,7 @@ TEST(StoreTest, AVersionThreeFileGivesEachTradingTimeTheSeasonOfItsSessions) {
     std::int64_t edited = 0;
     {
         Store store(log);
-        std::string error;
-        ASSERT_TRUE(store.Open(file, error)) << error;
-        const std::filesystem::path runtime = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
-        FixtureData data;
-        FixtureError fe;
-        ASSERT_TRUE(LoadFixture(runtime / "server", runtime / "config" / "visitor.ini", data, fe)) << fe.Text();
-        WriteFixture(store, data);
+        ASSERT_NO_FATAL_FAILURE(OpenFilled(store, file));
         store.Transaction([&](Store& s) {
             // A trading time the operator added, on a Saturday no session has.
             s.Exec("INSERT INTO trade_times (symbol_id, day_of_week, start_minute, end_minute) "
@@ -208,9 +218,7 @@ TEST(StoreTest, AVersionThreeFileGivesEachTradingTimeTheSeasonOfItsSessions) {
             while (times.Step())
                 fresh[times.Int(0)] = times.Int(1);
             // The file as version 3 left it.
-            s.Exec("ALTER TABLE trade_times DROP COLUMN season");
-            s.Exec("DROP INDEX accounts_opened");
-            s.Exec("ALTER TABLE accounts DROP COLUMN opened");
+            DropVersionFour(s);
             s.Exec("PRAGMA user_version=3");
         });
     }
@@ -223,11 +231,7 @@ TEST(StoreTest, AVersionThreeFileGivesEachTradingTimeTheSeasonOfItsSessions) {
     ASSERT_GT(seasons[-1], 1);
 
     Store store(log);
-    std::string error;
-    ASSERT_TRUE(store.Open(file, error)) << error;
-    Statement version(store.Handle(), "PRAGMA user_version");
-    ASSERT_TRUE(version.Step());
-    EXPECT_EQ(version.Int(0), Store::kSchemaVersion);
+    ASSERT_NO_FATAL_FAILURE(OpenBroughtUp(store, file));
     std::map<std::int64_t, std::int64_t> migrated;
     Statement times(store.Handle(), "SELECT id, season FROM trade_times");
     while (times.Step())

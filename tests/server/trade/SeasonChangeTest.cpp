@@ -1,6 +1,7 @@
 // The change of season of the session table (United States daylight-saving time) for terminals logged in across it.
 
 #include <map>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,19 @@ std::uint64_t TradeTimeListVersion(const DemoServer& server, const char* port, s
     return versions ? versions->record.TradeTimeListVersion : 0;
 }
 
-Json::Value Advance(std::int64_t ms) {
-    Json::Value v(Json::objectValue);
-    v["advance_ms"] = Json::Int64(ms);
-    return v;
-}
+class SeasonChangeTest : public ::testing::Test {
+protected:
+    // Starts the platform with its virtual clock at the UTC time; the trading-time list version of a login then.
+    std::uint64_t StartAt(const char* time) {
+        DemoServer::Options o;
+        o.start = time;
+        server = std::make_unique<DemoServer>(o);
+        std::string error;
+        EXPECT_TRUE(server->Start(&error)) << error;
+        return TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002");
+    }
+    std::unique_ptr<DemoServer> server;
+};
 
 } // namespace
 
@@ -54,13 +63,8 @@ Json::Value Advance(std::int64_t ms) {
 // once: the logins after it and after a restart a week later see the same version. Before, a terminal logged in
 // across the change kept last week's list all week (300 minutes listed open that the engine refused, 300 listed
 // closed that it would take), and the version moved only at the first login after the change.
-TEST(SeasonChangeTest, SessionsLoggedInAcrossTheChangeGetTheNewSeasonsTimesAndTheListANewVersion) {
-    DemoServer::Options o;
-    o.start = "2026-03-08T06:58:00Z"; // two minutes before summer time begins
-    DemoServer server(o);
-    std::string error;
-    ASSERT_TRUE(server.Start(&error)) << error;
-    const std::uint64_t before = TradeTimeListVersion(server, "trade_demo", 1, "31000002", "demo0002");
+TEST_F(SeasonChangeTest, SessionsLoggedInAcrossTheChangeGetTheNewSeasonsTimesAndTheListANewVersion) {
+    const std::uint64_t before = StartAt("2026-03-08T06:58:00Z"); // two minutes before summer time begins
     ASSERT_GT(before, 0u);
 
     const struct {
@@ -73,13 +77,15 @@ TEST(SeasonChangeTest, SessionsLoggedInAcrossTheChangeGetTheNewSeasonsTimesAndTh
     std::vector<std::unique_ptr<Client>> clients;
     std::vector<std::map<std::uint32_t, wire::TradeTimeInfo>> held; // what each terminal holds
     for (const auto& s : kSessions) {
-        clients.push_back(std::make_unique<Client>(server.Port(s.port), s.environment, 70 + clients.size()));
+        clients.push_back(std::make_unique<Client>(server->Port(s.port), s.environment, 70 + clients.size()));
         ASSERT_NE(LogIn(*clients.back(), s.number, s.password), 0u) << s.number;
         held.push_back(TradeTimeList(*clients.back(), s.group));
         ASSERT_FALSE(held.back().empty()) << s.number;
     }
 
-    ASSERT_TRUE(server.Hook("clock", Advance(3 * 60 * 1000))["ok"].asBool());
+    Json::Value threeMinutes(Json::objectValue);
+    threeMinutes["advance_ms"] = 3 * 60 * 1000;
+    ASSERT_TRUE(server->Hook("clock", threeMinutes)["ok"].asBool());
     for (size_t i = 0; i < clients.size(); ++i) {
         SCOPED_TRACE(kSessions[i].number);
         // The pushes went out before the clock hook answered: a list asked for now comes after them.
@@ -104,26 +110,23 @@ TEST(SeasonChangeTest, SessionsLoggedInAcrossTheChangeGetTheNewSeasonsTimesAndTh
         RecordProperty(std::string("pushed_") + kSessions[i].number, pushed);
     }
 
-    const std::uint64_t after = TradeTimeListVersion(server, "trade_demo", 1, "31000002", "demo0002");
+    const std::uint64_t after = TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002");
     EXPECT_EQ(after, before + 1);
-    EXPECT_EQ(TradeTimeListVersion(server, "trade_demo", 1, "31000002", "demo0002"), after);
+    EXPECT_EQ(TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002"), after);
     clients.clear();
-    EXPECT_EQ(server.Stop(), 0);
-    ASSERT_TRUE(server.Restart("2026-03-15T07:01:00Z", &error)) << error;
-    EXPECT_EQ(TradeTimeListVersion(server, "trade_demo", 1, "31000002", "demo0002"), after);
+    EXPECT_EQ(server->Stop(), 0);
+    std::string error;
+    ASSERT_TRUE(server->Restart("2026-03-15T07:01:00Z", &error)) << error;
+    EXPECT_EQ(TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002"), after);
 }
 
 // A platform stopped across the change finds it at its start: the first login after it sees a new version, once.
-TEST(SeasonChangeTest, AChangeWhileThePlatformWasStoppedIsANewVersionOnce) {
-    DemoServer::Options o;
-    o.start = "2026-10-31T12:00:00Z"; // the Saturday before winter time returns
-    DemoServer server(o);
-    std::string error;
-    ASSERT_TRUE(server.Start(&error)) << error;
-    const std::uint64_t before = TradeTimeListVersion(server, "trade_real", 0, "81000001", "real0001");
+TEST_F(SeasonChangeTest, AChangeWhileThePlatformWasStoppedIsANewVersionOnce) {
+    const std::uint64_t before = StartAt("2026-10-31T12:00:00Z"); // the Saturday before winter time returns
     ASSERT_GT(before, 0u);
-    EXPECT_EQ(server.Stop(), 0);
-    ASSERT_TRUE(server.Restart("2026-11-02T08:00:00Z", &error)) << error;
-    EXPECT_EQ(TradeTimeListVersion(server, "trade_real", 0, "81000001", "real0001"), before + 1);
-    EXPECT_EQ(TradeTimeListVersion(server, "trade_real", 0, "81000001", "real0001"), before + 1);
+    EXPECT_EQ(server->Stop(), 0);
+    std::string error;
+    ASSERT_TRUE(server->Restart("2026-11-02T08:00:00Z", &error)) << error;
+    EXPECT_EQ(TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002"), before + 1);
+    EXPECT_EQ(TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002"), before + 1);
 }
