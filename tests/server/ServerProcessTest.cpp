@@ -63,6 +63,12 @@ struct TempFolder {
 // The user a hostile program on the same machine runs as; the test makes no user of its own.
 constexpr uid_t kNobody = 65534;
 
+// Gives the entry (a link itself, not what it leads to) to nobody; false when that is not another user's here (only
+// root can give an entry away, and nobody's is no other user's for nobody).
+bool GiveToNobody(const std::filesystem::path& entry) {
+    return geteuid() != kNobody && lchown(entry.c_str(), kNobody, kNobody) == 0;
+}
+
 std::string UserName(uid_t uid) {
     const passwd* pw = getpwuid(uid);
     return pw ? pw->pw_name : "uid " + std::to_string(uid);
@@ -248,7 +254,7 @@ TEST(ServerProcessTest, ADataFolderOthersCouldWriteToStopsTheStartSayingWhoseItI
         const std::filesystem::path folder = dir.path / ("data-" + std::string(mode));
         std::filesystem::create_directory(folder);
         ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
-        if (c.nobodys && ::chown(folder.c_str(), kNobody, kNobody) != 0)
+        if (c.nobodys && !GiveToNobody(folder))
             continue; // not root: no folder of another user's can be made here
         ++run;
         const ServerRun ran = RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", folder.string()},
@@ -548,8 +554,7 @@ TEST(ServerProcessTest, WhatAnotherUserPlantedInTheDataFolderIsNeverWrittenThrou
              std::filesystem::create_directory(own / "log");
              ::chmod((own / "log").c_str(), 0777);
              std::filesystem::create_symlink(victim, own / "log" / dayLog);
-             return ::lchown((own / "log" / dayLog).c_str(), kNobody, kNobody) == 0 &&
-                    ::chown((own / "log").c_str(), kNobody, kNobody) == 0;
+             return GiveToNobody(own / "log" / dayLog) && GiveToNobody(own / "log");
          },
          2, "belongs to another user (uid 65534); remove it or start with another --data folder"},
         {"a link where the database goes",
