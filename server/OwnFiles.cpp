@@ -51,18 +51,20 @@ std::filesystem::path OwnDataFolder(const std::filesystem::path& given, std::str
     const std::string me = UserName(::geteuid());
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    const std::string named = "the data folder " + std::string(real.get()) + " (owner " + UserName(st.st_uid) +
-                              ", mode " + mode + ")";
+    const std::string named =
+        "the data folder " + std::string(real.get()) + " (owner " + UserName(st.st_uid) + ", mode " + mode + ")";
     if (st.st_uid != ::geteuid()) {
-        why = named + " is not this user's (" + me + "), and its owner could plant what the platform writes through: "
-                      "start with a folder of this user's own (--data) or give it to this user (chown " + me + " " +
-                      real.get() + ")";
+        why = named + " is not this user's (" + me +
+              "), and its owner could plant what the platform writes through: "
+              "start with a folder of this user's own (--data) or give it to this user (chown " +
+              me + " " + real.get() + ")";
         return {};
     }
     if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-        why = named + " can be written by its group or by others, who could plant what the platform writes "
-                      "through: let its owner alone write to it (chmod go-w " + std::string(real.get()) +
-              ") or start with another --data folder";
+        why = named +
+              " can be written by its group or by others, who could plant what the platform writes "
+              "through: let its owner alone write to it (chmod go-w " +
+              std::string(real.get()) + ") or start with another --data folder";
         return {};
     }
     return real.get();

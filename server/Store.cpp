@@ -572,9 +572,9 @@ ALTER TABLE request_log_by_key RENAME TO request_log;
 
 // Version 4: a trading time belongs to one season of the session table (0 winter, 1 summer, United States
 // daylight-saving time) or to both (-1): a time of the other season is not traded and goes to the terminal switched
-// off. The rows of an older file take their season from the session table (SeasonsFromSessions). And when an account was opened through the web (milliseconds of the platform
-// clock; 0 for the fixture's), for the bounds of account opening and the crowd's share of the session servers'
-// places.
+// off. The rows of an older file take their season from the session table (SeasonsFromSessions). And when an account
+// was opened through the web (milliseconds of the platform clock; 0 for the fixture's), for the bounds of account
+// opening and the crowd's share of the session servers' places.
 const char* const kSchemaV4 = R"SQL(
 ALTER TABLE trade_times ADD COLUMN season INTEGER NOT NULL DEFAULT -1;
 ALTER TABLE accounts ADD COLUMN opened INTEGER NOT NULL DEFAULT 0;

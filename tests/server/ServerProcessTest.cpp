@@ -204,8 +204,8 @@ TEST(ServerProcessTest, AnExistingDataFolderKeepsItsModeAndEveryFileInItIsPrivat
     TempFolder data;
     const std::filesystem::path dataDir = data.path / "open";
     std::filesystem::create_directories(dataDir);
-    const auto readable = std::filesystem::perms::all & ~(std::filesystem::perms::group_write |
-                                                          std::filesystem::perms::others_write);
+    const auto readable =
+        std::filesystem::perms::all & ~(std::filesystem::perms::group_write | std::filesystem::perms::others_write);
     std::filesystem::permissions(dataDir, readable, std::filesystem::perm_options::replace);
     const mode_t previous = umask(022);
     DemoServer::Options o;
@@ -257,8 +257,8 @@ TEST(ServerProcessTest, ADataFolderOthersCouldWriteToStopsTheStartSayingWhoseItI
         if (c.nobodys && !GiveToNobody(folder))
             continue; // not root: no folder of another user's can be made here
         ++run;
-        const ServerRun ran = RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", folder.string()},
-                                             dir.path);
+        const ServerRun ran =
+            RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", folder.string()}, dir.path);
         EXPECT_EQ(ran.status, 2);
         EXPECT_EQ(ran.out.find("ready"), std::string::npos);
         const std::string named = "the data folder " + folder.string() + " (owner " +
@@ -673,8 +673,7 @@ TEST(ServerProcessTest, WhatIsPlantedWhileThePlatformRunsIsNeverWrittenThrough) 
     };
     auto victimUntouched = [&] {
         struct stat st {};
-        return ::stat(victim.c_str(), &st) == 0 && (st.st_mode & 07777) == 0755 &&
-               std::filesystem::is_empty(victim);
+        return ::stat(victim.c_str(), &st) == 0 && (st.st_mode & 07777) == 0755 && std::filesystem::is_empty(victim);
     };
 
     // Nobody's plants in the running platform's folder.
