@@ -156,22 +156,15 @@ struct DemoPlatform::Impl {
         return status;
     }
 
+    // The data folder: its user's alone (OwnFiles.h), and from here on named by its real path.
     bool MakeDataDir(std::string& error) {
-        std::error_code ec;
-        if (!std::filesystem::exists(options.dataDir, ec)) {
-            if (!std::filesystem::create_directories(options.dataDir, ec)) {
-                error = "cannot make the data folder " + options.dataDir.string() + ": " + ec.message();
-                return false;
-            }
-            std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::replace, ec);
-        } else if (!std::filesystem::is_directory(options.dataDir, ec)) {
-            error = "the data folder " + options.dataDir.string() + " is not a folder";
+        const std::filesystem::path real = OwnDataFolder(options.dataDir, error);
+        if (real.empty())
             return false;
-        }
-        // An existing folder keeps its mode (it may be shared on purpose, a sticky 1777 one): what the platform
-        // writes inside is private by the process's umask, and what it writes into must be its own already: another
-        // user's folder or a link there would take the platform's writes wherever its maker chose.
+        if (options.portsOut == options.dataDir / "ports.json")
+            options.portsOut = real / "ports.json";
+        options.dataDir = real;
+        // What an earlier owner, or a mode since tightened, left under a name the platform writes stops the start.
         const std::pair<std::string, bool> written[] = {{"log", true},
                                                         {"uploads", true},
                                                         {kDatabaseFile, false},

@@ -1,6 +1,7 @@
 #include "MarketCatalog.h"
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -48,15 +49,31 @@ int MarketCatalog::IndexOf(std::uint32_t codeId) const {
     return -1;
 }
 
-int MarketCatalog::SeasonOf(std::int64_t day) {
+namespace {
+
+// United States daylight-saving time of a year: from 02:00 EST of the second Sunday of March to 02:00 EDT of the
+// first Sunday of November (07:00 and 06:00 UTC).
+std::pair<std::int64_t, std::int64_t> SummerOf(int year) {
+    return {NthSundayUtc(year, 3, 2) + 7 * 3600, NthSundayUtc(year, 11, 1) + 6 * 3600};
+}
+
+int YearOf(std::int64_t t) {
     using namespace std::chrono;
-    const std::int64_t days = day >= 0 ? day / 86400 : (day - 86399) / 86400;
-    const int year = static_cast<int>(year_month_day{sys_days{std::chrono::days{days}}}.year());
-    // United States daylight-saving time: from 02:00 EST of the second Sunday of March to 02:00 EDT of the first
-    // Sunday of November (07:00 and 06:00 UTC).
-    const std::int64_t start = NthSundayUtc(year, 3, 2) + 7 * 3600;
-    const std::int64_t end = NthSundayUtc(year, 11, 1) + 6 * 3600;
+    const std::int64_t days = t >= 0 ? t / 86400 : (t - 86399) / 86400;
+    return static_cast<int>(year_month_day{sys_days{std::chrono::days{days}}}.year());
+}
+
+} // namespace
+
+int MarketCatalog::SeasonOf(std::int64_t day) {
+    const auto [start, end] = SummerOf(YearOf(day));
     return day >= start && day < end ? 1 : 0;
+}
+
+std::int64_t MarketCatalog::NextSeasonChange(std::int64_t t) {
+    const int year = YearOf(t);
+    const auto [start, end] = SummerOf(year);
+    return t < start ? start : t < end ? end : SummerOf(year + 1).first;
 }
 
 std::optional<SessionSpan> MarketCatalog::SessionOn(const Instrument& inst, std::int64_t day) const {

@@ -62,6 +62,8 @@ public:
 
     // 1 when the trading day falls in United States daylight-saving time (summer table), else 0.
     static int SeasonOf(std::int64_t day);
+    // The first instant after t (UTC seconds) at which SeasonOf changes.
+    static std::int64_t NextSeasonChange(std::int64_t t);
     // The session of instrument i on trading day `day` (00:00 UTC), none on weekends or without a table entry.
     std::optional<SessionSpan> SessionOn(const Instrument& inst, std::int64_t day) const;
     // The session (of any trading day) containing t, none outside sessions.

@@ -1,11 +1,14 @@
 #include "OwnFiles.h"
 
-#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -13,7 +16,59 @@ std::string OfAnotherUser(const std::filesystem::path& path, const struct stat& 
     return path.string() + " belongs to another user (uid " + std::to_string(st.st_uid) + ")";
 }
 
+std::string UserName(uid_t uid) {
+    const struct passwd* pw = ::getpwuid(uid);
+    return pw ? std::string(pw->pw_name) : "uid " + std::to_string(uid);
+}
+
 } // namespace
+
+std::filesystem::path OwnDataFolder(const std::filesystem::path& given, std::string& why) {
+    const std::filesystem::path folder = given.has_filename() ? given : given.parent_path();
+    std::error_code ec;
+    if (folder.has_parent_path())
+        std::filesystem::create_directories(folder.parent_path(), ec);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        why = "cannot make the data folder " + folder.string() + ": " + std::strerror(errno);
+        return {};
+    }
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
+    if (!real) {
+        why = "cannot find the data folder " + folder.string() + ": " + std::strerror(errno);
+        return {};
+    }
+    const int fd = ::open(real.get(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    const bool examined = fd >= 0 && ::fstat(fd, &st) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!examined) {
+        why = error == ENOTDIR ? "the data folder " + folder.string() + " is not a folder"
+                               : "cannot open the data folder " + folder.string() + ": " + std::strerror(error);
+        return {};
+    }
+    const std::string me = UserName(::geteuid());
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    const std::string named =
+        "the data folder " + std::string(real.get()) + " (owner " + UserName(st.st_uid) + ", mode " + mode + ")";
+    if (st.st_uid != ::geteuid()) {
+        why = named + " is not this user's (" + me +
+              "), and its owner could plant what the platform writes through: "
+              "start with a folder of this user's own (--data) or give it to this user (chown " +
+              me + " " + real.get() + ")";
+        return {};
+    }
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+        why = named +
+              " can be written by its group or by others, who could plant what the platform writes "
+              "through: let its owner alone write to it (chmod go-w " +
+              std::string(real.get()) + ") or start with another --data folder";
+        return {};
+    }
+    return real.get();
+}
 
 std::string NotOwnEntry(const std::filesystem::path& path, bool folder) {
     struct stat st {};
@@ -28,9 +83,34 @@ std::string NotOwnEntry(const std::filesystem::path& path, bool folder) {
     return {};
 }
 
-int OpenOwnFile(const std::filesystem::path& file, int flags, std::string& why) {
+int OpenOwnFolder(const std::filesystem::path& folder, std::string& why) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        why = folder.string() + ": " + std::strerror(errno);
+        return -1;
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        why = NotOwnEntry(folder, true);
+        if (why.empty())
+            why = folder.string() + ": " + std::strerror(error);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        why = folder.string() + ": " + std::strerror(errno);
+    else if (st.st_uid != ::geteuid())
+        why = OfAnotherUser(folder, st);
+    else
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+int OpenOwnFile(const std::filesystem::path& file, int flags, std::string& why, int folderFd) {
     // Non-blocking only for the open itself: a planted FIFO without a reader would hold it for ever.
-    const int fd = ::open(file.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const int fd =
+        ::openat(folderFd, file.c_str(), flags | O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
         why = errno == ELOOP ? file.string() + " is a link" : file.string() + ": " + std::strerror(errno);
         return -1;

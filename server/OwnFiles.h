@@ -1,17 +1,29 @@
 #pragma once
 
-// The platform writes only into folders and files of its own user, and never through a link: its data folder may
-// lie in a folder other local users write to (a shared sticky one), where they could plant a folder of theirs or a
-// link to another file of the server's user under a name the platform writes.
+// The platform keeps its data in a folder of its own user that no one else may write to, and writes only into
+// folders and files of its own user there, never through a link: anyone who could write into the folder could plant
+// a folder of theirs or a link to another file of the server's user under a name the platform writes, or hold the
+// database's journal open before the platform makes it.
+
+#include <fcntl.h>
 
 #include <filesystem>
 #include <string>
+
+// The data folder, made 0700 when missing (its parents as the umask gives), by its real path: a link on the way to it
+// is the user's choice. Empty, with one sentence naming the folder, its owner and mode and what to do, unless it is a
+// folder of the server's user that neither its group nor others may write to.
+std::filesystem::path OwnDataFolder(const std::filesystem::path& folder, std::string& why);
 
 // Why the platform may not write into the entry at path (a link, another kind than expected, another user's); empty
 // when the entry is its own of the expected kind, or missing.
 std::string NotOwnEntry(const std::filesystem::path& path, bool folder);
 
+// Opens folder (made 0700 when missing) without following a link, and only when it is a folder of the server's user;
+// -1 with the reason otherwise. What is made inside is then opened relative to it (OpenOwnFile's folderFd).
+int OpenOwnFolder(const std::filesystem::path& folder, std::string& why);
+
 // Opens file for writing (flags: O_APPEND or O_EXCL; created 0600 when missing) without following a link, and only
 // when it is a plain file of the server's user with no other name; -1 with the reason otherwise. Never O_TRUNC: the
-// file is looked at only once it is open.
-int OpenOwnFile(const std::filesystem::path& file, int flags, std::string& why);
+// file is looked at only once it is open. A relative name is taken in the open folder folderFd.
+int OpenOwnFile(const std::filesystem::path& file, int flags, std::string& why, int folderFd = AT_FDCWD);

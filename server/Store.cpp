@@ -8,8 +8,10 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "Fixture.h"
 #include "ServerLog.h"
 
 // ---- Statement --------------------------------------------------------------------------------------------------
@@ -569,10 +571,10 @@ ALTER TABLE request_log_by_key RENAME TO request_log;
 )SQL";
 
 // Version 4: a trading time belongs to one season of the session table (0 winter, 1 summer, United States
-// daylight-saving time) or to both (-1, every row of an older file): a time of the other season is not traded and
-// goes to the terminal switched off. And when an account was opened through the web (milliseconds of the platform
-// clock; 0 for the fixture's), for the bounds of account opening and the crowd's share of the session servers'
-// places.
+// daylight-saving time) or to both (-1): a time of the other season is not traded and goes to the terminal switched
+// off. The rows of an older file take their season from the session table (SeasonsFromSessions). And when an account
+// was opened through the web (milliseconds of the platform clock; 0 for the fixture's), for the bounds of account
+// opening and the crowd's share of the session servers' places.
 const char* const kSchemaV4 = R"SQL(
 ALTER TABLE trade_times ADD COLUMN season INTEGER NOT NULL DEFAULT -1;
 ALTER TABLE accounts ADD COLUMN opened INTEGER NOT NULL DEFAULT 0;
@@ -605,6 +607,32 @@ int WaitForLock(void*, int attempts) {
     return 1;
 }
 
+// Each trading time of an older file gets the season whose sessions it was made from, as a fresh fill makes them
+// (TradeTimesOf): a row of one season's sessions only is that season's, a row both make or neither (one edited
+// by hand) trades in both.
+void SeasonsFromSessions(Store& store) {
+    const MarketCatalog calendar = LoadCatalog(store);
+    std::map<std::string, std::map<std::tuple<int, int, int>, int>> seasons; // calendar group -> row -> season
+    for (const auto& [group, bySeason] : calendar.sessions)
+        for (const TradeTimeRow& row : TradeTimesOf(calendar, group))
+            seasons[group][{row.dayOfWeek, row.start, row.end}] = row.season;
+    sqlite3* db = store.Handle();
+    Statement rows(db, "SELECT t.id, i.calendar_group, t.day_of_week, t.start_minute, t.end_minute FROM trade_times t "
+                       "JOIN symbols s ON s.id = t.symbol_id JOIN instruments i ON i.code = s.source");
+    std::vector<std::pair<std::int64_t, int>> changed;
+    while (rows.Step()) {
+        const auto group = seasons.find(rows.Text(1));
+        if (group == seasons.end())
+            continue;
+        const auto row = group->second.find(
+            {static_cast<int>(rows.Int(2)), static_cast<int>(rows.Int(3)), static_cast<int>(rows.Int(4))});
+        if (row != group->second.end() && row->second >= 0)
+            changed.emplace_back(rows.Int(0), row->second);
+    }
+    for (const auto& [id, season] : changed)
+        Statement(db, "UPDATE trade_times SET season = ?2 WHERE id = ?1").Bind(1, id).Bind(2, season).Run();
+}
+
 std::string TimeSuffix() {
     return std::to_string(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -628,6 +656,7 @@ bool Store::Open(const std::filesystem::path& file, std::string& error) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (int attempt = 0; attempt < 2; ++attempt) {
         // No locking of SQLite's own per call: every use of the connection holds m_mutex (Transaction, Mutex()).
+        // No link anywhere on the way: the platform names its database by the data folder's real path.
         if (sqlite3_open_v2(file.c_str(), &m_db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                             JoinedVfsName()) != SQLITE_OK) {
@@ -896,6 +925,7 @@ void Store::Migrate() {
     if (version < 4) {
         Transaction([](Store& s) {
             s.Exec(kSchemaV4);
+            SeasonsFromSessions(s);
             s.Exec("PRAGMA user_version=4");
         });
         m_log.Write(2, "Database schema brought to version 4");

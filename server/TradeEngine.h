@@ -112,6 +112,8 @@ struct EngineEvent {
         kPositionAdd = 0x1901,
         kPositionUpdate = 0x1902,
         kSimpleResponse = 0x4001,
+        // The season of the session table changed at `time`: the trading times of one season are sent again.
+        kTradeTimeUpdate = 0x1E02,
     };
     std::uint16_t code = 0;
     std::int64_t accountId = 0;  // 0: every session of the environment (settlement)

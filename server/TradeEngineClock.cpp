@@ -44,6 +44,10 @@ std::vector<EngineEvent> TradeEngine::Advance(std::int64_t now) {
     for (const auto& [key, s] : m_symbols)
         if (s.type == 2 && s.endTime > from && s.endTime <= now)
             boundaries.insert(s.endTime);
+    std::set<std::int64_t> seasonChanges;
+    for (std::int64_t t = MarketCatalog::NextSeasonChange(from); t <= now; t = MarketCatalog::NextSeasonChange(t))
+        seasonChanges.insert(t);
+    boundaries.insert(seasonChanges.begin(), seasonChanges.end());
 
     PriceView view{sim, from};
     EndDatedContracts(from, view, out);
@@ -90,6 +94,12 @@ std::vector<EngineEvent> TradeEngine::Advance(std::int64_t now) {
         if (boundary % kDay == kSettlementMinute * 60 && weekday >= 1 && weekday <= 5)
             Settle(boundary, out);
         EndDatedContracts(boundary, view, out);
+        if (seasonChanges.count(boundary)) {
+            EngineEvent season;
+            season.code = EngineEvent::kTradeTimeUpdate;
+            season.time = boundary;
+            out.push_back(season);
+        }
         cursor = boundary;
     }
     m_processed = now;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
 
 #include <openssl/rand.h>
 
@@ -647,6 +648,10 @@ void TradeServer::Dispatch(const std::vector<EngineEvent>& input, const SessionP
         events = &rotated;
     }
     for (const EngineEvent& e : *events) {
+        if (e.code == EngineEvent::kTradeTimeUpdate) {
+            SendSeasonTimes(e.time);
+            continue;
+        }
         if (e.code == EngineEvent::kSimpleResponse) {
             if (origin && origin->conn->IsOpen())
                 SendEvent(origin, e);
@@ -656,6 +661,40 @@ void TradeServer::Dispatch(const std::vector<EngineEvent>& input, const SessionP
             if (s->accountId && (e.accountId == 0 || e.accountId == s->accountId))
                 SendEvent(s, e);
     }
+}
+
+void TradeServer::NoteSeason(std::int64_t now) {
+    const std::string season = std::to_string(MarketCatalog::SeasonOf(now));
+    const auto noted = m_ctx.store.GetMeta("trade_time_season");
+    if (noted != season)
+        m_ctx.store.Transaction([&](Store& store) {
+            if (noted)
+                store.Exec("UPDATE trade_groups SET time_list_version = time_list_version + 1");
+            store.SetMeta("trade_time_season", season);
+        });
+}
+
+void TradeServer::SendSeasonTimes(std::int64_t now) {
+    NoteSeason(now);
+    std::map<std::int64_t, std::vector<wire::TradeTimeInfo>> byGroup; // the times of one season, of each group
+    int sent = 0;
+    for (const SessionPtr& s : m_sessions) {
+        if (!s->accountId)
+            continue;
+        auto times = byGroup.find(s->groupId);
+        if (times == byGroup.end()) {
+            std::lock_guard<std::recursive_mutex> lock(m_ctx.store.Mutex());
+            times = byGroup
+                        .emplace(s->groupId, StoredTradeTimes(m_ctx.store.Handle(), "s.group_id = ?1 AND t.season >= 0",
+                                                              s->groupId, now))
+                        .first;
+        }
+        for (const wire::TradeTimeInfo& t : times->second)
+            s->Send(wire::TradeTimeUpdateMessage{t}, 0);
+        ++sent;
+    }
+    m_ctx.log.Printf(2, "Trade: the %s season's trading times sent again to %d sessions",
+                     MarketCatalog::SeasonOf(now) ? "summer" : "winter", sent);
 }
 
 void TradeServer::SendEvent(const SessionPtr& s, const EngineEvent& e) {
@@ -963,16 +1002,7 @@ void TradeServer::CompleteLogin(const SessionPtr& s, const PendingLogin& p, bool
     s->Send(wire::LoginInfoMessage{info}, seq);
     s->Send(wire::ServerTimeAnswer{now}, 0);
 
-    // The trading-time list goes with the times of the season in force switched on: a change of season is a new
-    // version of every group's list, or a terminal would keep the list it stored in the other season.
-    const std::string season = std::to_string(MarketCatalog::SeasonOf(now));
-    const auto sentSeason = m_ctx.store.GetMeta("trade_time_season");
-    if (sentSeason != season)
-        m_ctx.store.Transaction([&](Store& store) {
-            if (sentSeason)
-                store.Exec("UPDATE trade_groups SET time_list_version = time_list_version + 1");
-            store.SetMeta("trade_time_season", season);
-        });
+    NoteSeason(now); // the change may have come while the platform was stopped
 
     wire::GroupInfo group;
     wire::GroupListVersionItem versions;

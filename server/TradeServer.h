@@ -109,6 +109,13 @@ private:
     // Sends engine events to the sessions of their accounts in order; the simple response goes to origin only.
     void Dispatch(const std::vector<EngineEvent>& events, const SessionPtr& origin);
     void SendEvent(const SessionPtr& s, const EngineEvent& e);
+    // The trading-time list holds the times of the season in force switched on: a change of season is a new version
+    // of every group's list (once, whenever it is first noticed), or a terminal would keep the list it stored in the
+    // other season.
+    void NoteSeason(std::int64_t now);
+    // At the change of season: the new version, and every logged-in session gets each time of one season of its
+    // group again (0x1E02), switched on or off for the season now in force.
+    void SendSeasonTimes(std::int64_t now);
     // The pages of the group's symbols, trading times and margin levels, and a symbol's tier batch.
     void SendGroupList(const SessionPtr& s, std::uint16_t code, std::uint32_t ownerId, std::uint32_t offset,
                        std::uint32_t seq);

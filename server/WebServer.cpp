@@ -571,13 +571,12 @@ void WebServer::Impl::RegisterServiceRoutes() {
                 ctx.log.Write(2, "Web log upload: no file part in the form");
                 return WebReply{CodeReply("1", "the form holds no file")};
             }
-            const std::filesystem::path dir = ctx.options.dataDir / "uploads";
-            std::error_code ec;
-            std::filesystem::create_directories(dir, ec);
-            ::chmod(dir.c_str(), 0700);
+            // Made and opened without following a link, and written into by its descriptor only: whatever is
+            // planted under that name, nothing is changed or written through it.
+            std::string why;
+            const int dir = OpenOwnFolder(ctx.options.dataDir / "uploads", why);
             const std::string stored = WebRandomToken() + ".zip";
-            std::string why = NotOwnEntry(dir, true);
-            const int fd = why.empty() ? OpenOwnFile(dir / stored, O_EXCL, why) : -1;
+            const int fd = dir >= 0 ? OpenOwnFile(stored, O_EXCL, why, dir) : -1;
             const std::string& file = parts["file"];
             bool kept = fd >= 0;
             for (size_t at = 0; kept && at < file.size();) {
@@ -585,13 +584,18 @@ void WebServer::Impl::RegisterServiceRoutes() {
                 kept = n > 0 || (n < 0 && errno == EINTR);
                 at += n > 0 ? static_cast<size_t>(n) : 0;
             }
-            if (fd >= 0 && ::close(fd) != 0)
+            if (!kept && why.empty())
+                why = std::strerror(errno);
+            if (fd >= 0 && ::close(fd) != 0 && kept) {
                 kept = false;
+                why = std::strerror(errno);
+            }
             if (!kept && fd >= 0)
-                ::unlink((dir / stored).c_str());
+                ::unlinkat(dir, stored.c_str(), 0);
+            if (dir >= 0)
+                ::close(dir);
             if (!kept) {
-                ctx.log.Printf(1, "Web log upload: cannot write the archive (%s)",
-                               why.empty() ? std::strerror(errno) : why.c_str());
+                ctx.log.Printf(1, "Web log upload: cannot write the archive (%s)", why.c_str());
                 return WebReply{CodeReply("2", "the archive could not be kept")};
             }
             Json::Value entry(Json::objectValue);

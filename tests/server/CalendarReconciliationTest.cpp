@@ -171,7 +171,8 @@ TEST(CalendarReconciliationTest, TheTerminalsDayBoundaryFallsOutsideTheSessions)
 }
 
 // Daylight saving starts at 07:00 UTC of the second Sunday of March and ends at 06:00 UTC of the first Sunday of
-// November, to the second, in years where those Sundays fall early and late in their weeks.
+// November, to the second, in years where those Sundays fall early and late in their weeks; the next change after
+// any instant is the next of those seconds.
 TEST(CalendarReconciliationTest, SeasonChangesOnTheSecondOfTheDaylightSavingSwitch) {
     struct Case {
         std::int64_t start;
@@ -184,5 +185,14 @@ TEST(CalendarReconciliationTest, SeasonChangesOnTheSecondOfTheDaylightSavingSwit
         EXPECT_EQ(MarketCatalog::SeasonOf(c.start), 1) << c.start;
         EXPECT_EQ(MarketCatalog::SeasonOf(c.end - 1), 1) << c.end;
         EXPECT_EQ(MarketCatalog::SeasonOf(c.end), 0) << c.end;
+        EXPECT_EQ(MarketCatalog::NextSeasonChange(c.start - 86400 * 60), c.start);
+        EXPECT_EQ(MarketCatalog::NextSeasonChange(c.start - 1), c.start);
+        EXPECT_EQ(MarketCatalog::NextSeasonChange(c.start), c.end);
+        EXPECT_EQ(MarketCatalog::NextSeasonChange(c.end - 1), c.end);
+        // After November's change: March of the next year, in winter.
+        const std::int64_t next = MarketCatalog::NextSeasonChange(c.end);
+        EXPECT_GT(next, c.end + 86400 * 120);
+        EXPECT_EQ(MarketCatalog::SeasonOf(next - 1), 0);
+        EXPECT_EQ(MarketCatalog::SeasonOf(next), 1);
     }
 }

@@ -1,5 +1,9 @@
 // tessera-server as a process: its command line, ports, signals, folders and the determinism of its prices.
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <arpa/inet.h>
@@ -7,19 +11,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <json/reader.h>
 
 #include "DefaultPorts.h"
 #include "MarketCatalog.h"
 #include "MarketClient.h"
 #include "ServerLog.h"
 #include "Store.h"
+#include "support/ChildProcess.h"
 #include "support/DemoServer.h"
 #include "wire/MarketMessages.h"
 
@@ -50,6 +59,41 @@ struct TempFolder {
         std::filesystem::remove_all(path, ec);
     }
 };
+
+// The user a hostile program on the same machine runs as; the test makes no user of its own.
+constexpr uid_t kNobody = 65534;
+
+// Gives the entry (a link itself, not what it leads to) to nobody; false when that is not another user's here (only
+// root can give an entry away, and nobody's is no other user's for nobody).
+bool GiveToNobody(const std::filesystem::path& entry) {
+    return geteuid() != kNobody && lchown(entry.c_str(), kNobody, kNobody) == 0;
+}
+
+std::string UserName(uid_t uid) {
+    const passwd* pw = getpwuid(uid);
+    return pw ? pw->pw_name : "uid " + std::to_string(uid);
+}
+
+// Starts plant in a child process of the user nobody: -1 when no other user can be taken here (not root). The child
+// keeps the test's descriptors and reaches a folder through one of them, as any program of the machine reaches it by
+// its path (the test's own folders are closed to other users). plant's result is the child's exit status.
+pid_t StartAsNobody(const std::function<int()>& plant) {
+    if (geteuid() != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            _exit(126);
+        _exit(plant());
+    }
+    return pid;
+}
+
+// What a plant of nobody's in the folder open at folderFd achieved: 0 when every attempt was refused as it must be
+// (EACCES), 1 when one got in, 2 when one failed otherwise.
+int Refused(int result) {
+    return result >= 0 ? 1 : errno == EACCES ? 0 : 2;
+}
 
 Json::Value Symbol(const char* name) {
     Json::Value v(Json::objectValue);
@@ -154,17 +198,15 @@ TEST(ServerProcessTest, StartsReadyAndStopsOnSigtermWithItsDataFolderPrivate) {
     EXPECT_EQ(server.Stop(), 0);
 }
 
-// A data folder that exists already, open to everyone, is made private at the start, and what the server writes in
-// it (the database, its journal, the logs, the ports file) is its user's alone whatever the umask.
-// Before, the folder kept its mode and the files followed the umask (0644).
-// An existing folder keeps its mode (before, a shared sticky 1777 folder became 1700); what the platform writes in
-// it is private.
+// An existing data folder of the server's user that only its owner writes to keeps its mode, and what the server
+// writes in it (the database, its journal, the logs, the ports file) is its user's alone whatever the umask.
 TEST(ServerProcessTest, AnExistingDataFolderKeepsItsModeAndEveryFileInItIsPrivate) {
     TempFolder data;
     const std::filesystem::path dataDir = data.path / "open";
     std::filesystem::create_directories(dataDir);
-    const auto shared = std::filesystem::perms::all | std::filesystem::perms::sticky_bit;
-    std::filesystem::permissions(dataDir, shared, std::filesystem::perm_options::replace);
+    const auto readable =
+        std::filesystem::perms::all & ~(std::filesystem::perms::group_write | std::filesystem::perms::others_write);
+    std::filesystem::permissions(dataDir, readable, std::filesystem::perm_options::replace);
     const mode_t previous = umask(022);
     DemoServer::Options o;
     o.dataDir = dataDir;
@@ -173,7 +215,7 @@ TEST(ServerProcessTest, AnExistingDataFolderKeepsItsModeAndEveryFileInItIsPrivat
     const bool started = server.Start(&error);
     umask(previous);
     ASSERT_TRUE(started) << error;
-    EXPECT_EQ(std::filesystem::status(dataDir).permissions() & std::filesystem::perms::mask, shared);
+    EXPECT_EQ(std::filesystem::status(dataDir).permissions() & std::filesystem::perms::mask, readable);
     int files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dataDir)) {
         ++files;
@@ -183,6 +225,85 @@ TEST(ServerProcessTest, AnExistingDataFolderKeepsItsModeAndEveryFileInItIsPrivat
     }
     EXPECT_GE(files, 3);
     EXPECT_EQ(server.Stop(), 0);
+}
+
+// A data folder that another user owns, or that its group or others may write to (an open, a shared sticky or a
+// group-shared one), stops the start with status 2 and one sentence naming the folder, its owner and mode and what
+// to do; nothing is written in it and its mode stays. Before, such a folder was used, and whoever else could write
+// into it planted links and files the platform then wrote through.
+TEST(ServerProcessTest, ADataFolderOthersCouldWriteToStopsTheStartSayingWhoseItIsAndWhatToDo) {
+    TempFolder dir;
+    const std::string me = UserName(geteuid());
+    const struct {
+        mode_t mode;
+        bool nobodys; // owned by nobody (only root can give it away)
+        std::string problem;
+        std::string remedy;
+    } kCases[] = {
+        {0777, false, "can be written by its group or by others", "chmod go-w "},
+        {01777, false, "can be written by its group or by others", "chmod go-w "},
+        {02770, false, "can be written by its group or by others", "chmod go-w "},
+        {0720, false, "can be written by its group or by others", "chmod go-w "},
+        {0700, true, "is not this user's (" + me + ")", "chown " + me + " "},
+    };
+    int run = 0;
+    for (const auto& c : kCases) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(c.mode));
+        SCOPED_TRACE(mode);
+        const std::filesystem::path folder = dir.path / ("data-" + std::string(mode));
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+        if (c.nobodys && !GiveToNobody(folder))
+            continue; // not root: no folder of another user's can be made here
+        ++run;
+        const ServerRun ran =
+            RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", folder.string()}, dir.path);
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.out.find("ready"), std::string::npos);
+        const std::string named = "the data folder " + folder.string() + " (owner " +
+                                  UserName(c.nobodys ? kNobody : geteuid()) + ", mode " + mode + ") " + c.problem;
+        EXPECT_NE(ran.err.find(named), std::string::npos) << ran.err;
+        EXPECT_NE(ran.err.find(c.remedy + folder.string()), std::string::npos) << ran.err;
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    EXPECT_GE(run, 4);
+}
+
+// A link on the way to the data folder is the user's choice (a build folder that is a link, a data folder kept on
+// another disk): the platform starts on it, by an absolute or a relative path, and makes a missing data folder 0700
+// in the linked place. Before, the database refused any link in its path and the start ended with status 2.
+TEST(ServerProcessTest, ADataFolderReachedThroughALinkStarts) {
+    TempFolder dir;
+    const std::filesystem::path real = dir.path / "real";
+    std::filesystem::create_directories(real / "kept");
+    ::chmod((real / "kept").c_str(), 0700);
+    std::filesystem::create_directory_symlink(real, dir.path / "up");
+    std::filesystem::create_directory_symlink(real / "kept", dir.path / "alias");
+    const struct {
+        std::filesystem::path given, made;
+    } kCases[] = {
+        {dir.path / "up" / "data", real / "data"},
+        {std::filesystem::path("up") / "relative", real / "relative"},
+        {dir.path / "alias", real / "kept"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.given);
+        DemoServer::Options o;
+        o.dataDir = c.given;
+        o.workDir = dir.path;
+        DemoServer server(o);
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        EXPECT_TRUE(server.Hook("price", Symbol("XAUUSD"))["ok"].asBool());
+        EXPECT_EQ(server.Stop(), 0);
+        EXPECT_TRUE(std::filesystem::is_regular_file(c.made / "platform.db"));
+        EXPECT_EQ(std::filesystem::status(c.made).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+    }
 }
 
 TEST(ServerProcessTest, ASigtermClosesEveryServersListenersAndConnectionsBeforeThePoolEnds) {
@@ -404,14 +525,15 @@ TEST(ServerProcessTest, AStoredNumberThatIsNotOneStopsTheStartWithItsReason) {
     }
 }
 
-// A data folder in a folder other local users write to (a shared sticky one, as the docs allow): what another user
-// planted under a name the platform writes is never written through. A log folder of another user's (with the day's
+// What was planted in the data folder before the start under a name the platform writes (by an earlier owner of the
+// folder, or while its mode let others in) is never written through. A log folder of another user's (with the day's
 // log a link to a private file of the server's user) or a link where the database goes stops the start with status 2
-// and a message naming it; a link planted in the platform's own log folder is left alone and the lines go to standard
-// error. The linked file stays as it was (before, the platform appended its log to it, peers' text included).
+// and a message naming it; a link planted in the platform's own log folder is left alone and the lines go to
+// standard error. The linked file stays as it was (before, the platform appended its log to it, peers' text
+// included). Only the first case needs root (to give a folder away).
 TEST(ServerProcessTest, WhatAnotherUserPlantedInTheDataFolderIsNeverWrittenThrough) {
     TempFolder dir;
-    const std::filesystem::path shared = dir.path / "shared", victim = dir.path / "private.txt";
+    const std::filesystem::path own = dir.path / "own", victim = dir.path / "private.txt";
     std::ofstream(victim) << "the server user's own\n";
     ::chmod(victim.c_str(), 0600);
     const std::string before = "the server user's own\n";
@@ -420,7 +542,6 @@ TEST(ServerProcessTest, WhatAnotherUserPlantedInTheDataFolderIsNeverWrittenThrou
     gmtime_r(&now, &day);
     char dayLog[16];
     std::strftime(dayLog, sizeof dayLog, "%Y%m%d.log", &day);
-    const uid_t nobody = 65534;
 
     const struct {
         const char* what;
@@ -430,55 +551,207 @@ TEST(ServerProcessTest, WhatAnotherUserPlantedInTheDataFolderIsNeverWrittenThrou
     } kCases[] = {
         {"another user's log folder",
          [&] {
-             std::filesystem::create_directory(shared / "log");
-             ::chmod((shared / "log").c_str(), 0777);
-             std::filesystem::create_symlink(victim, shared / "log" / dayLog);
-             return ::lchown((shared / "log" / dayLog).c_str(), nobody, nobody) == 0 &&
-                    ::chown((shared / "log").c_str(), nobody, nobody) == 0;
+             std::filesystem::create_directory(own / "log");
+             ::chmod((own / "log").c_str(), 0777);
+             std::filesystem::create_symlink(victim, own / "log" / dayLog);
+             return GiveToNobody(own / "log" / dayLog) && GiveToNobody(own / "log");
          },
          2, "belongs to another user (uid 65534); remove it or start with another --data folder"},
         {"a link where the database goes",
          [&] {
-             std::filesystem::create_symlink(victim, shared / "platform.db");
+             std::filesystem::create_symlink(victim, own / "platform.db");
              return true;
          },
          2, "platform.db is a link; remove it"},
         {"a link in the platform's own log folder",
          [&] {
-             std::filesystem::create_directory(shared / "log");
-             ::chmod((shared / "log").c_str(), 0700);
-             std::filesystem::create_symlink(victim, shared / "log" / dayLog);
+             std::filesystem::create_directory(own / "log");
+             ::chmod((own / "log").c_str(), 0700);
+             std::filesystem::create_symlink(victim, own / "log" / dayLog);
              return true;
          },
          0, "is a link; the day's lines go to standard error"},
     };
+    int run = 0;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(shared);
-        std::filesystem::create_directory(shared);
-        std::filesystem::permissions(shared, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-        if (!c.plant()) {
-            std::filesystem::remove_all(shared);
-            GTEST_SKIP() << "another user's folder cannot be made here (not run as root)";
-        }
-        ServerRun run;
+        std::filesystem::remove_all(own);
+        std::filesystem::create_directory(own);
+        ::chmod(own.c_str(), 0700);
+        if (!c.plant())
+            continue; // not root: no folder of another user's can be made here
+        ++run;
+        ServerRun ran;
         if (c.status == 0) {
             DemoServer::Options o;
-            o.dataDir = shared;
+            o.dataDir = own;
             DemoServer server(o);
             std::string error;
             ASSERT_TRUE(server.Start(&error)) << error;
             EXPECT_EQ(server.Stop(), 0);
-            run.status = 0;
-            run.err = server.StandardError();
+            ran.status = 0;
+            ran.err = server.StandardError();
         } else {
-            run = RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", shared.string()}, dir.path);
-            EXPECT_EQ(run.out.find("ready"), std::string::npos);
+            ran = RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", own.string()}, dir.path);
+            EXPECT_EQ(ran.out.find("ready"), std::string::npos);
         }
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_EQ(ran.status, c.status);
+        EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
         std::ifstream in(victim);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
     }
-    std::filesystem::remove_all(shared);
+    EXPECT_GE(run, 2);
+    std::filesystem::remove_all(own);
+}
+
+// While the platform runs, and across its restart, another user of the machine finds no way into its data folder:
+// nobody's plants of an uploads link, of the database's journal and shared-memory files and of a ports file are
+// refused, also in a loop during a restart (before, in a folder others could write to, another user won the race for
+// platform.db-wal in 5 of 8 starts and for -shm in 7 of 8 and read the platform's writes through the descriptor they
+// kept). What is planted anyway is never written through: an uploads link planted after the start (by the folder's
+// owner, or by nobody once the folder is opened to everyone while the platform runs) makes an unauthenticated upload
+// fail with the link's target untouched (before, the platform chmod-ed it 0700: as root any path), and a ports file
+// planted as a link is replaced, its target unchanged. The cases of another user need root; the rest run without.
+TEST(ServerProcessTest, WhatIsPlantedWhileThePlatformRunsIsNeverWrittenThrough) {
+    TempFolder dir;
+    const std::filesystem::path data = dir.path / "data", victim = dir.path / "victim",
+                                victimFile = dir.path / "victim.json", portsFile = data / "ports.json";
+    std::filesystem::create_directory(data);
+    ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
+    std::filesystem::create_directory(victim);
+    ASSERT_EQ(::chmod(victim.c_str(), 0755), 0);
+    const std::string victimText = "the server user's own\n";
+    std::ofstream(victimFile) << victimText;
+    std::filesystem::create_symlink(victimFile, portsFile);
+    const int folder = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+
+    // The platform with its ports file where it writes it by default, in its data folder.
+    pid_t platform = -1;
+    auto start = [&] {
+        platform = Spawn(DemoServer::Binary(),
+                         {"--ports", "auto", "--data", data.string(), "--test-hooks", "--clock", "virtual"}, dir.path,
+                         dir.path / "server.out", dir.path / "server.err");
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < until && WaitForChild(platform, 0) == -2;
+             std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+            struct stat st {};
+            if (::lstat(portsFile.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                return true;
+        }
+        return false;
+    };
+    auto standardError = [&] {
+        std::ifstream in(dir.path / "server.err");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto stop = [&] {
+        ::kill(platform, SIGTERM);
+        EXPECT_EQ(WaitForChild(platform, 10000), 0) << standardError();
+    };
+    ASSERT_TRUE(start()) << standardError();
+    {
+        std::ifstream in(victimFile);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), victimText);
+    }
+    Json::Value ports;
+    {
+        std::ifstream in(portsFile);
+        ASSERT_TRUE(Json::Reader().parse(in, ports)) << "the ports file";
+    }
+    const int web = ports["web"].asInt();
+    ASSERT_GT(web, 0);
+    auto upload = [&] {
+        httplib::Client client("127.0.0.1", web);
+        client.set_read_timeout(10, 0);
+        const auto r = client.Post("/log/public/app/uploadLog",
+                                   "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"log.zip\"\r\n\r\n"
+                                   "PK\r\n--b--\r\n",
+                                   "multipart/form-data; boundary=b");
+        Json::Value answer;
+        return r && Json::Reader().parse(r->body, answer) ? answer["code"].asString() : std::string("no answer");
+    };
+    auto victimUntouched = [&] {
+        struct stat st {};
+        return ::stat(victim.c_str(), &st) == 0 && (st.st_mode & 07777) == 0755 && std::filesystem::is_empty(victim);
+    };
+
+    // Nobody's plants in the running platform's folder.
+    pid_t planter = StartAsNobody([&] {
+        int result = Refused(::symlinkat(victim.c_str(), folder, "uploads"));
+        result |= Refused(::openat(folder, "platform.db-wal", O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
+        result |= Refused(::openat(folder, "platform.db-shm", O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
+        result |= Refused(::openat(folder, "ports.json", O_WRONLY | O_CREAT | O_NOFOLLOW, 0666));
+        return result;
+    });
+    if (planter > 0) {
+        EXPECT_EQ(WaitForChild(planter, 10000), 0);
+    }
+
+    // An upload makes its folder; one planted as a link by the folder's owner is neither changed nor written into.
+    EXPECT_EQ(upload(), "0");
+    std::filesystem::remove_all(data / "uploads");
+    std::filesystem::create_directory_symlink(victim, data / "uploads");
+    EXPECT_EQ(upload(), "2");
+    EXPECT_TRUE(victimUntouched());
+
+    // The folder opened to everyone while the platform runs: nobody's link there is not followed either.
+    std::filesystem::remove(data / "uploads");
+    ASSERT_EQ(::chmod(data.c_str(), 01777), 0);
+    planter = StartAsNobody([&] { return ::symlinkat(victim.c_str(), folder, "uploads") == 0 ? 0 : 1; });
+    if (planter > 0) {
+        EXPECT_EQ(WaitForChild(planter, 10000), 0);
+        EXPECT_EQ(upload(), "2");
+        EXPECT_TRUE(victimUntouched());
+        std::filesystem::remove(data / "uploads");
+    }
+    ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
+    stop();
+
+    // Nobody tries for the journal and shared-memory files in a loop while the platform starts again.
+    // Close-on-exec: the platform started meanwhile must not hold the pipe's ends open.
+    int stopPlanting[2], report[2];
+    ASSERT_EQ(::pipe2(stopPlanting, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(stopPlanting[0], F_SETFL, O_NONBLOCK), 0);
+    planter = StartAsNobody([&] {
+        ::close(stopPlanting[1]);
+        int counts[2] = {0, 0}; // attempts, descriptors got
+        char byte = 0;
+        // Until the test closes its end of the pipe (the end of the stream).
+        while (::read(stopPlanting[0], &byte, 1) < 0 && errno == EAGAIN)
+            for (const char* name : {"platform.db-wal", "platform.db-shm"}) {
+                const int fd = ::openat(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
+                ++counts[0];
+                if (fd >= 0) {
+                    ++counts[1];
+                    ::close(fd);
+                }
+            }
+        return ::write(report[1], counts, sizeof counts) == sizeof counts ? 0 : 1;
+    });
+    ::close(stopPlanting[0]);
+    ::close(report[1]);
+    std::filesystem::remove(portsFile); // the last run's
+    const bool restarted = start();
+    ::close(stopPlanting[1]);
+    if (planter > 0) {
+        int counts[2] = {0, 0};
+        EXPECT_EQ(::read(report[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
+        EXPECT_EQ(WaitForChild(planter, 10000), 0);
+        EXPECT_GT(counts[0], 0);
+        EXPECT_EQ(counts[1], 0);
+        RecordProperty("restart_plant_attempts", counts[0]);
+    }
+    ::close(report[0]);
+    ASSERT_TRUE(restarted) << standardError();
+    for (const char* name : {"platform.db-wal", "platform.db-shm"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((data / name).c_str(), &st), 0) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+        EXPECT_EQ(st.st_uid, geteuid()) << name;
+        EXPECT_EQ(st.st_mode & 077, 0u) << name;
+    }
+    stop();
+    ::close(folder);
 }

@@ -16,6 +16,34 @@
 #include "support/DemoServer.h"
 
 namespace {
+
+// Opens the store at file and fills it from the shipped fixture (a test failure when either fails).
+void OpenFilled(Store& store, const std::filesystem::path& file) {
+    std::string error;
+    ASSERT_TRUE(store.Open(file, error)) << error;
+    const std::filesystem::path runtime = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
+    FixtureData data;
+    FixtureError fe;
+    ASSERT_TRUE(LoadFixture(runtime / "server", runtime / "config" / "visitor.ini", data, fe)) << fe.Text();
+    WriteFixture(store, data);
+}
+
+// Takes the version-4 columns away again (inside a transaction), as an older file lacks them.
+void DropVersionFour(Store& s) {
+    s.Exec("ALTER TABLE trade_times DROP COLUMN season");
+    s.Exec("DROP INDEX accounts_opened");
+    s.Exec("ALTER TABLE accounts DROP COLUMN opened");
+}
+
+// Opens the older file at file, which the opening brings to the current version (a test failure otherwise).
+void OpenBroughtUp(Store& store, const std::filesystem::path& file) {
+    std::string error;
+    ASSERT_TRUE(store.Open(file, error)) << error;
+    Statement version(store.Handle(), "PRAGMA user_version");
+    ASSERT_TRUE(version.Step());
+    EXPECT_EQ(version.Int(0), Store::kSchemaVersion);
+}
+
 struct TempDir {
     std::filesystem::path path = MakeTempFolder("tessera-store");
     ~TempDir() {
@@ -120,13 +148,7 @@ TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptied
     std::int64_t accountId = 0;
     {
         Store store(log);
-        std::string error;
-        ASSERT_TRUE(store.Open(file, error)) << error;
-        const std::filesystem::path runtime = std::filesystem::path(TESSERA_SOURCE_DIR) / "runtime" / "files";
-        FixtureData data;
-        FixtureError fe;
-        ASSERT_TRUE(LoadFixture(runtime / "server", runtime / "config" / "visitor.ini", data, fe)) << fe.Text();
-        WriteFixture(store, data);
+        ASSERT_NO_FATAL_FAILURE(OpenFilled(store, file));
         {
             Statement account(store.Handle(), "SELECT MIN(id) FROM accounts");
             ASSERT_TRUE(account.Step());
@@ -145,19 +167,13 @@ TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptied
                     .Bind(3, 100 + seq)
                     .Run();
             // Nor had version 2 the later steps.
-            s.Exec("ALTER TABLE trade_times DROP COLUMN season");
-            s.Exec("DROP INDEX accounts_opened");
-            s.Exec("ALTER TABLE accounts DROP COLUMN opened");
+            DropVersionFour(s);
             s.Exec("PRAGMA user_version=2");
         });
     }
     Store store(log);
-    std::string error;
-    ASSERT_TRUE(store.Open(file, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(OpenBroughtUp(store, file));
     {
-        Statement version(store.Handle(), "PRAGMA user_version");
-        ASSERT_TRUE(version.Step());
-        EXPECT_EQ(version.Int(0), Store::kSchemaVersion);
         Statement form(store.Handle(), "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'request_log'");
         ASSERT_TRUE(form.Step());
         EXPECT_NE(form.Text(0).find("WITHOUT ROWID"), std::string::npos) << form.Text(0);
@@ -172,17 +188,56 @@ TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptied
             EXPECT_EQ(rows.Int(3), 1700000000);
         }
         EXPECT_FALSE(rows.Step());
-        // The trading times of the older file belong to every season, as they did.
-        Statement times(store.Handle(), "SELECT COUNT(*), SUM(season = -1) FROM trade_times");
-        ASSERT_TRUE(times.Step());
-        EXPECT_GT(times.Int(0), 0);
-        EXPECT_EQ(times.Int(1), times.Int(0));
     }
     ASSERT_NO_THROW(store.ClearAll());
     EXPECT_TRUE(store.IsEmpty());
     Statement left(store.Handle(), "SELECT COUNT(*) FROM request_log");
     ASSERT_TRUE(left.Step());
     EXPECT_EQ(left.Int(0), 0);
+}
+
+// A file of schema version 3 (trading times without a season) is brought to the current version with each trading
+// time in the season whose sessions it comes from, as a fresh fill makes it; a row edited by hand that matches
+// neither season's sessions trades in both, and every row is kept. Before, every row of an older file became a time
+// of both seasons: 300 minutes a week were listed open that the engine refused.
+TEST(StoreTest, AVersionThreeFileGivesEachTradingTimeTheSeasonOfItsSessions) {
+    const TempDir temp;
+    const std::filesystem::path file = temp.path / "p.db";
+    ServerLog log;
+    std::map<std::int64_t, std::int64_t> fresh; // trading time -> season, as the fill made it
+    std::int64_t edited = 0;
+    {
+        Store store(log);
+        ASSERT_NO_FATAL_FAILURE(OpenFilled(store, file));
+        store.Transaction([&](Store& s) {
+            // A trading time the operator added, on a Saturday no session has.
+            s.Exec("INSERT INTO trade_times (symbol_id, day_of_week, start_minute, end_minute) "
+                   "SELECT MIN(id), 6, 0, 59 FROM symbols");
+            edited = sqlite3_last_insert_rowid(s.Handle());
+            Statement times(s.Handle(), "SELECT id, season FROM trade_times");
+            while (times.Step())
+                fresh[times.Int(0)] = times.Int(1);
+            // The file as version 3 left it.
+            DropVersionFour(s);
+            s.Exec("PRAGMA user_version=3");
+        });
+    }
+    ASSERT_EQ(fresh[edited], -1);
+    std::map<std::int64_t, int> seasons; // season -> rows of the fresh fill
+    for (const auto& [id, season] : fresh)
+        ++seasons[season];
+    ASSERT_GT(seasons[0], 0);
+    ASSERT_GT(seasons[1], 0);
+    ASSERT_GT(seasons[-1], 1);
+
+    Store store(log);
+    ASSERT_NO_FATAL_FAILURE(OpenBroughtUp(store, file));
+    std::map<std::int64_t, std::int64_t> migrated;
+    Statement times(store.Handle(), "SELECT id, season FROM trade_times");
+    while (times.Step())
+        migrated[times.Int(0)] = times.Int(1);
+    EXPECT_EQ(migrated, fresh);
+    RecordProperty("trading_times", static_cast<int>(migrated.size()));
 }
 
 // Statements are pooled for reuse: one left in the middle of its rows or with values bound starts afresh when the

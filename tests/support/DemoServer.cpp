@@ -33,9 +33,8 @@ std::string ReadAll(const std::filesystem::path& file) {
     return s.str();
 }
 
-// fork + exec with stdout and stderr to files; the child changes to cwd first. The child leads a process group of
-// its own (a signal to the group reaches whatever it starts) and is killed when the thread that started it ends:
-// a test program that dies or is killed by its time-out leaves no server behind.
+} // namespace
+
 pid_t Spawn(const std::filesystem::path& binary, const std::vector<std::string>& args, const std::filesystem::path& cwd,
             const std::filesystem::path& out, const std::filesystem::path& err) {
     std::vector<std::string> all{binary.string()};
@@ -66,6 +65,8 @@ pid_t Spawn(const std::filesystem::path& binary, const std::vector<std::string>&
         setpgid(pid, pid); // as the child does: whichever runs first, the group exists before anyone signals it
     return pid;
 }
+
+namespace {
 
 // The lowest port the kernel hands out to bind(0) and to outgoing connections (Linux's default range when the
 // setting cannot be read).

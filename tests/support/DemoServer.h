@@ -104,5 +104,11 @@ ServerRun RunServerToEnd(const std::filesystem::path& binary, const std::vector<
 // not given keeps its shipped port).
 void WriteConfigCopies(const std::filesystem::path& programDir, const std::map<std::string, int>& ports);
 
+// fork + exec with stdout and stderr to files; the child changes to cwd first. The child leads a process group of
+// its own (a signal to the group reaches whatever it starts) and is killed when the thread that started it ends:
+// a test program that dies or is killed by its time-out leaves no server behind.
+pid_t Spawn(const std::filesystem::path& binary, const std::vector<std::string>& args, const std::filesystem::path& cwd,
+            const std::filesystem::path& out, const std::filesystem::path& err);
+
 // A fresh temporary folder (mkdtemp under the system's temporary folder).
 std::filesystem::path MakeTempFolder(const std::string& prefix);
