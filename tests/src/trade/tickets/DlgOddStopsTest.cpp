@@ -9,6 +9,7 @@
 #include "platform/wnd/Keyboard.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/trade/tickets/DlgOddFixture.h"
+#include "src/trade/tickets/SpinArrows.h"
 #include "support/Picture.h"
 #include "trade/tickets/TradeRules.h"
 
@@ -474,15 +475,6 @@ TEST_F(DlgOddStopsTest, ARefusedStopsBandNeverShowsANegativePrice) {
 // desktop's pointer on the arrows drawn beside the inputs.
 TEST_F(DlgOddStopsTest, AnArrowOnAnUnsetStopStartsAtItsDefault) {
     ASSERT_NO_FATAL_FAILURE(ShowExpanded());
-    const auto pressArrow = [&](CWnd& input, bool up) {
-        CRect rc;
-        input.GetWindowRect(&rc);
-        const CPoint at(rc.right + 6, up ? rc.top + 5 : rc.top + 15);
-        SimulateMouseInput(WM_MOUSEMOVE, at);
-        SimulateMouseInput(WM_LBUTTONDOWN, at);
-        SimulateMouseInput(WM_LBUTTONUP, at);
-        PumpFor(20);
-    };
     const struct Case {
         CTradeEdit2* input;
         CMySkinCheckBox* box;
@@ -497,10 +489,10 @@ TEST_F(DlgOddStopsTest, AnArrowOnAnUnsetStopStartsAtItsDefault) {
         SCOPED_TRACE(CStringToUtf8(CString(c.first)));
         ASSERT_EQ(Text(*c.input), m_ticket.m_strNotSet);
         ASSERT_FALSE(c.box->m_bChecked);
-        pressArrow(*c.input, c.up);
+        PressSpinArrow(*c.input, c.up);
         EXPECT_EQ(Text(*c.input), CString(c.first));
         EXPECT_TRUE(c.box->m_bChecked);
-        pressArrow(*c.input, c.up);
+        PressSpinArrow(*c.input, c.up);
         EXPECT_EQ(Text(*c.input), CString(c.second));
     }
     const ZEP4_DATA_ORDER order = SubmitShown();

@@ -137,6 +137,12 @@ protected:
         return t;
     }
     static CString T(UINT id) { return CTextRes::GetInstance()->LoadStringW(id); }
+    // The skin of the configuration and the colour table (0 dark, 1 white), applied to the dialog.
+    void UseSkin(int white) {
+        CConfig::GetInstance()->m_nStyle = white;
+        CColorManager::GetInstance()->m_nTheme = white;
+        m_dlg.ApplySkin();
+    }
     // Runs the action and closes whatever boxes it shows; the texts of the boxes.
     template <class F> std::vector<CString> WithBoxes(F action) {
         BoxCloser skinned;
@@ -879,9 +885,7 @@ TEST_F(DlgPingCangBatchTest, EveryRowChosenWithCtrlAReadsInBothSkins) {
     const int theme = CColorManager::GetInstance()->m_nTheme;
     for (const int white : {0, 1}) {
         SCOPED_TRACE(white);
-        CConfig::GetInstance()->m_nStyle = white;
-        CColorManager::GetInstance()->m_nTheme = white;
-        m_dlg.ApplySkin();
+        UseSkin(white);
         m_dlg.OpenBatchClose("XAUUSD", TRUE);
         PumpFor(50);
         CRect id;
@@ -1017,9 +1021,7 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
     const int theme = CColorManager::GetInstance()->m_nTheme;
     for (const int white : {0, 1}) {
         SCOPED_TRACE(white);
-        CConfig::GetInstance()->m_nStyle = white;
-        CColorManager::GetInstance()->m_nTheme = white;
-        m_dlg.ApplySkin();
+        UseSkin(white);
         PumpFor(50);
         ASSERT_FALSE(SaveWindow(m_dlg, white ? "closepos-batch-white" : "closepos-batch").empty());
         CRect rc;
@@ -1088,10 +1090,8 @@ TEST_F(DlgPingCangBatchTest, ThePriceBandReadsAsTheCloseWindowsInEveryLanguageAn
                 SCOPED_TRACE(std::to_string(c.closeMode) + " lang " + std::to_string(lang) + " skin " +
                              std::to_string(white));
                 CTextRes::GetInstance()->SetLangType(lang);
-                CConfig::GetInstance()->m_nStyle = white;
-                CColorManager::GetInstance()->m_nTheme = white;
                 m_dlg.UpdateLang();
-                m_dlg.ApplySkin();
+                UseSkin(white);
                 std::vector<DrawnTextRun> runs;
                 SetDrawnTextListener([&](const DrawnTextRun& run) {
                     if (run.painter == m_dlg.m_hWnd)

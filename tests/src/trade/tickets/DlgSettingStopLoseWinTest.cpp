@@ -13,6 +13,7 @@
 #include "platform/Resources.h"
 #include "platform/SystemTime.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "src/trade/tickets/SpinArrows.h"
 #include "src/trade/tickets/WindowInk.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
@@ -235,15 +236,8 @@ TEST_F(DlgSettingStopLoseWinTest, ALevelOutsideItsBandShowsNoFigure) {
 TEST_F(DlgSettingStopLoseWinTest, AnArrowOnAnUnsetLevelStartsAtItsDefault) {
     Push(1930.40, 1930.00);
     Open(1);
-    const auto press = [&](CTradeEdit2& input, bool up) {
-        CRect rc;
-        input.GetWindowRect(&rc);
-        m_dlg.ScreenToClient(&rc);
-        const CPoint at(rc.right + 6, up ? rc.top + 5 : rc.top + 15);
-        m_dlg.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-        m_dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-        m_dlg.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    };
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PumpFor(20);
     const struct Case {
         CTradeEdit2* input;
         CMySkinCheckBox* box;
@@ -258,11 +252,11 @@ TEST_F(DlgSettingStopLoseWinTest, AnArrowOnAnUnsetLevelStartsAtItsDefault) {
         SCOPED_TRACE(CStringToUtf8(CString(c.first)));
         ASSERT_EQ(Text(*c.input), T(43141));
         ASSERT_FALSE(c.input->IsWindowEnabled());
-        press(*c.input, c.up);
+        PressSpinArrow(*c.input, c.up);
         EXPECT_EQ(Text(*c.input), CString(c.first));
         EXPECT_TRUE(c.box->m_bChecked);
         EXPECT_TRUE(c.input->IsWindowEnabled());
-        press(*c.input, c.up);
+        PressSpinArrow(*c.input, c.up);
         EXPECT_EQ(Text(*c.input), CString(c.second));
     }
 }
