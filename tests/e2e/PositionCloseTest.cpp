@@ -36,6 +36,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
+#include "ui/grid/GridDefs.h"
 #include "tradedata/TradeData.h"
 #include "trading/BullionTraderDlg.h"
 
@@ -284,13 +285,26 @@ TEST_F(DesktopPositionClose, HalfARowThenTheRestAndTheResultNamesEveryRow) {
         if (CStringToUtf8(close->m_grid.GetItemText(row, 1)) == half)
             halfRow = row;
     ASSERT_GT(halfRow, 0);
-    // The row's lots halved: the cell's new text handed to the window as its grid reports an edited cell.
-    close->m_grid.SetItemText(halfRow, 2, u"0.10");
-    ASSERT_TRUE(PostMessageWithPayload(close->m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0,
-                                       std::make_unique<CellEdit>(CellEdit{halfRow, 2})));
+    // The row's lots halved with the pointer and the keys: a click in its lots cell opens the cell's editor, its
+    // lots taken away with the backspace key, "0.10" typed and Enter, which ends the edit and sends nothing.
+    CRect lotsCell;
+    ASSERT_TRUE(close->m_grid.GetCellRect(halfRow, 2, &lotsCell));
+    CPoint lotsAt = lotsCell.CenterPoint();
+    close->m_grid.ClientToScreen(&lotsAt);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(lotsAt));
+    ASSERT_TRUE(PumpUntil([&] { return close->m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT) != nullptr; }, 3000))
+        << "a click in the lots cell opened no editor";
+    ASSERT_TRUE(xdisplay::Xdotool("key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace"));
+    ASSERT_TRUE(xdisplay::Xdotool("type 0.10"));
+    ASSERT_TRUE(xdisplay::Xdotool("key Return"));
     ASSERT_TRUE(PumpUntil([&] { return close->m_rowLots.count(CString(half.c_str())) == 1; }, 3000))
-        << "the edited lots were not taken: " << CStringToUtf8(close->m_grid.GetItemText(halfRow, 2));
+        << "the typed lots were not taken: " << CStringToUtf8(close->m_grid.GetItemText(halfRow, 2));
     EXPECT_NEAR(close->m_rowLots[CString(half.c_str())], 0.1, 1e-9);
+    EXPECT_EQ(close->m_grid.GetItemText(halfRow, 2), CString(u"0.10"));
+    EXPECT_NEAR(close->m_editLots.GetValue(), 0.10 + 15 * 0.10, 1e-9) << "the lots box does not total the rows";
+    PumpFor(300);
+    EXPECT_TRUE(close->m_sentRows.empty()) << "Enter in the lots cell sent the batch";
+    EXPECT_EQ(PlatformPositions().size(), ids.size()) << "Enter in the lots cell closed positions";
 
     SkinnedBoxClicker boxes;
     PlainBoxCloser plain;

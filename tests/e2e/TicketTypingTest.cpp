@@ -417,6 +417,7 @@ protected:
         Click(&stops->m_chkStopLoss);
         ASSERT_TRUE(stops->m_editStopLoss.IsWindowEnabled());
         TypeInto(&stops->m_editStopLoss, "2700");
+        EXPECT_EQ(stops->m_strStopLossProfit, CString(u"---")) << "a stop-loss on the profit side shows a gain";
         ExpectSpinArrows(stops, {&stops->m_editStopLoss}, "stop-arrows-" + skin + "-stop-typed");
         {
             RefusalBox box("stop-refusal-" + skin);
@@ -905,6 +906,61 @@ TEST_F(DesktopTicketTypingLight, TheStopBandShownIsTheOneThePlatformTakes) {
         ASSERT_EQ(ticket->m_nState, TICKET_STATE_INPUT);
     }
     CloseTicket(ticket);
+}
+
+// A trader whose stored preference gives stops in points (OrderInfo.ini nPips=1) buys and sells gold with points typed
+// into the stop boxes, then with the switches' own default: the ticket's figure for each level is that of the level
+// the platform holds, which lies the points from the price the position closes at (the sell price of a buy, the buy
+// price of a sell; 300 points of 0.10 are 30.00), and the default is taken, not refused.
+TEST_F(DesktopTicketTyping, APointsOrderLeavesThePlatformTheLevelsTheTicketShowed) {
+    WriteFile(std::string("UserData/") + kAccount + "/OrderInfo.ini", "[XAUUSD]\nnPips=1\nHands=0.01\n");
+    const struct Case {
+        bool buy;
+        const char* points; // typed; nullptr: the switches clicked, their default taken
+    } cases[] = {{true, "300"}, {false, "300"}, {true, nullptr}, {false, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.buy ? "buy " : "sell ") + (c.points ? c.points : "default"));
+        // Each opening takes the stored preference (a new order after a result starts in prices).
+        CDlgOdd* ticket = OpenFromKey();
+        ASSERT_NE(ticket, nullptr);
+        ASSERT_TRUE(ticket->m_bSlTpByPoints) << "the stored points preference was not taken";
+        ASSERT_NO_FATAL_FAILURE(Expand(ticket));
+        Click(c.buy ? &ticket->m_radioBuy : &ticket->m_radioSell);
+        TypeInto(&ticket->m_editLots, "0.10");
+        if (c.points) {
+            TypeInto(&ticket->m_editStopLoss, c.points);
+            TypeInto(&ticket->m_editTakeProfit, c.points);
+        } else {
+            TypeInto(&ticket->m_editStopLoss, "");
+            TypeInto(&ticket->m_editTakeProfit, "");
+            Click(&ticket->m_chkStopLoss);
+            Click(&ticket->m_chkTakeProfit);
+        }
+        ASSERT_TRUE(ticket->m_chkStopLoss.m_bChecked && ticket->m_chkTakeProfit.m_bChecked);
+        const double points = Number(ticket->m_editStopLoss);
+        ASSERT_GT(points, 0) << CStringToUtf8(Text(ticket->m_editStopLoss));
+        const double opensAt = c.buy ? ticket->m_quote.dBuy : ticket->m_quote.dSell;
+        const double closesAt = c.buy ? ticket->m_quote.dSell : ticket->m_quote.dBuy;
+        const double shownLoss = ticket->m_dStopLossProfit, shownProfit = ticket->m_dTakeProfitProfit;
+        Capture(ticket->m_hWnd, std::string("ticket-points-") + (c.buy ? "buy-" : "sell-") + (c.points ? "typed" : "default"));
+        const std::size_t before = Record().OpenLots().size();
+        {
+            RefusalBox refusal("ticket-points-refused"); // a refusal is answered and fails the test, never hangs it
+            ASSERT_NO_FATAL_FAILURE(EnterAndWait(ticket));
+            EXPECT_TRUE(refusal.texts.empty()) << CStringToUtf8(refusal.texts.at(0));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Record().OpenLots().size() == before + 1; }, 10000));
+        const auto [stopLoss, takeProfit] = Record().OpenStopLevels().back();
+        const double distance = points * 0.10;
+        // Within a tenth of a point: the quote the ticket holds is single precision.
+        EXPECT_NEAR(stopLoss, c.buy ? closesAt - distance : closesAt + distance, 0.001);
+        EXPECT_NEAR(takeProfit, c.buy ? closesAt + distance : closesAt - distance, 0.001);
+        // The figures shown were those of these levels: 0.10 lots of 100 ounces from the opening price.
+        const double side = c.buy ? 1 : -1;
+        EXPECT_NEAR(shownLoss, side * 0.10 * 100 * (stopLoss - opensAt), 0.01);
+        EXPECT_NEAR(shownProfit, side * 0.10 * 100 * (takeProfit - opensAt), 0.01);
+        CloseTicket(ticket);
+    }
 }
 
 TEST_F(DesktopTicketTyping, ArrowsShowBesideEveryNumberBox) {

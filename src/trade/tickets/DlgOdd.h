@@ -139,6 +139,8 @@ public:
     void StepLots(BOOL bUp);
     void StepStopLoss(BOOL bUp);
     void StepTakeProfit(BOOL bUp);
+    // One step of a stop input; an input without a level (the not-set text) is armed with its default level instead.
+    void StepStopLevel(BOOL bStopLoss, BOOL bUp);
     void PointsToPriceTexts();
     void PriceToPointsTexts();
     void ConfigureSlTpInputs();

@@ -671,17 +671,29 @@ void CDlgOdd::StepLots(BOOL bUp) {
 }
 
 void CDlgOdd::StepStopLoss(BOOL bUp) {
-    if (!m_chkStopLoss.m_hWnd || !m_chkStopLoss.m_bChecked)
-        return;
-    const double step = m_bSlTpByPoints ? 1.0 : m_dPointSize;
-    bUp ? m_editStopLoss.AddValue(step) : m_editStopLoss.MinusValue(step);
+    StepStopLevel(TRUE, bUp);
 }
 
 void CDlgOdd::StepTakeProfit(BOOL bUp) {
-    if (!m_chkTakeProfit.m_hWnd || !m_chkTakeProfit.m_bChecked)
+    StepStopLevel(FALSE, bUp);
+}
+
+void CDlgOdd::StepStopLevel(BOOL bStopLoss, BOOL bUp) {
+    CMySkinCheckBox& box = bStopLoss ? m_chkStopLoss : m_chkTakeProfit;
+    CTradeEdit2& edit = bStopLoss ? m_editStopLoss : m_editTakeProfit;
+    if (!box.m_hWnd || !edit.m_hWnd)
+        return;
+    if (!HoldsLevel(edit)) {
+        // An unset stop has nothing to step: the arrow starts it at its default level, as its switch does.
+        box.m_bChecked = TRUE;
+        box.Invalidate();
+        OnSlTpSwitch(bStopLoss);
+        return;
+    }
+    if (!box.m_bChecked)
         return;
     const double step = m_bSlTpByPoints ? 1.0 : m_dPointSize;
-    bUp ? m_editTakeProfit.AddValue(step) : m_editTakeProfit.MinusValue(step);
+    bUp ? edit.AddValue(step) : edit.MinusValue(step);
 }
 
 void CDlgOdd::OnLotPreset(int nIndex) {

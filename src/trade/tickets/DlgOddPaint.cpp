@@ -41,6 +41,8 @@ constexpr int kBesideInputLeft = kInputLeft + kNumberInputWidth + kArrowWidth + 
 // The side and kind choices hold a word of two characters (or four letters) after their mark.
 constexpr int kChoiceWidth = 58;
 constexpr int kBuyChoiceLeft = kInputLeft + kChoiceWidth + 110;
+// The validity list holds its longest choice whole ("Good till cancelled" in English) beside its drop arrow.
+constexpr int kValidityWidth = 200;
 constexpr COLORREF kSeparator = RGB(75, 75, 75);
 constexpr COLORREF kLimitTile = RGB(27, 119, 178);
 constexpr COLORREF kStopTile = RGB(216, 39, 39);
@@ -232,7 +234,7 @@ void CDlgOdd::LayoutControls() {
     m_rcHit[3] = CRect(lots.right, lots.top + 10, lots.right + kArrowWidth, lots.bottom);
     for (int i = 0; i < 5; ++i)
         m_buttonLotPreset[i].MoveWindow(Row(4, kInputLeft + i * 54, kInputLeft + i * 54 + 50));
-    place(m_comboValidity, bPending, Row(5, kInputLeft, kInputLeft + 150));
+    place(m_comboValidity, bPending, Row(5, kInputLeft, kInputLeft + kValidityWidth));
 
     const int first = SlTpFirstRow(m_nOrderType);
     m_chkStopLoss.MoveWindow(Row(first, kLabelLeft, kLabelRight));
@@ -461,8 +463,11 @@ void CDlgOdd::DrawInputPanel(CDC* pDC, const CRect& rc) {
             pDC->FrameRect(&r, &frame);
             const CRect tile(r.left, r.top, r.left + 40, r.bottom);
             pDC->FillSolidRect(&tile, box == 0 ? kLimitTile : kStopTile);
+            // The kind's word in the normal-width bold font: the narrowed list font runs a Latin word's letters
+            // together ("Limit" read "LImIt").
             const CString word = TicketText(box == 0 ? 8821 : 64752);
-            DrawTicketText(pDC, word, tile, RGB(255, 255, 255), 2, TRUE);
+            DrawTicketLine(pDC, &m_fonts[0], word, tile, RGB(255, 255, 255),
+                           DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
         }
         DrawTicketText(pDC, TicketText(46210), Row(2, kLabelLeft, kLabelRight), text, 0, FALSE);
         static const char16_t* const kSigns[4] = {u"≤", u"≥", u"≥", u"≤"};
@@ -775,5 +780,11 @@ void CDlgOdd::ApplySkin() {
     // The lists keep the light face of the ticket's inputs in both themes.
     m_comboProduct.SetSkin(CTradeComboboxEx::kSkinLight);
     m_comboValidity.SetSkin(CTradeComboboxEx::kSkinLight);
+    // A button draws its new images and colours only when it paints: each is repainted now, the open ticket
+    // shows the new skin whole at once.
+    for (CPngButtonEx& preset : m_buttonLotPreset)
+        preset.Invalidate();
+    for (CPngButtonEx* button : {&m_buttonCancel, &m_buttonStatus, &m_buttonMore})
+        button->Invalidate();
     Invalidate();
 }

@@ -8,6 +8,7 @@
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "marketdata/Data.h"
+#include "marketdata/ServerClock.h"
 #include "core/PriceMath.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
@@ -353,11 +354,14 @@ void CDlgOdd::FillOrderLevels(ZEP4_DATA_ORDER& order, const ZEP4_DATA_SYMBOL* pS
         order.stoploss = loss;
         order.takeprofit = profit;
     } else {
+        // Point counts are measured from the price the band check and the estimate use: a market order's position
+        // closes at the other side of the quote, and the platform checks its stops from there.
         const bool bBuy = order.dir == ORDER_DIR_BUY;
+        const double reference = SlTpReference();
         if (loss >= 0.001)
-            order.stoploss = bBuy ? order.price - loss * m_dPipValue : order.price + loss * m_dPipValue;
+            order.stoploss = bBuy ? reference - loss * m_dPipValue : reference + loss * m_dPipValue;
         if (profit >= 0.001)
-            order.takeprofit = bBuy ? order.price + profit * m_dPipValue : order.price - profit * m_dPipValue;
+            order.takeprofit = bBuy ? reference + profit * m_dPipValue : reference - profit * m_dPipValue;
         const std::uint32_t ratio = pSymbol ? pSymbol->GetPipsRatio() : 0;
         order.losspoint = static_cast<std::uint16_t>(static_cast<int>(loss) * (ratio ? ratio : 1));
         order.winpoint = static_cast<std::uint16_t>(static_cast<int>(profit) * (ratio ? ratio : 1));
@@ -488,6 +492,10 @@ void CDlgOdd::OnPendingOrderAnswer(const ZEP4_DATA_ORDER* pOrder, int nResult, B
     CTradeData* store = CTradeData::GetInstance();
     if (m_bSuccess && pOrder) {
         m_targetInfo.FillFromOrder(*pOrder, CurrentProduct(), CConfig::GetInstance()->m_nNameMode);
+        // The changed order keeps its placing time; the result tells when the change was made: the trade server's
+        // time at its answer.
+        if (bModify && GetServerTime() > 0)
+            m_targetInfo.nTime = GetServerTime();
         CBullionTraderDlg* controller = Controller();
         if (controller && controller->IsTradeLogEnabled()) {
             const CString side = TicketText(pOrder->dir == 2 ? 23410 : 23413);

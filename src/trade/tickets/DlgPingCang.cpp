@@ -786,6 +786,9 @@ BOOL CDlgPingCang::PreTranslateMessage(MSG* pMsg) {
         m_tooltip.RelayEvent(pMsg);
     }
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+        // Enter in a batch row's lots editor ends that edit; it never sends the batch.
+        if (m_grid.m_hWnd && ::IsChild(m_grid.m_hWnd, pMsg->hwnd))
+            return IBaseSkinDialog::PreTranslateMessage(pMsg);
         if (m_nState != TICKET_STATE_SUBMITTING)
             OnSubmit();
         return TRUE;

@@ -135,6 +135,11 @@ public:
     unsigned RangeMaximum() const;
     // The closing price of the side in m_quote: bid for a buy, ask for a sell.
     double ClosingPrice() const { return m_bBuySide ? m_quote.dSell : m_quote.dBuy; }
+    // The prices a close may fill at: the account's range (AccountRange) around the closing price; false when the
+    // range is 0 and any price is taken.
+    bool CloseBand(double& dLow, double& dHigh) const;
+    // The price band line of both pages: "价格区间(low - high)", or "价格区间(不限)" for a range of 0.
+    CString PriceBandLine() const;
 
     // ---- batch close (DlgPingCangBatch.cpp) ---------------------------------------------------------------------
     void OpenBatchClose(const std::string& code, BOOL bBuySide);
@@ -145,6 +150,8 @@ public:
     void OnBatchSide(BOOL bBuy);
     void OnGridClick(int nRow, int nCol, bool bDouble);
     void OnCellEdited(int nRow, int nCol);
+    // The row's lots cell opens its editor on a click, F2 or a typed digit, with step arrows.
+    void EnableLotsEdit(int nRow, const ZEP4_CHICANG_INDENT& position);
     void UpdateBatchBand();
     void UpdateBatchTotals();
     void UpdateHeaderState();
@@ -205,10 +212,9 @@ public:
     double m_dBatchProfit = 0;
     double m_dBandLow = 0;
     double m_dBandHigh = 0;
-    // The batch page's price band line, its label and the band, and the box it is drawn in: a line of its own
-    // under the range, as wide as the page left of the grid, so the band shows whole in every language.
-    CString BatchBandText() const;
-    static constexpr RECT kBatchBandBox{20, 151, 388, 171};
+    // The box of the batch page's price band line: as wide as the page left of the grid, so the band shows whole in
+    // every language.
+    static constexpr RECT kBatchBandBox{20, 119, 388, 139};
     std::map<CString, double> m_rowLots; // lots entered per row, by position id
     // A batch close sent and not yet settled: its client sequence and what it closes.
     struct SentClose {

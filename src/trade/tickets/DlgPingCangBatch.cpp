@@ -33,7 +33,8 @@ constexpr int kColId = 1;
 constexpr int kColLots = 2;
 constexpr int kColOpenPrice = 3;
 constexpr int kColProfit = 4;
-constexpr int kGridBodyText = 98; // theme entry of a styled grid's body text
+constexpr int kGridBodyText = 98;    // theme entry of a styled grid's body text
+constexpr int kGridSelectedBack = 100; // theme entry of a styled grid's selected cells
 constexpr int kImageSelected = 0;
 constexpr int kImageUnselected = 1;
 constexpr int kDefaultBatchRange = 100;
@@ -217,12 +218,16 @@ void CDlgPingCang::RebuildBatchRows() {
         m_grid.SetItemText(row, kColLots, lots);
         m_grid.SetItemText(row, kColOpenPrice, CBullionTradeWnd::FormatPrice(position->openprice, m_nDigits));
         // Each cell on the grid's own background in the theme's body ink, however it is drawn (a cell left to the
-        // default cell's colours showed light when erased and dark when not).
+        // default cell's colours showed light when erased and dark when not); selected (Ctrl+A), on the theme's
+        // selection fill, which that ink reads on.
+        CColorManager* colours = CColorManager::GetInstance();
         for (int col = 0; col < m_grid.GetColumnCount(); ++col) {
             m_grid.SetItemState(row, col, m_grid.GetItemState(row, col) | (col == kColLots ? 0 : GVIS_READONLY));
             m_grid.SetItemBkColour(row, col, m_grid.m_crGridBkColour);
-            m_grid.SetItemFgColour(row, col, CColorManager::GetInstance()->GetColor(kGridBodyText));
+            m_grid.SetItemSelectedBkColour(row, col, colours->GetColor(kGridSelectedBack));
+            m_grid.SetItemFgColour(row, col, colours->GetColor(kGridBodyText));
         }
+        EnableLotsEdit(row, *position);
         // A row stays marked until the platform answers its close (OnBatchCloseAnswer) or the position goes.
         if (m_sentRows.count(position->strPosId))
             m_grid.SetItemFgColour(row, kColId, kSentRow);
@@ -242,6 +247,28 @@ void CDlgPingCang::RebuildBatchRows() {
     }
     UpdateBatchTotals();
     UpdateHeaderState();
+}
+
+void CDlgPingCang::EnableLotsEdit(int nRow, const ZEP4_CHICANG_INDENT& position) {
+    CGridCellBase* cell = m_grid.GetCell(nRow, kColLots);
+    if (!cell)
+        return;
+    // Typed as lots with two decimals; a value above the position's lots reaches OnCellEdited, which refuses it in
+    // words. The editor's arrows step by the product's lot step between its least lots and the position's.
+    GRID_EDIT_SETTINGS typing;
+    typing.bNumberFormat = 1;
+    typing.bDecimalPoint = 1;
+    typing.nDecimals = 2;
+    GRID_NUMERIC_RANGE arrows;
+    arrows.dMin = 0.01;
+    arrows.dMax = position.volume;
+    arrows.dStep = 0.01;
+    const TradeProduct* product = CTradeData::GetInstance()->FindProductByName(m_strBatchCode);
+    if (product && product->pSymbol && product->pSymbol->volumeStep > 0) {
+        arrows.dMin = std::min(product->pSymbol->minVolume, position.volume);
+        arrows.dStep = product->pSymbol->volumeStep;
+    }
+    cell->SetNumericEdit(1, &typing, 1, &arrows);
 }
 
 void CDlgPingCang::OnPositionsChanged() {
@@ -314,7 +341,10 @@ void CDlgPingCang::UpdateBatchTotals() {
         COLORREF fill = m_grid.GetItemBkColour(row, kColProfit);
         if (fill == GRID_CLR_DEFAULT)
             fill = m_grid.m_crGridBkColour;
-        m_grid.SetItemFgColour(row, kColProfit, LegibleOnFill(ink, fill));
+        // Legible on the row's fill and, the row selected, on the selection's (both light or both dark in a skin:
+        // the ink made legible on the second still reads on the first).
+        const COLORREF chosenFill = CColorManager::GetInstance()->GetColor(kGridSelectedBack);
+        m_grid.SetItemFgColour(row, kColProfit, LegibleOnFill(LegibleOnFill(ink, fill), chosenFill));
         m_grid.RedrawCell(row, kColProfit);
         if (!IsRowSelected(row))
             continue;
@@ -335,10 +365,8 @@ void CDlgPingCang::UpdateBatchTotals() {
 }
 
 void CDlgPingCang::UpdateBatchBand() {
-    const double price = ClosingPrice();
-    const double v = m_editRange.GetValue() * CTradeData::GetInstance()->PipsToValue(m_strBatchCode);
-    m_dBandLow = price - v;
-    m_dBandHigh = price + v;
+    // The band of the range the closes go out with (the account's), not of the hidden range input.
+    CloseBand(m_dBandLow, m_dBandHigh);
 }
 
 // ---- edited lots -----------------------------------------------------------------------------------------------
@@ -374,6 +402,10 @@ void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
         return;
     }
     m_rowLots[position->strPosId] = value;
+    CString lots;
+    lots.Format(u"%.2f", value); // as the row's lots are shown
+    m_grid.SetItemText(nRow, nCol, lots);
+    m_grid.RedrawCell(nRow, nCol);
     UpdateBatchTotals();
 }
 

@@ -36,7 +36,6 @@ constexpr UINT kFirstGridHead = 30297; // the batch list's heads, every third te
 constexpr UINT kTextBatchTitle = 64935; // "批量市价平仓"
 constexpr UINT kTextLotsClosed = 64972;    // "%s %s手 已平仓 @%s": side, lots, price
 constexpr UINT kTextAnyPriceRange = 64974; // "价格区间(不限)"
-constexpr COLORREF kBandGrey = RGB(204, 204, 204);
 constexpr COLORREF kCountGreen = RGB(84, 136, 19);
 constexpr COLORREF kBatchUp = RGB(0, 250, 0);
 constexpr COLORREF kBatchDown = RGB(250, 0, 0);
@@ -46,6 +45,7 @@ constexpr UINT kGridStyleBits = 0x2800;
 constexpr int kShortReason = 15; // a reason shorter than this starts further right
 constexpr int kShortReasonShift = 40;
 constexpr int kBatchShift = 100;
+constexpr float kMaxTypedLots = 99999999.0f;
 
 COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
@@ -108,6 +108,11 @@ BOOL CDlgPingCang::OnInitDialog() {
     for (int col = 0; col < 5; ++col)
         m_grid.SetColumnWidth(col, widths[col]);
     m_grid.SetItemText(0, 0, u"");
+    // A row's lots are typed into its cell: a click in the cell opens the editor; the grid keeps any number the
+    // editor gives, the dialog checks it against the row (OnCellEdited).
+    m_grid.m_bEditOnDblClick = FALSE;
+    m_grid.m_fNumericMin = 0;
+    m_grid.m_fNumericMax = kMaxTypedLots;
     CBitmap checks;
     m_gridChecks.Create(13, 13, ILC_COLOR32 | ILC_MASK, 2, 0);
     if (checks.LoadBitmap(1670))
@@ -312,17 +317,7 @@ void CDlgPingCang::DrawInputPage(CDC* pDC, int) {
     DrawQuoteRow(pDC, 51);
     DrawText16(pDC, TicketText(61524), CRect(20, 81, 105, 101), text);
     DrawSkinSpinEdit(&m_editLots, pDC, CLOSEPOS_HIT_LOTS_UP);
-    const TradeProduct* product = Product();
-    unsigned points = 1000;
-    if (product && product->pSymbol)
-        points = SlippageRangeForAccount(*product->pSymbol, CTradeData::GetInstance()->GetAccount().Status);
-    const double band = points * m_dPointSize;
-    const double close = ClosingPrice();
-    CString line = TicketText(kTextAnyPriceRange); // a range of 0 points: the platform fills at any price
-    if (points != 0)
-        line.Format(TicketText(64934), CBullionTradeWnd::FormatPrice(close - band, m_nDigits), // "价格区间(%s - %s)"
-                    CBullionTradeWnd::FormatPrice(close + band, m_nDigits));
-    DrawText16(pDC, line, CRect(20, 111, 620, 131), text);
+    DrawText16(pDC, PriceBandLine(), CRect(20, 111, 620, 131), text);
     DrawText16(pDC, TicketText(61527), CRect(22, 141, 102, 161), text);
     const double rounded = std::round(m_dProfit * 100) / 100;
     const COLORREF profit = rounded > 0.001 ? RiseColour() : rounded < -0.001 ? FallColour() : Theme(174);
@@ -392,12 +387,22 @@ void CDlgPingCang::DrawFailurePage(CDC* pDC, const CRect& rc) {
     pDC->SelectObject(old);
 }
 
-CString CDlgPingCang::BatchBandText() const {
-    CString format;
-    format.Format(u"(%%.%df,%%.%df)", m_nDigits, m_nDigits);
-    CString band;
-    band.Format(format, m_dBandLow, m_dBandHigh);
-    return TicketLabel(7678) + band;
+bool CDlgPingCang::CloseBand(double& dLow, double& dHigh) const {
+    const unsigned points = AccountRange();
+    const double close = ClosingPrice();
+    dLow = close - points * m_dPointSize;
+    dHigh = close + points * m_dPointSize;
+    return points != 0;
+}
+
+CString CDlgPingCang::PriceBandLine() const {
+    double low = 0, high = 0;
+    if (!CloseBand(low, high))
+        return TicketText(kTextAnyPriceRange); // a range of 0 points: the platform fills at any price
+    CString line;
+    line.Format(TicketText(64934), CBullionTradeWnd::FormatPrice(low, m_nDigits), // "价格区间(%s - %s)"
+                CBullionTradeWnd::FormatPrice(high, m_nDigits));
+    return line;
 }
 
 void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
@@ -406,9 +411,9 @@ void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
     DrawQuoteRow(pDC, 55);
     DrawText16(pDC, TicketText(61524), CRect(20, 87, 95, 107), text);
     DrawSkinSpinEdit(&m_editLots, pDC, CLOSEPOS_HIT_LOTS_UP);
-    DrawText16(pDC, TicketLabel(61521), CRect(20, 119, 95, 139), kLabelGrey);
-    DrawSkinSpinEdit(&m_editRange, pDC, CLOSEPOS_HIT_RANGE_UP);
-    DrawSkinText(this, BatchBandText(), kBatchBandBox, kBandGrey, pDC, 0, TRUE);
+    // The band the batch's closes go out with, in the words and the ink of the single close's page (the range
+    // input it was once typed into is never shown).
+    DrawText16(pDC, PriceBandLine(), kBatchBandBox, text);
     DrawText16(pDC, TicketText(61527), CRect(20, 183, 95, 203), kLabelGrey);
     CString profit = u"---";
     COLORREF clr = kLabelGrey;

@@ -247,6 +247,12 @@ void CDlgSettingStopLoseWin::RefreshEstimatedProfit() {
         text = IsNone(x) ? CString(u"---") : CString();
         if (!box.m_bChecked || IsNone(x))
             return;
+        // A level outside its band is no exit of the position (a stop-loss on the profit side would read as a
+        // gain): it shows no figure, as the order ticket's, and the submit refuses it with the band.
+        if (ClosingPrice() > 0 && CheckLevelRange(nullptr, &box == &m_chkStopLoss, x)) {
+            text = u"---";
+            return;
+        }
         const int points = bBuy ? PriceDiffInPoints(m_nDigits, x, m_position.openprice)
                                 : PriceDiffInPoints(m_nDigits, m_position.openprice, x);
         double amount = points * std::pow(10.0, -m_nDigits) * m_position.volume * static_cast<double>(m_nContract);
@@ -287,10 +293,18 @@ void CDlgSettingStopLoseWin::FillDefaultLevel(BOOL bStopLoss) {
 }
 
 void CDlgSettingStopLoseWin::StepLevel(BOOL bStopLoss, BOOL bUp) {
-    const CMySkinCheckBox& box = bStopLoss ? m_chkStopLoss : m_chkTakeProfit;
+    CMySkinCheckBox& box = bStopLoss ? m_chkStopLoss : m_chkTakeProfit;
     CTradeEdit2& edit = bStopLoss ? m_editStopLoss : m_editTakeProfit;
-    if (!box.m_bChecked || !edit.m_hWnd)
+    if (!edit.m_hWnd)
         return;
+    if (!box.m_bChecked || !HoldsPrice(edit) || IsNone(edit.GetValue())) {
+        // An unset level has nothing to step: the arrow starts it at its default, as its switch does.
+        box.m_bChecked = TRUE;
+        if (box.m_hWnd)
+            box.Invalidate();
+        OnLevelSwitch(bStopLoss);
+        return;
+    }
     if (bStopLoss)
         WriteLog(1, u"bCheckPips=%d, m_fCurPrdPriceByOnePoint=%f", 0, m_fCurPrdPriceByOnePoint);
     if (bUp)

@@ -1,5 +1,6 @@
 #include "trade/tickets/TradeRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -30,6 +31,9 @@ PriceBand AllowedBand(int nKind, double dReference, double dMinDistance, double 
         band.dLow = dReference - dMaxDistance;
         band.dHigh = dReference - dMinDistance;
     }
+    // No price lies below zero: a band reaching under it ends there.
+    band.dLow = std::max(band.dLow, 0.0);
+    band.dHigh = std::max(band.dHigh, 0.0);
     return band;
 }
 

@@ -26,7 +26,8 @@ struct PriceBand {
 
 // A distance of the symbol record (points) in price units: points x pip value / pips ratio (ratio 0 counts as 1).
 double StopDistanceToPrice(std::uint32_t nPoints, double dPipValue, std::uint32_t nPipsRatio);
-// Above: [r + min, r + max]; below: [r - max, r - min]. A kind with both bits takes the lower band.
+// Above: [r + min, r + max]; below: [r - max, r - min], each end at least 0. A kind with both bits takes the lower
+// band.
 PriceBand AllowedBand(int nKind, double dReference, double dMinDistance, double dMaxDistance);
 // Outside when the value lies below low or above high by more than 10^-(digits+1) after rounding to the digits.
 bool IsOutsideBand(int nDigits, double dValue, const PriceBand& band);

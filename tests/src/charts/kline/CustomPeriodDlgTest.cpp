@@ -11,7 +11,9 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/KLineData.h"
+#include "platform/Encoding.h"
 #include "platform/Messages.h"
+#include "platform/WindowDC.h"
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "support/ProgramFiles.h"
@@ -199,4 +201,37 @@ TEST_F(CustomPeriodDlgTest, PictureInBothThemes) {
         EXPECT_GT(inkIn(ok), ok.Width() * ok.Height() / 2);
         EXPECT_EQ(inkIn(CRect(0, 0, label.left - 2, height)), 0);
     }
+}
+
+// In English each unit of the list shows its whole word in the list's box, beside the drop arrow (the words were
+// "Custom minutes" and the box showed "Custom mi").
+TEST_F(CustomPeriodDlgTest, TheUnitsShowWholeInEnglish) {
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int before = lang->m_nLangType;
+    ASSERT_TRUE(lang->SetLanguage(LANG_ENGLISH));
+    ScriptedDlg dlg;
+    std::vector<CString> words;
+    std::vector<int> widths;
+    int room = 0;
+    dlg.script = [&](ScriptedDlg& d) {
+        PumpFor(40);
+        CRect box;
+        d.m_cmbUnit.GetClientRect(&box);
+        room = box.Width() - GetSystemMetrics(SM_CXVSCROLL) - 4; // the drop arrow and the text's margins
+        CClientDC dc(&d.m_cmbUnit);
+        CFont* old = dc.SelectObject(d.m_cmbUnit.GetFont());
+        for (int i = 0; i < d.m_cmbUnit.GetCount(); ++i) {
+            CString word;
+            d.m_cmbUnit.GetLBText(i, word);
+            words.push_back(word);
+            widths.push_back(dc.GetTextExtent(word).cx);
+        }
+        dc.SelectObject(old);
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+    dlg.DoModal();
+    lang->SetLanguage(before);
+    ASSERT_EQ(words, (std::vector<CString>{u"Minutes", u"Hours", u"Days"}));
+    for (std::size_t i = 0; i < words.size(); ++i)
+        EXPECT_LE(widths[i], room) << CStringToUtf8(words[i]) << " is cut";
 }

@@ -2,11 +2,15 @@
 // checked for what it must show: the submit face by side and skin, the active tab, the pending tiles, the separator
 // only when expanded, red text in an out-of-band input, the result rows and the failure hints.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "src/trade/tickets/DlgOddFixture.h"
+#include "marketdata/ServerClock.h"
+#include "platform/DrawnText.h"
+#include "platform/WindowDC.h"
 #include "support/Contrast.h"
 #include "support/DrawnWord.h"
 #include "support/Pump.h"
@@ -606,4 +610,155 @@ TEST_F(DlgOddPicturesTest, TheStopBoxesShowTheirWordsWholeAndApart) {
             }
         }
     }
+}
+
+namespace {
+
+// The ticket's child windows, each repainted from scratch.
+void RepaintChildren(CWnd& parent) {
+    for (CWnd* child = parent.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        child->Invalidate();
+    parent.Invalidate();
+    PumpFor(50);
+}
+
+} // namespace
+
+// A skin switch with the ticket open shows the new skin at once on the lot presets, 取消 and the expand button: what
+// each shows after the switch alone is what a repaint of every control shows, and not what it showed before.
+TEST_F(DlgOddPicturesTest, ASkinSwitchRepaintsTheButtonsAtOnce) {
+    for (const Skin& from : kSkins) {
+        const Skin& to = kSkins[from.theme == 0 ? 1 : 0];
+        SCOPED_TRACE(std::string(from.name) + " to " + to.name);
+        UseSkin(from.theme);
+        Open(1, false);
+        m_ticket.SetWindowPos(nullptr, 0, 0, CDlgOdd::kWidth, CDlgOdd::kHeight, SWP_NOMOVE | SWP_NOZORDER);
+        m_ticket.ShowWindow(SW_SHOW);
+        RepaintChildren(m_ticket);
+        Shot before;
+        ASSERT_TRUE(CaptureWindowPixels(m_ticket.m_hWnd, before.pixels, before.width, before.height));
+        UseSkin(to.theme);
+        PumpFor(50);
+        Shot switched;
+        ASSERT_TRUE(CaptureWindowPixels(m_ticket.m_hWnd, switched.pixels, switched.width, switched.height));
+        SnapshotSheet sheet(1);
+        sheet.Add(m_ticket);
+        EXPECT_FALSE(sheet.Save(std::string("ticket-skin-switched-to-") + to.name).empty());
+        RepaintChildren(m_ticket);
+        Shot repainted;
+        ASSERT_TRUE(CaptureWindowPixels(m_ticket.m_hWnd, repainted.pixels, repainted.width, repainted.height));
+        std::vector<CWnd*> buttons{&m_ticket.m_buttonCancel, &m_ticket.m_buttonMore};
+        for (CPngButtonEx& preset : m_ticket.m_buttonLotPreset)
+            if (preset.IsWindowVisible())
+                buttons.push_back(&preset);
+        ASSERT_GE(buttons.size(), 7u);
+        for (CWnd* button : buttons) {
+            SCOPED_TRACE(button->GetDlgCtrlID());
+            const CRect box = RectOf(*button);
+            int stale = 0, changed = 0;
+            for (int y = box.top; y < box.bottom; ++y)
+                for (int x = box.left; x < box.right; ++x) {
+                    stale += switched.At(x, y) != repainted.At(x, y);
+                    changed += switched.At(x, y) != before.At(x, y);
+                }
+            EXPECT_EQ(stale, 0) << "the button keeps the old skin until it is repainted";
+            EXPECT_GT(changed, box.Width() * box.Height() / 4) << "the button shows the same after the switch";
+        }
+    }
+}
+
+// The result of a change of a pending order tells when the change was made (the trade server's time at its
+// answer), not when the order was placed; a new pending order's result tells its placing time.
+TEST_F(DlgOddPicturesTest, AChangesResultShowsTheTimeOfTheChange) {
+    constexpr std::int64_t kPlaced = dlgodd::kMonday - 3 * 3600;
+    constexpr std::int64_t kChanged = dlgodd::kMonday + 125;
+    SetTradeClock(kChanged, GetTickCount());
+    struct Case {
+        BOOL modify;
+        std::int64_t shown;
+    } cases[] = {{TRUE, kChanged}, {FALSE, kPlaced}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modify ? "change" : "new order");
+        ZEP4_DATA_ORDER stored = Order();
+        stored.ordertime = kPlaced;
+        CTradeData::GetInstance()->AddOrUpdateOrder(stored);
+        if (c.modify) {
+            m_ticket.FillFromOrder(stored, -1);
+            m_ticket.m_editPrice.SetWindowTextW(u"1924.00");
+        } else {
+            Open(1, true);
+            m_ticket.SendMessage(WM_TICKET_KIND_BUYLIMIT, 0, 0);
+            m_ticket.m_editPrice.SetWindowTextW(u"1925.00");
+        }
+        const std::vector<CString> boxes = Submit();
+        ASSERT_TRUE(boxes.empty()) << CStringToUtf8(boxes[0]);
+        ZEP4_DATA_ORDER answered = stored;
+        answered.price = c.modify ? 1924.00 : 1925.00;
+        m_ticket.OnPendingOrderAnswer(&answered, 0, c.modify);
+        ASSERT_EQ(m_ticket.m_nState, TICKET_STATE_RESULT);
+        EXPECT_EQ(m_ticket.m_targetInfo.nTime, c.shown);
+        std::vector<CString> drawn;
+        SetDrawnTextListener([&](const DrawnTextRun& run) {
+            if (run.painter == m_ticket.m_hWnd)
+                drawn.push_back(run.text);
+        });
+        SnapshotSheet sheet(1);
+        Take(sheet);
+        m_ticket.UpdateWindow();
+        SetDrawnTextListener({});
+        EXPECT_FALSE(sheet.Save(c.modify ? "ticket-change-result" : "ticket-pending-result").empty());
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), FormatServerTime(c.shown)), drawn.end())
+            << "the result does not tell " << CStringToUtf8(FormatServerTime(c.shown));
+        if (c.modify) {
+            EXPECT_EQ(std::find(drawn.begin(), drawn.end(), FormatServerTime(kPlaced)), drawn.end())
+                << "the change's result tells the placing time";
+        }
+        m_ticket.CloseTicket();
+    }
+}
+
+// In English the pending page's kind tiles read "Limit" and "Stop" with the letters apart: each "i" of "Limit" shows
+// its dot apart from its stem (the narrowed font drew "LImIt"); the validity list shows "Good till cancelled" whole
+// beside its drop arrow.
+TEST_F(DlgOddPicturesTest, EnglishKindTilesAndValidityShowTheirWordsRight) {
+    UseProgramTexts(2);
+    TradeModule::GetInstance()->m_nLangCode = 1;
+    m_ticket.UpdateLang();
+    Open(1, true);
+    SnapshotSheet sheet(1);
+    Picture shown;
+    Take(sheet);
+    m_ticket.UpdateWindow();
+    ASSERT_TRUE(shown.Take(m_ticket.m_hWnd, "ticket-english-kinds"));
+    CRect window;
+    m_ticket.GetWindowRect(&window);
+    CRect client;
+    m_ticket.GetClientRect(&client);
+    m_ticket.ClientToScreen(&client);
+    const CPoint offset(client.left - window.left, client.top - window.top);
+    CRect tile = m_ticket.m_rcHitForTest(0);
+    tile.right = tile.left + 40;
+    tile.OffsetRect(offset);
+    // Columns of white ink, each a letter or a stroke; an "i" is one whose ink rows break between dot and stem.
+    int dotted = 0;
+    for (const auto& [left, right] : TextInkRuns(shown, tile, RGB(255, 255, 255), 0)) {
+        std::vector<bool> rows;
+        for (int y = tile.top; y < tile.bottom; ++y)
+            rows.push_back(shown.Count(CRect(left, y, right + 1, y + 1), RGB(255, 255, 255)) > 0);
+        const auto first = std::find(rows.begin(), rows.end(), true);
+        const auto last = std::find(rows.rbegin(), rows.rend(), true).base();
+        if (first < last && std::find(first, last, false) != last)
+            ++dotted;
+    }
+    EXPECT_EQ(dotted, 2) << "the i's of \"Limit\" show no dots";
+    // The validity list: its longest choice fits beside the drop arrow in the list's own font.
+    CClientDC dc(&m_ticket.m_comboValidity);
+    CFont* old = dc.SelectObject(m_ticket.m_comboValidity.GetFont());
+    const CString longest = T(62515);
+    const int needed = dc.GetTextExtent(longest).cx;
+    dc.SelectObject(old);
+    EXPECT_EQ(longest, CString(u"Good till cancelled"));
+    EXPECT_LE(needed + GetSystemMetrics(SM_CXVSCROLL) + 8, RectOf(m_ticket.m_comboValidity).Width());
+    TradeModule::GetInstance()->m_nLangCode = 0;
+    UseProgramTexts(0);
 }

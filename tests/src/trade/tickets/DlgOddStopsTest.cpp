@@ -9,6 +9,7 @@
 #include "platform/wnd/Keyboard.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/trade/tickets/DlgOddFixture.h"
+#include "src/trade/tickets/SpinArrows.h"
 #include "support/Picture.h"
 #include "trade/tickets/TradeRules.h"
 
@@ -400,6 +401,103 @@ TEST_F(DlgOddStopsTest, TheStopBandIsMeasuredFromThePriceThePlatformChecks) {
         EXPECT_EQ(boxes[0].Find(T(c.stopLoss ? 63441 : 63447)), 0) << CStringToUtf8(boxes[0]);
         EXPECT_NE(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
     }
+}
+
+} // namespace
+
+namespace {
+
+// In points mode the levels sent are measured from the price the band check and the estimate use: a buy's from the
+// sell price it closes at, a sell's from the buy price. At 1930.40 / 1930.00 with a point of 0.01, 300 points make a
+// buy's stop-loss 1927.00 and take-profit 1933.00 (not 1927.40 and 1933.40), a sell's 1933.40 and 1927.40; the
+// ticket's own default (the least distance, 50 points) lands on the band's edge and is sent, not refused.
+TEST_F(DlgOddStopsTest, PointsBecomeLevelsFromThePriceTheCheckUses) {
+    const struct Case {
+        int side;
+        const char* points; // typed into both inputs; nullptr: the defaults of the switches
+        double stopLoss, takeProfit;
+    } cases[] = {
+        {1, "300", 1927.00, 1933.00},
+        {2, "300", 1933.40, 1927.40},
+        {1, nullptr, 1929.50, 1930.50},
+        {2, nullptr, 1930.90, 1929.90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.side == 1 ? "buy " : "sell ") + (c.points ? c.points : "default"));
+        ASSERT_NO_FATAL_FAILURE(ShowExpanded());
+        m_ticket.SendMessage(c.side == 1 ? WM_TICKET_BUY : WM_TICKET_SELL, 0, 0);
+        TypeInto(m_ticket.m_editStopLoss, "");
+        TypeInto(m_ticket.m_editTakeProfit, "");
+        m_ticket.m_chkPoints.m_bChecked = TRUE;
+        m_ticket.SendMessage(WM_TICKET_POINTS, 0, 0);
+        ASSERT_TRUE(m_ticket.m_bSlTpByPoints);
+        for (CMySkinCheckBox* box : {&m_ticket.m_chkStopLoss, &m_ticket.m_chkTakeProfit}) {
+            box->m_bChecked = TRUE;
+            m_ticket.SendMessage(box == &m_ticket.m_chkStopLoss ? WM_TICKET_STOPLOSS : WM_TICKET_TAKEPROFIT, 0, 0);
+        }
+        if (!c.points) {
+            EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"50"));
+            EXPECT_EQ(Text(m_ticket.m_editTakeProfit), CString(u"50"));
+        }
+        if (c.points) {
+            TypeInto(m_ticket.m_editStopLoss, c.points);
+            TypeInto(m_ticket.m_editTakeProfit, c.points);
+        }
+        // The estimate runs to the level the order carries: 300 points of 0.10 lots from the opening price are
+        // 300 points less the spread's 40 at 0.10 x 100 x 0.01 a point.
+        if (c.points) {
+            EXPECT_NEAR(m_ticket.m_dStopLossProfit, -0.10 * 100 * (3.00 + 0.40), 0.001);
+            EXPECT_NEAR(m_ticket.m_dTakeProfitProfit, 0.10 * 100 * (3.00 - 0.40), 0.001);
+        }
+        const ZEP4_DATA_ORDER order = SubmitShown();
+        EXPECT_DOUBLE_EQ(order.stoploss, c.stopLoss);
+        EXPECT_DOUBLE_EQ(order.takeprofit, c.takeProfit);
+        m_ticket.m_chkPoints.m_bChecked = FALSE;
+        m_ticket.SendMessage(WM_TICKET_POINTS, 0, 0);
+    }
+}
+
+// A band that would reach below zero reads from zero: with the farthest distance 10000.00, a buy's stop-loss above
+// its price is refused with "(0.00 - 1929.50)", never a negative price.
+TEST_F(DlgOddStopsTest, ARefusedStopsBandNeverShowsANegativePrice) {
+    m_pProduct->pSymbol->MaxStopL = 1000000;
+    ASSERT_NO_FATAL_FAILURE(ShowExpanded());
+    TypeInto(m_ticket.m_editStopLoss, "1940");
+    EXPECT_EQ(m_ticket.m_strStopLossProfit, CString(u"---"));
+    const std::vector<CString> boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], T(63441) + u"\r\n(0.00 - 1929.50)");
+    EXPECT_NE(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
+}
+
+// An arrow beside a stop input that reads "没有设置" starts the stop at its default level and arms it, as its
+// switch does (the arrows did nothing); the next press steps from there, a point at a time. Pressed with the
+// desktop's pointer on the arrows drawn beside the inputs.
+TEST_F(DlgOddStopsTest, AnArrowOnAnUnsetStopStartsAtItsDefault) {
+    ASSERT_NO_FATAL_FAILURE(ShowExpanded());
+    const struct Case {
+        CTradeEdit2* input;
+        CMySkinCheckBox* box;
+        bool up;
+        const char16_t* first;
+        const char16_t* second;
+    } cases[] = {
+        {&m_ticket.m_editStopLoss, &m_ticket.m_chkStopLoss, false, u"1929.50", u"1929.49"},
+        {&m_ticket.m_editTakeProfit, &m_ticket.m_chkTakeProfit, true, u"1930.50", u"1930.51"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.first)));
+        ASSERT_EQ(Text(*c.input), m_ticket.m_strNotSet);
+        ASSERT_FALSE(c.box->m_bChecked);
+        PressSpinArrow(*c.input, c.up);
+        EXPECT_EQ(Text(*c.input), CString(c.first));
+        EXPECT_TRUE(c.box->m_bChecked);
+        PressSpinArrow(*c.input, c.up);
+        EXPECT_EQ(Text(*c.input), CString(c.second));
+    }
+    const ZEP4_DATA_ORDER order = SubmitShown();
+    EXPECT_DOUBLE_EQ(order.stoploss, 1929.49);
+    EXPECT_DOUBLE_EQ(order.takeprofit, 1930.51);
 }
 
 } // namespace

@@ -11,10 +11,12 @@
 #include "core/ColorManager.h"
 #include "core/Config.h"
 #include "marketdata/State.h"
+#include "platform/DrawnText.h"
 #include "platform/Encoding.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/SystemTime.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trade/tickets/WindowInk.h"
 #include "src/trading/SessionTestSupport.h"
@@ -22,6 +24,7 @@
 #include "src/ui/skin/SkinWndSupport.h"
 #include "support/Contrast.h"
 #include "support/DrawnWord.h"
+#include "support/Picture.h"
 #include "support/PlainBoxCloser.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
@@ -34,6 +37,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
 #include "core/ColorManager.h"
+#include "ui/grid/InPlaceEdit.h"
 #include "ui/skin/SongFont.h"
 
 namespace {
@@ -133,6 +137,12 @@ protected:
         return t;
     }
     static CString T(UINT id) { return CTextRes::GetInstance()->LoadStringW(id); }
+    // The skin of the configuration and the colour table (0 dark, 1 white), applied to the dialog.
+    void UseSkin(int white) {
+        CConfig::GetInstance()->m_nStyle = white;
+        CColorManager::GetInstance()->m_nTheme = white;
+        m_dlg.ApplySkin();
+    }
     // Runs the action and closes whatever boxes it shows; the texts of the boxes.
     template <class F> std::vector<CString> WithBoxes(F action) {
         BoxCloser skinned;
@@ -592,10 +602,12 @@ TEST_F(DlgPingCangBatchTest, GridTotalsAndHeaderFollowTheSelection) {
     // without a fill of its own shows the grid's background); the total of the three.
     EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 4), CString(u"1000.00"));
     const COLORREF fill = m_dlg.m_grid.m_crGridBkColour;
-    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(3, 4), LegibleOnFill(RGB(250, 0, 0), fill));
-    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(1, 4), LegibleOnFill(RGB(0, 250, 0), fill));
+    const COLORREF selected = CColorManager::GetInstance()->GetColor(100);
+    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(3, 4), LegibleOnFill(LegibleOnFill(RGB(250, 0, 0), fill), selected));
+    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(1, 4), LegibleOnFill(LegibleOnFill(RGB(0, 250, 0), fill), selected));
     for (int row : {1, 3})
-        EXPECT_GE(Contrast::Ratio(m_dlg.m_grid.GetItemFgColour(row, 4), fill), Contrast::kFigure) << row;
+        for (const COLORREF under : {fill, selected})
+            EXPECT_GE(Contrast::Ratio(m_dlg.m_grid.GetItemFgColour(row, 4), under), Contrast::kFigure) << row;
     EXPECT_NEAR(m_dlg.m_dBatchProfit, 1500.0, 0.001);
     // The band: the range (30, the account's) around the bid.
     EXPECT_NEAR(m_dlg.m_dBandLow, 1929.70, 1e-9);
@@ -617,7 +629,7 @@ TEST_F(DlgPingCangBatchTest, GridTotalsAndHeaderFollowTheSelection) {
     // A row profit of exactly 0 is black, lightened until it reads on a dark fill.
     Push(1931.00, 1930.60, 1930.80);
     EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 4), CString(u"0.00"));
-    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(1, 4), LegibleOnFill(RGB(0, 0, 0), fill));
+    EXPECT_EQ(m_dlg.m_grid.GetItemFgColour(1, 4), LegibleOnFill(LegibleOnFill(RGB(0, 0, 0), fill), selected));
 }
 
 TEST_F(DlgPingCangBatchTest, OneOrderPerRowAtOnePriceAndARefusedRowGoesAgain) {
@@ -773,6 +785,140 @@ TEST_F(DlgPingCangBatchTest, HalfARowClosedLeavesTheRestToSendOnThePlatformsAnsw
     }
 }
 
+// A row's lots are typed into its cell as the grid takes typing, every key and click through the desktop's input:
+// a click in the lots cell, F2 on it, a digit typed on it (after the arrow keys brought the grid's focus there) and a
+// double-click each open its editor; Enter hands the lots to the window, which keeps them for the row and totals
+// them; a value above the row's lots is refused in words. The editor has its step arrows.
+TEST_F(DlgPingCangBatchTest, TheLotsCellTakesAClickF2TypingAndADoubleClick) {
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_dlg.ShowWindow(SW_SHOW);
+    PumpFor(50);
+    CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
+    const auto cellCentre = [&](int row) {
+        CRect cell;
+        EXPECT_TRUE(grid.GetCellRect(row, 2, &cell));
+        CPoint at = cell.CenterPoint();
+        grid.ClientToScreen(&at);
+        return at;
+    };
+    const auto press = [](UINT key) {
+        SimulateKeyInput(key, TRUE);
+        SimulateKeyInput(key, FALSE);
+        PumpFor(20);
+    };
+    const auto editor = [&]() -> CWnd* { return grid.GetDlgItem(IDC_GRID_INPLACE_EDIT); };
+    const auto typeAndEnter = [&](const char* text) {
+        press(VK_END);
+        for (int i = 0; i < 6; ++i)
+            press(VK_BACK);
+        for (const char* c = text; *c; ++c)
+            press(static_cast<UINT>(VkKeyScan(static_cast<TCHAR>(*c)) & 0xFF));
+        press(VK_RETURN);
+        PumpFor(50);
+    };
+    struct Case {
+        const char* how;
+        int row;
+        const char* typed;
+        const char16_t* kept; // the row's cell afterwards
+    } cases[] = {
+        {"a click", 1, "0.3", u"0.30"},
+        {"F2", 2, "1.4", u"1.40"},
+        {"a digit typed", 3, "2", u"0.50"}, // 2 lots of a 0.5 position: refused, the cell keeps its lots
+        {"a double-click", 1, "0.6", u"0.60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        BoxCloser skinned;
+        const CPoint at = cellCentre(c.row);
+        if (std::string(c.how) == "a click" || std::string(c.how) == "a double-click") {
+            SimulateMouseInput(WM_MOUSEMOVE, at);
+            SimulateMouseInput(WM_LBUTTONDOWN, at);
+            SimulateMouseInput(WM_LBUTTONUP, at);
+            if (std::string(c.how) == "a double-click") {
+                SimulateMouseInput(WM_LBUTTONDBLCLK, at);
+                SimulateMouseInput(WM_LBUTTONUP, at);
+            }
+            PumpFor(30);
+        } else {
+            // The grid's focus moved to the cell with the arrow keys from the row above.
+            const CPoint above = cellCentre(c.row - 1);
+            SimulateMouseInput(WM_MOUSEMOVE, above);
+            SimulateMouseInput(WM_LBUTTONDOWN, above);
+            SimulateMouseInput(WM_LBUTTONUP, above);
+            PumpFor(30);
+            press(VK_ESCAPE); // the click opened the row above's editor: left unchanged
+            ASSERT_EQ(editor(), nullptr);
+            press(VK_DOWN);
+            if (std::string(c.how) == "F2")
+                press(VK_F2);
+        }
+        if (std::string(c.how) == "a digit typed") {
+            press(static_cast<UINT>(VkKeyScan(static_cast<TCHAR>(c.typed[0])) & 0xFF));
+            ASSERT_NE(editor(), nullptr) << "the typed digit opened no editor";
+            press(VK_RETURN);
+            PumpFor(50);
+        } else {
+            ASSERT_NE(editor(), nullptr) << "the cell opened no editor";
+            EXPECT_NE(grid.GetDlgItem(IDC_GRID_INPLACE_SPIN), nullptr) << "the editor has no step arrows";
+            typeAndEnter(c.typed);
+        }
+        EXPECT_EQ(editor(), nullptr);
+        EXPECT_EQ(grid.GetItemText(c.row, 2), CString(c.kept));
+        EXPECT_EQ(skinned.texts.size(), std::string(c.how) == "a digit typed" ? 1u : 0u);
+        if (!skinned.texts.empty()) {
+            EXPECT_EQ(skinned.texts[0], T(31348));
+        }
+    }
+    EXPECT_NEAR(m_dlg.m_rowLots[u"8001"], 0.6, 1e-9);
+    EXPECT_NEAR(m_dlg.m_rowLots[u"8002"], 1.4, 1e-9);
+    EXPECT_EQ(m_dlg.m_rowLots.count(u"8003"), 0u);
+    EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"2.50"));
+}
+
+// Ctrl+A on the batch grid selects every cell; each selected row reads in both skins: its figures stand out of the
+// selection's fill at 4.5:1 (the fill was near black and the figures dark grey).
+TEST_F(DlgPingCangBatchTest, EveryRowChosenWithCtrlAReadsInBothSkins) {
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_dlg.ShowWindow(SW_SHOW);
+    const int style = CConfig::GetInstance()->m_nStyle;
+    const int theme = CColorManager::GetInstance()->m_nTheme;
+    for (const int white : {0, 1}) {
+        SCOPED_TRACE(white);
+        UseSkin(white);
+        m_dlg.OpenBatchClose("XAUUSD", TRUE);
+        PumpFor(50);
+        CRect id;
+        ASSERT_TRUE(m_dlg.m_grid.GetCellRect(1, 1, &id));
+        CPoint at = id.CenterPoint();
+        m_dlg.m_grid.ClientToScreen(&at);
+        SimulateMouseInput(WM_MOUSEMOVE, at);
+        SimulateMouseInput(WM_LBUTTONDOWN, at);
+        SimulateMouseInput(WM_LBUTTONUP, at);
+        SimulateKeyInput(VK_CONTROL, TRUE);
+        SimulateKeyInput('A', TRUE, MK_CONTROL);
+        SimulateKeyInput('A', FALSE, MK_CONTROL);
+        SimulateKeyInput(VK_CONTROL, FALSE);
+        PumpFor(50);
+        ASSERT_TRUE(m_dlg.m_grid.IsCellSelected(3, 4)) << "Ctrl+A chose nothing";
+        m_dlg.m_grid.Invalidate();
+        m_dlg.m_grid.UpdateWindow();
+        Picture shown;
+        ASSERT_TRUE(shown.Take(m_dlg.m_grid.m_hWnd, white ? "closepos-batch-all-chosen-white" : "closepos-batch-all-chosen"));
+        for (int row = 1; row < m_dlg.m_grid.GetRowCount(); ++row)
+            for (int col = 1; col < m_dlg.m_grid.GetColumnCount(); ++col) {
+                CRect cell;
+                ASSERT_TRUE(m_dlg.m_grid.GetCellRect(row, col, &cell));
+                cell.DeflateRect(1, 1);
+                const COLORREF fill = Contrast::BackgroundIn(shown, cell);
+                EXPECT_GE(Contrast::OfGlyph(shown, cell, fill), Contrast::kFigure)
+                    << "row " << row << " column " << col << ": " << CStringToUtf8(m_dlg.m_grid.GetItemText(row, col));
+            }
+    }
+    CConfig::GetInstance()->m_nStyle = style;
+    CColorManager::GetInstance()->m_nTheme = theme;
+}
+
 TEST_F(DlgPingCangBatchTest, ProductChoiceAndAnUnknownCode) {
     m_dlg.OpenBatchClose("NOSUCH", TRUE);
     EXPECT_EQ(m_dlg.m_comboBatchProduct.GetCurSel(), 0);
@@ -875,9 +1021,7 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
     const int theme = CColorManager::GetInstance()->m_nTheme;
     for (const int white : {0, 1}) {
         SCOPED_TRACE(white);
-        CConfig::GetInstance()->m_nStyle = white;
-        CColorManager::GetInstance()->m_nTheme = white;
-        m_dlg.ApplySkin();
+        UseSkin(white);
         PumpFor(50);
         ASSERT_FALSE(SaveWindow(m_dlg, white ? "closepos-batch-white" : "closepos-batch").empty());
         CRect rc;
@@ -918,27 +1062,78 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
     CColorManager::GetInstance()->m_nTheme = theme;
 }
 
-// The price band line of the batch page shows whole in the three languages: the platform's measure of its words
-// in the skin's text font fits the box it is drawn in (wider, it ends in an ellipsis).
-TEST_F(DlgPingCangBatchTest, ThePriceBandLineFitsItsBoxInEveryLanguage) {
+// The batch page's price band reads as the close window's does: the band of the range its closes go out with (the
+// account's) around the closing price, or "价格区间(不限)" where that range is 0 (a close mode without the
+// close-option switch); drawn whole (the platform's report of the run is the whole line, inside its box, short of the
+// grid) in the three languages, in the page's text ink at 4.5:1 at least in both skins, and no "偏差" label beside it
+// (the range input it would name is never shown).
+TEST_F(DlgPingCangBatchTest, ThePriceBandReadsAsTheCloseWindowsInEveryLanguageAndSkin) {
+    CDlgIndent pane;
+    m_controller.m_pDlgIndent = &pane;
     m_dlg.ShowWindow(SW_SHOW);
-    m_dlg.m_dBandLow = 19999.95; // the widest band a product of this table shows
-    m_dlg.m_dBandHigh = 20000.05;
-    const CRect box(CDlgPingCang::kBatchBandBox);
-    for (int lang : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN}) {
-        SCOPED_TRACE(lang);
-        CTextRes::GetInstance()->SetLangType(lang);
-        m_dlg.UpdateLang();
-        const CString line = m_dlg.BatchBandText();
-        EXPECT_NE(line.Find(u"(19999.95,20000.05)"), -1) << CStringToUtf8(line);
-        CClientDC dc(&m_dlg);
-        CFont* old = dc.SelectObject(&GetSkinGdiObjects().textFont1);
-        const int width = dc.GetTextExtent(line).cx;
-        dc.SelectObject(old);
-        EXPECT_LE(width, box.Width()) << "cut: " << CStringToUtf8(line);
-        EXPECT_LE(box.right, 390); // short of the grid
+    Push(20000.40, 20000.00, 20000.20); // the widest band a product of this table shows
+    const int style = CConfig::GetInstance()->m_nStyle;
+    const int theme = CColorManager::GetInstance()->m_nTheme;
+    struct Case {
+        int closeMode;
+        bool optionOn;
+        const char16_t* line[3]; // simplified, traditional, English
+    } cases[] = {
+        {0, true, {u"价格区间(19999.70 - 20000.30)", u"價格區間(19999.70 - 20000.30)", u"Price range (19999.70 - 20000.30)"}},
+        {1, false, {u"价格区间(不限)", u"價格區間(不限)", u"Price range (any price)"}},
+    };
+    for (const Case& c : cases) {
+        CTradeData::GetInstance()->m_settings.CloseMode = c.closeMode;
+        m_controller.m_bCloseOption = c.optionOn ? 1 : 0;
+        for (int lang : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN})
+            for (const int white : {0, 1}) {
+                SCOPED_TRACE(std::to_string(c.closeMode) + " lang " + std::to_string(lang) + " skin " +
+                             std::to_string(white));
+                CTextRes::GetInstance()->SetLangType(lang);
+                m_dlg.UpdateLang();
+                UseSkin(white);
+                std::vector<DrawnTextRun> runs;
+                SetDrawnTextListener([&](const DrawnTextRun& run) {
+                    if (run.painter == m_dlg.m_hWnd)
+                        runs.push_back(run);
+                });
+                m_dlg.Invalidate();
+                m_dlg.UpdateWindow();
+                SetDrawnTextListener({});
+                const CRect box(CDlgPingCang::kBatchBandBox);
+                int bands = 0;
+                for (const DrawnTextRun& run : runs) {
+                    EXPECT_EQ(run.text.Find(T(61521)), -1) << "a label names the range: " << CStringToUtf8(run.text);
+                    CRect within;
+                    if (!within.IntersectRect(CRect(run.box), box))
+                        continue;
+                    ++bands;
+                    EXPECT_EQ(run.text, CString(c.line[lang])) << "the band reads otherwise, or cut";
+                    EXPECT_EQ(CRect(run.shown), CRect(run.box));
+                    EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kText) << CStringToUtf8(run.text);
+                }
+                EXPECT_EQ(bands, 1);
+                EXPECT_LE(box.right, 390); // short of the grid
+                if (lang == LANG_TYPE_BIG5) {
+                    ASSERT_FALSE(SaveWindow(m_dlg, std::string("closepos-batch-band-") + (white ? "white" : "dark") +
+                                                       (c.closeMode ? "-any" : "-range"))
+                                     .empty());
+                }
+            }
+        // What the band says is what the batch sends.
+        const std::vector<CString> boxes = Submit();
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(m_dlg.m_sentRows.size(), 3u);
+        EXPECT_EQ(m_dlg.AccountRange(), c.closeMode ? 0u : 30u);
+        for (auto& [id, sent] : m_dlg.m_sentRows)
+            CTradeData::GetInstance()->RemovePendingRequest(sent.nSequence);
+        m_dlg.m_sentRows.clear();
     }
     CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
+    CConfig::GetInstance()->m_nStyle = style;
+    CColorManager::GetInstance()->m_nTheme = theme;
+    CTradeData::GetInstance()->m_settings.CloseMode = 0;
+    m_controller.m_pDlgIndent = nullptr;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/Resources.h"
 #include "platform/SystemTime.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "src/trade/tickets/SpinArrows.h"
 #include "src/trade/tickets/WindowInk.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
@@ -186,6 +187,77 @@ TEST_F(DlgSettingStopLoseWinTest, DefaultLevelsAreTheNearestAllowedPricesOnTenSt
         Switch(TRUE, FALSE);
         EXPECT_EQ(Text(m_dlg.m_editStopLoss), T(43141));
         EXPECT_FALSE(m_dlg.m_editStopLoss.IsWindowEnabled());
+    }
+}
+
+// The estimated figure of a level follows the order ticket's: a level on its side of the closing price and inside
+// its band shows what the position would make there; one outside its band (a buy's stop-loss above the price, where
+// it would read as a gain) shows "---" and no colour of a gain, and the submit refuses it.
+TEST_F(DlgSettingStopLoseWinTest, ALevelOutsideItsBandShowsNoFigure) {
+    Push(1930.40, 1930.00);
+    struct Case {
+        std::uint8_t dir;
+        BOOL stopLoss;
+        const char16_t* typed;
+        bool figure;
+    } cases[] = {
+        {1, TRUE, u"1929.00", true},   // under the bid, inside the band
+        {1, TRUE, u"1935.00", false},  // a buy's stop-loss above the price
+        {1, FALSE, u"1925.00", false}, // a buy's take-profit under the price
+        {1, FALSE, u"1935.00", true},
+        {2, TRUE, u"1925.00", false}, // a sell's stop-loss under the price
+        {2, TRUE, u"1931.00", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dir) + (c.stopLoss ? " stop-loss " : " take-profit ") +
+                     CStringToUtf8(CString(c.typed)));
+        Open(c.dir);
+        Switch(c.stopLoss, TRUE);
+        CTradeEdit2& input = c.stopLoss ? m_dlg.m_editStopLoss : m_dlg.m_editTakeProfit;
+        input.SetWindowTextW(c.typed);
+        const CString& text = c.stopLoss ? m_dlg.m_strStopLossProfit : m_dlg.m_strTakeProfitProfit;
+        const double value = c.stopLoss ? m_dlg.m_dStopLossProfit : m_dlg.m_dTakeProfitProfit;
+        if (c.figure) {
+            EXPECT_NE(text, CString(u"---"));
+            EXPECT_NE(value, 0);
+            continue;
+        }
+        EXPECT_EQ(text, CString(u"---"));
+        EXPECT_EQ(value, 0);
+        const std::vector<CString> boxes = Submit();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Find(T(c.stopLoss ? 63441 : 63447)), 0) << CStringToUtf8(boxes[0]);
+        EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+    }
+}
+
+// An arrow beside a level that reads "没有设置" (its switch off) starts it at its default and switches it on, as the
+// switch does; the next press steps from there by a point. Pressed where the arrows are drawn.
+TEST_F(DlgSettingStopLoseWinTest, AnArrowOnAnUnsetLevelStartsAtItsDefault) {
+    Push(1930.40, 1930.00);
+    Open(1);
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PumpFor(20);
+    const struct Case {
+        CTradeEdit2* input;
+        CMySkinCheckBox* box;
+        bool up;
+        const char16_t* first;
+        const char16_t* second;
+    } cases[] = {
+        {&m_dlg.m_editStopLoss, &m_dlg.m_chkStopLoss, false, u"1929.50", u"1929.49"},
+        {&m_dlg.m_editTakeProfit, &m_dlg.m_chkTakeProfit, true, u"1930.50", u"1930.51"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.first)));
+        ASSERT_EQ(Text(*c.input), T(43141));
+        ASSERT_FALSE(c.input->IsWindowEnabled());
+        PressSpinArrow(*c.input, c.up);
+        EXPECT_EQ(Text(*c.input), CString(c.first));
+        EXPECT_TRUE(c.box->m_bChecked);
+        EXPECT_TRUE(c.input->IsWindowEnabled());
+        PressSpinArrow(*c.input, c.up);
+        EXPECT_EQ(Text(*c.input), CString(c.second));
     }
 }
 

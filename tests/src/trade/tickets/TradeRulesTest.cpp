@@ -52,6 +52,29 @@ TEST(TradeRulesTest, BandsAroundAReference) {
         EXPECT_EQ(IsOutsideBand(2, c.value, *c.band), c.outside) << c.value;
 }
 
+// A band that would reach below zero ends at zero: silver (digits 3) closing at 32.638 with stop distances 0.050 and
+// 100.000 allows a buy's stop-loss from 0 up, never from -67.362; a reference under the smallest distance leaves
+// nothing but 0 below it. Above the reference nothing changes.
+TEST(TradeRulesTest, ABandNeverGoesBelowZero) {
+    struct Case {
+        int kind;
+        double reference;
+        const char16_t* text;
+    } cases[] = {
+        {BAND_BELOW, 32.638, u"(0.000 - 32.588)"},
+        {BAND_BELOW, 0.030, u"(0.000 - 0.000)"},
+        {BAND_ABOVE, 32.638, u"(32.688 - 132.638)"},
+        {BAND_PENDING | BAND_BELOW, 32.638, u"(0.000 - 32.588)"},
+    };
+    for (const Case& c : cases) {
+        const PriceBand band = AllowedBand(c.kind, c.reference, 0.050, 100.000);
+        EXPECT_EQ(FormatBandText(3, band), CString(c.text)) << c.kind << " at " << c.reference;
+        EXPECT_GE(band.dLow, 0.0);
+    }
+    EXPECT_TRUE(IsOutsideBand(3, 32.600, AllowedBand(BAND_BELOW, 32.638, 0.050, 100.000)));
+    EXPECT_FALSE(IsOutsideBand(3, 0.001, AllowedBand(BAND_BELOW, 32.638, 0.050, 100.000)));
+}
+
 TEST(TradeRulesTest, PendingBandKindsAndDistances) {
     // Buy limit and sell stop lie below the market, sell limit and buy stop above it.
     EXPECT_EQ(PendingPriceBandKind(0), BAND_PENDING | BAND_BELOW);
