@@ -30,7 +30,7 @@ struct PopupColours {
     COLORREF background, titleInk, textInk, button;
 };
 constexpr PopupColours kDarkColours{RGB(26, 26, 26), RGB(215, 215, 215), RGB(153, 153, 153), RGB(73, 71, 73)};
-constexpr PopupColours kLightColours{RGB(251, 251, 251), RGB(51, 51, 51), RGB(102, 102, 102), RGB(226, 226, 226)};
+constexpr PopupColours kLightColours{RGB(251, 251, 251), RGB(51, 51, 51), RGB(85, 85, 85), RGB(226, 226, 226)};
 
 const PopupColours& CurrentColours() {
     const CColorManager* colours = CColorManager::GetInstance();

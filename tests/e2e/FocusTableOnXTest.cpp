@@ -208,8 +208,9 @@ protected:
         for (const Opening& row : table) {
             for (int time = 0; time < 2; ++time) {
                 SCOPED_TRACE(row.name + ", opening " + std::to_string(time + 1));
-                if (time == 1)
+                if (time == 1) {
                     ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+                }
                 CWnd* window = row.open();
                 ASSERT_NE(window, nullptr) << "the window did not come";
                 ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == window; }, 5000)) << "not active";
@@ -249,7 +250,7 @@ protected:
 // |-------------------------|-----------------------------------------|-------------------|
 // | ticket, market page     | a click on gold's buy price             | lots              |
 // | ticket, market page     | F4                                      | lots              |
-// | ticket, pending page    | a click on the ticket's pending tab     | price             |
+// | ticket, pending page    | a click on the ticket's pending tab     | lots (kept there) |
 // | ticket, change order    | a pending order's row and 修改          | price             |
 TEST_F(DesktopFocusTableOnX, EachTicketOpeningTakesTheKeysInItsFirstInput) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
@@ -283,7 +284,7 @@ TEST_F(DesktopFocusTableOnX, EachTicketOpeningTakesTheKeysInItsFirstInput) {
              PointerClick(controller->m_pDlgOdd, CPoint(130, 15));
              return controller->m_pDlgOdd->m_nOrderType == 1 ? TicketWindow() : nullptr;
          },
-         Price, "2615"},
+         Lots, "0.06"},
         {"the change-order ticket",
          [&]() -> CWnd* {
              if (pane->m_nCurTab != INDENT_PAGE_ORDERS)

@@ -249,7 +249,7 @@ TEST_F(NewPopDlgTest, FollowsTheLightSkinAndBreaksLinesAtEachBr) {
     // The first line holds the first sentence only: the break ends it.
     CFont font;
     CreateSongFont(font, 12, FW_NORMAL);
-    EXPECT_EQ(PixelsUnlikeWord(p, CRect(13, 54, 285, 72), u"第一行文字", &font, RGB(102, 102, 102),
+    EXPECT_EQ(PixelsUnlikeWord(p, CRect(13, 54, 285, 72), u"第一行文字", &font, RGB(85, 85, 85),
                                DT_WORDBREAK | DT_EXTERNALLEADING | DT_NOPREFIX | DT_EDITCONTROL),
               0);
 }
