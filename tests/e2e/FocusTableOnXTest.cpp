@@ -22,6 +22,8 @@
 #include "support/PlatformStore.h"
 #include "support/Pump.h"
 #include "support/XDisplay.h"
+#include "support/XKeys.h"
+#include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
@@ -37,6 +39,11 @@ namespace focus_table_on_x {
 
 using namespace demo_login;
 using xdisplay::Xdotool;
+using xkeys::Keys;
+using xkeys::PointerClick;
+using xkeys::PointerClickMiddle;
+using xkeys::Text;
+using xkeys::TypeKeys;
 
 constexpr double kGoldBid = 2650.00;
 
@@ -59,32 +66,6 @@ public:
         return out;
     }
 };
-
-std::string Text(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return CStringToUtf8(text);
-}
-
-void Keys(const std::string& keys) {
-    ASSERT_TRUE(Xdotool("key --delay 30 " + keys));
-    PumpFor(150);
-}
-void TypeKeys(const std::string& text) {
-    ASSERT_TRUE(Xdotool("type --delay 30 " + text));
-    PumpFor(150);
-}
-void PointerClick(CWnd* wnd, CPoint client) {
-    wnd->ClientToScreen(&client);
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(client));
-    ASSERT_TRUE(Xdotool(xdisplay::MoveTo(CPoint(1900, 1060))));
-    PumpFor(100);
-}
-void PointerClickMiddle(CWnd* wnd) {
-    CRect rc;
-    wnd->GetClientRect(&rc);
-    PointerClick(wnd, rc.CenterPoint());
-}
 
 // The window with the focus, as the failure names it: its id and its top-level window's caption.
 std::string FocusName() {
@@ -195,7 +176,7 @@ protected:
     }
 
     // A window of the table: how it opens (the window, null when it did not come), the input that takes the keys when
-    // it opens, and what is typed there.
+    // it opens (none for a window without one), and what is typed there.
     struct Opening {
         std::string name;
         std::function<CWnd*()> open;
@@ -215,18 +196,18 @@ protected:
                 ASSERT_NE(window, nullptr) << "the window did not come";
                 ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == window; }, 5000)) << "not active";
                 PumpFor(200);
-                CWnd* input = row.input(window);
-                EXPECT_EQ(CWnd::GetFocus(), input) << FocusName();
-                if (time == 0) {
-                    TypeKeys(row.typed);
-                } else {
+                if (CWnd* input = row.input ? row.input(window) : nullptr) {
+                    EXPECT_EQ(CWnd::GetFocus(), input) << FocusName();
                     TypeKeys(row.typed.substr(0, 1));
-                    EXPECT_TRUE(PushNotice("focus " + row.name)) << "no notice showed";
-                    PumpFor(200);
+                    if (time == 1) {
+                        EXPECT_TRUE(PushNotice("focus " + row.name)) << "no notice showed";
+                    }
                     TypeKeys(row.typed.substr(1));
-                    EXPECT_EQ(CWnd::GetActiveWindow(), window) << "the notice took the activation";
+                    EXPECT_EQ(Text(*input), row.typed);
+                } else if (time == 1) {
+                    EXPECT_TRUE(PushNotice("focus " + row.name)) << "no notice showed";
                 }
-                EXPECT_EQ(Text(*input), row.typed);
+                EXPECT_EQ(CWnd::GetActiveWindow(), window) << "the window lost the activation";
                 Keys("Escape");
                 ASSERT_TRUE(PumpUntil([&] { return !window->IsWindowVisible(); }, 5000)) << "Esc did not close it";
                 ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("closing " + row.name));
@@ -252,6 +233,7 @@ protected:
 // | ticket, market page     | F4                                      | lots              |
 // | ticket, pending page    | a click on the ticket's pending tab     | lots (kept there) |
 // | ticket, change order    | a pending order's row and 修改          | price             |
+// | account window          | F2                                      | (none: Esc)       |
 TEST_F(DesktopFocusTableOnX, EachTicketOpeningTakesTheKeysInItsFirstInput) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
@@ -299,6 +281,13 @@ TEST_F(DesktopFocusTableOnX, EachTicketOpeningTakesTheKeysInItsFirstInput) {
              return window && controller->m_pDlgOdd->m_bModify ? window : nullptr;
          },
          Price, "2610"},
+        {"the account window by F2",
+         [&]() -> CWnd* {
+             Keys("F2");
+             CWnd* account = controller->m_pDlgAccount;
+             return PumpUntil([&] { return account->IsWindowVisible() != FALSE; }, 5000) ? account : nullptr;
+         },
+         nullptr, ""},
     };
     ASSERT_NO_FATAL_FAILURE(OpenEachTwice(table));
 }

@@ -26,6 +26,7 @@
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
 #include "support/XDisplay.h"
+#include "support/XKeys.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgOdd.h"
@@ -42,6 +43,11 @@ namespace ticket_focus_on_x {
 
 using namespace demo_login;
 using xdisplay::Xdotool;
+using xkeys::Keys;
+using xkeys::PointerClick;
+using xkeys::PointerClickMiddle;
+using xkeys::Text;
+using xkeys::TypeKeys;
 
 constexpr double kGoldBid = 2650.00; // the platform holds gold here
 
@@ -78,35 +84,6 @@ public:
     }
 };
 
-std::string Text(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return CStringToUtf8(text);
-}
-
-// Keys of the X server's keyboard ("Return", "shift+Tab"), and text typed on it, the loop run after them.
-void Keys(const std::string& keys) {
-    ASSERT_TRUE(Xdotool("key --delay 30 " + keys));
-    PumpFor(150);
-}
-void TypeKeys(const std::string& text) {
-    ASSERT_TRUE(Xdotool("type --delay 30 " + text));
-    PumpFor(150);
-}
-
-// A click of the X server's pointer at a point of the window's client area, the pointer then taken out of the way
-// (a tip it raised would cover the boxes looked at).
-void PointerClick(CWnd* wnd, CPoint client) {
-    wnd->ClientToScreen(&client);
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(client));
-    ASSERT_TRUE(Xdotool(xdisplay::MoveTo(CPoint(1900, 1060))));
-    PumpFor(100);
-}
-void PointerClickMiddle(CWnd* wnd) {
-    CRect rc;
-    wnd->GetClientRect(&rc);
-    PointerClick(wnd, rc.CenterPoint());
-}
 // A click into the input at the end of its text, what it holds taken away with the keyboard, and the text typed.
 void ClickAndType(CWnd* edit, const std::string& text) {
     CRect rc;
