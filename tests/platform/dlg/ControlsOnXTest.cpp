@@ -289,35 +289,45 @@ TEST(ControlsOnX, AClosedDialogGivesTheKeysToItsOwnerAndTakesThemInItsFirstInput
     owner.DestroyWindow();
 }
 
-// A click of the real pointer on a disabled input of an inactive dialog (a stop box not yet ticked): the dialog
-// becomes active and keeps the keys in the input that had them; the window that was active gets none.
-TEST(ControlsOnX, AClickOnADisabledInputActivatesItsDialogAndKeepsTheKeysInside) {
+// A click of the real pointer on a disabled control of an inactive dialog (a stop box not yet ticked, a window the
+// program draws itself): the dialog becomes active and keeps the keys in the input that had them; the window that was
+// active gets none.
+TEST(ControlsOnX, AClickOnADisabledControlActivatesItsDialogAndKeepsTheKeysInside) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
     TwoInputsDlg dlg;
     ASSERT_TRUE(dlg.Make());
     dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ChartLikeWnd drawn; // a control the program draws itself
+    ASSERT_TRUE(drawn.CreateEx(0, u"ChartLikeWnd", nullptr, WS_CHILD | WS_VISIBLE, CRect(170, 10, 260, 84), &dlg, 403));
     ChartLikeWnd chart;
     ASSERT_TRUE(chart.CreateEx(0, u"ChartLikeWnd", u"chart", WS_POPUP | WS_VISIBLE, CRect(600, 100, 900, 300), nullptr, 0));
     CEdit chartInput; // where a chart's keys would show (its keyboard wizard)
     ASSERT_TRUE(chartInput.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 150, 34), &chart, 601));
     dlg.ShowWindow(SW_SHOW);
     dlg.stop.EnableWindow(FALSE);
+    drawn.EnableWindow(FALSE);
     PumpFor(300);
     EXPECT_EQ(CWnd::GetFocus(), &dlg.lots);
-    CRect stopBox, chartInputBox;
-    dlg.stop.GetWindowRect(&stopBox);
+    CRect chartInputBox;
     chartInput.GetWindowRect(&chartInputBox);
-    ASSERT_TRUE(ClickAt(chartInputBox.CenterPoint()));
-    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == &chart && CWnd::GetFocus() == &chartInput; }, 5000));
-
-    ASSERT_TRUE(ClickAt(stopBox.CenterPoint()));
-    EXPECT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == &dlg; }, 5000)) << "the dialog was not activated";
-    PumpFor(200);
-    EXPECT_EQ(CWnd::GetFocus(), &dlg.lots);
-    ASSERT_TRUE(Xdotool("type 32.3"));
-    EXPECT_TRUE(PumpUntil([&] { return Text(dlg.lots) == "32.3"; }, 5000)) << "the lots show " << Text(dlg.lots);
-    EXPECT_EQ(Text(chartInput), "") << "the keys went into the window underneath";
-    EXPECT_EQ(Text(dlg.stop), "2600");
+    for (CWnd* disabled : {static_cast<CWnd*>(&dlg.stop), static_cast<CWnd*>(&drawn)}) {
+        SCOPED_TRACE(disabled->GetDlgCtrlID());
+        dlg.lots.SetWindowText(u"0.01");
+        chartInput.SetWindowText(u"");
+        ASSERT_TRUE(ClickAt(chartInputBox.CenterPoint()));
+        ASSERT_TRUE(
+            PumpUntil([&] { return CWnd::GetActiveWindow() == &chart && CWnd::GetFocus() == &chartInput; }, 5000));
+        CRect box;
+        disabled->GetWindowRect(&box);
+        ASSERT_TRUE(ClickAt(box.CenterPoint()));
+        EXPECT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == &dlg; }, 5000)) << "the dialog was not activated";
+        PumpFor(200);
+        EXPECT_EQ(CWnd::GetFocus(), &dlg.lots);
+        ASSERT_TRUE(Xdotool("type 32.3"));
+        EXPECT_TRUE(PumpUntil([&] { return Text(dlg.lots) == "32.3"; }, 5000)) << "the lots show " << Text(dlg.lots);
+        EXPECT_EQ(Text(chartInput), "") << "the keys went into the window underneath";
+        EXPECT_EQ(Text(dlg.stop), "2600");
+    }
     dlg.DestroyWindow();
     chart.DestroyWindow();
 }
