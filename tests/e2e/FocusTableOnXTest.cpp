@@ -17,10 +17,12 @@
 #include "frame/MainFrame.h"
 #include "platform/Encoding.h"
 #include "prefs/DLGKeyAngel.h"
+#include "prefs/DlgSysSetting.h"
 #include "quotes/ReportView.h"
 #include "support/DemoLogin.h"
 #include "support/PlatformStore.h"
 #include "support/Pump.h"
+#include "support/WhenModal.h"
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
 #include "trade/panes/DlgAccount.h"
@@ -380,6 +382,31 @@ TEST_F(DesktopFocusTableOnX, EachPositionWindowTakesTheKeysInItsFirstInputAndSen
     ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
     EXPECT_EQ(Record().OpenPositions(), expected) << "the stop window changed a position";
     ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("the stop window's Esc"));
+}
+
+// The settings dialog by Ctrl+O, twice, each time closed by Esc: it comes up with the keys inside it, and after it
+// closes F4 opens the ticket without a click.
+TEST_F(DesktopFocusTableOnX, TheSettingsDialogLeavesTheKeysWithTheMainWindowWhenItCloses) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE("opening " + std::to_string(time + 1));
+        bool keysInside = false, closed = false;
+        {
+            WhenModal<CDlgSysSetting> settings([&](CDlgSysSetting& dlg) {
+                CWnd* focus = CWnd::GetFocus();
+                keysInside = CWnd::GetActiveWindow() == &dlg && focus && (focus == &dlg || dlg.IsChild(focus));
+                closed = Xdotool("key Escape");
+                PumpUntil([&] { return !dlg.IsWindowVisible(); }, 3000);
+            });
+            Keys("ctrl+o");
+            EXPECT_TRUE(PumpUntil([&] { return settings.runs > 0; }, 10000)) << "Ctrl+O opened no settings dialog";
+        }
+        EXPECT_TRUE(keysInside) << "the settings dialog came without the keys";
+        EXPECT_TRUE(closed);
+        ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("the settings dialog's Esc"));
+    }
 }
 
 } // namespace focus_table_on_x
