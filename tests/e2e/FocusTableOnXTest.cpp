@@ -6,36 +6,24 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
-#include <cmath>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
-#include "charts/host/KLineView.h"
-#include "frame/MainFrame.h"
-#include "platform/Encoding.h"
 #include "prefs/DLGKeyAngel.h"
 #include "prefs/DlgSysSetting.h"
-#include "quotes/ReportView.h"
 #include "support/DemoLogin.h"
-#include "support/PlatformStore.h"
 #include "support/Pump.h"
+#include "support/TraderOnX.h"
 #include "support/WhenModal.h"
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
+#include "textres/TextRes.h"
 #include "trade/panes/DlgAccount.h"
-#include "trade/panes/DlgIndent.h"
-#include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
-#include "tradedata/TradeData.h"
-#include "trading/BullionTraderDlg.h"
-#include "trading/TradeModule.h"
-#include "textres/TextRes.h"
 #include "web/NewPopDlg.h"
-#include "ui/grid/GridCtrl.h"
 
 namespace focus_table_on_x {
 
@@ -47,62 +35,20 @@ using xkeys::PointerClickMiddle;
 using xkeys::Text;
 using xkeys::TypeKeys;
 
-constexpr double kGoldBid = 2650.00;
+using trader_on_x::StoredPosition;
 
-struct StoredPosition {
-    long long id = 0;
-    double volume = 0, stopLoss = 0, takeProfit = 0;
-    bool operator==(const StoredPosition&) const = default;
-};
-
-class PlatformRecord : public PlatformDatabase {
-public:
-    using PlatformDatabase::PlatformDatabase;
-    std::vector<StoredPosition> OpenPositions() const {
-        std::vector<StoredPosition> out;
-        Query("SELECT id, volume, stop_loss, take_profit FROM positions WHERE status = 0 ORDER BY id",
-              [&](sqlite3_stmt* st) {
-                  out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1),
-                                 sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)});
-              });
-        return out;
-    }
-};
-
-// The window with the focus, as the failure names it: its id and its top-level window's caption.
+// The window with the focus, as a failure names it: the control's id and class, its top-level window's caption.
 std::string FocusName() {
     CWnd* focus = CWnd::GetFocus();
     if (!focus)
         return "no focus";
     CWnd* top = focus->GetTopLevelParent();
-    return std::string(focus == top ? "the window itself " : "") + typeid(*focus).name() + " the focus in " + std::to_string(focus->GetDlgCtrlID()) + " of \"" + (top ? Text(*top) : "") + "\"";
+    const std::string which = focus == top ? "the window itself" : "control " + std::to_string(focus->GetDlgCtrlID());
+    return "the focus in " + which + " (" + typeid(*focus).name() + ") of \"" + (top ? Text(*top) : "") + "\"";
 }
 
-class DesktopFocusTableOnX : public DemoLoginFixture {
+class DesktopFocusTableOnX : public trader_on_x::TraderOnXFixture {
 protected:
-    void SetUpTrader() {
-        ASSERT_NO_FATAL_FAILURE(LogInAndWaitForDictionary());
-        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(kGoldBid));
-        controller = GetBullionTraderDlg();
-        ASSERT_NE(controller, nullptr);
-        pane = controller->m_pDlgIndent;
-        ASSERT_NE(pane, nullptr);
-        report = FirstQuoteList(m_frame);
-        ASSERT_NE(report, nullptr);
-        m_frame->MoveWindow(0, 0, 1440, 900, TRUE);
-        ASSERT_TRUE(PumpUntil(
-            [&] { return controller->IsTradeLoggedIn() && CTradeData::GetInstance()->GetProductState("101", nullptr); },
-            30000));
-        PumpFor(300);
-    }
-    PlatformRecord Record() const { return PlatformRecord(m_server.DataDir() / "platform.db"); }
-
-    CDlgOdd* OpenTicketFromQuoteList() {
-        CDlgOdd* ticket =
-            TicketFromGoldBuyPrice(report, [&](CPoint at) { PointerClick(report->m_gridManager.GetGrid(), at); });
-        PumpFor(300);
-        return ticket;
-    }
     // A position of the lots bought through the ticket (typed into its lots box, Enter); its id.
     long long Buy(const std::string& lots) {
         const std::size_t before = Record().OpenPositions().size();
@@ -117,22 +63,6 @@ protected:
         Keys("Escape");
         EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
         return Record().OpenPositions().empty() ? 0 : Record().OpenPositions().back().id;
-    }
-    int PositionRowOf(long long id) const {
-        CString text;
-        text.Format(u"%lld", id);
-        for (int r = 1; r < pane->m_gridChiCang.GetRowCount(); ++r)
-            if (pane->m_gridChiCang.GetItemText(r, IndentColumns::POS_ID) == text)
-                return r;
-        return -1;
-    }
-    void ClickPositionCell(long long id, int column) {
-        if (pane->m_nCurTab != INDENT_PAGE_POSITIONS)
-            PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
-        ASSERT_TRUE(PumpUntil([&] { return PositionRowOf(id) > 0; }, 10000)) << "position " << id << " shows no row";
-        CRect cell;
-        ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(PositionRowOf(id), column, &cell));
-        PointerClick(&pane->m_gridChiCang, cell.CenterPoint());
     }
     // F4 opens the ticket without a click (the keys are with the main window), closed again by Esc.
     void ExpectF4OpensTheTicket(const std::string& after) {
@@ -149,13 +79,6 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return !controller->m_pDlgOdd->IsWindowVisible(); }, 5000));
     }
 
-    // A click of the pointer on the main window's chart, where the trader reads a level.
-    void LookAtTheChart() {
-        CKLineView* chart = ChartViews(m_frame).front();
-        CRect rc;
-        chart->GetClientRect(&rc);
-        PointerClick(chart, CPoint(rc.Width() / 3, rc.Height() / 2));
-    }
     // A notice pushed by the platform's message server; true once its pop-up shows.
     bool PushNotice(const std::string& title) {
         static const char* const kLanguages[] = {"zh_CN", "zh_TW", "en"};
@@ -223,10 +146,6 @@ protected:
     }
     static CWnd* Lots(CWnd* w) { return &static_cast<CDlgOdd*>(w)->m_editLots; }
     static CWnd* Price(CWnd* w) { return &static_cast<CDlgOdd*>(w)->m_editPrice; }
-
-    CBullionTraderDlg* controller = nullptr;
-    CDlgIndent* pane = nullptr;
-    CReportView* report = nullptr;
 };
 
 // | window                  | opened by                               | takes the keys in |
