@@ -21,6 +21,7 @@
 #include "support/XKeys.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgAccount.h"
+#include "ui/pane/DragWnd.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "web/NewPopDlg.h"
@@ -218,6 +219,7 @@ TEST_F(DesktopFocusTableOnX, EachTicketOpeningTakesTheKeysInItsFirstInput) {
 // | close window  | a click on the position's current price        | lots              |
 // | stop window   | a click on the position's stop-loss            | stop-loss         |
 // | batch window  | 批量平倉                                        | its range         |
+// | close window  | the current price in the floated trade list    | lots              |
 // Then the close window once more: "0.02" and Enter close 0.02 of the 0.05 and change nothing else; the stop window
 // of a position without stops, after a look at the chart: a click on its grey stop-loss box and "32.3" leave the keys
 // in the window (no keyboard wizard over the chart), and Enter changes no stop.
@@ -269,6 +271,16 @@ TEST_F(DesktopFocusTableOnX, EachPositionWindowTakesTheKeysInItsFirstInputAndSen
     };
     const std::vector<StoredPosition> before = Record().OpenPositions();
     ASSERT_NO_FATAL_FAILURE(OpenEachTwice(table));
+    EXPECT_EQ(Record().OpenPositions(), before) << "a cancelled window changed a position";
+
+    // The close window from the trade list floated by its caption's button (the list stays floating from here on).
+    CDragWnd& floating = m_frame->GetDragWnd();
+    PointerClickMiddle(&pane->m_dlgTop.m_buttonFloat);
+    ASSERT_TRUE(PumpUntil([&] { return floating.IsWindowVisible() && pane->GetParent() == &floating; }, 5000))
+        << "the trade list did not float";
+    PumpFor(300);
+    ASSERT_NO_FATAL_FAILURE(OpenEachTwice({{"the close window from the floating list", table[0].open, table[0].input,
+                                            "0.03"}}));
     EXPECT_EQ(Record().OpenPositions(), before) << "a cancelled window changed a position";
 
     // The close window after its cancels: what is typed is what the platform closes.
