@@ -116,8 +116,6 @@ private:
     // Selects the whole text of the edit of this dialog that holds the focus (when it takes that rule).
     void SelectFocusedEdit();
     UINT m_nDefID = 0;
-    BOOL m_bFocusOnShow = FALSE;    // made hidden: the first tab stop takes the focus at the first showing
-    HWND m_hWndFocusSave = nullptr; // the control that held the focus when the dialog was last deactivated
     BOOL m_bInModalLoop = FALSE;
     BOOL m_bEnded = FALSE;
     int m_nResult = 0;

@@ -136,16 +136,11 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool modal) {
         SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(tabs.empty() ? nullptr : tabs.front()->m_hWnd), 0);
     if (!IsWindow(self)) return FALSE;
     // The first tab stop takes the focus (and an edit its whole text) when the dialog opens: at once for a dialog
-    // that shows now (modal, or made visible), at its first showing for one made hidden, which must not take the
-    // keys from the window in use meanwhile.
-    m_bFocusOnShow = FALSE;
-    if (setDefaultFocus && !m_bEnded) {
-        if (modal || (t->style & WS_VISIBLE)) {
-            tabs = TabStops();
-            if (!tabs.empty()) tabs.front()->SetFocus();
-        } else {
-            m_bFocusOnShow = TRUE;
-        }
+    // that shows now (modal, or made visible); one made hidden gives it at its showing, when it is made active (see
+    // wndparts::Activate), never taking the keys from the window in use meanwhile.
+    if (setDefaultFocus && !m_bEnded && (modal || (t->style & WS_VISIBLE))) {
+        tabs = TabStops();
+        if (!tabs.empty()) tabs.front()->SetFocus();
     }
     if ((t->style & WS_VISIBLE) && !modal && !m_bEnded) ShowWindow(SW_SHOW);
     return TRUE;
@@ -299,40 +294,16 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         else
             NextDlgCtrl();
         return 0;
-    case WM_SHOWWINDOW:
     case WM_ACTIVATE: {
-        const bool comingUp = message == WM_SHOWWINDOW ? wParam != 0 : LOWORD(wParam) != WA_INACTIVE;
+        // Which control takes the focus is decided once the activation is told (wndparts::Activate). However the
+        // dialog comes up (shown again after hiding, activated by a menu, a key, a box closing or a click elsewhere),
+        // the edit holding its focus shows its whole text selected, as one given the focus does; a click into one of
+        // its controls gives that control the focus as the click goes on, with the caret where it lands.
         HWND self = m_hWnd;
-        if (message == WM_ACTIVATE && !comingUp) {
-            // The control that had the focus gets it back when the dialog is active again: the one holding it now,
-            // else the one that held it last (a box made over the dialog takes the focus before it is activated,
-            // and a dialog disabled under its box loses the focus).
-            CWnd* focus = CWnd::GetFocus();
-            if (!focus || !IsChild(focus)) focus = wndimpl::LastFocusWithin(this);
-            m_hWndFocusSave = focus && IsChild(focus) ? focus->m_hWnd : nullptr;
-        }
         const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        if (!IsWindow(self) || !comingUp) return result;
-        if (message == WM_SHOWWINDOW && m_bFocusOnShow) {
-            m_bFocusOnShow = FALSE;
-            CWnd* focus = CWnd::GetFocus();
-            std::vector<CWnd*> tabs = TabStops();
-            if ((!focus || !IsChild(focus)) && !tabs.empty()) tabs.front()->SetFocus();
-        }
-        if (message == WM_ACTIVATE) {
-            // A click into one of its controls activates the dialog: that control takes the focus as the click goes
-            // on, with the caret where the click lands.
-            CWnd* clicked = LOWORD(wParam) == WA_CLICKACTIVE ? wndimpl::ClickFocusTarget() : nullptr;
-            if (clicked && IsChild(clicked)) return result;
-            CWnd* saved = CWnd::FromHandle(m_hWndFocusSave);
-            CWnd* focus = CWnd::GetFocus();
-            if (saved && IsChild(saved) && saved->IsWindowVisible() && saved->IsWindowEnabled() &&
-                (!focus || !IsChild(focus)))
-                saved->SetFocus();
-        }
-        // However the dialog comes up (made, shown again after hiding, activated by a menu, a key or a click
-        // elsewhere), the edit holding its focus shows its whole text selected, as one given the focus does.
-        if (IsWindow(self)) SelectFocusedEdit();
+        if (!IsWindow(self) || LOWORD(wParam) == WA_INACTIVE) return result;
+        CWnd* clicked = LOWORD(wParam) == WA_CLICKACTIVE ? wndimpl::ClickFocusTarget() : nullptr;
+        if (!(clicked && IsChild(clicked))) SelectFocusedEdit();
         return result;
     }
     case WM_DRAWITEM:

@@ -189,6 +189,7 @@ void DestroyImpl(CWnd* w, bool fromDestructor) {
 
     if (d->widget)
         d->widget->hide();
+    wndimpl::HandOnActivation(w, !fromDestructor);
     if (!fromDestructor)
         Dispatch(w, WM_DESTROY, 0, 0);
     std::vector<CWnd*> kids = d->children;

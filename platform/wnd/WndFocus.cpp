@@ -17,6 +17,48 @@ bool EffectivelyEnabled(const CWnd* w) {
     return true;
 }
 
+namespace {
+HWND g_clickFocus = nullptr; // the window a press activating its top-level window gives the focus
+
+bool HoldsFocus(const CWnd* top) {
+    CWnd* focus = CWnd::GetFocus();
+    return focus && (focus == top || top->IsChild(focus));
+}
+
+// The keys of a window made active: the focus stays where the window's own activation put it; a press gives it to
+// the control pressed; else the control that had it last gets it back, and a window shown anew (or one that never
+// had it) gives it to its first tab stop, as a dialog names it. A window without either takes the keys itself.
+void GiveFocusOnActivation(CWnd* top, UINT how) {
+    if (HoldsFocus(top))
+        return;
+    if (CWnd* clicked = Live(g_clickFocus); how == WA_CLICKACTIVE && clicked && top->IsChild(clicked))
+        return;
+    const HWND h = top->m_hWnd;
+    if (CWnd* last = wndimpl::LastFocusWithin(top); last && last->IsWindowVisible() && EffectivelyEnabled(last)) {
+        last->SetFocus();
+        return;
+    }
+    Dispatch(top, WM_NEXTDLGCTL, 0, 0);
+    if (Live(h) == top && g_active == h && !HoldsFocus(top))
+        top->SetFocus();
+}
+
+// The window that takes the activation from a top-level window going away: its nearest owner that can take it, else
+// the main window; null when none can.
+CWnd* HeirOfActivation(CWnd* leaving) {
+    auto canTake = [leaving](CWnd* w) {
+        return Alive(w) && w != leaving && !ImplOf(w)->destroying && !(ImplOf(w)->style & WS_CHILD) &&
+               w->IsWindowVisible() && !w->IsIconic() && EffectivelyEnabled(w) &&
+               !(ImplOf(w)->exStyle & WS_EX_NOACTIVATE);
+    };
+    for (CWnd* o = ImplOf(leaving)->owner; Alive(o); o = ImplOf(o)->owner)
+        if (canTake(o))
+            return o;
+    CWnd* main = AfxGetMainWnd();
+    return main && canTake(main) ? main : nullptr;
+}
+} // namespace
+
 void Activate(CWnd* top, UINT how) {
     HWND old = g_active;
     if (old == top->m_hWnd)
@@ -27,20 +69,53 @@ void Activate(CWnd* top, UINT how) {
         Dispatch(o, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
     if (Live(h) == top)
         Dispatch(top, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old));
+    if (Live(h) == top && g_active == h)
+        GiveFocusOnActivation(top, how);
 }
 
 } // namespace wndparts
 
-namespace {
-HWND g_clickFocus = nullptr; // the window a press activating its top-level window gives the focus
-} // namespace
+void wndimpl::NoteShownAnew(CWnd* top) {
+    if (Alive(top) && !HoldsFocus(top))
+        ImplOf(top)->focusWithin = nullptr;
+}
+
+void wndimpl::HandOnActivation(CWnd* leaving, bool tellLeaving) {
+    if (!Alive(leaving) || (ImplOf(leaving)->style & WS_CHILD))
+        return;
+    if (g_active != leaving->m_hWnd) {
+        if (HoldsFocus(leaving))
+            ::SetFocus(nullptr);
+        return;
+    }
+    if (!tellLeaving)
+        g_active = nullptr;
+    if (CWnd* heir = HeirOfActivation(leaving)) {
+        // The desktop's keyboard follows: a hidden window's keys would otherwise fall to the root window.
+        if (QWidget* widget = ImplOf(heir)->widget)
+            widget->activateWindow();
+        Activate(heir);
+        return;
+    }
+    if (tellLeaving && Alive(leaving) && g_active == leaving->m_hWnd) {
+        g_active = nullptr;
+        Dispatch(leaving, WM_ACTIVATE, WA_INACTIVE, 0);
+    }
+    g_active = nullptr;
+    if (Alive(leaving) && HoldsFocus(leaving))
+        ::SetFocus(nullptr);
+}
 
 void wndimpl::ActivateForPress(CWnd* pressed, CWnd* clickFocus) {
-    if (!Alive(pressed) || !EffectivelyEnabled(pressed))
+    if (!Alive(pressed))
         return;
+    // A press on a disabled control still activates its window (one disabled itself, under a modal box, is not):
+    // the control takes no focus, and the keys stay inside that window.
     CWnd* top = pressed->GetTopLevelParent();
-    if (!top || (ImplOf(top)->exStyle & WS_EX_NOACTIVATE) || g_active == top->m_hWnd)
+    if (!top || !EffectivelyEnabled(top) || (ImplOf(top)->exStyle & WS_EX_NOACTIVATE) || g_active == top->m_hWnd)
         return;
+    if (!EffectivelyEnabled(pressed))
+        clickFocus = nullptr;
     // The toolkit's active window follows too, so that the focus it gives a widget of the window is not held back
     // until some later activation, which would then take the focus from wherever the user has put it since.
     if (QWidget* widget = ImplOf(top)->widget; widget && !widget->isActiveWindow())

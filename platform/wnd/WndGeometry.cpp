@@ -233,8 +233,7 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
             return wasVisible;
         d->style &= ~WS_VISIBLE;
         d->widget->hide();
-        if (g_active == m_hWnd)
-            g_active = nullptr;
+        wndimpl::HandOnActivation(this, true);
         return wasVisible;
     }
     if (!wasVisible) {
@@ -282,8 +281,10 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         if (Live(self) != this)
             return wasVisible;
     }
-    if (top && !wasVisible)
+    if (top && !wasVisible) {
         TieToOwner(this);
+        wndimpl::NoteShownAnew(this);
+    }
     d->widget->show();
     // A capture taken while the window was hidden holds the desktop's pointer once the window shows (the desktop
     // grabs the mouse only for a shown window).

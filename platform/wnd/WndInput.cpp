@@ -287,8 +287,11 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
     CWnd* target = w;
     if (CWnd* pressed = Live(g_pressed); pressed && type != QEvent::MouseButtonPress)
         target = pressed;
-    if (!EffectivelyEnabled(target))
+    if (!EffectivelyEnabled(target)) {
+        if (type == QEvent::MouseButtonPress)
+            wndimpl::ActivateForPress(target);
         return;
+    }
     LPARAM screenLp = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
     // A handler may destroy (and delete) its window: after each call the window is looked up again by handle.
     HWND th = target->m_hWnd;

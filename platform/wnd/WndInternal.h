@@ -62,6 +62,13 @@ CWnd* ClickFocusTarget();
 QWidget* ClickFocusWidget(QWidget* pressed);
 // The window whose widget holds the widget (a control's editor, or the window's own widget); null when none.
 CWnd* WindowOfWidget(QWidget* widget);
+// A top-level window going from hidden to shown: unless the focus is inside it already (the program put it there
+// while the window was hidden), its activation gives the focus to its first tab stop, not the control of last time.
+void NoteShownAnew(CWnd* top);
+// A top-level window hiding or going away: when it is the active window, the activation passes to its nearest owner
+// that can take it (else the main window) together with the desktop's keyboard, and the focus with it; the focus
+// inside the window goes in any case. tellLeaving: the window still hears its WM_ACTIVATE (not while destroyed).
+void HandOnActivation(CWnd* leaving, bool tellLeaving);
 // The window of the top-level window that took the focus last, while it is still alive and inside it; else null.
 CWnd* LastFocusWithin(const CWnd* top);
 

@@ -330,14 +330,6 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     }
-    case WM_ACTIVATE:
-        // An activated top-level window takes the keyboard unless the focus is already inside it.
-        if (LOWORD(wParam) != WA_INACTIVE && !(d->style & WS_CHILD)) {
-            CWnd* focus = Live(g_focus);
-            if (!focus || focus->GetTopLevelParent() != this)
-                SetFocus();
-        }
-        return 0;
     case WM_MOUSEWHEEL:
         if ((d->style & WS_CHILD) && d->parent && Alive(d->parent))
             return Dispatch(d->parent, message, wParam, lParam);

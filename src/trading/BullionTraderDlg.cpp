@@ -842,7 +842,6 @@ LRESULT CBullionTraderDlg::OnMsgServerPush(WPARAM wParam, LPARAM lParam) {
     }
     pPopup->ShowNotice(CTextRes::GetInstance()->LoadStringW(kTextNoticeCaption), record);
     pPopup->BringWindowToTop();
-    pPopup->SetActiveWindow();
     ClearPushRecord(record);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/BehaviorStats.h"
+#include "core/ColorManager.h"
 #include "core/LogWriter.h"
 #include "core/MySyncObject.h"
 #include "platform/CommandBars.h"
@@ -24,10 +25,17 @@
 
 namespace {
 
-constexpr COLORREF kBackground = RGB(26, 26, 26);
-constexpr COLORREF kTitleInk = RGB(215, 215, 215);
-constexpr COLORREF kTextInk = RGB(153, 153, 153);
-constexpr COLORREF kButton = RGB(73, 71, 73);
+// The pop-up's colours in the dark skin, and in the light one (its face and ink those of the skinned message box).
+struct PopupColours {
+    COLORREF background, titleInk, textInk, button;
+};
+constexpr PopupColours kDarkColours{RGB(26, 26, 26), RGB(215, 215, 215), RGB(153, 153, 153), RGB(73, 71, 73)};
+constexpr PopupColours kLightColours{RGB(251, 251, 251), RGB(51, 51, 51), RGB(85, 85, 85), RGB(226, 226, 226)};
+
+const PopupColours& CurrentColours() {
+    const CColorManager* colours = CColorManager::GetInstance();
+    return colours && colours->m_nTheme == 1 ? kLightColours : kDarkColours;
+}
 const CRect kTitleRect(10, 13, 285, 32);
 const CRect kLineRects[3] = {CRect(13, 54, 285, 72), CRect(13, 72, 285, 90), CRect(13, 90, 285, 110)};
 const CRect kButtonRect(214, 110, 285, 132);
@@ -111,6 +119,8 @@ BOOL CNewPopDlg::OnInitDialog() {
         SetWindowPos(nullptr, corner.left, corner.top - StatusBarOverlap(corner), kWidth, kHeight, SWP_NOOWNERZORDER);
     }
     SetWindowText(u"最新公告2");
+    // A notice never takes the activation or the keys from the window the trader is typing in, shown or clicked.
+    ModifyStyleEx(0, WS_EX_NOACTIVATE);
     // The template's button stays hidden; a child made hidden in a dialog not yet shown must be hidden once
     // explicitly, or the platform shows it with the dialog.
     if (CWnd* pButton = GetDlgItem(IDOK)) {
@@ -136,13 +146,15 @@ void CNewPopDlg::ShowNotice(const CString&, const MessagePushRecord& notice) {
     SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     InvalidateRect(nullptr, FALSE);
     UpdateWindow();
-    ShowWindow(SW_SHOW);
+    ShowWindow(SW_SHOWNOACTIVATE);
 }
 
 void CNewPopDlg::HtmlToText(const CString& strHtml, CString& strText, CString& strLabel) const {
     strLabel = NoticeLabel(m_nLang);
     CString text = strHtml;
-    text.Replace(u"<br/>", u"\n");
+    // A line break however the notice writes it.
+    for (const char16_t* lineBreak : {u"<br/>", u"<br />", u"<br>", u"<BR/>", u"<BR />", u"<BR>"})
+        text.Replace(lineBreak, u"\n");
     text.Replace(u"<p>", u"");
     text.Replace(u"</p>", u"");
     text.Replace(u"&nbsp;", u" ");
@@ -183,18 +195,19 @@ void CNewPopDlg::DrawTextLines(CDC* pDC) {
 
 void CNewPopDlg::OnPaint() {
     CPaintDC dc(this);
-    dc.FillSolidRect(0, 0, kWidth, kHeight, kBackground);
+    const PopupColours& colours = CurrentColours();
+    dc.FillSolidRect(0, 0, kWidth, kHeight, colours.background);
     CFont* pOld = dc.SelectObject(&m_fontTitle);
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(kTitleInk);
+    dc.SetTextColor(colours.titleInk);
     CRect rcTitle = kTitleRect;
     dc.DrawText(TrimLeadingBreaks(m_strTitle), &rcTitle, DT_CENTER | kTextFormat);
     dc.SelectObject(&m_fontText);
-    dc.SetTextColor(kTextInk);
+    dc.SetTextColor(colours.textInk);
     DrawTextLines(&dc);
-    CBrush button(kButton);
+    CBrush button(colours.button);
     dc.FillRgn(&m_rgnButton, &button);
-    dc.SetTextColor(kTitleInk);
+    dc.SetTextColor(colours.titleInk);
     CRect rcLabel = kButtonRect;
     dc.DrawText(m_strLinkLabel, &rcLabel, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     dc.SelectObject(pOld);

@@ -612,9 +612,11 @@ std::map<std::pair<std::string, int>, int> OpenPositions(const std::filesystem::
 }
 
 // Straight after a login over the visitor's session, straight after a switch of the language, and with the switch
-// arriving while the button is held on a price, a press and a release of the pointer on each row's sell price open the
-// ticket on that row's product and no other; "1" and Enter on silver's ticket sell silver on the platform.
+// arriving while the button is held on a price, a press and a release of the X server's own pointer (xdotool, on an X
+// server of the test's own) on each row's sell price open the ticket on that row's product and no other; "1" and Enter
+// on silver's ticket sell silver on the platform.
 TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverTheVisitorAndALanguageSwitch) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     CBullionTraderDlg* controller = StartAsVisitor();
     ASSERT_NE(controller, nullptr);
     LogInOverTheVisitor(controller, "quote-click-visitor-login-window");
@@ -667,12 +669,12 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
                 << "the row's quote never came";
             CPoint at = cell.CenterPoint();
             grid->ClientToScreen(&at);
-            if (!SimulateMouseInput(WM_MOUSEMOVE, at) || !SimulateMouseInput(WM_LBUTTONDOWN, at)) {
-                ADD_FAILURE() << "the press did not reach the program";
+            if (!xdisplay::Xdotool(xdisplay::MoveTo(at) + " mousedown 1")) {
+                ADD_FAILURE() << "the pointer could not be pressed";
                 return opened;
             }
             const CGridCellBase* pressed = grid->GetCell(row, sellColumn());
-            PumpFor(30);
+            PumpFor(60);
             if (held)
                 held();
             // The row still shows the product pressed, on the very cell pressed (a page rebuilt under the pointer
@@ -680,8 +682,8 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
             const bool kept =
                 report->m_gridManager.CodeOfRow(row) == code && grid->GetCell(row, sellColumn()) == pressed;
             g_ticketEntries.clear();
-            EXPECT_TRUE(SimulateMouseInput(WM_LBUTTONUP, at));
-            PumpFor(30);
+            EXPECT_TRUE(xdisplay::Xdotool("mouseup 1"));
+            PumpFor(60);
             // The click hands the trade entry the pressed row's product and nothing else.
             for (const auto& entry : g_ticketEntries)
                 EXPECT_EQ(entry.first, code) << "a click on " << symbol << " reached the entry with another product";

@@ -26,6 +26,8 @@
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
 #include "support/XDisplay.h"
+#include "support/TraderOnX.h"
+#include "support/XKeys.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgOdd.h"
@@ -42,71 +44,16 @@ namespace ticket_focus_on_x {
 
 using namespace demo_login;
 using xdisplay::Xdotool;
+using xkeys::Keys;
+using xkeys::PointerClick;
+using xkeys::PointerClickMiddle;
+using xkeys::Text;
+using xkeys::TypeKeys;
 
-constexpr double kGoldBid = 2650.00; // the platform holds gold here
+using trader_on_x::kGoldBid;
+using trader_on_x::StoredOrder;
+using trader_on_x::StoredPosition;
 
-struct StoredPosition {
-    long long id = 0;
-    double volume = 0, stopLoss = 0, takeProfit = 0;
-};
-struct StoredOrder {
-    double volume = 0, price = 0, stopLoss = 0, takeProfit = 0;
-};
-
-// The platform's database (read-only, the platform running).
-class PlatformRecord : public PlatformDatabase {
-public:
-    using PlatformDatabase::PlatformDatabase;
-    std::vector<StoredPosition> OpenPositions() const {
-        std::vector<StoredPosition> out;
-        Query("SELECT id, volume, stop_loss, take_profit FROM positions WHERE status = 0 ORDER BY id",
-              [&](sqlite3_stmt* st) {
-                  out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1),
-                                 sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)});
-              });
-        return out;
-    }
-    std::vector<StoredOrder> PendingOrders() const {
-        std::vector<StoredOrder> out;
-        Query("SELECT volume, price, stop_loss, take_profit FROM orders WHERE type IN (2, 4) AND status IN (1, 3) "
-              "ORDER BY id",
-              [&](sqlite3_stmt* st) {
-                  out.push_back({sqlite3_column_double(st, 0), sqlite3_column_double(st, 1),
-                                 sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)});
-              });
-        return out;
-    }
-};
-
-std::string Text(const CWnd& wnd) {
-    CString text;
-    wnd.GetWindowText(text);
-    return CStringToUtf8(text);
-}
-
-// Keys of the X server's keyboard ("Return", "shift+Tab"), and text typed on it, the loop run after them.
-void Keys(const std::string& keys) {
-    ASSERT_TRUE(Xdotool("key --delay 30 " + keys));
-    PumpFor(150);
-}
-void TypeKeys(const std::string& text) {
-    ASSERT_TRUE(Xdotool("type --delay 30 " + text));
-    PumpFor(150);
-}
-
-// A click of the X server's pointer at a point of the window's client area, the pointer then taken out of the way
-// (a tip it raised would cover the boxes looked at).
-void PointerClick(CWnd* wnd, CPoint client) {
-    wnd->ClientToScreen(&client);
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(client));
-    ASSERT_TRUE(Xdotool(xdisplay::MoveTo(CPoint(1900, 1060))));
-    PumpFor(100);
-}
-void PointerClickMiddle(CWnd* wnd) {
-    CRect rc;
-    wnd->GetClientRect(&rc);
-    PointerClick(wnd, rc.CenterPoint());
-}
 // A click into the input at the end of its text, what it holds taken away with the keyboard, and the text typed.
 void ClickAndType(CWnd* edit, const std::string& text) {
     CRect rc;
@@ -146,62 +93,8 @@ protected:
     void Answer(CDlgMessage&) override { Xdotool("key Return"); }
 };
 
-class DesktopTicketFocusOnX : public DemoLoginFixture {
+class DesktopTicketFocusOnX : public trader_on_x::TraderOnXFixture {
 protected:
-    void SetUpTrader() {
-        ASSERT_NO_FATAL_FAILURE(LogInAndWaitForDictionary());
-        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(kGoldBid));
-        controller = GetBullionTraderDlg();
-        ASSERT_NE(controller, nullptr);
-        pane = controller->m_pDlgIndent;
-        ASSERT_NE(pane, nullptr);
-        report = FirstQuoteList(m_frame);
-        ASSERT_NE(report, nullptr);
-        grid = report->m_gridManager.GetGrid();
-        ASSERT_NE(grid, nullptr);
-        const std::vector<CKLineView*> charts = ChartViews(m_frame);
-        ASSERT_FALSE(charts.empty());
-        chart = charts.front();
-        m_frame->MoveWindow(0, 0, 1440, 900, TRUE);
-        ASSERT_TRUE(PumpUntil(
-            [&] { return controller->IsTradeLoggedIn() && CTradeData::GetInstance()->GetProductState("101", nullptr); },
-            30000))
-            << "the trade session or gold's trading state did not come";
-        PumpFor(300);
-    }
-    PlatformRecord Record() const { return PlatformRecord(m_server.DataDir() / "platform.db"); }
-
-    // The ticket, opened by a click of the pointer on gold's buy price in the quote list.
-    CDlgOdd* OpenTicketFromQuoteList() {
-        CDlgOdd* ticket = TicketFromGoldBuyPrice(report, [&](CPoint at) { PointerClick(grid, at); });
-        PumpFor(300);
-        return ticket;
-    }
-    // A click of the pointer on the main window's chart, where the trader reads a level.
-    void LookAtTheChart() {
-        CRect rc;
-        chart->GetClientRect(&rc);
-        PointerClick(chart, CPoint(rc.Width() / 3, rc.Height() / 2));
-        ASSERT_NE(CWnd::GetActiveWindow(), controller->m_pDlgOdd);
-    }
-    int PositionRowOf(long long id) const {
-        CString text;
-        text.Format(u"%lld", id);
-        for (int r = 1; r < pane->m_gridChiCang.GetRowCount(); ++r)
-            if (pane->m_gridChiCang.GetItemText(r, IndentColumns::POS_ID) == text)
-                return r;
-        return -1;
-    }
-    // A click of the pointer on a cell of the position's row in the trade-list pane's positions page.
-    void ClickPositionCell(long long id, int column) {
-        if (pane->m_nCurTab != INDENT_PAGE_POSITIONS)
-            PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
-        ASSERT_EQ(pane->m_nCurTab, INDENT_PAGE_POSITIONS);
-        ASSERT_TRUE(PumpUntil([&] { return PositionRowOf(id) > 0; }, 10000)) << "position " << id << " shows no row";
-        CRect cell;
-        ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(PositionRowOf(id), column, &cell));
-        PointerClick(&pane->m_gridChiCang, cell.CenterPoint());
-    }
     // In turn for each input: a look at the chart, a click into the input, what it holds taken away and the text
     // typed. The input holds the text; every other input of the window is as it was.
     void TypeIntoEach(CWnd* window, const std::vector<std::pair<CWnd*, std::string>>& typed,
@@ -224,12 +117,6 @@ protected:
             ExpectShowsWhatItHolds(*input, name + "-" + std::to_string(input->GetDlgCtrlID()));
         }
     }
-
-    CBullionTraderDlg* controller = nullptr;
-    CDlgIndent* pane = nullptr;
-    CReportView* report = nullptr;
-    CGridCtrl* grid = nullptr;
-    CKLineView* chart = nullptr;
 };
 
 // For each input of the ticket (market and pending page), the close window and the stop window: a click on the

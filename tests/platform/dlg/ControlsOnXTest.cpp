@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Dialog.h"
 #include "platform/Encoding.h"
@@ -105,14 +106,26 @@ class TwoInputsDlg : public CDialog {
 public:
     CEdit lots;
     CEdit stop;
-    BOOL Make() {
-        if (!CreateIndirect(u"Ticket", 320, 160, nullptr, false)) return FALSE;
+    BOOL Make(CWnd* owner = nullptr) {
+        if (!CreateIndirect(u"Ticket", 320, 160, owner, false)) return FALSE;
         const DWORD tab = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
         lots.Create(tab, CRect(10, 10, 150, 34), this, 401);
         stop.Create(tab, CRect(10, 60, 150, 84), this, 402);
         lots.SetWindowText(u"0.01");
         stop.SetWindowText(u"2600");
         return TRUE;
+    }
+    // Each time the lots box took the focus (its EN_SETFOCUS), whether its whole text was selected then.
+    std::vector<bool> lotsFocused;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == 401 && HIWORD(wParam) == EN_SETFOCUS) {
+            int start = 0, end = 0;
+            lots.GetSel(start, end);
+            lotsFocused.push_back(start == 0 && end == lots.GetWindowTextLength());
+        }
+        return CDialog::OnCommand(wParam, lParam);
     }
 };
 
@@ -151,11 +164,15 @@ TEST(ControlsOnX, AClickIntoAnInactiveDialogTypesIntoTheInputClickedAndOtherActi
 
     ASSERT_TRUE(ClickAt(CPoint(750, 200)));
     ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == &chart && CWnd::GetFocus() == &chart; }, 5000));
-    // The click goes right of "2600": the caret lands after it, and "5" joins it.
+    // The click goes right of "2600": the caret lands after it, and "5" joins it. The lots box, which had the focus
+    // before, is not given it back on the way, not even for a moment with its text selected.
+    dlg.lotsFocused.clear();
     ASSERT_TRUE(ClickAt(CPoint(stopBox.right - 8, stopBox.CenterPoint().y)));
     ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == &dlg; }, 5000));
     PumpFor(200);
     EXPECT_EQ(CWnd::GetFocus(), &dlg.stop) << "the click gave the focus to another input";
+    EXPECT_TRUE(dlg.lotsFocused.empty()) << "the lots box took the focus " << dlg.lotsFocused.size()
+                                         << " time(s) during the click into the stop";
     const Selection caret = SelectionOf(dlg.stop);
     EXPECT_EQ(caret.start, 4);
     EXPECT_EQ(caret.end, 4);
@@ -216,6 +233,103 @@ TEST(ControlsOnX, KeysTypedAfterAWindowIsShownGoToItsInputNotToTheWindowUndernea
     EXPECT_EQ(Text(under.stop), "2600") << "the keys went to the window underneath";
     shown.DestroyWindow();
     under.DestroyWindow();
+}
+
+// A window of the program's own that owns a dialog, with an input of its own (the main window's quote list).
+class OwnerWnd : public CWnd {
+public:
+    CEdit input;
+    BOOL Make() {
+        if (!CreateEx(0, u"OwnerWnd", u"owner", WS_POPUP | WS_VISIBLE, CRect(600, 400, 900, 600), nullptr, 0))
+            return FALSE;
+        return input.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(10, 10, 150, 34), this, 501);
+    }
+};
+
+// A dialog owned by a window, shown, typed into and closed (hidden by Esc, hidden by the program, or destroyed), then
+// shown again: after each close the keys typed go to the owner's input that had them, never to nobody; at each
+// showing the dialog's first input has them, whatever had them when it closed.
+TEST(ControlsOnX, AClosedDialogGivesTheKeysToItsOwnerAndTakesThemInItsFirstInputAtEachShowing) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
+    OwnerWnd owner;
+    ASSERT_TRUE(owner.Make());
+    owner.SetActiveWindow();
+    owner.input.SetFocus();
+    PumpFor(300);
+    enum class Close { kEsc, kHidden, kDestroyed };
+    for (const Close close : {Close::kEsc, Close::kHidden, Close::kEsc, Close::kDestroyed}) {
+        SCOPED_TRACE(static_cast<int>(close));
+        TwoInputsDlg dlg;
+        ASSERT_TRUE(dlg.Make(&owner));
+        dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        for (int opening = 0; opening < 2; ++opening) {
+            dlg.ShowWindow(SW_SHOW);
+            PumpFor(300);
+            EXPECT_EQ(CWnd::GetFocus(), &dlg.lots) << "opening " << opening;
+            ASSERT_TRUE(Xdotool("type 3"));
+            EXPECT_TRUE(PumpUntil([&] { return Text(dlg.lots) == "3"; }, 5000)) << "the lots show " << Text(dlg.lots);
+            dlg.GotoDlgCtrl(&dlg.stop); // the focus elsewhere when it closes
+            owner.input.SetWindowText(u"");
+            if (close == Close::kEsc)
+                ASSERT_TRUE(Xdotool("key Escape"));
+            else if (close == Close::kHidden)
+                dlg.ShowWindow(SW_HIDE);
+            else
+                dlg.DestroyWindow();
+            ASSERT_TRUE(PumpUntil([&] { return !dlg.IsWindowVisible(); }, 5000));
+            EXPECT_EQ(CWnd::GetActiveWindow(), &owner);
+            EXPECT_EQ(CWnd::GetFocus(), &owner.input);
+            ASSERT_TRUE(Xdotool("type 4"));
+            EXPECT_TRUE(PumpUntil([&] { return Text(owner.input) == "4"; }, 5000)) << "the keys went to nobody";
+            if (close == Close::kDestroyed)
+                break;
+            dlg.lots.SetWindowText(u"0.01");
+        }
+    }
+    owner.DestroyWindow();
+}
+
+// A click of the real pointer on a disabled control of an inactive dialog (a stop box not yet ticked, a window the
+// program draws itself): the dialog becomes active and keeps the keys in the input that had them; the window that was
+// active gets none.
+TEST(ControlsOnX, AClickOnADisabledControlActivatesItsDialogAndKeepsTheKeysInside) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
+    TwoInputsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ChartLikeWnd drawn; // a control the program draws itself
+    ASSERT_TRUE(drawn.CreateEx(0, u"ChartLikeWnd", nullptr, WS_CHILD | WS_VISIBLE, CRect(170, 10, 260, 84), &dlg, 403));
+    ChartLikeWnd chart;
+    ASSERT_TRUE(chart.CreateEx(0, u"ChartLikeWnd", u"chart", WS_POPUP | WS_VISIBLE, CRect(600, 100, 900, 300), nullptr, 0));
+    CEdit chartInput; // where a chart's keys would show (its keyboard wizard)
+    ASSERT_TRUE(chartInput.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 150, 34), &chart, 601));
+    dlg.ShowWindow(SW_SHOW);
+    dlg.stop.EnableWindow(FALSE);
+    drawn.EnableWindow(FALSE);
+    PumpFor(300);
+    EXPECT_EQ(CWnd::GetFocus(), &dlg.lots);
+    CRect chartInputBox;
+    chartInput.GetWindowRect(&chartInputBox);
+    for (CWnd* disabled : {static_cast<CWnd*>(&dlg.stop), static_cast<CWnd*>(&drawn)}) {
+        SCOPED_TRACE(disabled->GetDlgCtrlID());
+        dlg.lots.SetWindowText(u"0.01");
+        chartInput.SetWindowText(u"");
+        ASSERT_TRUE(ClickAt(chartInputBox.CenterPoint()));
+        ASSERT_TRUE(
+            PumpUntil([&] { return CWnd::GetActiveWindow() == &chart && CWnd::GetFocus() == &chartInput; }, 5000));
+        CRect box;
+        disabled->GetWindowRect(&box);
+        ASSERT_TRUE(ClickAt(box.CenterPoint()));
+        EXPECT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == &dlg; }, 5000)) << "the dialog was not activated";
+        PumpFor(200);
+        EXPECT_EQ(CWnd::GetFocus(), &dlg.lots);
+        ASSERT_TRUE(Xdotool("type 32.3"));
+        EXPECT_TRUE(PumpUntil([&] { return Text(dlg.lots) == "32.3"; }, 5000)) << "the lots show " << Text(dlg.lots);
+        EXPECT_EQ(Text(chartInput), "") << "the keys went into the window underneath";
+        EXPECT_EQ(Text(dlg.stop), "2600");
+    }
+    dlg.DestroyWindow();
+    chart.DestroyWindow();
 }
 
 } // namespace controlsonx

@@ -127,14 +127,6 @@ TEST(DialogFocus, EveryWayButAClickSelectsTheWholeTextSoTypingReplacesIt) {
          }},
         {"WM_NEXTDLGCTL with the box", [&] { dlg.SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(lots.m_hWnd), 1); }},
         {"WM_NEXTDLGCTL next", [&] { dlg.SendMessage(WM_NEXTDLGCTL, 0, 0); }},
-        {"shown again after hiding",
-         [&] {
-             lots.SetFocus();
-             lots.SetSel(0, 0);
-             dlg.ShowWindow(SW_HIDE);
-             Pump();
-             dlg.ShowWindow(SW_SHOW);
-         }},
         {"activated again after another window",
          [&] {
              lots.SetFocus();
@@ -156,6 +148,17 @@ TEST(DialogFocus, EveryWayButAClickSelectsTheWholeTextSoTypingReplacesIt) {
         Type("1");
         EXPECT_EQ(Text(lots), "1");
     }
+
+    // Shown again after hiding, the dialog opens as it did first: its first tab stop has the focus and its whole text,
+    // not the box that had it when the dialog hid.
+    lots.SetFocus();
+    dlg.ShowWindow(SW_HIDE);
+    Pump();
+    price.SetSel(0, 0);
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    ASSERT_EQ(CWnd::GetFocus(), &price);
+    EXPECT_EQ(Sel(price), std::make_pair(0, 2));
 
     // A real click puts the caret where it lands: ClicksOnX.AClickPlacesTheCaretAndAnArrowStepsFromTheValueShown.
     dlg.DestroyWindow();

@@ -22,6 +22,7 @@
 #include "ui/skin/SongFont.h"
 #include "trading/TradeMessages.h"
 #include "web/NewPopDlg.h"
+#include "core/ColorManager.h"
 #include "web/WebMsgManager.h"
 
 namespace {
@@ -116,6 +117,7 @@ TEST_F(NewPopDlgTest, HtmlToTextTable) {
         const char* label;
     } cases[] = {
         {u"one<br/>two", 0, "one\ntwo", "查看详情"},
+        {u"one<br>two<br />three<BR>four", 0, "one\ntwo\nthree\nfour", "查看详情"}, // every way a break is written
         {u"<p>a&nbsp;b<img src=\"x.png\"/></p>", 1, "a b", "檢視詳情"},
         {u"<a href=\"http://x\">first</a> and <a href=\"http://y\">second</a>", 2,
          "first and <a href=\"http://y\">second", "Details"},
@@ -221,6 +223,60 @@ TEST_F(NewPopDlgTest, Picture) {
     for (const CRect& line : {CRect(13, 54, 285, 72), CRect(13, 72, 285, 90), CRect(13, 90, 285, 110)})
         EXPECT_GT(p.InkIn(line, background), 10) << line.top;
     EXPECT_EQ(p.InkIn(CRect(0, 112, 210, 165), background), 0);
+}
+
+// In the light skin the pop-up is light, its words legible on it (as the skinned message box); lines broken by
+// "<br>" show on lines of their own, and no "<br>" shows as text.
+TEST_F(NewPopDlgTest, FollowsTheLightSkinAndBreaksLinesAtEachBr) {
+    CColorManager* colours = CColorManager::GetInstance();
+    const int theme = colours->m_nTheme;
+    colours->m_nTheme = 1;
+    CNewPopDlg* dlg = Push(Notice(7, 1, u"第一行文字<br>第二行文字<br />第三行文字"));
+    const Picture p = Capture(dlg, "notice-popup-light");
+    colours->m_nTheme = theme;
+    ASSERT_GE(p.width, CNewPopDlg::kWidth);
+    const COLORREF background = RGB(251, 251, 251);
+    EXPECT_EQ(p.At(3, 3), background);
+    EXPECT_EQ(p.At(150, 150), background);
+    EXPECT_EQ(p.At(216, 112), RGB(226, 226, 226));
+    for (const CRect& line : {CRect(13, 54, 285, 72), CRect(13, 72, 285, 90), CRect(13, 90, 285, 110)}) {
+        EXPECT_GT(p.InkIn(line, background), 10) << "line at " << line.top << " is empty";
+        EXPECT_GE(Contrast::OfText(p, line), Contrast::kFigure) << "line at " << line.top;
+    }
+    EXPECT_GE(Contrast::OfText(p, CRect(10, 13, 285, 32)), Contrast::kFigure);
+    EXPECT_GE(Contrast::OfText(p, CRect(216, 112, 283, 130)), Contrast::kFigure);
+    EXPECT_EQ(PopU8(dlg->m_strText).find("<br"), std::string::npos);
+    // The first line holds the first sentence only: the break ends it.
+    CFont font;
+    CreateSongFont(font, 12, FW_NORMAL);
+    EXPECT_EQ(PixelsUnlikeWord(p, CRect(13, 54, 285, 72), u"第一行文字", &font, RGB(85, 85, 85),
+                               DT_WORDBREAK | DT_EXTERNALLEADING | DT_NOPREFIX | DT_EDITCONTROL),
+              0);
+}
+
+// A notice arriving while the trader types in a window of the program takes neither the activation nor the keys,
+// nor does a click on it.
+TEST_F(NewPopDlgTest, ShowsWithoutTakingTheActivationOrTheKeys) {
+    CWnd typing;
+    ASSERT_TRUE(typing.CreateEx(0, nullptr, u"ticket", WS_POPUP | WS_VISIBLE, CRect(100, 100, 300, 200), nullptr, 0));
+    CEdit lots;
+    ASSERT_TRUE(lots.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 150, 34), &typing, 1));
+    typing.SetActiveWindow();
+    lots.SetFocus();
+    CNewPopDlg* dlg = Push(Notice(7, 1, u"x"));
+    PumpFor(60);
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_EQ(CWnd::GetActiveWindow(), &typing);
+    EXPECT_EQ(CWnd::GetFocus(), &lots);
+    CPoint face(150, 60);
+    dlg->ClientToScreen(&face);
+    EXPECT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, face));
+    EXPECT_TRUE(SimulateMouseInput(WM_LBUTTONUP, face));
+    PumpFor(60);
+    EXPECT_EQ(CWnd::GetActiveWindow(), &typing) << "a click on the notice took the activation";
+    EXPECT_EQ(CWnd::GetFocus(), &lots);
+    CloseAllNoticePopups();
+    typing.DestroyWindow();
 }
 
 // A notice of each interface language: the caption and the button read in that language, and the button shows

@@ -1,0 +1,343 @@
+// Where the keys go, through the X server's own pointer and keyboard (xdotool) on an X server of the test's own,
+// against a tessera-server of the test's own: every trade window that takes typing, by each way it opens, opened
+// twice with a cancel between (a look at the chart, and a pushed message arriving mid-typing, at the second opening),
+// gives its first input the keys at each opening; after each close F4 opens the ticket without a click. What the close
+// and stop windows send is checked against the platform's records: what was typed, and nothing else changed.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "prefs/DLGKeyAngel.h"
+#include "prefs/DlgSysSetting.h"
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+#include "support/TraderOnX.h"
+#include "support/WhenModal.h"
+#include "support/XDisplay.h"
+#include "support/XKeys.h"
+#include "textres/TextRes.h"
+#include "trade/panes/DlgAccount.h"
+#include "ui/pane/DragWnd.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "web/NewPopDlg.h"
+
+namespace focus_table_on_x {
+
+using namespace demo_login;
+using xdisplay::Xdotool;
+using xkeys::Keys;
+using xkeys::PointerClick;
+using xkeys::PointerClickMiddle;
+using xkeys::Text;
+using xkeys::TypeKeys;
+
+using trader_on_x::StoredPosition;
+
+// The window with the focus, as a failure names it: the control's id and class, its top-level window's caption.
+std::string FocusName() {
+    CWnd* focus = CWnd::GetFocus();
+    if (!focus)
+        return "no focus";
+    CWnd* top = focus->GetTopLevelParent();
+    const std::string which = focus == top ? "the window itself" : "control " + std::to_string(focus->GetDlgCtrlID());
+    return "the focus in " + which + " (" + typeid(*focus).name() + ") of \"" + (top ? Text(*top) : "") + "\"";
+}
+
+class DesktopFocusTableOnX : public trader_on_x::TraderOnXFixture {
+protected:
+    // A position of the lots bought through the ticket (typed into its lots box, Enter); its id.
+    long long Buy(const std::string& lots) {
+        const std::size_t before = Record().OpenPositions().size();
+        CDlgOdd* ticket = OpenTicketFromQuoteList();
+        EXPECT_NE(ticket, nullptr);
+        if (!ticket)
+            return 0;
+        ticket->GotoDlgCtrl(&ticket->m_editLots);
+        TypeKeys(lots);
+        Keys("Return");
+        EXPECT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000));
+        Keys("Escape");
+        EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        return Record().OpenPositions().empty() ? 0 : Record().OpenPositions().back().id;
+    }
+    // F4 opens the ticket without a click (the keys are with the main window), closed again by Esc.
+    void ExpectF4OpensTheTicket(const std::string& after) {
+        SCOPED_TRACE("F4 after " + after);
+        if (CDlgOdd* ticket = controller->m_pDlgOdd) {
+            ASSERT_FALSE(ticket->IsWindowVisible());
+        }
+        Keys("F4");
+        if (!PumpUntil([&] { return controller->m_pDlgOdd && controller->m_pDlgOdd->IsWindowVisible(); }, 3000)) {
+            ADD_FAILURE() << "F4 did nothing: the keys belong to nobody";
+            return;
+        }
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !controller->m_pDlgOdd->IsWindowVisible(); }, 5000));
+    }
+
+    // A notice pushed by the platform's message server; true once its pop-up shows.
+    bool PushNotice(const std::string& title) {
+        static const char* const kLanguages[] = {"zh_CN", "zh_TW", "en"};
+        Json::Value push(Json::objectValue);
+        push["kind"] = 1;
+        push["account"] = kAccount;
+        push["column"] = "9";
+        push["subcolumn"] = "99";
+        push["title"] = title;
+        push["lang"] = kLanguages[CTextRes::GetInstance()->GetLangType()];
+        push["description"] = "<p>" + title + "</p>";
+        const Json::Value answer = m_server.Hook("push", push);
+        EXPECT_EQ(answer["sent"].asInt(), 1) << answer.toStyledString();
+        return PumpUntil(
+            [] {
+                CNewPopDlg* popup = FindOldestNoticePopup();
+                return popup && popup->IsWindowVisible();
+            },
+            5000);
+    }
+
+    // A window of the table: how it opens (the window, null when it did not come), the input that takes the keys when
+    // it opens (none for a window without one), and what is typed there.
+    struct Opening {
+        std::string name;
+        std::function<CWnd*()> open;
+        std::function<CWnd*(CWnd*)> input;
+        std::string typed;
+    };
+    // Each opening twice with Esc between: the keys in its input at each opening (the second after a look at the
+    // chart, with a notice pushed between two keys), and F4 working without a click after each close.
+    void OpenEachTwice(const std::vector<Opening>& table) {
+        for (const Opening& row : table) {
+            for (int time = 0; time < 2; ++time) {
+                SCOPED_TRACE(row.name + ", opening " + std::to_string(time + 1));
+                if (time == 1) {
+                    ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+                }
+                CWnd* window = row.open();
+                ASSERT_NE(window, nullptr) << "the window did not come";
+                ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == window; }, 5000)) << "not active";
+                PumpFor(200);
+                if (CWnd* input = row.input ? row.input(window) : nullptr) {
+                    EXPECT_EQ(CWnd::GetFocus(), input) << FocusName();
+                    TypeKeys(row.typed.substr(0, 1));
+                    if (time == 1) {
+                        EXPECT_TRUE(PushNotice("focus " + row.name)) << "no notice showed";
+                    }
+                    TypeKeys(row.typed.substr(1));
+                    EXPECT_EQ(Text(*input), row.typed);
+                } else if (time == 1) {
+                    EXPECT_TRUE(PushNotice("focus " + row.name)) << "no notice showed";
+                }
+                EXPECT_EQ(CWnd::GetActiveWindow(), window) << "the window lost the activation";
+                Keys("Escape");
+                ASSERT_TRUE(PumpUntil([&] { return !window->IsWindowVisible(); }, 5000)) << "Esc did not close it";
+                ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("closing " + row.name));
+                CloseAllNoticePopups();
+            }
+        }
+    }
+    CWnd* TicketWindow() {
+        CDlgOdd* ticket = controller->m_pDlgOdd;
+        return ticket && PumpUntil([&] { return ticket->IsWindowVisible() != FALSE; }, 5000) ? ticket : nullptr;
+    }
+    static CWnd* Lots(CWnd* w) { return &static_cast<CDlgOdd*>(w)->m_editLots; }
+    static CWnd* Price(CWnd* w) { return &static_cast<CDlgOdd*>(w)->m_editPrice; }
+};
+
+// | window                  | opened by                               | takes the keys in |
+// |-------------------------|-----------------------------------------|-------------------|
+// | ticket, market page     | a click on gold's buy price             | lots              |
+// | ticket, market page     | F4                                      | lots              |
+// | ticket, pending page    | a click on the ticket's pending tab     | lots (kept there) |
+// | ticket, change order    | a pending order's row and 修改          | price             |
+// | account window          | F2                                      | (none: Esc)       |
+TEST_F(DesktopFocusTableOnX, EachTicketOpeningTakesTheKeysInItsFirstInput) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    // A buy limit to change: placed from the pending page.
+    ASSERT_NE(OpenTicketFromQuoteList(), nullptr);
+    CDlgOdd* ticket = controller->m_pDlgOdd;
+    PointerClick(ticket, CPoint(130, 15));
+    ASSERT_EQ(ticket->m_nOrderType, 1);
+    PointerClickMiddle(&ticket->m_radioKind[0]);
+    ticket->GotoDlgCtrl(&ticket->m_editPrice);
+    TypeKeys("2620");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+
+    const std::vector<Opening> table = {
+        {"the ticket from the quote list", [&] { return static_cast<CWnd*>(OpenTicketFromQuoteList()); }, Lots, "0.07"},
+        {"the ticket by F4",
+         [&] {
+             Keys("F4");
+             return TicketWindow();
+         },
+         Lots, "0.08"},
+        {"the ticket's pending page",
+         [&]() -> CWnd* {
+             if (!OpenTicketFromQuoteList())
+                 return nullptr;
+             PointerClick(controller->m_pDlgOdd, CPoint(130, 15));
+             return controller->m_pDlgOdd->m_nOrderType == 1 ? TicketWindow() : nullptr;
+         },
+         Lots, "0.06"},
+        {"the change-order ticket",
+         [&]() -> CWnd* {
+             if (pane->m_nCurTab != INDENT_PAGE_ORDERS)
+                 PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_ORDERS].CenterPoint());
+             if (!PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() == 2; }, 5000))
+                 return nullptr;
+             CRect cell;
+             pane->m_gridGuaDan.GetCellRect(1, IndentColumns::ORDER_TYPE, &cell);
+             PointerClick(&pane->m_gridGuaDan, cell.CenterPoint());
+             PointerClickMiddle(&pane->m_buttonModifyOrder);
+             CWnd* window = TicketWindow();
+             return window && controller->m_pDlgOdd->m_bModify ? window : nullptr;
+         },
+         Price, "2610"},
+        {"the account window by F2",
+         [&]() -> CWnd* {
+             Keys("F2");
+             CWnd* account = controller->m_pDlgAccount;
+             return PumpUntil([&] { return account->IsWindowVisible() != FALSE; }, 5000) ? account : nullptr;
+         },
+         nullptr, ""},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenEachTwice(table));
+}
+
+// | window        | opened by                                      | takes the keys in |
+// |---------------|------------------------------------------------|-------------------|
+// | close window  | a click on the position's current price        | lots              |
+// | stop window   | a click on the position's stop-loss            | stop-loss         |
+// | batch window  | 批量平倉                                        | its range         |
+// | close window  | the current price in the floated trade list    | lots              |
+// Then the close window once more: "0.02" and Enter close 0.02 of the 0.05 and change nothing else; the stop window
+// of a position without stops, after a look at the chart: a click on its grey stop-loss box and "32.3" leave the keys
+// in the window (no keyboard wizard over the chart), and Enter changes no stop.
+TEST_F(DesktopFocusTableOnX, EachPositionWindowTakesTheKeysInItsFirstInputAndSendsWhatWasTyped) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long plain = Buy("0.05");
+    ASSERT_NE(plain, 0);
+    // A position with stops: the stop-loss box of its stop window takes typing.
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    if (!ticket->m_bExpanded)
+        PointerClickMiddle(&ticket->m_buttonMore);
+    ticket->GotoDlgCtrl(&ticket->m_editStopLoss);
+    TypeKeys("2600");
+    ticket->GotoDlgCtrl(&ticket->m_editTakeProfit);
+    TypeKeys("2700");
+    ticket->GotoDlgCtrl(&ticket->m_editLots);
+    TypeKeys("0.04");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == 2; }, 20000)) << "no second position";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    const long long stopped = Record().OpenPositions().back().id;
+    ASSERT_NEAR(Record().OpenPositions().back().stopLoss, 2600, 1e-9);
+
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+    const auto shown = [](CWnd* w) { return PumpUntil([&] { return w->IsWindowVisible() != FALSE; }, 5000) ? w : nullptr; };
+    const std::vector<Opening> table = {
+        {"the close window",
+         [&] {
+             ClickPositionCell(plain, IndentColumns::POS_CURRENT);
+             return shown(close);
+         },
+         [&](CWnd*) -> CWnd* { return &close->m_editLots; }, "0.01"},
+        {"the stop window",
+         [&] {
+             ClickPositionCell(stopped, IndentColumns::POS_STOPLOSS);
+             return shown(stops);
+         },
+         [&](CWnd*) -> CWnd* { return &stops->m_editStopLoss; }, "2590"},
+        {"the batch window",
+         [&] {
+             PointerClickMiddle(&pane->m_buttonCloseAll);
+             return shown(close);
+         },
+         [&](CWnd*) -> CWnd* { return &close->m_editRange; }, "30"},
+    };
+    const std::vector<StoredPosition> before = Record().OpenPositions();
+    ASSERT_NO_FATAL_FAILURE(OpenEachTwice(table));
+    EXPECT_EQ(Record().OpenPositions(), before) << "a cancelled window changed a position";
+
+    // The close window from the trade list floated by its caption's button (the list stays floating from here on).
+    CDragWnd& floating = m_frame->GetDragWnd();
+    PointerClickMiddle(&pane->m_dlgTop.m_buttonFloat);
+    ASSERT_TRUE(PumpUntil([&] { return floating.IsWindowVisible() && pane->GetParent() == &floating; }, 5000))
+        << "the trade list did not float";
+    PumpFor(300);
+    ASSERT_NO_FATAL_FAILURE(OpenEachTwice({{"the close window from the floating list", table[0].open, table[0].input,
+                                            "0.03"}}));
+    EXPECT_EQ(Record().OpenPositions(), before) << "a cancelled window changed a position";
+
+    // The close window after its cancels: what is typed is what the platform closes.
+    ASSERT_NO_FATAL_FAILURE(ClickPositionCell(plain, IndentColumns::POS_CURRENT));
+    ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && CWnd::GetActiveWindow() == close; }, 5000));
+    PumpFor(200);
+    EXPECT_EQ(CWnd::GetFocus(), &close->m_editLots) << FocusName();
+    TypeKeys("0.02");
+    EXPECT_EQ(Text(close->m_editLots), "0.02");
+    Keys("Return");
+    std::vector<StoredPosition> expected = before;
+    expected[0].volume = 0.03;
+    EXPECT_TRUE(PumpUntil([&] { return Record().OpenPositions() == expected; }, 20000))
+        << "the platform holds " << Record().OpenPositions()[0].volume << " lots of the closed position";
+    PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 5000);
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+
+    // The stop window of the position without stops: a look at the chart, a click on the grey stop-loss box.
+    ASSERT_NO_FATAL_FAILURE(ClickPositionCell(plain, IndentColumns::POS_STOPLOSS));
+    ASSERT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() != FALSE; }, 5000));
+    ASSERT_FALSE(stops->m_editStopLoss.IsWindowEnabled()) << "the position has a stop";
+    ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+    PointerClickMiddle(&stops->m_editStopLoss);
+    EXPECT_EQ(CWnd::GetActiveWindow(), stops) << "the click on the grey box left the window inactive";
+    TypeKeys("32.3");
+    CDLGKeyAngel* wizard = CDLGKeyAngel::GetHost();
+    EXPECT_FALSE(wizard && wizard->IsWindowVisible()) << "the keys went into the chart's keyboard wizard";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
+    EXPECT_EQ(Record().OpenPositions(), expected) << "the stop window changed a position";
+    ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("the stop window's Esc"));
+}
+
+// The settings dialog by Ctrl+O, twice, each time closed by Esc: it comes up with the keys inside it, and after it
+// closes F4 opens the ticket without a click.
+TEST_F(DesktopFocusTableOnX, TheSettingsDialogLeavesTheKeysWithTheMainWindowWhenItCloses) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE("opening " + std::to_string(time + 1));
+        bool keysInside = false, closed = false;
+        {
+            WhenModal<CDlgSysSetting> settings([&](CDlgSysSetting& dlg) {
+                CWnd* focus = CWnd::GetFocus();
+                keysInside = CWnd::GetActiveWindow() == &dlg && focus && (focus == &dlg || dlg.IsChild(focus));
+                closed = Xdotool("key Escape");
+                PumpUntil([&] { return !dlg.IsWindowVisible(); }, 3000);
+            });
+            Keys("ctrl+o");
+            EXPECT_TRUE(PumpUntil([&] { return settings.runs > 0; }, 10000)) << "Ctrl+O opened no settings dialog";
+        }
+        EXPECT_TRUE(keysInside) << "the settings dialog came without the keys";
+        EXPECT_TRUE(closed);
+        ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("the settings dialog's Esc"));
+    }
+}
+
+} // namespace focus_table_on_x

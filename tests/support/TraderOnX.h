@@ -1,0 +1,130 @@
+#pragma once
+// A trader at the terminal on an X server of the test's own (the X server's own pointer and keyboard, xdotool),
+// logged in with the demo account against a tessera-server of the test's own that holds gold at 2650.00, and what
+// the platform's database holds of the account's trades.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+#include "charts/host/KLineView.h"
+#include "frame/MainFrame.h"
+#include "quotes/GridManager.h"
+#include "quotes/ReportView.h"
+#include "support/DemoLogin.h"
+#include "support/PlatformStore.h"
+#include "support/Pump.h"
+#include "support/XKeys.h"
+#include "trade/panes/DlgIndent.h"
+#include "trade/tickets/DlgOdd.h"
+#include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeModule.h"
+#include "ui/grid/GridCtrl.h"
+
+namespace trader_on_x {
+
+constexpr double kGoldBid = 2650.00; // the platform holds gold here
+
+struct StoredPosition {
+    long long id = 0;
+    double volume = 0, stopLoss = 0, takeProfit = 0;
+    bool operator==(const StoredPosition&) const = default;
+};
+struct StoredOrder {
+    double volume = 0, price = 0, stopLoss = 0, takeProfit = 0;
+};
+
+// The platform's database (read-only, the platform running): its open positions and pending orders, by id.
+class PlatformRecord : public PlatformDatabase {
+public:
+    using PlatformDatabase::PlatformDatabase;
+    std::vector<StoredPosition> OpenPositions() const {
+        std::vector<StoredPosition> out;
+        Query("SELECT id, volume, stop_loss, take_profit FROM positions WHERE status = 0 ORDER BY id",
+              [&](sqlite3_stmt* st) {
+                  out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_double(st, 1),
+                                 sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)});
+              });
+        return out;
+    }
+    std::vector<StoredOrder> PendingOrders() const {
+        std::vector<StoredOrder> out;
+        Query("SELECT volume, price, stop_loss, take_profit FROM orders WHERE type IN (2, 4) AND status IN (1, 3) "
+              "ORDER BY id",
+              [&](sqlite3_stmt* st) {
+                  out.push_back({sqlite3_column_double(st, 0), sqlite3_column_double(st, 1),
+                                 sqlite3_column_double(st, 2), sqlite3_column_double(st, 3)});
+              });
+        return out;
+    }
+};
+
+class TraderOnXFixture : public DemoLoginFixture {
+protected:
+    // Logged in, gold held at kGoldBid and tradable, the main window 1440 x 900 at the screen's corner.
+    void SetUpTrader() {
+        ASSERT_NO_FATAL_FAILURE(LogInAndWaitForDictionary());
+        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(kGoldBid));
+        controller = GetBullionTraderDlg();
+        ASSERT_NE(controller, nullptr);
+        pane = controller->m_pDlgIndent;
+        ASSERT_NE(pane, nullptr);
+        report = demo_login::FirstQuoteList(m_frame);
+        ASSERT_NE(report, nullptr);
+        grid = report->m_gridManager.GetGrid();
+        ASSERT_NE(grid, nullptr);
+        const std::vector<CKLineView*> charts = demo_login::ChartViews(m_frame);
+        ASSERT_FALSE(charts.empty());
+        chart = charts.front();
+        m_frame->MoveWindow(0, 0, 1440, 900, TRUE);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return controller->IsTradeLoggedIn() && CTradeData::GetInstance()->GetProductState("101", nullptr); },
+            30000))
+            << "the trade session or gold's trading state did not come";
+        PumpFor(300);
+    }
+    PlatformRecord Record() const { return PlatformRecord(m_server.DataDir() / "platform.db"); }
+
+    // The ticket, opened by a click of the pointer on gold's buy price in the quote list.
+    CDlgOdd* OpenTicketFromQuoteList() {
+        CDlgOdd* ticket = demo_login::TicketFromGoldBuyPrice(report, [&](CPoint at) { xkeys::PointerClick(grid, at); });
+        PumpFor(300);
+        return ticket;
+    }
+    // A click of the pointer on the main window's chart, where the trader reads a level.
+    void LookAtTheChart() {
+        CRect rc;
+        chart->GetClientRect(&rc);
+        xkeys::PointerClick(chart, CPoint(rc.Width() / 3, rc.Height() / 2));
+        ASSERT_NE(CWnd::GetActiveWindow(), controller->m_pDlgOdd);
+    }
+    int PositionRowOf(long long id) const {
+        CString text;
+        text.Format(u"%lld", id);
+        for (int r = 1; r < pane->m_gridChiCang.GetRowCount(); ++r)
+            if (pane->m_gridChiCang.GetItemText(r, IndentColumns::POS_ID) == text)
+                return r;
+        return -1;
+    }
+    // A click of the pointer on a cell of the position's row in the trade-list pane's positions page.
+    void ClickPositionCell(long long id, int column) {
+        if (pane->m_nCurTab != INDENT_PAGE_POSITIONS)
+            xkeys::PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
+        ASSERT_EQ(pane->m_nCurTab, INDENT_PAGE_POSITIONS);
+        ASSERT_TRUE(PumpUntil([&] { return PositionRowOf(id) > 0; }, 10000)) << "position " << id << " shows no row";
+        CRect cell;
+        ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(PositionRowOf(id), column, &cell));
+        xkeys::PointerClick(&pane->m_gridChiCang, cell.CenterPoint());
+    }
+
+    CBullionTraderDlg* controller = nullptr;
+    CDlgIndent* pane = nullptr;
+    CReportView* report = nullptr;
+    CGridCtrl* grid = nullptr;
+    CKLineView* chart = nullptr;
+};
+
+} // namespace trader_on_x
