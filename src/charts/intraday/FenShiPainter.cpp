@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "charts/drawing/FenShiDrawLayer.h"
 #include "charts/intraday/ChartGeometry.h"
@@ -203,6 +205,16 @@ void CFenShiWnd::DrawPriceAxis(CDC* pDC) {
     const double hi = Pane(0).dMax;
     CPen grid(PS_SOLID, 1, ChartColour(2));
     CPen refPen(PS_SOLID, 1, kReferenceLine);
+    // Each level: its line at once, its two labels once every line stands, from the previous close outwards. A
+    // low chart has less room than its eleven levels ask for: a label that would run into one already written is
+    // left out (its line stays), so the close and the levels nearest it keep theirs.
+    struct Level {
+        int y;
+        COLORREF colour;
+        CString left;
+        CString right;
+    };
+    std::vector<Level> levels; // in the order their labels are written
     auto level = [&](float value, CPen* pen, COLORREF colour, const CString& right) {
         const int y = RoundToPixel(static_cast<float>(ValueToY(0, value)));
         CPen* oldPen = pDC->SelectObject(pen);
@@ -211,26 +223,33 @@ void CFenShiWnd::DrawPriceAxis(CDC* pDC) {
         pDC->SelectObject(oldPen);
         CString text;
         FormatPriceText(text, m_nDigits, value, true);
-        const int th = pDC->GetTextExtent(text).cy;
-        pDC->SetTextColor(colour);
-        RECT left{0, y - th / 2, kAxisWidth - 4, y - th / 2 + th};
-        pDC->DrawText(text, &left, kRightLabel);
-        RECT rc{m_nWidth - kAxisWidth + 4, y - th / 2, m_nWidth, y - th / 2 + th};
-        pDC->DrawText(right, &rc, kLeftLabel);
+        levels.push_back({y, colour, text, right});
     };
-    CString pct;
-    for (int e = 5; e >= 1; --e) {
-        const float value = RoundToDigits(static_cast<float>(ref - (ref - lo) * e / 5), m_nDigits, 0);
-        // Below the previous close the change is a fall and reads with its minus sign.
-        const double change = (value - ref) * 100.0 / ref;
-        pct.Format(u"%0.2f%%", change <= -0.005 ? change : 0.0);
-        level(value, &grid, ChartDownColor(), pct);
-    }
     level(static_cast<float>(ref), &refPen, Theme(174), CString(u"0.00%"));
+    CString pct;
     for (int e = 1; e <= 5; ++e) {
-        const float value = RoundToDigits(static_cast<float>(ref + (hi - ref) * e / 5), m_nDigits, 0);
-        pct.Format(u"%0.2f%%", (value - ref) * 100.0 / ref);
-        level(value, &grid, ChartUpColor(), pct);
+        const float below = RoundToDigits(static_cast<float>(ref - (ref - lo) * e / 5), m_nDigits, 0);
+        // Below the previous close the change is a fall and reads with its minus sign.
+        const double change = (below - ref) * 100.0 / ref;
+        pct.Format(u"%0.2f%%", change <= -0.005 ? change : 0.0);
+        level(below, &grid, ChartDownColor(), pct);
+        const float above = RoundToDigits(static_cast<float>(ref + (hi - ref) * e / 5), m_nDigits, 0);
+        pct.Format(u"%0.2f%%", (above - ref) * 100.0 / ref);
+        level(above, &grid, ChartUpColor(), pct);
+    }
+    std::vector<std::pair<int, int>> written; // the rows each written label covers
+    for (const Level& l : levels) {
+        const int th = pDC->GetTextExtent(l.left).cy;
+        const int top = l.y - th / 2, bottom = top + th;
+        if (std::any_of(written.begin(), written.end(),
+                        [&](const std::pair<int, int>& w) { return top < w.second && w.first < bottom; }))
+            continue;
+        written.emplace_back(top, bottom);
+        pDC->SetTextColor(l.colour);
+        RECT left{0, top, kAxisWidth - 4, bottom};
+        pDC->DrawText(l.left, &left, kRightLabel);
+        RECT rc{m_nWidth - kAxisWidth + 4, top, m_nWidth, bottom};
+        pDC->DrawText(l.right, &rc, kLeftLabel);
     }
     pDC->SelectObject(old);
 }

@@ -230,6 +230,51 @@ TEST_F(FenShiTest, ThePercentAxisSignsTheFallBelowThePreviousClose) {
     }
 }
 
+// A chart too low for its eleven price levels writes the labels that fit, from the previous close outwards: the
+// close's label where it belongs, and no two labels run into one blot on either axis; the tall chart keeps all.
+TEST_F(FenShiTest, ALowChartLeavesOutThePriceLabelsThatWouldPileUp) {
+    FileDay(kToday, 100.0f, 1441, Wave);
+    SetChartTheme(1);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    for (const int height : {150, 600}) {
+        SCOPED_TRACE(height);
+        HostedFenShi h(420, height);
+        CFenShiWnd& c = h.chart;
+        h.Show(1);
+        h.Paint();
+        Save(h, "fenshi_low_chart_price_axis_" + std::to_string(height), 420, height);
+        CFont* old = dc.SelectObject(&c.m_font);
+        const int th = dc.GetTextExtent(CString(u"0")).cy;
+        dc.SelectObject(old);
+        // The rows with ink on each axis, from the highest level's label to the lowest's, as runs of rows.
+        const CFenShiWnd::PaneRows rows = c.PaneRowsOf(0);
+        const int top = h.Y(rows.dMin + rows.dRange) - th / 2, bottom = h.Y(rows.dMin) - th / 2 + th;
+        for (const RECT axis : {RECT{0, top, CFenShiWnd::kAxisWidth - 4, bottom},
+                                RECT{420 - CFenShiWnd::kAxisWidth + 4, top, 420, bottom}}) {
+            std::vector<int> runs;
+            bool inRun = false;
+            for (int y = axis.top; y < axis.bottom; ++y) {
+                const bool ink = CountNotBackground(h, 0, RECT{axis.left, y, axis.right, y + 1}) > 0;
+                if (ink && !inRun)
+                    runs.push_back(0);
+                if (ink)
+                    ++runs.back();
+                inRun = ink;
+            }
+            for (const int run : runs)
+                EXPECT_LE(run, th) << "labels piled up on the axis from x " << axis.left;
+            if (height == 600)
+                EXPECT_EQ(runs.size(), 11u);
+            else
+                EXPECT_GE(runs.size(), 3u);
+        }
+        // The previous close keeps its label, in its colour.
+        const int y = h.Y(c.m_fRefPrice);
+        EXPECT_GT(CountInk(h, 0, RECT{0, y - th / 2, CFenShiWnd::kAxisWidth - 4, y - th / 2 + th}, Theme(174)), 0);
+    }
+}
+
 TEST_F(FenShiTest, NoReferencePriceLeavesTheAxesUnlabelled) {
     FileDay(kToday, 100.0f, 1441, Wave);
     HostedFenShi h(1000, 500);
