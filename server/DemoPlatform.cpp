@@ -152,7 +152,8 @@ struct DemoPlatform::Impl {
 
     int Fail(int status, const std::string& message) {
         std::fprintf(stderr, "tessera-server: %s\n", message.c_str());
-        log.Write(1, "Start failed: " + message);
+        if (log.WritesFiles()) // before that the log's lines go to standard error too: the sentence once
+            log.Write(1, "Start failed: " + message);
         return status;
     }
 

@@ -39,6 +39,11 @@ void ServerLog::Open(const std::filesystem::path& dir, int level) {
         std::fprintf(stderr, "tessera-server: the log folder %s; the log goes to standard error\n", why.c_str());
 }
 
+bool ServerLog::WritesFiles() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_dir.empty();
+}
+
 void ServerLog::Close() {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& [kind, k] : m_kinds)

@@ -50,6 +50,8 @@ public:
 
     // The newest file written (empty before Open).
     std::filesystem::path CurrentFile() const;
+    // Whether lines go to files (after an Open that found its folder usable) rather than to standard error.
+    bool WritesFiles() const;
 
     // text with every control character written as an escape.
     static std::string Escaped(const std::string& text);

@@ -264,6 +264,7 @@ TEST(ServerProcessTest, ADataFolderOthersCouldWriteToStopsTheStartSayingWhoseItI
         const std::string named = "the data folder " + folder.string() + " (owner " +
                                   UserName(c.nobodys ? kNobody : geteuid()) + ", mode " + mode + ") " + c.problem;
         EXPECT_NE(ran.err.find(named), std::string::npos) << ran.err;
+        EXPECT_EQ(ran.err.find(named), ran.err.rfind(named)) << "said more than once: " << ran.err;
         EXPECT_NE(ran.err.find(c.remedy + folder.string()), std::string::npos) << ran.err;
         EXPECT_TRUE(std::filesystem::is_empty(folder));
         struct stat st {};
