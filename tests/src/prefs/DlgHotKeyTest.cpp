@@ -10,6 +10,7 @@
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
 #include "support/PlainBoxCloser.h"
+#include "charts/host/TitleWnd.h"
 #include "core/ColorManager.h"
 
 namespace {
@@ -417,5 +418,31 @@ TEST_F(DlgHotKeyTest, PictureOfBothTabsInBothThemes) {
         EXPECT_EQ(keys.At(content.left + 240 + 200, content.top + 25 + 2 * 23 + 12), colours->GetColor(94));
         // The help page's own white background on the second tab.
         EXPECT_EQ(help.At(content.right - 30, content.bottom - 30), RGB(0xFF, 0xFF, 0xFF));
+    }
+}
+
+// The hour's period reads in the list and on the help page as the chart's period box and the tool bar name it
+// ("60 Min", not "1 Hour"), in each language.
+TEST_F(DlgHotKeyTest, TheHourReadsAsTheToolBarNamesIt) {
+    constexpr int kHourRecord = 7;   // "5+ENTER"
+    constexpr int kHourCommand = 6;  // the period box's 60 minutes
+    const struct {
+        int language;
+        const char* page;
+    } cases[] = {{LANG_SIMPLIFIED_CHINESE, "hotkeyhelppage.html"},
+                 {LANG_TRADITIONAL_CHINESE, "hotkeyhelppage_tr.html"},
+                 {LANG_ENGLISH, "hotkeyhelppage_en.html"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
+        const CString name = HotKeyNameForId(kHourRecord);
+        EXPECT_EQ(name, CTitleWnd::PeriodCaption(kHourCommand)) << CStringToUtf8(name);
+        const std::string html = ReadFile(std::string("htmlpage/") + c.page);
+        const std::string key = "<td class=\"key\">5+ENTER</td><td>";
+        const std::size_t row = html.find(key);
+        ASSERT_NE(row, std::string::npos);
+        const std::size_t at = row + key.size();
+        const std::string cell = html.substr(at, html.find("</td>", at) - at);
+        EXPECT_EQ(cell.rfind("60", 0), 0u) << "the help page names the hour " << cell;
     }
 }
