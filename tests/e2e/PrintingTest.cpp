@@ -1,16 +1,20 @@
-// Printing on a machine without a printer, as a trader meets it with the X server's own keyboard and pointer
+// Printing. The preview's page keeps every chart's current-price tag legible in both skins. And on a machine
+// without a printer, as a trader meets it with the X server's own keyboard and pointer
 // (xdotool, on an X server of the test's own) against a tessera-server of the test's own: Ctrl+P shows one "no
 // printer" box, which Enter, Esc and Space each answer; the print preview's own Print button says the same and
 // writes no file.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "charts/host/KLineView.h"
+#include "charts/kline/KLineWnd.h"
+#include "core/Config.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "platform/PrintPreview.h"
@@ -19,7 +23,9 @@
 #include "platform/Encoding.h"
 #include "platform/WinApp.h"
 #include "support/DemoLogin.h"
+#include "support/Contrast.h"
 #include "support/Pump.h"
+#include "support/Snapshot.h"
 #include "support/XDisplay.h"
 #include "ui/skin/DlgMessage.h"
 
@@ -94,7 +100,76 @@ bool PdfsIn(const std::filesystem::path& folder) {
 
 class PrintingOnX : public DemoLoginFixture {};
 
+// The charts' current-price tags (boxes of the scheme's tag fill at the right of each chart's price axis) read on the
+// printed page of the preview in the skin: every tag's figures stand out from its box at 4.5:1 or more.
+class PrintedTags : public DemoLoginFixture {
+protected:
+    void ExpectLegibleTags(int theme) {
+        LogInInTheme(theme);
+        if (HasFatalFailure())
+            return;
+        CMainView* view = m_frame->GetMainView();
+        std::vector<CKLineView*> charts = ChartViews(m_frame);
+        ASSERT_FALSE(charts.empty());
+        ASSERT_TRUE(PumpUntil([&] { return charts.front()->m_kline.m_bData && charts.front()->m_kline.m_bars.nVisible > 0; },
+                              20000));
+        PumpFor(1500);
+        const std::string skin = theme ? "light" : "dark";
+        const Picture screen = Capture(view->m_hWnd, "printed-tags-view-" + skin);
+        const COLORREF fill = CConfig::GetInstance()->m_clrScheme[kTagFillEntry] & 0xFFFFFF;
+        std::vector<CRect> tags;
+        for (CKLineView* chart : charts) {
+            if (chart->GetChartKind() != 0)
+                continue;
+            CRect rc;
+            chart->GetWindowRect(&rc);
+            view->ScreenToClient(&rc);
+            // The tag's box: the fill's pixels in the axis strip at the chart's right.
+            CRect box(rc.right, rc.bottom, rc.right - 120, rc.top);
+            for (int y = rc.top; y < rc.bottom; ++y)
+                for (int x = rc.right - 120; x < rc.right; ++x)
+                    if (screen.At(x, y) == fill) {
+                        box.left = std::min<LONG>(box.left, x);
+                        box.right = std::max<LONG>(box.right, x + 1);
+                        box.top = std::min<LONG>(box.top, y);
+                        box.bottom = std::max<LONG>(box.bottom, y + 1);
+                    }
+            if (box.Width() > 8 && box.Height() > 6 && box.Height() < 40)
+                tags.push_back(box);
+        }
+        ASSERT_FALSE(tags.empty()) << "no price tag found";
+
+        ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kPreviewCommand));
+        const CPrintPreviewWnd& preview = view->GetPrintPreview();
+        ASSERT_TRUE(PumpUntil([&] { return preview.m_hWnd != nullptr; }, 5000)) << "no preview";
+        const CBitmap* page = preview.GetPage(0);
+        ASSERT_NE(page, nullptr);
+        Picture printed;
+        printed.width = page->GetWidth();
+        printed.height = page->GetHeight();
+        printed.pixels.assign(page->GetBits(),
+                              page->GetBits() + static_cast<std::size_t>(printed.width) * printed.height);
+        SaveSnapshot("printed-tags-page-" + skin, printed.width, printed.height, printed.pixels.data(),
+                     printed.width * 4);
+        for (const CRect& tag : tags) {
+            EXPECT_GE(Contrast::OfText(screen, tag), Contrast::kFigure) << skin << ": the tag reads faint on screen";
+            EXPECT_GE(Contrast::OfText(printed, tag), Contrast::kFigure)
+                << skin << ": the tag at " << tag.left << "," << tag.top << " prints faint";
+        }
+        ::SendMessage(preview.m_hWnd, WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+    }
+    static constexpr int kTagFillEntry = 20;
+};
+
 } // namespace
+
+TEST_F(PrintedTags, ReadInTheDarkSkin) {
+    ExpectLegibleTags(0);
+}
+
+TEST_F(PrintedTags, ReadInTheLightSkin) {
+    ExpectLegibleTags(1);
+}
 
 TEST_F(PrintingOnX, WithoutAPrinterEveryWayToPrintSaysSoOnce) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(120000);
