@@ -169,4 +169,42 @@ TEST_F(PushedMessage, ListedOnTheRealTimePageOpensItsDetailAndTheCentreClosesByE
     EXPECT_EQ(Panes(), before) << "the close box changed the main window's windows";
 }
 
+// A message pushed while the centre is open shows in its list at once, and its detail with it, with no notice
+// over it and no reopening.
+TEST_F(PushedMessage, PushedWhileTheCentreIsOpenItIsListedAtOnce) {
+    LogInAndWaitForDictionary();
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    CDlgIndent* pane = controller->m_pDlgIndent;
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return controller->GetChannelState(1) == CBullionTraderDlg::CHANNEL_LOGGED_IN; },
+                          30000))
+        << "the message session did not log in";
+    Push("先到的消息");
+    ASSERT_TRUE(PumpUntil([&] { return pane->m_gridRealInfo.GetRowCount() >= 2; }, 10000));
+    ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_REALINFO].CenterPoint());
+    ASSERT_EQ(CStringToUtf8(pane->m_gridRealInfo.GetItemText(1, 2)), "先到的消息");
+    CWebPageDlg1* centre = g_pWebPageDlg1;
+    ASSERT_NE(centre, nullptr);
+    ClickRow(pane, 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectDetailOf(centre, "先到的消息")) << ReadFile("webdlg/right.html");
+    const auto listed = [&](const std::string& title) {
+        for (const WebMsgItem& item : centre->m_myMessages.records)
+            if (item.title == title)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(listed("先到的消息"));
+    ASSERT_FALSE(listed("开着时推送的消息"));
+
+    Push("开着时推送的消息");
+    EXPECT_TRUE(PumpUntil([&] { return listed("开着时推送的消息"); }, 20000)) << "the open centre did not list it";
+    EXPECT_TRUE(centre->IsWindowVisible());
+    ASSERT_NO_FATAL_FAILURE(ExpectDetailOf(centre, "开着时推送的消息"));
+    EXPECT_NE(CStringToUtf8(centre->GetElementHtml(u"content-i3")).find("开着时推送的消息"), std::string::npos)
+        << "the list on the page does not show it";
+    EXPECT_EQ(dynamic_cast<CNewPopDlg*>(CWnd::GetActiveWindow()), nullptr) << "a notice came over the open centre";
+    Capture(centre->m_hWnd, "pushed-message-centre-open-push");
+}
+
 } // namespace
