@@ -33,6 +33,22 @@ TEST(FullScreenHintWords, OneWholeSentenceInEachLanguage) {
         hint.script = [&](Scripted<CFullScreenTishi>& dlg) {
             CClientDC dc(&dlg);
             CFont* old = dlg.GetFont() ? dc.SelectObject(dlg.GetFont()) : nullptr;
+            // The three parts of the sentence follow one another a space apart, not spread over the line.
+            const int space = static_cast<int>(dc.GetTextExtent(CString(u" ")).cx);
+            int end = -1;
+            for (const int id : {2052, 1063, 2053}) {
+                CWnd* control = dlg.GetDlgItem(id);
+                ASSERT_NE(control, nullptr);
+                CString text;
+                control->GetWindowText(text);
+                CRect place;
+                control->GetWindowRect(&place);
+                dlg.ScreenToClient(&place);
+                if (end >= 0) {
+                    EXPECT_EQ(place.left, end + space) << CStringToUtf8(text);
+                }
+                end = place.left + static_cast<int>(dc.GetTextExtent(text).cx);
+            }
             for (const int id : {2052, 1063, 2053, 1086}) {
                 CWnd* control = dlg.GetDlgItem(id);
                 ASSERT_NE(control, nullptr);
