@@ -29,6 +29,7 @@
 #include "support/XDisplay.h"
 #include "ui/skin/DlgMessage.h"
 
+namespace printing {
 namespace {
 
 using namespace demo_login;
@@ -220,3 +221,5 @@ TEST_F(PrintingOnX, WithoutAPrinterEveryWayToPrintSaysSoOnce) {
     ::SendMessage(preview.m_hWnd, WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
     EXPECT_TRUE(PumpUntil([&] { return preview.m_hWnd == nullptr; }, 3000));
 }
+
+} // namespace printing

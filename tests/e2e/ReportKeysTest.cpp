@@ -18,6 +18,7 @@
 #include "trading/TradeModule.h"
 #include "web/DlgReportHtml.h"
 
+namespace report_keys {
 namespace {
 
 using namespace demo_login;
@@ -80,3 +81,5 @@ TEST_F(ReportKeysOnX, F9OpensTheNewsAndF3TheReportWhichItsCloseBoxCloses) {
     EXPECT_TRUE(PumpUntil([&] { return !report->IsWindowVisible(); }, 3000)) << "the close box did not close it";
     desk::SetShellOpener(previous);
 }
+
+} // namespace report_keys

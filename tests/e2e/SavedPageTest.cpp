@@ -22,6 +22,7 @@
 #include "support/Pump.h"
 #include "support/XDisplay.h"
 
+namespace saved_page {
 namespace {
 
 using namespace demo_login;
@@ -213,3 +214,5 @@ TEST_F(SavedPageOnX, APageSavedFromTheMenuComesBackAsSaved) {
     }
     Capture(m_frame->m_hWnd, "saved-page-again");
 }
+
+} // namespace saved_page
