@@ -9,6 +9,7 @@
 #include "PrefsTestSupport.h"
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
+#include "support/Contrast.h"
 #include "support/PlainBoxCloser.h"
 #include "charts/host/TitleWnd.h"
 #include "core/ColorManager.h"
@@ -416,8 +417,12 @@ TEST_F(DlgHotKeyTest, PictureOfBothTabsInBothThemes) {
         }
         // The grid on the first tab: a row's background right of its key text.
         EXPECT_EQ(keys.At(content.left + 240 + 200, content.top + 25 + 2 * 23 + 12), colours->GetColor(94));
-        // The help page's own white background on the second tab.
-        EXPECT_EQ(help.At(content.right - 30, content.bottom - 30), RGB(0xFF, 0xFF, 0xFF));
+        // The help page's ground on the second tab: white in the light skin, the dark skin's ground in the dark one,
+        // its words legible on it.
+        const COLORREF page = help.At(content.right - 30, content.bottom - 30);
+        EXPECT_EQ(page, theme ? RGB(0xFF, 0xFF, 0xFF) : RGB(0x1A, 0x1A, 0x1A));
+        const CRect words(content.left + 10, content.top + 10, content.left + 200, content.top + 40);
+        EXPECT_GE(Contrast::OfText(help, words), Contrast::kText) << "the help page's heading";
     }
 }
 
