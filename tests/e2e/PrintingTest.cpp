@@ -143,15 +143,8 @@ protected:
         ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kPreviewCommand));
         const CPrintPreviewWnd& preview = view->GetPrintPreview();
         ASSERT_TRUE(PumpUntil([&] { return preview.m_hWnd != nullptr; }, 5000)) << "no preview";
-        const CBitmap* page = preview.GetPage(0);
-        ASSERT_NE(page, nullptr);
-        Picture printed;
-        printed.width = page->GetWidth();
-        printed.height = page->GetHeight();
-        printed.pixels.assign(page->GetBits(),
-                              page->GetBits() + static_cast<std::size_t>(printed.width) * printed.height);
-        SaveSnapshot("printed-tags-page-" + skin, printed.width, printed.height, printed.pixels.data(),
-                     printed.width * 4);
+        const Picture printed = PreviewPage(preview, "printed-tags-page-" + skin);
+        ASSERT_GT(printed.width, 0);
         for (const CRect& tag : tags) {
             EXPECT_GE(Contrast::OfText(screen, tag), Contrast::kFigure) << skin << ": the tag reads faint on screen";
             EXPECT_GE(Contrast::OfText(printed, tag), Contrast::kFigure)
@@ -182,13 +175,11 @@ TEST_F(PrintingOnX, WithoutAPrinterEveryWayToPrintSaysSoOnce) {
         GTEST_SKIP() << "this machine has a printer";
     std::vector<CKLineView*> charts = ChartViews(m_frame);
     ASSERT_FALSE(charts.empty());
-    CRect chart;
-    charts.front()->GetWindowRect(&chart);
 
     // Ctrl+P, answered by each key a trader would use: one box, gone after the one key.
     for (const char* key : {"Return", "Escape", "space"}) {
         SCOPED_TRACE(key);
-        ASSERT_TRUE(xdisplay::ClickWithThePointer(CPoint(chart.CenterPoint().x, chart.top + chart.Height() / 3)));
+        ClickIntoChart(charts.front());
         PumpFor(200);
         BoxAnswer answer(key);
         ASSERT_TRUE(xdisplay::Xdotool("key ctrl+p"));

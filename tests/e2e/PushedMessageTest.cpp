@@ -44,6 +44,22 @@ protected:
                                   std::filesystem::copy_options::recursive);
     }
 
+    // Logs in and waits for the message session; the trade-list pane whose real-time page lists the pushes (null,
+    // with a failure, when either did not come).
+    CDlgIndent* LogInWithTheMessageSession() {
+        LogInAndWaitForDictionary();
+        CBullionTraderDlg* controller = GetBullionTraderDlg();
+        if (HasFatalFailure() || !controller || !controller->m_pDlgIndent) {
+            ADD_FAILURE() << "no trade-list pane";
+            return nullptr;
+        }
+        if (!PumpUntil([&] { return controller->GetChannelState(1) == CBullionTraderDlg::CHANNEL_LOGGED_IN; }, 30000)) {
+            ADD_FAILURE() << "the message session did not log in";
+            return nullptr;
+        }
+        return controller->m_pDlgIndent;
+    }
+
     // Pushes a private message of the demo account to its message session.
     void Push(const std::string& title) {
         Json::Value push(Json::objectValue);
@@ -101,14 +117,8 @@ protected:
 };
 
 TEST_F(PushedMessage, ListedOnTheRealTimePageOpensItsDetailAndTheCentreClosesByEscAndItsCloseBox) {
-    LogInAndWaitForDictionary();
-    CBullionTraderDlg* controller = GetBullionTraderDlg();
-    ASSERT_NE(controller, nullptr);
-    CDlgIndent* pane = controller->m_pDlgIndent;
+    CDlgIndent* pane = LogInWithTheMessageSession();
     ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return controller->GetChannelState(1) == CBullionTraderDlg::CHANNEL_LOGGED_IN; },
-                          30000))
-        << "the message session did not log in";
 
     // Two messages, in order: the newer on top, each with its time and its title.
     Push("第一条推送消息");
@@ -172,14 +182,8 @@ TEST_F(PushedMessage, ListedOnTheRealTimePageOpensItsDetailAndTheCentreClosesByE
 // A message pushed while the centre is open shows in its list at once, and its detail with it, with no notice
 // over it and no reopening.
 TEST_F(PushedMessage, PushedWhileTheCentreIsOpenItIsListedAtOnce) {
-    LogInAndWaitForDictionary();
-    CBullionTraderDlg* controller = GetBullionTraderDlg();
-    ASSERT_NE(controller, nullptr);
-    CDlgIndent* pane = controller->m_pDlgIndent;
+    CDlgIndent* pane = LogInWithTheMessageSession();
     ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return controller->GetChannelState(1) == CBullionTraderDlg::CHANNEL_LOGGED_IN; },
-                          30000))
-        << "the message session did not log in";
     Push("先到的消息");
     ASSERT_TRUE(PumpUntil([&] { return pane->m_gridRealInfo.GetRowCount() >= 2; }, 10000));
     ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_REALINFO].CenterPoint());

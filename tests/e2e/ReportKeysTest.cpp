@@ -34,9 +34,7 @@ protected:
     void ClickIntoTheChart() {
         std::vector<CKLineView*> charts = ChartViews(m_frame);
         ASSERT_FALSE(charts.empty());
-        CRect rc;
-        charts.front()->GetWindowRect(&rc);
-        ASSERT_TRUE(xdisplay::ClickWithThePointer(CPoint(rc.CenterPoint().x, rc.top + rc.Height() / 3)));
+        ClickIntoChart(charts.front());
         PumpFor(200);
     }
 };

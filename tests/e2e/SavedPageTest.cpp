@@ -100,23 +100,6 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
 
 class SavedPageOnX : public DemoLoginFixture {
 protected:
-    void ClickToolBarButton(UINT command) {
-        CQDToolBar* bar = CQDToolBar::GetInstance();
-        ASSERT_NE(bar, nullptr);
-        const std::vector<UINT>& ids = bar->GetIds();
-        const auto at = std::find(ids.begin(), ids.end(), command);
-        ASSERT_NE(at, ids.end()) << command;
-        CRect rc;
-        bar->GetItemRect(static_cast<int>(at - ids.begin()), &rc);
-        ASSERT_FALSE(rc.IsRectEmpty()) << "the button " << command << " is not shown";
-        bar->ClientToScreen(&rc);
-        ASSERT_TRUE(xdisplay::ClickWithThePointer(rc.CenterPoint()));
-    }
-    void ClickIntoChart(CKLineView* chart) {
-        CRect rc;
-        chart->GetWindowRect(&rc);
-        ASSERT_TRUE(xdisplay::ClickWithThePointer(CPoint(rc.CenterPoint().x, rc.top + rc.Height() / 3)));
-    }
     // The chart takes a period from the tool bar after a click into it, as a trader picks one.
     void PickPeriod(CKLineView* chart, UINT button, int period) {
         ClickIntoChart(chart);

@@ -26,6 +26,14 @@ HotKeyRecord* NewRecord(int id, const char16_t* name, const char16_t* key) {
     return record;
 }
 
+// Each interface language and its help page.
+constexpr struct {
+    int language;
+    const char* page;
+} kHelpPages[] = {{LANG_SIMPLIFIED_CHINESE, "hotkeyhelppage.html"},
+                  {LANG_TRADITIONAL_CHINESE, "hotkeyhelppage_tr.html"},
+                  {LANG_ENGLISH, "hotkeyhelppage_en.html"}};
+
 std::string KeyOf(const HotKeyRecord* record) {
     return CStringToUtf8(CString(record->szKey));
 }
@@ -322,13 +330,7 @@ TEST_F(DlgHotKeyTest, NamesShowWholeAndTheHelpPageAgreesOnF2) {
     for (HotKeyRecord* record : list)
         delete record;
     list = {NewRecord(33, u"", u"F7"), NewRecord(45, u"", u"F2")};
-    const struct {
-        int language;
-        const char* page;
-    } cases[] = {{LANG_SIMPLIFIED_CHINESE, "hotkeyhelppage.html"},
-                 {LANG_TRADITIONAL_CHINESE, "hotkeyhelppage_tr.html"},
-                 {LANG_ENGLISH, "hotkeyhelppage_en.html"}};
-    for (const auto& c : cases) {
+    for (const auto& c : kHelpPages) {
         SCOPED_TRACE(c.language);
         ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
         for (HotKeyRecord* record : list) // as the configuration names its records in the language
@@ -431,13 +433,7 @@ TEST_F(DlgHotKeyTest, PictureOfBothTabsInBothThemes) {
 TEST_F(DlgHotKeyTest, TheHourReadsAsTheToolBarNamesIt) {
     constexpr int kHourRecord = 7;   // "5+ENTER"
     constexpr int kHourCommand = 6;  // the period box's 60 minutes
-    const struct {
-        int language;
-        const char* page;
-    } cases[] = {{LANG_SIMPLIFIED_CHINESE, "hotkeyhelppage.html"},
-                 {LANG_TRADITIONAL_CHINESE, "hotkeyhelppage_tr.html"},
-                 {LANG_ENGLISH, "hotkeyhelppage_en.html"}};
-    for (const auto& c : cases) {
+    for (const auto& c : kHelpPages) {
         SCOPED_TRACE(c.language);
         ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
         const CString name = HotKeyNameForId(kHourRecord);
