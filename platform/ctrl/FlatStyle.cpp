@@ -43,9 +43,9 @@ public:
                 if (option->state & State_NoChange)
                     painter->drawLine(QPointF(in.left(), in.center().y()), QPointF(in.right(), in.center().y()));
                 else
-                    painter->drawPolyline(QPolygonF({QPointF(in.left(), in.center().y()),
-                                                      QPointF(in.left() + in.width() * 0.4, in.bottom()),
-                                                      QPointF(in.right(), in.top())}));
+                    painter->drawPolyline(
+                        QPolygonF({QPointF(in.left(), in.center().y()),
+                                   QPointF(in.left() + in.width() * 0.4, in.bottom()), QPointF(in.right(), in.top())}));
             }
             painter->restore();
             return;

@@ -29,7 +29,8 @@ constexpr UINT kQuestionPicture = 695;
 constexpr int kColourBackground = 48;
 constexpr int kColourButtonText = 89; // also the texts of the statics
 constexpr COLORREF kKeyColour = 0x0000FF;
-constexpr ControlText kTexts[] = {{IDC_PRESS, 4999}, {IDC_REST, 5001}, {IDC_ALWAYS_SHOW, 5002}, {IDOK, 4649}, {IDCANCEL, 2062}};
+constexpr ControlText kTexts[] = {
+    {IDC_PRESS, 4999}, {IDC_REST, 5001}, {IDC_ALWAYS_SHOW, 5002}, {IDOK, 4649}, {IDCANCEL, 2062}};
 
 } // namespace
 

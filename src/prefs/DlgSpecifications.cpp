@@ -196,8 +196,8 @@ int CDlgSpecifications::AddSpecRow(const CString& strLabel, const CString& strVa
         return row;
     m_grid.SetItemText(row, 1, strValue);
     m_grid.SetRowHeight(row, kRowHeight);
-    m_grid.SetItemSelectedBkColour(row, -1, IsDarkSkin() ? CColorManager::GetInstance()->GetColor(kEntrySelectedBack)
-                                                         : kRowSelectedBack);
+    m_grid.SetItemSelectedBkColour(
+        row, -1, IsDarkSkin() ? CColorManager::GetInstance()->GetColor(kEntrySelectedBack) : kRowSelectedBack);
     m_grid.SetItemNote(row, 1, TRUE, strValue, kNoteDelay);
     return row;
 }

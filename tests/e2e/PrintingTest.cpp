@@ -15,15 +15,15 @@
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
-#include "platform/PrintPreview.h"
-#include "core/LangPublic.h"
 #include "platform/Desktop.h"
 #include "platform/Encoding.h"
+#include "platform/PrintPreview.h"
 #include "platform/WinApp.h"
-#include "support/DemoLogin.h"
 #include "support/Contrast.h"
+#include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "support/XDisplay.h"
@@ -112,8 +112,8 @@ protected:
         CMainView* view = m_frame->GetMainView();
         std::vector<CKLineView*> charts = ChartViews(m_frame);
         ASSERT_FALSE(charts.empty());
-        ASSERT_TRUE(PumpUntil([&] { return charts.front()->m_kline.m_bData && charts.front()->m_kline.m_bars.nVisible > 0; },
-                              20000));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return charts.front()->m_kline.m_bData && charts.front()->m_kline.m_bars.nVisible > 0; }, 20000));
         PumpFor(1500);
         const std::string skin = theme ? "light" : "dark";
         const Picture screen = Capture(view->m_hWnd, "printed-tags-view-" + skin);

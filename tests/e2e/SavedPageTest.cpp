@@ -160,8 +160,8 @@ TEST_F(SavedPageOnX, APageSavedFromTheMenuComesBackAsSaved) {
     {
         SavePageAnswer answer;
         ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kSavePageCommand));
-        ASSERT_TRUE(PumpUntil([&] { return answer.answered > 0 && !dynamic_cast<CPageManage*>(CWnd::GetActiveWindow()); },
-                              10000));
+        ASSERT_TRUE(PumpUntil(
+            [&] { return answer.answered > 0 && !dynamic_cast<CPageManage*>(CWnd::GetActiveWindow()); }, 10000));
     }
     int page = -1;
     for (std::size_t i = 0; i < view->GetPageList().size(); ++i)

@@ -49,8 +49,8 @@ TEST_F(SmallWindow, BothChartsOfferTheirOverflowWhereTheirButtonsDoNotFit) {
         EXPECT_GE(more.left, bar.left);
         EXPECT_LE(more.right, bar.right) << "the overflow button lies outside its chart";
         // Every drop-down shown is whole, left of the overflow button.
-        for (TitleButton* b : {&title.m_product, &title.m_period, &title.m_style, &title.m_indicators,
-                               &title.m_priceLines}) {
+        for (TitleButton* b :
+             {&title.m_product, &title.m_period, &title.m_style, &title.m_indicators, &title.m_priceLines}) {
             if (!b->button.IsWindowVisible())
                 continue;
             CRect rc;

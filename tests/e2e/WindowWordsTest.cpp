@@ -737,8 +737,7 @@ protected:
             }
 
             // The printed page: each word against its row.
-            const Picture printed =
-                PreviewPage(preview, "words-" + std::string(languageName) + "-print-page-" + skin);
+            const Picture printed = PreviewPage(preview, "words-" + std::string(languageName) + "-print-page-" + skin);
             ASSERT_GT(printed.width, 0);
             std::set<std::string> faint;
             int read = 0;

@@ -6,9 +6,9 @@
 
 #include "QuestionBoxTestSupport.h"
 #include "core/ColorManager.h"
+#include "frame/QuestionButtons.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "support/ScriptedDialog.h"
-#include "frame/QuestionButtons.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ TEST(FullScreenHint, PictureInBothThemes) {
             EXPECT_GT(ticked, 20) << "no tick box to be seen";
             dlg.CheckDlgButton(1086, BST_UNCHECKED);
             PumpFor(30);
-            const ClientPicture unticked(dlg, theme == 1 ? "fullscreen_hint_light_unticked" : "fullscreen_hint_dark_unticked");
+            const ClientPicture unticked(dlg, theme == 1 ? "fullscreen_hint_light_unticked"
+                                                         : "fullscreen_hint_dark_unticked");
             EXPECT_GT(boxInk(unticked), 8) << "the box went with the tick";
             EXPECT_GT(ticked - boxInk(unticked), 8) << "ticked and unticked look the same";
             EXPECT_TRUE(dlg.m_btnOk.GetStyle() & WS_VISIBLE);

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "PrefsTestSupport.h"
+#include "charts/host/TitleWnd.h"
+#include "core/ColorManager.h"
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
 #include "support/Contrast.h"
 #include "support/PlainBoxCloser.h"
-#include "charts/host/TitleWnd.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -431,8 +431,8 @@ TEST_F(DlgHotKeyTest, PictureOfBothTabsInBothThemes) {
 // The hour's period reads in the list and on the help page as the chart's period box and the tool bar name it
 // ("60 Min", not "1 Hour"), in each language.
 TEST_F(DlgHotKeyTest, TheHourReadsAsTheToolBarNamesIt) {
-    constexpr int kHourRecord = 7;   // "5+ENTER"
-    constexpr int kHourCommand = 6;  // the period box's 60 minutes
+    constexpr int kHourRecord = 7;  // "5+ENTER"
+    constexpr int kHourCommand = 6; // the period box's 60 minutes
     for (const auto& c : kHelpPages) {
         SCOPED_TRACE(c.language);
         ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));

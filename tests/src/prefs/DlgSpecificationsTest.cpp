@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "PrefsTestSupport.h"
+#include "core/ColorManager.h"
 #include "core/UserUsageHabit.h"
+#include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "src/trading/TradeTestSupport.h"
 #include "support/Contrast.h"
-#include "trading/ContractSpec.h"
-#include "core/ColorManager.h"
-#include "marketdata/ServerClock.h"
 #include "support/Pump.h"
+#include "trading/ContractSpec.h"
 #include "ui/grid/GridPublic.h"
 
 namespace {

@@ -48,7 +48,8 @@ protected:
         CTextRes::GetInstance()->SetLangType(0);
         g_opened.clear();
         m_previousOpener = desk::SetShellOpener(&RecordOpen);
-        RegisterResourceImages(); // the close box's pictures, as the program's start and its session controller load them
+        RegisterResourceImages(); // the close box's pictures, as the program's start and its session controller load
+                                  // them
         InitSkinGdiObjects();
         ASSERT_TRUE(dlg.Create(CDlgReportHtml::IDD, nullptr));
     }

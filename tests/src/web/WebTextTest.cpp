@@ -101,7 +101,8 @@ TEST_F(WebTextTest, AWebLinkWithoutABrowserTellsTheUser) {
         BoxLooker looker("web-link-not-opened");
         EXPECT_FALSE(OpenWebLink(nullptr, u"http://127.0.0.1:9/web/demo/newsinstant?lang=zh_CN"));
         ASSERT_EQ(looker.texts.size(), 1u) << "no box came";
-        EXPECT_NE(CStringToUtf8(looker.texts.front()).find("http://127.0.0.1:9/web/demo/newsinstant"), std::string::npos);
+        EXPECT_NE(CStringToUtf8(looker.texts.front()).find("http://127.0.0.1:9/web/demo/newsinstant"),
+                  std::string::npos);
     }
     BoxLooker none("web-link-other-scheme");
     EXPECT_FALSE(OpenWebLink(nullptr, u"ftp://127.0.0.1/file"));
