@@ -117,6 +117,8 @@ BOOL CPrintPreviewWnd::Create(CPrintClient* pClient, const CString& strDocName, 
 }
 
 BOOL CPrintPreviewWnd::Print() {
+    if (m_pClient && !m_pClient->OnPreparePrinting())
+        return FALSE;
     const BOOL ok = m_pClient && PrintClientPages(m_pClient, m_strDocName);
     Close();
     return ok;

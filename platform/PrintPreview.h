@@ -33,6 +33,9 @@ public:
     virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
     // The preview window was closed.
     virtual void OnEndPrintPreview() {}
+    // Whether a printing run may start: FALSE stops it before anything is printed (the client has told the user
+    // why, a missing printer for one). The preview's Print asks it first.
+    virtual BOOL OnPreparePrinting() { return TRUE; }
 };
 
 // Runs the client's pages through pDC as a printing run (null: a printer DC of its own). FALSE when nothing was
@@ -52,7 +55,7 @@ public:
     // window. FALSE, without a window, when a preview is already open or no page could be drawn.
     BOOL Create(CPrintClient* pClient, const CString& strDocName, CWnd* pOwner);
     // The same pages on the printer (a new printing run of the client), then the preview ends. FALSE when the
-    // printing failed.
+    // printing failed; when the client refuses the run (OnPreparePrinting) nothing is printed and the preview stays.
     BOOL Print();
     // Ends the preview: the window goes and the client hears OnEndPrintPreview once.
     void Close();

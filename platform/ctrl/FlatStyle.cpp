@@ -3,7 +3,9 @@
 // them show focus their own way.
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
+#include <QPolygonF>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -23,6 +25,31 @@ public:
                        const QWidget* widget) const override {
         if (element == PE_FrameFocusRect)
             return;
+        // The toolkit shades its tick box from the ground the program gives, where neither box nor tick showed (on
+        // the skins' grounds, dark or light): the box and the tick are drawn in the text's colour.
+        if (element == PE_IndicatorCheckBox && option) {
+            const QColor ink = option->palette.color(QPalette::WindowText);
+            const QRect box = option->rect.adjusted(0, 0, -1, -1);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            painter->fillRect(option->rect, option->palette.base());
+            painter->setPen(QPen(ink, 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(box);
+            if (option->state & (State_On | State_NoChange)) {
+                const QRectF in = QRectF(box).adjusted(3, 3, -3, -3);
+                painter->setRenderHint(QPainter::Antialiasing, true);
+                painter->setPen(QPen(ink, 2));
+                if (option->state & State_NoChange)
+                    painter->drawLine(QPointF(in.left(), in.center().y()), QPointF(in.right(), in.center().y()));
+                else
+                    painter->drawPolyline(
+                        QPolygonF({QPointF(in.left(), in.center().y()),
+                                   QPointF(in.left() + in.width() * 0.4, in.bottom()), QPointF(in.right(), in.top())}));
+            }
+            painter->restore();
+            return;
+        }
         if (option && (option->state & State_HasFocus)) {
             // The same frame as without the focus: copy the option by its real type, minus the focus bit.
             if (auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option)) {

@@ -264,7 +264,7 @@ void DispatchHotKey(UINT id) {
     switch (id) {
     case 30:
         if (const HWND hWnd = ActiveBusinessWnd())
-            PostMessage(hWnd, WM_KEYDOWN, VK_RETURN, 1);
+            PostMessage(hWnd, WM_KEYDOWN, VK_RETURN, kPassedOnKeyLParam);
         break;
     case 33:
         if (const HWND hWnd = ActiveBusinessWnd())
@@ -345,10 +345,10 @@ BOOL PreTranslateHotKey(MSG* pMsg) {
         DispatchHotKey(static_cast<UINT>(id));
     } else {
         gridEditing = t.isGridInPlaceEditor && t.isGridInPlaceEditor(pMsg->hwnd);
-        const bool ownKey = vk == VK_ESCAPE || pMsg->lParam == 1 ||
+        const bool ownKey = vk == VK_ESCAPE || pMsg->lParam == kPassedOnKeyLParam ||
                             ((vk == VK_UP || vk == VK_DOWN) && t.isGridWindow && t.isGridWindow(pMsg->hwnd));
         if (!ownKey && !gridEditing)
-            PostMessage(business, WM_KEYDOWN, vk, 1);
+            PostMessage(business, WM_KEYDOWN, vk, kPassedOnKeyLParam);
     }
     if (vk == VK_F10)
         return TRUE;

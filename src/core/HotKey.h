@@ -33,6 +33,9 @@ HotKeyRecord ReadHotKeyRecord(const unsigned char* in);
 // The key text of the chord being pressed now: modifiers "CTRL", "SHIFT", "ALT" and the key word joined by "+".
 CString GetKeyName(UINT vk, LPARAM lParam);
 
+// The lParam of a key the hot keys pass on to the business window (a typed key always carries its scan code).
+constexpr LPARAM kPassedOnKeyLParam = 1;
+
 // Business-window types the dispatch tells apart.
 constexpr int BUSINESS_WND_REPORT = 1;
 constexpr int BUSINESS_WND_KLINE = 2;

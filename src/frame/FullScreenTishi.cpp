@@ -1,5 +1,6 @@
 #include "frame/FullScreenTishi.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Config.h"
@@ -14,7 +15,9 @@ namespace {
 
 constexpr char16_t kBlobName[] = u"fullscreen";
 constexpr int kHotKeyFunction = 40;
+constexpr int IDC_PRESS = 2052;
 constexpr int IDC_KEY = 1063;
+constexpr int IDC_REST = 2053;
 constexpr int IDC_ALWAYS_SHOW = 1086;
 constexpr UINT kTextCaption = 4744;
 struct ControlText {
@@ -26,7 +29,8 @@ constexpr UINT kQuestionPicture = 695;
 constexpr int kColourBackground = 48;
 constexpr int kColourButtonText = 89; // also the texts of the statics
 constexpr COLORREF kKeyColour = 0x0000FF;
-constexpr ControlText kTexts[] = {{2052, 4999}, {2053, 5001}, {IDC_ALWAYS_SHOW, 5002}, {IDOK, 4649}, {IDCANCEL, 2062}};
+constexpr ControlText kTexts[] = {
+    {IDC_PRESS, 4999}, {IDC_REST, 5001}, {IDC_ALWAYS_SHOW, 5002}, {IDOK, 4649}, {IDCANCEL, 2062}};
 
 } // namespace
 
@@ -55,11 +59,40 @@ BOOL CFullScreenTishi::OnInitDialog() {
     for (const ControlText& t : kTexts)
         SetDlgItemText(t.nID, LoadResText(t.nText));
     SetDlgItemText(IDC_KEY, m_strKey);
+    LayOutSentence();
     CheckDlgButton(IDC_ALWAYS_SHOW, m_bAlwaysShow ? BST_CHECKED : BST_UNCHECKED);
 
     m_picture.SetImage(kQuestionPicture, 1, IMAGEOBJ_HORZ, u"png");
     CreateQuestionButtons(*this, m_btnOk, m_btnCancel, m_fontButton);
     return TRUE;
+}
+
+void CFullScreenTishi::LayOutSentence() {
+    CClientDC dc(this);
+    CFont* old = GetFont() ? dc.SelectObject(GetFont()) : nullptr;
+    const int gap = static_cast<int>(dc.GetTextExtent(CString(u" ")).cx);
+    int x = -1;
+    for (const int id : {IDC_PRESS, IDC_KEY, IDC_REST}) {
+        CWnd* part = GetDlgItem(id);
+        if (!part)
+            continue;
+        CString text;
+        part->GetWindowText(text);
+        CRect rc;
+        part->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        if (x >= 0)
+            rc.OffsetRect(x - rc.left, 0);
+        // The last part keeps the room its place gave it; the others are as wide as their words.
+        if (id != IDC_REST)
+            rc.right = rc.left + static_cast<int>(dc.GetTextExtent(text).cx);
+        else
+            rc.right = std::max<LONG>(rc.right, rc.left + static_cast<int>(dc.GetTextExtent(text).cx));
+        part->MoveWindow(&rc);
+        x = rc.right + gap;
+    }
+    if (old)
+        dc.SelectObject(old);
 }
 
 LRESULT CFullScreenTishi::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -35,6 +35,9 @@ protected:
     void OnPaint() override;
 
 private:
+    // "Press", the key and the rest of the sentence one after the other, a space apart, as one sentence.
+    void LayOutSentence();
+
     CFont m_fontButton;
     CImageObj m_picture;
     CBrush m_brBack; // colour entry 48

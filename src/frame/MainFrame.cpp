@@ -913,6 +913,11 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg) {
         if ((cmd == SC_MAXIMIZE || cmd == SC_MINIMIZE || cmd == SC_RESTORE) && !m_bShownAfterLogin)
             return TRUE;
     }
+    // The hot keys pass a typed key on to the business window as a copy without a scan code (lParam 1); the key
+    // met the accelerators when it was typed, and its copy must not run the command a second time (Ctrl+P's
+    // print box would come twice, the second inside the first's loop).
+    if (pMsg->message == WM_KEYDOWN && pMsg->lParam == kPassedOnKeyLParam)
+        return CFrameWnd::PreTranslateMessage(pMsg);
     return CBarFrameWnd::PreTranslateMessage(pMsg);
 }
 

@@ -269,6 +269,7 @@ public:
     void OnBeginPrinting(CPrinterDC* pDC, CPrintInfo* pInfo) override;
     void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrintPreview() override;
+    BOOL OnPreparePrinting() override;
 
     CString m_strPageName;
     int m_bNewLayout = 0;

@@ -58,13 +58,19 @@ BOOL MakePrintPicture(const CBitmap& source, CBitmap& picture) {
 
 } // namespace
 
+// Printing without a printer says so, as the print set-up does, whichever way it was asked for (the menu, Ctrl+P,
+// the preview's own Print); the preview itself needs none.
+BOOL CMainView::OnPreparePrinting() {
+    if (CString printer; GetDefaultPrinterName(printer))
+        return TRUE;
+    WriteLog(1, u"main view: no printer is installed; nothing was printed");
+    ShowViewMessage(kTextNoPrinter);
+    return FALSE;
+}
+
 void CMainView::OnFilePrint(BOOL bPreview) {
-    // Printing without a printer says so, as the print set-up does; the preview needs none.
-    if (CString printer; !bPreview && !GetDefaultPrinterName(printer)) {
-        WriteLog(1, u"main view: no printer is installed; nothing was printed");
-        ShowViewMessage(kTextNoPrinter);
+    if (!bPreview && !OnPreparePrinting())
         return;
-    }
     EndPrintPreview();
     auto* frame = dynamic_cast<CMainFrame*>(GetParent());
     if (frame && frame->m_bFullScreen)

@@ -1,6 +1,7 @@
 #include "frame/ScreenCapture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/AppDir.h"
 #include "core/ColorManager.h"
@@ -19,6 +20,8 @@ constexpr int kDarkGroundTop = 64; // the dark theme's grounds keep every compon
 // at least this light, so that the figures, printed black, keep 7:1 on it.
 constexpr double kFigureContrast = 4.5;
 constexpr int kInkedGroundShade = 150;
+// A colour's contrast with black is (L + 0.05) / 0.05, L its relative luminance.
+constexpr double kBlackLuminanceOffset = 0.05;
 
 } // namespace
 
@@ -43,7 +46,8 @@ CString CaptureScreenToFile() {
 COLORREF PrintPixel(COLORREF clr, const COLORREF* pScheme, bool bLightTheme) {
     clr &= 0xFFFFFF;
     // The light theme already draws dark ink on light ground, and its ink takes colours that the rule below reads as
-    // the dark theme's grounds (the axis words and the tick line printed white): there every pixel keeps its grey.
+    // the dark theme's grounds (the axis words and the tick line printed white): there every pixel keeps its grey
+    // (below).
     if (!bLightTheme) {
         bool white = false;
         bool black = GetRValue(clr) >= kLightComponent && GetGValue(clr) >= kLightComponent &&
@@ -67,6 +71,10 @@ COLORREF PrintPixel(COLORREF clr, const COLORREF* pScheme, bool bLightTheme) {
             shade = std::max(shade, kInkedGroundShade);
         return RGB(shade, shade, shade);
     }
-    const int grey = (GetRValue(clr) + GetGValue(clr) + GetBValue(clr)) / 3;
+    // The grey of the colour's own luminance: any two colours print at the contrast they have on screen (a plain
+    // average of the components printed a green tag's dark figures on a grey as dark as they, 2:1).
+    const double luminance = ContrastRatio(clr, RGB(0, 0, 0)) * kBlackLuminanceOffset - kBlackLuminanceOffset;
+    const double encoded = luminance <= 0.0031308 ? 12.92 * luminance : 1.055 * std::pow(luminance, 1.0 / 2.4) - 0.055;
+    const int grey = std::clamp(static_cast<int>(std::lround(encoded * 255.0)), 0, 255);
     return RGB(grey, grey, grey);
 }

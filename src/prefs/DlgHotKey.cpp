@@ -119,7 +119,10 @@ BOOL CDlgHotKey::OnInitDialog() {
     m_grid.ShowWindow(SW_SHOW);
 
     if (m_helpView.CreateInPlace(IDC_HELP_PAGE, this)) {
-        m_helpView.Navigate2(GetAppDir() + HelpPage(CLangPublic::GetInstance()->m_nLangType));
+        // The page is ours: in the dark skin it opens at its part "dark", which gives it the skin's colours.
+        const CString page = GetAppDir() + HelpPage(CLangPublic::GetInstance()->m_nLangType);
+        const bool white = CColorManager::GetInstance()->m_nTheme == 1;
+        m_helpView.Navigate2(white ? page : CString(u"file://") + page + u"#dark");
         m_helpView.ShowWindow(SW_HIDE);
     }
 

@@ -66,6 +66,12 @@ constexpr UINT kSplitFormat = 0x8024;
 constexpr int kNoteDelay = 1000;
 constexpr int kEntryStaticText = 89;
 constexpr int kEntryStaticBack = 177;
+// The dark skin's grid: its ground, the rows, their text, lines and the selected row.
+constexpr int kEntryRowBack = 95;
+constexpr int kEntryBodyBack = 97;
+constexpr int kEntryRowText = 98;
+constexpr int kEntryGridLines = 99;
+constexpr int kEntrySelectedBack = 100;
 constexpr int kColumnWidths[] = {105, 216};
 constexpr RECT kGridRect = {5, 40, 345, 550};
 
@@ -77,6 +83,10 @@ constexpr int kCellTextMargin = 8; // the grid's text inset, both sides together
 
 CString Lib(UINT id) {
     return LoadLangText(id);
+}
+
+bool IsDarkSkin() {
+    return CColorManager::GetInstance()->m_nTheme != 1;
 }
 
 // Members of the wrong type read as missing.
@@ -139,7 +149,23 @@ BOOL CDlgSpecifications::OnInitDialog() {
     SetDlgItemText(IDC_NOTE, Lib(kTextNote));
     m_bLevelMargin = CTradeData::GetInstance()->GetAccountGroup().LevelMargin == 1;
     ShowSpecification(std::string(m_strReply));
+    SetTimer(kClockTimer, kClockPeriod, nullptr);
     return TRUE;
+}
+
+void CDlgSpecifications::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != kClockTimer) {
+        CDialog::OnTimer(nIDEvent);
+        return;
+    }
+    if (m_nServerTimeRow < 1 || m_nServerTimeRow >= m_grid.GetRowCount())
+        return;
+    const CString now = FormatServerTime(GetServerTime()).Right(8);
+    if (m_grid.GetItemText(m_nServerTimeRow, 1) == now)
+        return;
+    m_grid.SetItemText(m_nServerTimeRow, 1, now);
+    m_grid.SetItemNote(m_nServerTimeRow, 1, TRUE, now, kNoteDelay);
+    m_grid.RedrawRow(m_nServerTimeRow);
 }
 
 void CDlgSpecifications::DoDataExchange(CDataExchange* pDX) {
@@ -149,6 +175,15 @@ void CDlgSpecifications::DoDataExchange(CDataExchange* pDX) {
 void CDlgSpecifications::InitGrid() {
     m_grid.Create(CRect(0, 0, 0, 0), this, IDC_GRID);
     CGridPublic::GetInstance()->SetupGrid({Lib(kTextTitleName), Lib(kTextTitleValue)}, &m_grid);
+    if (IsDarkSkin()) {
+        const CColorManager* colours = CColorManager::GetInstance();
+        m_grid.m_crGridLineColour = colours->GetColor(kEntryGridLines);
+        m_grid.SetGridBkColor(colours->GetColor(kEntryRowBack));
+        if (CGridDefaultCell* cell = m_grid.GetDefaultCell(FALSE, FALSE)) {
+            cell->SetBackClr(colours->GetColor(kEntryBodyBack));
+            cell->SetTextClr(colours->GetColor(kEntryRowText));
+        }
+    }
     m_grid.MoveWindow(&kGridRect);
     m_grid.ShowWindow(SW_SHOW);
     for (int col = 0; col < 2; ++col)
@@ -161,7 +196,8 @@ int CDlgSpecifications::AddSpecRow(const CString& strLabel, const CString& strVa
         return row;
     m_grid.SetItemText(row, 1, strValue);
     m_grid.SetRowHeight(row, kRowHeight);
-    m_grid.SetItemSelectedBkColour(row, -1, kRowSelectedBack);
+    m_grid.SetItemSelectedBkColour(
+        row, -1, IsDarkSkin() ? CColorManager::GetInstance()->GetColor(kEntrySelectedBack) : kRowSelectedBack);
     m_grid.SetItemNote(row, 1, TRUE, strValue, kNoteDelay);
     return row;
 }
@@ -330,9 +366,11 @@ int CDlgSpecifications::AddMarginTierRows(std::uint32_t nSymbolId, const CString
         }
         const COLORREF text =
             m_grid.GetDefaultCell(FALSE, FALSE) ? m_grid.GetDefaultCell(FALSE, FALSE)->GetTextClr() : RGB(0, 0, 0);
+        const COLORREF tierBack =
+            IsDarkSkin() ? CColorManager::GetInstance()->GetColor(kEntrySelectedBack) : kTierRowBack;
         for (int row : rows) {
-            m_grid.SetItemBkColour(row, 0, kTierRowBack);
-            m_grid.SetItemBkColour(row, 1, kTierRowBack);
+            m_grid.SetItemBkColour(row, 0, tierBack);
+            m_grid.SetItemBkColour(row, 1, tierBack);
             if (CGridCellBase* cell = m_grid.GetCell(row, 1))
                 cell->SetSplitText(u"|", text, text, kSplitFormat, kSplitFormat);
         }
@@ -403,7 +441,7 @@ void CDlgSpecifications::ShowSpecification(const std::string& strReply) {
     }
     if (oldFont)
         dc.SelectObject(oldFont);
-    AddSpecRow(Lib(kTextServerTime), FormatServerTime(GetServerTime()).Right(8), row++);
+    m_nServerTimeRow = AddSpecRow(Lib(kTextServerTime), FormatServerTime(GetServerTime()).Right(8), row++);
     if (JsonBool(root, "showEndTime") && symbolType == 2)
         AddSpecRow(Lib(kTextEndTime), JsonCString(root, "endTime"), row++);
     m_grid.SetRedraw(TRUE);
@@ -444,9 +482,15 @@ BOOL CDlgSpecifications::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult
 }
 
 HBRUSH CDlgSpecifications::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    const CColorManager* colours = CColorManager::GetInstance();
+    // In the dark skin the sheet's face is the grid's ground: no white window around the grid.
+    if (nCtlColor == CTLCOLOR_DLG && IsDarkSkin()) {
+        m_brFace.DeleteObject();
+        m_brFace.CreateSolidBrush(colours->GetColor(kEntryRowBack));
+        return static_cast<HBRUSH>(m_brFace);
+    }
     if (nCtlColor != CTLCOLOR_STATIC || !pDC || !pWnd)
         return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
-    const CColorManager* colours = CColorManager::GetInstance();
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(pWnd->GetDlgCtrlID() == static_cast<int>(IDC_NOTE) ? kNoteText
                                                                          : colours->GetColor(kEntryStaticText));

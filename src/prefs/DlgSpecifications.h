@@ -5,7 +5,8 @@
 // and runs the dialog. A two-column grid lists contract size, currencies, digits, spread, lot range and step,
 // minimum stop distance, margins (flat, or by volume tier when the user's group charges so, with a button that
 // folds the tier table), swaps, the triple-swap day, the trading hours of each weekday, the server time and, for
-// dated products, the end time.
+// dated products, the end time. The server time ticks while the sheet is open; in the dark skin the rows, the
+// tier table and the sheet's face take the theme's grid and panel colours.
 //
 // Bad input: a text that is not JSON leaves the header alone; a member of the wrong type reads as missing; a margin
 // tier with a bound or amount that is not finite is left out with a log line. A debug copy of the text goes to
@@ -34,6 +35,10 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
     void DoDataExchange(CDataExchange* pDX) override;
+    // The server time's row follows the server's clock, a second at a time.
+    void OnTimer(UINT_PTR nIDEvent) override;
+    static constexpr UINT_PTR kClockTimer = 1;
+    static constexpr UINT kClockPeriod = 1000;
 
     void InitGrid();
     void ShowSpecification(const std::string& strReply);
@@ -62,11 +67,13 @@ public:
     BOOL m_bLevelMargin = FALSE;
     CBitmap m_bmpCellButton;
     CStatic m_stcNote;
+    int m_nServerTimeRow = -1; // the server time's row, -1 before the sheet is filled
 
 private:
     // The unit of a margin currency and whether amounts are converted from US dollars.
     static CString MarginUnit(const CString& strCurrency, bool& bConvert);
     CBrush m_brStatic;
+    CBrush m_brFace;
 };
 
 // Orders margin tiers by their lower volume bound.

@@ -119,9 +119,7 @@ void ShowPendingPopup(int nMsgId, const CString&) {
         return;
     g_pWebPageDlg->ShowWindow(SW_HIDE);
     g_pWebPageDlg1->ShowWindow(SW_SHOW);
-    g_pWebPageDlg1->ShowLoadingList();
-    g_pWebPageDlg1->m_bOpenedFromOutside = 1;
-    g_pWebPageDlg1->WebLogin(nMsgId);
+    g_pWebPageDlg1->ReloadAt(nMsgId);
 }
 
 void ShowContractSpecifications(int nCodeId) {

@@ -1,5 +1,6 @@
 #include "web/DlgReportHtml.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -22,6 +23,9 @@
 #include "web/WebText.h"
 
 namespace {
+
+// The frame's top line and the skin's caption bar (painted by the skin's dialog) above the view.
+constexpr int kCaptionBand = IBaseSkinDialog::kCaptionHeight + 1;
 
 constexpr UINT kTextTradeReport = 15003;
 constexpr UINT kTextReport = 33348;
@@ -367,11 +371,9 @@ void CDlgReportHtml::OnClose() {
 void CDlgReportHtml::OnSize(UINT nType, int cx, int cy) {
     IBaseSkinDialog::OnSize(nType, cx, cy);
     m_rcClose = CRect(cx - 20, 3, cx - 5, 18);
+    // The view leaves the skin's caption bar free: its close box is the window's one way to be closed (no desktop
+    // frame is asked for, and the trade report keeps Enter and Esc for its page).
     if (m_htmlView.m_hWnd)
-        m_htmlView.MoveWindow(0, 0, cx, cy);
+        m_htmlView.MoveWindow(0, kCaptionBand, cx, std::max(cy - kCaptionBand, 0));
     Invalidate();
-}
-
-void CDlgReportHtml::OnPaint() {
-    CPaintDC dc(this); // the view covers the client area
 }

@@ -53,7 +53,6 @@ protected:
     void OnCancel() override;
     void OnClose() override;
     void OnSize(UINT nType, int cx, int cy) override;
-    void OnPaint() override;
 
 private:
     void NavigateView(const CString& strUrl);

@@ -250,6 +250,12 @@ void CWebPageDlg1::WebLogin(int nMsgId) {
     StartRequest(REQ_WEB_LOGIN, request.url, GetAppDir() + WEB_LOGIN_REPLY_FILE, request.body);
 }
 
+void CWebPageDlg1::ReloadAt(int nMsgId) {
+    ShowLoadingList();
+    m_bOpenedFromOutside = 1;
+    WebLogin(nMsgId);
+}
+
 void CWebPageDlg1::LoginWeb(int bDone, int nType) {
     const bool act = TakeReply(nType);
     if (bDone && act) {

@@ -51,6 +51,9 @@ public:
     // ---- requests and session ----
     // Starts a web login; afterwards the message with that id is selected when the user's list holds it.
     void WebLogin(int nMsgId);
+    // Loads both lists again (the loading list shown meanwhile) and shows the message with that id: an opening from
+    // outside, and a message pushed while the centre is open, which it lists at once.
+    void ReloadAt(int nMsgId);
     // Requests the detail of item n (1-based over both lists), or logs in again when the session has expired.
     void RequestDetail(int n);
     void QueryPublicNotices(int nSkip);

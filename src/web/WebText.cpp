@@ -35,7 +35,8 @@ BOOL OpenWebLink(HWND hOwner, const CString& strUrl) {
         WriteLog(1, u"link not opened: %s", UrlForLog(strUrl).GetString());
         return FALSE;
     }
-    return reinterpret_cast<INT_PTR>(ShellExecute(hOwner, u"open", strUrl, nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+    // Without a browser the user is told (F9's news otherwise did nothing to be seen).
+    return OpenAddressOrTell(hOwner, strUrl);
 }
 
 BOOL OpenAddressOrTell(HWND hOwner, const CString& strAddress) {

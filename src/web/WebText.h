@@ -14,7 +14,8 @@ CString HtmlEscape(const CString& text);
 // TRUE when the text is an address of the http or https scheme (the scheme in any case), the only links the web
 // windows hand to the shell.
 BOOL IsWebAddress(const CString& strUrl);
-// Opens a web address with the shell; any other link is dropped with a log line (FALSE).
+// Opens a web address with the shell, telling the user as OpenAddressOrTell does when no program opens it; any
+// other link is dropped with a log line (FALSE).
 BOOL OpenWebLink(HWND hOwner, const CString& strUrl);
 // Opens an address (a web page, or a file or folder of the program's) with the desktop's opener. When no program
 // can be started for it, the user is told in a message box that names the address (without its query), and the log

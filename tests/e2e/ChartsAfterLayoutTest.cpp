@@ -58,25 +58,6 @@ class ChartsAfterLayoutOnX : public DemoLoginFixture {
 protected:
     CMainView* View() { return m_frame->GetMainView(); }
     CReportView* QuoteList() { return FirstQuoteList(m_frame); }
-    // A click of the pointer on a tool-bar button, as a trader picks a period.
-    void ClickToolBarButton(UINT command) {
-        CQDToolBar* bar = CQDToolBar::GetInstance();
-        ASSERT_NE(bar, nullptr);
-        const std::vector<UINT>& ids = bar->GetIds();
-        const auto at = std::find(ids.begin(), ids.end(), command);
-        ASSERT_NE(at, ids.end()) << command;
-        CRect rc;
-        bar->GetItemRect(static_cast<int>(at - ids.begin()), &rc);
-        ASSERT_FALSE(rc.IsRectEmpty()) << "the button " << command << " is not shown";
-        bar->ClientToScreen(&rc);
-        ASSERT_TRUE(ClickWithThePointer(rc.CenterPoint()));
-    }
-    // A click of the pointer into the upper middle of a chart.
-    void ClickIntoChart(CKLineView* chart) {
-        CRect rc;
-        chart->GetWindowRect(&rc);
-        ASSERT_TRUE(ClickWithThePointer(CPoint(rc.CenterPoint().x, rc.top + rc.Height() / 3)));
-    }
     static bool ShowsPeriod(CKLineView* chart, int period) {
         return chart->GetChartKind() == 0 && chart->m_kline.m_nPeriod == period;
     }
@@ -216,13 +197,8 @@ TEST_F(ChartsAfterLayoutOnX, ThePreviewPrintsRisingPricesLegiblyAndItsBarClosesA
     ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kPreviewCommand));
     const CPrintPreviewWnd& preview = view->GetPrintPreview();
     ASSERT_TRUE(PumpUntil([&] { return preview.m_hWnd != nullptr; }, 5000)) << "no preview";
-    const CBitmap* page = preview.GetPage(0);
-    ASSERT_NE(page, nullptr);
-    Picture printed;
-    printed.width = page->GetWidth();
-    printed.height = page->GetHeight();
-    printed.pixels.assign(page->GetBits(), page->GetBits() + static_cast<std::size_t>(printed.width) * printed.height);
-    SaveSnapshot("charts-preview-page-dark", printed.width, printed.height, printed.pixels.data(), printed.width * 4);
+    const Picture printed = PreviewPage(preview, "charts-preview-page-dark");
+    ASSERT_GT(printed.width, 0);
     int read = 0;
     for (const CRect& rc : priceCells) {
         if (Contrast::OfText(screen, rc) < Contrast::kFigure)

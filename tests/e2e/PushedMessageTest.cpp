@@ -44,6 +44,22 @@ protected:
                                   std::filesystem::copy_options::recursive);
     }
 
+    // Logs in and waits for the message session; the trade-list pane whose real-time page lists the pushes (null,
+    // with a failure, when either did not come).
+    CDlgIndent* LogInWithTheMessageSession() {
+        LogInAndWaitForDictionary();
+        CBullionTraderDlg* controller = GetBullionTraderDlg();
+        if (HasFatalFailure() || !controller || !controller->m_pDlgIndent) {
+            ADD_FAILURE() << "no trade-list pane";
+            return nullptr;
+        }
+        if (!PumpUntil([&] { return controller->GetChannelState(1) == CBullionTraderDlg::CHANNEL_LOGGED_IN; }, 30000)) {
+            ADD_FAILURE() << "the message session did not log in";
+            return nullptr;
+        }
+        return controller->m_pDlgIndent;
+    }
+
     // Pushes a private message of the demo account to its message session.
     void Push(const std::string& title) {
         Json::Value push(Json::objectValue);
@@ -101,14 +117,8 @@ protected:
 };
 
 TEST_F(PushedMessage, ListedOnTheRealTimePageOpensItsDetailAndTheCentreClosesByEscAndItsCloseBox) {
-    LogInAndWaitForDictionary();
-    CBullionTraderDlg* controller = GetBullionTraderDlg();
-    ASSERT_NE(controller, nullptr);
-    CDlgIndent* pane = controller->m_pDlgIndent;
+    CDlgIndent* pane = LogInWithTheMessageSession();
     ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return controller->GetChannelState(1) == CBullionTraderDlg::CHANNEL_LOGGED_IN; },
-                          30000))
-        << "the message session did not log in";
 
     // Two messages, in order: the newer on top, each with its time and its title.
     Push("第一条推送消息");
@@ -167,6 +177,40 @@ TEST_F(PushedMessage, ListedOnTheRealTimePageOpensItsDetailAndTheCentreClosesByE
     PumpFor(300);
     EXPECT_TRUE(m_frame->IsWindowVisible());
     EXPECT_EQ(Panes(), before) << "the close box changed the main window's windows";
+}
+
+// A message pushed while the centre is open shows in its list at once, with no notice over it and no reopening.
+TEST_F(PushedMessage, PushedWhileTheCentreIsOpenItIsListedAtOnce) {
+    CDlgIndent* pane = LogInWithTheMessageSession();
+    ASSERT_NE(pane, nullptr);
+    Push("先到的消息");
+    ASSERT_TRUE(PumpUntil([&] { return pane->m_gridRealInfo.GetRowCount() >= 2; }, 10000));
+    ClickAt(pane, pane->m_rcTabs[INDENT_PAGE_REALINFO].CenterPoint());
+    ASSERT_EQ(CStringToUtf8(pane->m_gridRealInfo.GetItemText(1, 2)), "先到的消息");
+    CWebPageDlg1* centre = g_pWebPageDlg1;
+    ASSERT_NE(centre, nullptr);
+    const auto listed = [&](const std::string& title) {
+        for (const WebMsgItem& item : centre->m_myMessages.records)
+            if (item.title == title)
+                return true;
+        return false;
+    };
+    ClickRow(pane, 1);
+    ASSERT_TRUE(PumpUntil([&] { return centre->IsWindowVisible() && listed("先到的消息"); }, 20000))
+        << "the centre did not open with the first message";
+    ASSERT_FALSE(listed("开着时推送的消息"));
+
+    Push("开着时推送的消息");
+    EXPECT_TRUE(PumpUntil([&] { return listed("开着时推送的消息"); }, 20000)) << "the open centre did not list it";
+    EXPECT_TRUE(centre->IsWindowVisible());
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return CStringToUtf8(centre->GetElementHtml(u"content-i3")).find("开着时推送的消息") != std::string::npos;
+        },
+        10000))
+        << "the list on the page does not show it";
+    EXPECT_EQ(dynamic_cast<CNewPopDlg*>(CWnd::GetActiveWindow()), nullptr) << "a notice came over the open centre";
+    Capture(centre->m_hWnd, "pushed-message-centre-open-push");
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/ColorManager.h"
+#include "core/Config.h"
 #include "core/LangPublic.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"

@@ -737,15 +737,8 @@ protected:
             }
 
             // The printed page: each word against its row.
-            const CBitmap* page = preview.GetPage(0);
-            ASSERT_NE(page, nullptr);
-            Picture printed;
-            printed.width = page->GetWidth();
-            printed.height = page->GetHeight();
-            printed.pixels.assign(page->GetBits(),
-                                  page->GetBits() + static_cast<std::size_t>(printed.width) * printed.height);
-            SaveSnapshot("words-" + std::string(languageName) + "-print-page-" + skin, printed.width, printed.height,
-                         printed.pixels.data(), printed.width * 4);
+            const Picture printed = PreviewPage(preview, "words-" + std::string(languageName) + "-print-page-" + skin);
+            ASSERT_GT(printed.width, 0);
             std::set<std::string> faint;
             int read = 0;
             for (const DrawnTextRun& run : viewWords) {

@@ -10,7 +10,10 @@
 
 #include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
+#include "frame/MainFrame.h"
 #include "frame/MainView.h"
+#include "frame/QDToolBar.h"
+#include "frame/TitlBar.h"
 #include "layout/BusinessWndTree.h"
 #include "login/DlgLogin.h"
 #include "login/DlgLoginSM.h"
@@ -18,6 +21,7 @@
 #include "login/SpeedTestInterface.h"
 #include "marketdata/DataInterface.h"
 #include "platform/Encoding.h"
+#include "platform/PrintPreview.h"
 #include "platform/Profile.h"
 #include "platform/SystemTime.h"
 #include "platform/dlg/MenuInternal.h"
@@ -32,11 +36,9 @@
 #include "support/Snapshot.h"
 #include "support/XDisplay.h"
 #include "trade/tickets/DlgOdd.h"
+#include "tradedata/TradeData.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
-#include "tradedata/TradeData.h"
-#include "frame/MainFrame.h"
-#include "frame/TitlBar.h"
 #include "ui/grid/GridCtrl.h"
 #include "ui/skin/NewComboBox.h"
 
@@ -248,6 +250,37 @@ bool ChooseFromSystemMenu(CMainFrame* frame, UINT command) {
     MenuChooser chooser(command);
     ClickAt(bar, bar->GetItemRect(0).CenterPoint());
     return PumpUntil([&] { return chooser.chosen; }, 5000);
+}
+
+void ClickToolBarButton(UINT command) {
+    CQDToolBar* bar = CQDToolBar::GetInstance();
+    ASSERT_NE(bar, nullptr);
+    const std::vector<UINT>& ids = bar->GetIds();
+    const auto at = std::find(ids.begin(), ids.end(), command);
+    ASSERT_NE(at, ids.end()) << command;
+    CRect rc;
+    bar->GetItemRect(static_cast<int>(at - ids.begin()), &rc);
+    ASSERT_FALSE(rc.IsRectEmpty()) << "the button " << command << " is not shown";
+    bar->ClientToScreen(&rc);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(rc.CenterPoint()));
+}
+
+void ClickIntoChart(CKLineView* chart) {
+    CRect rc;
+    chart->GetWindowRect(&rc);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(CPoint(rc.CenterPoint().x, rc.top + rc.Height() / 3)));
+}
+
+Picture PreviewPage(const CPrintPreviewWnd& preview, const std::string& name, int nIndex) {
+    Picture printed;
+    const CBitmap* page = preview.GetPage(nIndex);
+    if (!page)
+        return printed;
+    printed.width = page->GetWidth();
+    printed.height = page->GetHeight();
+    printed.pixels.assign(page->GetBits(), page->GetBits() + static_cast<std::size_t>(printed.width) * printed.height);
+    SaveSnapshot(name, printed.width, printed.height, printed.pixels.data(), printed.width * 4);
+    return printed;
 }
 
 FirstRunAnswer::FirstRunAnswer(std::string pictureName, int nChartOption)

@@ -23,6 +23,7 @@ class CDlgLogin;
 class CDlgOdd;
 class CKLineView;
 class CMainFrame;
+class CPrintPreviewWnd;
 class CReportView;
 
 namespace demo_login {
@@ -79,6 +80,14 @@ private:
 
 // Opens the system pop-up of the main window's menu bar and chooses the command in it.
 bool ChooseFromSystemMenu(CMainFrame* frame, UINT command);
+
+// A click of the X server's pointer (xdotool) on the main tool bar's button of the command, as a trader picks a
+// period (fatal failures when the button is not shown or the click failed).
+void ClickToolBarButton(UINT command);
+// A click of the X server's pointer into the upper middle of a chart.
+void ClickIntoChart(CKLineView* chart);
+// Page nIndex of the print preview as drawn, also saved as NAME.png.
+Picture PreviewPage(const CPrintPreviewWnd& preview, const std::string& name, int nIndex = 0);
 
 // A second run's start: the program started in this process on the folder a first run left, the demo account and
 // password typed into the login window and the login clicked as a person would, the risk notice agreed to if it

@@ -551,8 +551,11 @@ void CTitleWnd::LayoutControls() {
         Place(m_rightPanel, RECT{m_nWidth - 47, 0, m_nWidth - 25, 22});
         x += 46;
     }
-    if (n > 0)
-        Place(m_overflow, RECT{x, 0, x + 24, 22});
+    // A bar narrower than its drop-downs keeps its overflow button at its right end, inside the bar.
+    if (n > 0) {
+        const int left = std::max(0, std::min(x, m_nWidth - kToolWidth));
+        Place(m_overflow, RECT{left, 0, left + kToolWidth, 22});
+    }
 }
 
 void CTitleWnd::ShowToolsForKind(int nKind) {
@@ -567,12 +570,28 @@ void CTitleWnd::ShowToolsForKind(int nKind) {
         for (auto& tool : *list)
             m_pScreen->ShowWnd(&tool->button, j++ < static_cast<int>(list->size()));
     }
+    Show(m_period, true);
     Show(m_indicators, true);
+    Show(m_priceLines, true);
     Show(m_style, nKind == 0);
     Show(m_link, n < 3);
     Show(m_leftPanel, n < 1);
     Show(m_rightPanel, n < 1);
     Show(m_overflow, n >= 1);
+    // A drop-down that would reach under the overflow button is not shown cut: it goes whole (its choices stay in
+    // the chart's menus and the tool bar).
+    if (n >= 1 && m_overflow.button.GetSafeHwnd()) {
+        CRect overflow;
+        m_overflow.button.GetWindowRect(&overflow);
+        for (TitleButton* b : {&m_period, &m_style, &m_indicators, &m_priceLines}) {
+            CRect rc;
+            if (!b->button.GetSafeHwnd() || !b->button.IsWindowVisible())
+                continue;
+            b->button.GetWindowRect(&rc);
+            if (rc.right > overflow.left)
+                Show(*b, false);
+        }
+    }
 }
 
 void CTitleWnd::Relayout() {

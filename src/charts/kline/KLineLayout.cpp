@@ -6,6 +6,9 @@
 // default.
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "charts/drawing/KlineDrawLayer.h"
 #include "charts/intraday/LayoutBytes.h"
@@ -199,6 +202,58 @@ bool CKLineWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
     return RestoreStateSections(pBlob, nSize, g_klineStateSections, KLINE_STATE_SECTIONS, apply, check);
 }
 
+void CKLineWnd::ApplyStoredIndicators(const BYTE* pBlob, int nSize) {
+    CKLineData& store = CData::GetInstance()->m_kline;
+    std::vector<CString> mainNames;
+    bool panesStored = false;
+    auto apply = [&](int index, BYTE* b, const BYTE* trailing, int nTrailing) {
+        if (index == 1) {
+            const int p = GetInt(b);
+            if (p < 1 || p >= kPaneCount)
+                return;
+            panesStored = true;
+            Pane(p).bVisible = GetInt(b + 4) != 0;
+            if (const double weight = GetDouble(b + 8); std::isfinite(weight) && weight > 0.0)
+                Pane(p).dWeight = weight;
+        } else if (index == 2) {
+            const CString name = BytesText(trailing, std::min(GetInt(b), nTrailing));
+            if (!name.IsEmpty() && store.FindFormula(name) != nullptr)
+                mainNames.push_back(name);
+        } else if (index == 3) {
+            const int i = GetInt(b);
+            const CString name = BytesText(trailing, std::min(GetInt(b + 4), nTrailing));
+            if (i < 0 || i >= kPaneCount - 1 || name.IsEmpty() || store.FindFormula(name) == nullptr)
+                return;
+            auto& s = *m_subSeries[static_cast<std::size_t>(i)];
+            if (s.m_strName != name) {
+                s.FreeLines();
+                s.m_strName = name;
+            }
+        }
+    };
+    auto check = [](int index, const BYTE* payload, int nPayload, const BYTE*, int nTrailing) {
+        if (index == 2 && nPayload >= 4)
+            return GetInt(payload) >= 0 && GetInt(payload) <= nTrailing;
+        if (index == 3 && nPayload >= 8)
+            return GetInt(payload + 4) >= 0 && GetInt(payload + 4) <= nTrailing;
+        return index >= 0 && index < KLINE_STATE_SECTIONS;
+    };
+    // Only a walk that read the whole record is believed; a damaged one keeps the panes the sections' defaults gave.
+    std::vector<std::pair<BOOL, double>> before;
+    for (const auto& pane : m_panes)
+        before.emplace_back(pane->bVisible, pane->dWeight);
+    if (!RestoreStateSections(pBlob, nSize, g_klineStateSections, KLINE_STATE_SECTIONS, apply, check)) {
+        for (std::size_t p = 0; p < m_panes.size(); ++p)
+            std::tie(m_panes[p]->bVisible, m_panes[p]->dWeight) = before[p];
+        return;
+    }
+    m_mainSeries.clear();
+    for (const CString& name : mainNames)
+        m_mainSeries.push_back(std::make_unique<CIndicatorSeries>(name));
+    if (panesStored)
+        m_nSubPaneCount = GetPaneCount();
+}
+
 void CKLineWnd::RestoreLayout(const BYTE* pBlob, int nSize) {
     m_mainSeries.clear();
     if (m_nSelPane == 0) {
@@ -213,6 +268,7 @@ void CKLineWnd::LoadLayout(const BYTE* pBlob, int nSize) {
     if (pBlob != nullptr && nSize > 0) {
         ReadLayoutSections(pBlob, nSize);
         LoadMainIndicatorHabit();
+        ApplyStoredIndicators(pBlob, nSize);
     } else if (!SharedBuffer().empty()) {
         const std::vector<BYTE> copy = SharedBuffer();
         ReadLayoutSections(copy.data(), static_cast<int>(copy.size()));

@@ -208,6 +208,9 @@ public:
     void LoadLayout(const BYTE* pBlob, int nSize);
     // False when the walk ended at a bad section.
     bool ReadLayoutSections(const BYTE* pBlob, int nSize);
+    // A saved page's chart shows the indicators it was saved with: its price-pane indicators, and its sub-panes
+    // with their indicators (a formula no longer in the store keeps what the pane had).
+    void ApplyStoredIndicators(const BYTE* pBlob, int nSize);
     static const std::vector<BYTE>& SharedLastLayout();
     static void ClearSharedLastLayout();
 

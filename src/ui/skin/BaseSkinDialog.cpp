@@ -17,7 +17,6 @@ constexpr COLORREF kCaptionFill = 0xA54932;
 constexpr COLORREF kCaptionLine = 0xC7D0D4;
 constexpr COLORREF kSpinLine = 0x994101;
 constexpr COLORREF kSpinDisabledFill = 0xC8D0D4;
-constexpr int kCaptionHeight = 19; // the drag band and the caption bar
 constexpr int kCaptionTextIndent = 10;
 constexpr int kCloseRight = 20;
 constexpr int kCloseTop = 3;
@@ -171,7 +170,7 @@ void IBaseSkinDialog::DrawSkinFrame(CDC* pDC, COLORREF clrFill, BOOL bInnerPanel
 void IBaseSkinDialog::DrawSkinCaption(CDC* pDC) {
     CRect rc;
     GetClientRect(&rc);
-    CRect rcCaption(rc.left + 1, rc.top + 1, rc.right - 1, rc.top + kCaptionHeight + 1);
+    CRect rcCaption(rc.left + 1, rc.top + 1, rc.right - 1, rc.top + IBaseSkinDialog::kCaptionHeight + 1);
     CPen pen(PS_SOLID, 1, kCaptionLine);
     CBrush brush(kCaptionFill);
     CPen* pOldPen = pDC->SelectObject(&pen);
@@ -223,7 +222,7 @@ LRESULT IBaseSkinDialog::OnNcHitTest(CPoint point) {
     ScreenToClient(&pt);
     CRect rc;
     GetClientRect(&rc);
-    if (pt.y >= rc.top && pt.y < rc.top + kCaptionHeight && pt.x >= rc.left && pt.x < rc.right &&
+    if (pt.y >= rc.top && pt.y < rc.top + IBaseSkinDialog::kCaptionHeight && pt.x >= rc.left && pt.x < rc.right &&
         !m_rcClose.PtInRect(pt))
         return HTCAPTION;
     return CDialog::OnNcHitTest(point);

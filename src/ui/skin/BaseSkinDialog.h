@@ -40,6 +40,8 @@ void DrawSkinText(CWnd* pWnd, const CString& strText, const RECT& rect, COLORREF
 class IBaseSkinDialog : public CDialog {
 public:
     // The parent is not used: the dialog is built with no parent window.
+    static constexpr int kCaptionHeight = 19; // the drag band and the caption bar, below the frame's top line
+
     explicit IBaseSkinDialog(UINT nIDTemplate, CWnd* pParent = nullptr);
     ~IBaseSkinDialog() override;
 

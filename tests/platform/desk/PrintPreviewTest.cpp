@@ -301,25 +301,50 @@ TEST(PrintPreviewWnd, OneClickOfThePointerOnCloseEndsThePreview) {
     EXPECT_EQ(client.previewEnds, 1);
 }
 
-// "Print" prints the same pages as a printing run (a PDF without a printer), then the preview ends.
-TEST(PrintPreviewWnd, PrintButtonPrintsThenCloses) {
+// "Print" asks the client first. A client that lets the run start gets the same pages printed as a printing run (a
+// PDF without a printer), then the preview ends; one that refuses (no printer, said to the user) gets nothing
+// printed, no file, and keeps its preview.
+TEST(PrintPreviewWnd, PrintButtonPrintsWhatTheClientAllows) {
     if (PrinterInstalled())
         GTEST_SKIP() << "this machine has a printer";
-    const CString doc = Utf8ToCString("preview-print-" + std::to_string(getpid()));
-    TwoToneClient client;
-    Owner owner;
-    CPrintPreviewWnd preview;
-    ASSERT_TRUE(preview.Create(&client, doc, &owner.wnd));
-    preview.SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PRINT, 0);
-    EXPECT_EQ(preview.m_hWnd, nullptr);
-    EXPECT_EQ(client.previewEnds, 1);
-    EXPECT_EQ(client.begunForPreview, (std::vector<BOOL>{TRUE, FALSE}));
-    const std::string pdf = CStringToUtf8(GetProgramDir() + u"print/" + doc + u".pdf");
-    std::ifstream in(pdf, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(bytes.str().rfind("%PDF", 0), 0u) << pdf;
-    std::remove(pdf.c_str());
+    class AskedClient : public TwoToneClient {
+    public:
+        BOOL allow = TRUE;
+        int asked = 0;
+        BOOL OnPreparePrinting() override {
+            ++asked;
+            return allow;
+        }
+    };
+    for (const BOOL allow : {TRUE, FALSE}) {
+        SCOPED_TRACE(allow);
+        const CString doc = Utf8ToCString("preview-print-" + std::to_string(getpid()) + "-" + std::to_string(allow));
+        const std::string pdf = CStringToUtf8(GetProgramDir() + u"print/" + doc + u".pdf");
+        AskedClient client;
+        client.allow = allow;
+        Owner owner;
+        CPrintPreviewWnd preview;
+        ASSERT_TRUE(preview.Create(&client, doc, &owner.wnd));
+        preview.SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PRINT, 0);
+        EXPECT_EQ(client.asked, 1);
+        std::ifstream in(pdf, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        if (allow) {
+            EXPECT_EQ(preview.m_hWnd, nullptr);
+            EXPECT_EQ(client.previewEnds, 1);
+            EXPECT_EQ(client.begunForPreview, (std::vector<BOOL>{TRUE, FALSE}));
+            EXPECT_EQ(bytes.str().rfind("%PDF", 0), 0u) << pdf;
+        } else {
+            EXPECT_NE(preview.m_hWnd, nullptr) << "the preview closed as if it had printed";
+            EXPECT_EQ(client.previewEnds, 0);
+            EXPECT_EQ(client.begunForPreview, (std::vector<BOOL>{TRUE}));
+            EXPECT_TRUE(bytes.str().empty()) << pdf << " was written";
+            preview.Close();
+            EXPECT_EQ(client.previewEnds, 1);
+        }
+        std::remove(pdf.c_str());
+    }
 }
 
 } // namespace

@@ -5,9 +5,10 @@
 #include <cstdlib>
 
 #include "QuestionBoxTestSupport.h"
+#include "core/ColorManager.h"
+#include "frame/QuestionButtons.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "support/ScriptedDialog.h"
-#include "frame/QuestionButtons.h"
 
 namespace {
 
@@ -56,6 +57,20 @@ TEST(FullScreenHint, PictureInBothThemes) {
             const int contrast = picture.Count(
                 placeOf(2052), [&](COLORREF c) { return std::abs(brightness(c) - brightness(back)) > 100; });
             EXPECT_GT(contrast, 5);
+            // The tick box shows its box and its tick on the background, and unticked it shows its box alone.
+            CRect box = placeOf(1086);
+            box.right = box.left + box.Height() + 2;
+            const auto boxInk = [&](const ClientPicture& shown) {
+                return shown.Count(box, [&](COLORREF c) { return ContrastRatio(c, back) >= 3.0; });
+            };
+            const int ticked = boxInk(picture);
+            EXPECT_GT(ticked, 20) << "no tick box to be seen";
+            dlg.CheckDlgButton(1086, BST_UNCHECKED);
+            PumpFor(30);
+            const ClientPicture unticked(dlg, theme == 1 ? "fullscreen_hint_light_unticked"
+                                                         : "fullscreen_hint_dark_unticked");
+            EXPECT_GT(boxInk(unticked), 8) << "the box went with the tick";
+            EXPECT_GT(ticked - boxInk(unticked), 8) << "ticked and unticked look the same";
             EXPECT_TRUE(dlg.m_btnOk.GetStyle() & WS_VISIBLE);
             EXPECT_TRUE(dlg.m_btnCancel.GetStyle() & WS_VISIBLE);
             dlg.EndDialog(IDCANCEL);

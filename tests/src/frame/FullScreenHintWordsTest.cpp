@@ -33,20 +33,29 @@ TEST(FullScreenHintWords, OneWholeSentenceInEachLanguage) {
         hint.script = [&](Scripted<CFullScreenTishi>& dlg) {
             CClientDC dc(&dlg);
             CFont* old = dlg.GetFont() ? dc.SelectObject(dlg.GetFont()) : nullptr;
+            // The three parts of the sentence follow one another a space apart, not spread over the line.
+            const int space = static_cast<int>(dc.GetTextExtent(CString(u" ")).cx);
+            int end = -1;
             for (const int id : {2052, 1063, 2053, 1086}) {
                 CWnd* control = dlg.GetDlgItem(id);
                 ASSERT_NE(control, nullptr);
                 CString text;
                 control->GetWindowText(text);
                 CRect place;
-                control->GetClientRect(&place);
+                control->GetWindowRect(&place);
+                dlg.ScreenToClient(&place);
+                const int width = static_cast<int>(dc.GetTextExtent(text).cx);
                 // The check box's text stands beside its box.
-                const int room = place.Width() - (id == 1086 ? 16 : 0);
-                EXPECT_LE(static_cast<int>(dc.GetTextExtent(text).cx), room) << CStringToUtf8(text);
-                if (id == 1086)
+                EXPECT_LE(width, place.Width() - (id == 1086 ? 16 : 0)) << CStringToUtf8(text);
+                if (id == 1086) {
                     again = text;
-                else
-                    sentence += (sentence.IsEmpty() ? u"" : u" ") + text;
+                    continue;
+                }
+                if (end >= 0) {
+                    EXPECT_EQ(place.left, end + space) << CStringToUtf8(text);
+                }
+                end = place.left + width;
+                sentence += (sentence.IsEmpty() ? u"" : u" ") + text;
             }
             if (old)
                 dc.SelectObject(old);

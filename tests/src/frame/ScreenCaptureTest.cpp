@@ -9,18 +9,19 @@
 
 #include "FrameTestSupport.h"
 #include "core/AppDir.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
+#include "frame/MainFrame.h"
 #include "platform/Encoding.h"
 #include "src/core/ProgramFolderFixture.h"
-#include "frame/MainFrame.h"
 
 namespace {
 
 // The printed picture's colour rule as a table over a scheme whose background and text entries are set apart, in
 // the dark theme (light ink on dark ground turns to black on white, every dark ground to light, so no row prints
 // black under dark words, and a coloured ground under white figures prints light) and in the light one (already
-// dark on light: every pixel keeps its grey, so white ground never prints black and ink in a scheme colour never
-// prints white).
+// dark on light: every pixel prints as the grey of its own luminance, so white ground never prints black, ink in a
+// scheme colour never prints white, and any two colours keep the contrast they have on screen).
 TEST(PrintPixel, SchemeColoursAndLightPixels) {
     COLORREF scheme[CONFIG_SCHEME_COLORS] = {};
     for (int i = 0; i < CONFIG_SCHEME_COLORS; ++i)
@@ -35,25 +36,25 @@ TEST(PrintPixel, SchemeColoursAndLightPixels) {
         COLORREF light; // printed in the light theme
     };
     const Case cases[] = {
-        {RGB(20, 20, 20), RGB(255, 255, 255), RGB(20, 20, 20)},       // entry 0
-        {RGB(40, 10, 10), RGB(255, 255, 255), RGB(20, 20, 20)},       // entry 24
-        {RGB(100, 50, 0), RGB(0, 0, 0), RGB(50, 50, 50)},             // entry 6
-        {RGB(0, 90, 120), RGB(0, 0, 0), RGB(70, 70, 70)},             // entry 36
-        {RGB(200, 128, 255), RGB(0, 0, 0), RGB(194, 194, 194)},       // every component at least 128
-        {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)},       // white ground outside the scheme
+        {RGB(20, 20, 20), RGB(255, 255, 255), RGB(20, 20, 20)}, // entry 0
+        {RGB(40, 10, 10), RGB(255, 255, 255), RGB(20, 20, 20)}, // entry 24
+        {RGB(100, 50, 0), RGB(0, 0, 0), RGB(63, 63, 63)},       // entry 6
+        {RGB(0, 90, 120), RGB(0, 0, 0), RGB(83, 83, 83)},       // entry 36
+        {RGB(200, 128, 255), RGB(0, 0, 0), RGB(160, 160, 160)}, // every component at least 128
+        {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)}, // white ground outside the scheme
         // Other colours: in the dark theme by the brightest component, 64 and below white, 192 and above black,
-        // stretched between; in the light theme their grey.
-        {RGB(200, 127, 255), RGB(0, 0, 0), RGB(194, 194, 194)},       // bright ink
-        {RGB(30, 60, 90), RGB(203, 203, 203), RGB(60, 60, 60)},       // a dark ground: 255 - (90 - 64) * 2
-        {RGB(43, 74, 111), RGB(161, 161, 161), RGB(76, 76, 76)},      // a selected row's ground
-        {RGB(0, 150, 60), RGB(83, 83, 83), RGB(70, 70, 70)},          // a green figure
-        {RGB(245, 90, 90), RGB(0, 0, 0), RGB(141, 141, 141)},         // the dark theme's red figure
+        // stretched between; in the light theme the grey of their luminance.
+        {RGB(200, 127, 255), RGB(0, 0, 0), RGB(159, 159, 159)},  // bright ink
+        {RGB(30, 60, 90), RGB(203, 203, 203), RGB(58, 58, 58)},  // a dark ground: 255 - (90 - 64) * 2
+        {RGB(43, 74, 111), RGB(161, 161, 161), RGB(72, 72, 72)}, // a selected row's ground
+        {RGB(0, 150, 60), RGB(83, 83, 83), RGB(130, 130, 130)},  // a green figure
+        {RGB(245, 90, 90), RGB(0, 0, 0), RGB(143, 143, 143)},    // the dark theme's red figure
         // A coloured ground that carries white figures (a rising or falling price cell) prints at least at 150, on
         // which the figures, printed black, read 7:1.
-        {RGB(196, 40, 40), RGB(150, 150, 150), RGB(92, 92, 92)},      // rising: 255 - (196 - 64) * 2 is below 0
-        {RGB(180, 30, 30), RGB(150, 150, 150), RGB(80, 80, 80)},
-        {RGB(20, 122, 38), RGB(150, 150, 150), RGB(60, 60, 60)},      // falling: 139 by its brightest component
-        {RGB(35, 38, 45), RGB(255, 255, 255), RGB(39, 39, 39)},       // an alternate row: white
+        {RGB(196, 40, 40), RGB(150, 150, 150), RGB(102, 102, 102)}, // rising: 255 - (196 - 64) * 2 is below 0
+        {RGB(180, 30, 30), RGB(150, 150, 150), RGB(92, 92, 92)},
+        {RGB(20, 122, 38), RGB(150, 150, 150), RGB(105, 105, 105)}, // falling: 139 by its brightest component
+        {RGB(35, 38, 45), RGB(255, 255, 255), RGB(38, 38, 38)},     // an alternate row: white
         {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0)},
     };
     for (const Case& c : cases) {
@@ -61,6 +62,13 @@ TEST(PrintPixel, SchemeColoursAndLightPixels) {
         EXPECT_EQ(PrintPixel(c.in, scheme, false), c.dark);
         EXPECT_EQ(PrintPixel(c.in, scheme, true), c.light);
     }
+    // In the light theme a figure prints at the contrast it has on its ground on screen (the green tag's near-black
+    // figures: 2:1 once both were averaged to about the same grey).
+    for (const Case& ink : cases)
+        for (const Case& ground : cases) {
+            const double onScreen = ContrastRatio(ink.in, ground.in);
+            EXPECT_NEAR(ContrastRatio(ink.light, ground.light), onScreen, 0.05 * onScreen);
+        }
 }
 
 // The file name comes from the clock alone, under "screen/" of the program folder.

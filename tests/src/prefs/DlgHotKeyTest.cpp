@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "PrefsTestSupport.h"
+#include "charts/host/TitleWnd.h"
+#include "core/ColorManager.h"
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
+#include "support/Contrast.h"
 #include "support/PlainBoxCloser.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -23,6 +25,14 @@ HotKeyRecord* NewRecord(int id, const char16_t* name, const char16_t* key) {
     SetHotKeyText(record->szKey, std::size(record->szKey), key);
     return record;
 }
+
+// Each interface language and its help page.
+constexpr struct {
+    int language;
+    const char* page;
+} kHelpPages[] = {{LANG_SIMPLIFIED_CHINESE, "hotkeyhelppage.html"},
+                  {LANG_TRADITIONAL_CHINESE, "hotkeyhelppage_tr.html"},
+                  {LANG_ENGLISH, "hotkeyhelppage_en.html"}};
 
 std::string KeyOf(const HotKeyRecord* record) {
     return CStringToUtf8(CString(record->szKey));
@@ -320,13 +330,7 @@ TEST_F(DlgHotKeyTest, NamesShowWholeAndTheHelpPageAgreesOnF2) {
     for (HotKeyRecord* record : list)
         delete record;
     list = {NewRecord(33, u"", u"F7"), NewRecord(45, u"", u"F2")};
-    const struct {
-        int language;
-        const char* page;
-    } cases[] = {{LANG_SIMPLIFIED_CHINESE, "hotkeyhelppage.html"},
-                 {LANG_TRADITIONAL_CHINESE, "hotkeyhelppage_tr.html"},
-                 {LANG_ENGLISH, "hotkeyhelppage_en.html"}};
-    for (const auto& c : cases) {
+    for (const auto& c : kHelpPages) {
         SCOPED_TRACE(c.language);
         ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
         for (HotKeyRecord* record : list) // as the configuration names its records in the language
@@ -415,7 +419,31 @@ TEST_F(DlgHotKeyTest, PictureOfBothTabsInBothThemes) {
         }
         // The grid on the first tab: a row's background right of its key text.
         EXPECT_EQ(keys.At(content.left + 240 + 200, content.top + 25 + 2 * 23 + 12), colours->GetColor(94));
-        // The help page's own white background on the second tab.
-        EXPECT_EQ(help.At(content.right - 30, content.bottom - 30), RGB(0xFF, 0xFF, 0xFF));
+        // The help page's ground on the second tab: white in the light skin, the dark skin's ground in the dark one,
+        // its words legible on it.
+        const COLORREF page = help.At(content.right - 30, content.bottom - 30);
+        EXPECT_EQ(page, theme ? RGB(0xFF, 0xFF, 0xFF) : RGB(0x1A, 0x1A, 0x1A));
+        const CRect words(content.left + 10, content.top + 10, content.left + 200, content.top + 40);
+        EXPECT_GE(Contrast::OfText(help, words), Contrast::kText) << "the help page's heading";
+    }
+}
+
+// The hour's period reads in the list and on the help page as the chart's period box and the tool bar name it
+// ("60 Min", not "1 Hour"), in each language.
+TEST_F(DlgHotKeyTest, TheHourReadsAsTheToolBarNamesIt) {
+    constexpr int kHourRecord = 7;  // "5+ENTER"
+    constexpr int kHourCommand = 6; // the period box's 60 minutes
+    for (const auto& c : kHelpPages) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.language));
+        const CString name = HotKeyNameForId(kHourRecord);
+        EXPECT_EQ(name, CTitleWnd::PeriodCaption(kHourCommand)) << CStringToUtf8(name);
+        const std::string html = ReadFile(std::string("htmlpage/") + c.page);
+        const std::string key = "<td class=\"key\">5+ENTER</td><td>";
+        const std::size_t row = html.find(key);
+        ASSERT_NE(row, std::string::npos);
+        const std::size_t at = row + key.size();
+        const std::string cell = html.substr(at, html.find("</td>", at) - at);
+        EXPECT_EQ(cell.rfind("60", 0), 0u) << "the help page names the hour " << cell;
     }
 }

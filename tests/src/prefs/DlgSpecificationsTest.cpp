@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "PrefsTestSupport.h"
+#include "core/ColorManager.h"
 #include "core/UserUsageHabit.h"
+#include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "src/trading/TradeTestSupport.h"
 #include "support/Contrast.h"
+#include "support/Pump.h"
 #include "trading/ContractSpec.h"
-#include "core/ColorManager.h"
 #include "ui/grid/GridPublic.h"
 
 namespace {
@@ -327,6 +329,24 @@ TEST_F(DlgSpecificationsTest, TheStoredSpecificationRoundTripsAChineseName) {
     EXPECT_FALSE(sheet.rows.empty());
 }
 
+// The server time's row follows the server's clock while the sheet is open.
+TEST_F(DlgSpecificationsTest, TheServerTimeTicks) {
+    const std::int64_t start = 1772438400 + 9 * 3600 + 30 * 60; // a morning, 09:30:00 on the server's clock
+    SetTradeClock(start, GetTickCount());
+    CString first, later;
+    Run(Spec(), 0, [&](SpecificationsDlg& d) {
+        ASSERT_GT(d.m_nServerTimeRow, 0);
+        EXPECT_EQ(d.m_grid.GetItemText(d.m_nServerTimeRow, 0), LoadLangText(64503));
+        first = d.m_grid.GetItemText(d.m_nServerTimeRow, 1);
+        SetTradeClock(start + 75, GetTickCount()); // the server's clock a minute and a quarter on
+        PumpUntil([&] { return d.m_grid.GetItemText(d.m_nServerTimeRow, 1) != first; }, 3000);
+        later = d.m_grid.GetItemText(d.m_nServerTimeRow, 1);
+    });
+    EXPECT_EQ(first, FormatServerTime(start).Right(8));
+    EXPECT_EQ(later, FormatServerTime(start + 75).Right(8));
+    SetTradeClock(0, 0);
+}
+
 TEST_F(DlgSpecificationsTest, Picture) {
     Group(u"USD", true);
     Tier(1, 7, 0, 10, 1000);
@@ -373,8 +393,17 @@ TEST_F(DlgSpecificationsTest, Picture) {
         dlg.DoModal();
         ASSERT_GT(pic.width, 0);
         ASSERT_FALSE(tierCell.IsRectEmpty());
-        // A tier row's background (COLORREF 0xFFF0E6: red 230, green 240, blue 255).
-        EXPECT_EQ(pic.At(tierCell.left + 4, tierCell.top + tierCell.Height() / 2), RGB(230, 240, 255));
+        // A tier row's background: COLORREF 0xFFF0E6 (red 230, green 240, blue 255) in the light skin; the dark
+        // skin's rows are the theme's grid rows, the tier table on the theme's selected-row colour.
+        const CColorManager* colours = CColorManager::GetInstance();
+        EXPECT_EQ(pic.At(tierCell.left + 4, tierCell.top + tierCell.Height() / 2),
+                  theme ? RGB(230, 240, 255) : colours->GetColor(100));
+        if (theme == 0) {
+            const COLORREF row = Contrast::BackgroundIn(pic, value[0]);
+            EXPECT_EQ(row, colours->GetColor(97)) << std::hex << row;
+            EXPECT_LT(Contrast::Ratio(row, RGB(0, 0, 0)), 1.5) << "a light row in the dark skin";
+            EXPECT_LT(Contrast::Ratio(pic.At(2, pic.height - 3), RGB(0, 0, 0)), 1.5) << "a light face in the dark skin";
+        }
         // The words and the figure read on their cells.
         for (const CRect& box : header)
             EXPECT_GE(Contrast::OfText(pic, box), Contrast::kFigure) << "header";

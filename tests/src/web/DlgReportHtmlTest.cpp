@@ -9,6 +9,8 @@
 #include "core/Config.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
+#include "platform/Image.h"
+#include "platform/Resources.h"
 #include "platform/desk/ShellOpener.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "support/DemoWebFixture.h"
@@ -17,6 +19,7 @@
 #include "support/Snapshot.h"
 #include "support/WebLogFile.h"
 #include "textres/TextRes.h"
+#include "ui/skin/BaseSkinDialog.h"
 #include "web/DlgReportHtml.h"
 
 namespace {
@@ -45,10 +48,15 @@ protected:
         CTextRes::GetInstance()->SetLangType(0);
         g_opened.clear();
         m_previousOpener = desk::SetShellOpener(&RecordOpen);
+        RegisterResourceImages(); // the close box's pictures, as the program's start and its session controller load
+                                  // them
+        InitSkinGdiObjects();
         ASSERT_TRUE(dlg.Create(CDlgReportHtml::IDD, nullptr));
     }
     void TearDown() override {
         dlg.DestroyWindow();
+        FreeSkinGdiObjects();
+        SetImageResourceSource(nullptr);
         desk::SetShellOpener(m_previousOpener);
         CState::GetInstance()->m_bVisitorLogin = 0;
         DemoWebFixture::TearDown();
@@ -71,6 +79,15 @@ protected:
             for (int x = 0; x < width / 2; ++x)
                 dark += (pixels[static_cast<std::size_t>(y) * width + x] & 0xFF) < 0x60 ? 1 : 0;
         EXPECT_GT(dark, 100); // the report's text
+        // The skin's caption bar above the page, with its close box: the window's way to be closed.
+        const std::uint32_t captionFill = 0xFF3249A5; // COLORREF 0xA54932
+        EXPECT_EQ(pixels[static_cast<std::size_t>(10) * width + width / 2] | 0xFF000000u, captionFill);
+        const CRect box = dlg.m_rcClose;
+        int boxInk = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                boxInk += (pixels[static_cast<std::size_t>(y) * width + x] | 0xFF000000u) != captionFill ? 1 : 0;
+        EXPECT_GT(boxInk, 20) << "no close box on the caption bar";
     }
     CSize WindowSize() {
         CRect r;
@@ -114,9 +131,14 @@ TEST_F(DlgReportHtmlTest, SignOnShowsTheAccountsTradeReportAndSignsOnAgainAfterA
         dlg.ShowPage(0);
     }
     ASSERT_TRUE(PumpUntil([&] { return dlg.m_bReportShown == 1; }, 20000));
-    // Enter does not hide the trade report.
+    // Enter does not hide the trade report; a click on the caption bar's close box does.
     dlg.SendMessage(WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(dlg.IsWindowVisible());
+    CPoint close = dlg.m_rcClose.CenterPoint();
+    dlg.ClientToScreen(&close);
+    for (const UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP})
+        EXPECT_TRUE(SimulateMouseInput(message, close, message == WM_LBUTTONUP ? 0 : MK_LBUTTON));
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.IsWindowVisible(); }, 2000)) << "the close box did not close the report";
     // No secret of the run reaches the log.
     const std::string text = log.Text();
     EXPECT_NE(text.find("report page"), std::string::npos);

@@ -92,6 +92,23 @@ TEST_F(WebTextTest, WithoutABrowserTheUserIsToldTheAddressInTheInterfaceLanguage
     }
 }
 
+// A web link (the news F9 opens, a page's link) without a browser tells the user too; a link of another scheme is
+// dropped with a log line and no box.
+TEST_F(WebTextTest, AWebLinkWithoutABrowserTellsTheUser) {
+    const NoBrowser noBrowser(Path("no-programs"));
+    CTextRes::GetInstance()->SetLangType(0);
+    {
+        BoxLooker looker("web-link-not-opened");
+        EXPECT_FALSE(OpenWebLink(nullptr, u"http://127.0.0.1:9/web/demo/newsinstant?lang=zh_CN"));
+        ASSERT_EQ(looker.texts.size(), 1u) << "no box came";
+        EXPECT_NE(CStringToUtf8(looker.texts.front()).find("http://127.0.0.1:9/web/demo/newsinstant"),
+                  std::string::npos);
+    }
+    BoxLooker none("web-link-other-scheme");
+    EXPECT_FALSE(OpenWebLink(nullptr, u"ftp://127.0.0.1/file"));
+    EXPECT_TRUE(none.texts.empty());
+}
+
 TEST_F(WebTextTest, TheEnginesReasonsInEachLanguage) {
     const struct {
         int language;
