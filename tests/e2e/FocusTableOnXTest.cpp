@@ -11,6 +11,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "frame/MainFrame.h"
+#include "marketdata/Data.h"
 #include "prefs/DLGKeyAngel.h"
 #include "prefs/DlgSysSetting.h"
 #include "support/DemoLogin.h"
@@ -21,9 +23,11 @@
 #include "support/XKeys.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgAccount.h"
+#include "trade/panes/DlgMiniMode.h"
 #include "ui/pane/DragWnd.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trading/TradeModule.h"
 #include "web/NewPopDlg.h"
 
 namespace focus_table_on_x {
@@ -338,6 +342,53 @@ TEST_F(DesktopFocusTableOnX, TheSettingsDialogLeavesTheKeysWithTheMainWindowWhen
         EXPECT_TRUE(closed);
         ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("the settings dialog's Esc"));
     }
+}
+
+// One Return typed into the K-line chart moves it one step: to the time-share chart, not on to the tick chart.
+TEST_F(DesktopFocusTableOnX, OneReturnOnTheChartIsOneStep) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(120000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+    ASSERT_EQ(chart->GetChartKind(), 0) << "the chart is not a K-line chart";
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return chart->GetChartKind() != 0; }, 5000)) << "Return did not switch the chart";
+    PumpFor(500);
+    EXPECT_EQ(chart->GetChartKind(), 1) << "one Return went past the time-share chart";
+}
+
+// Mini mode (the main window hidden): the ticket opened from the mini window's price and closed by Esc hands the keys
+// back to the mini window, not to nobody: its quote grid takes the arrow keys without a click.
+TEST_F(DesktopFocusTableOnX, ATicketClosedInMiniModeLeavesTheKeysWithTheMiniWindow) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(180000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    auto* mini = dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd);
+    ASSERT_NE(mini, nullptr);
+    ASSERT_EQ(CData::GetInstance()->m_zixuan.AddCode(CString(u"自选板块"), kGoldCode), ZIXUAN_OK);
+    PointerClickMiddle(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
+    ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() && !m_frame->IsWindowVisible(); }, 5000))
+        << "no mini mode";
+    mini->RefreshCustomProductList();
+    ASSERT_TRUE(PumpUntil([&] { return mini->m_gridQuote.GetRowCount() > 1; }, 5000)) << "no gold row";
+    PumpFor(300);
+    CRect buy;
+    ASSERT_TRUE(mini->m_gridQuote.GetCellRect(1, 1, &buy));
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE("opening " + std::to_string(time + 1));
+        PointerClick(&mini->m_gridQuote, buy.CenterPoint());
+        CWnd* ticket = TicketWindow();
+        ASSERT_NE(ticket, nullptr) << "the mini window's price opened no ticket";
+        ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == ticket; }, 5000));
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        EXPECT_EQ(CWnd::GetActiveWindow(), mini) << "the activation went to nobody";
+        const CCellID before = mini->m_gridQuote.GetFocusCell();
+        ASSERT_TRUE(mini->m_gridQuote.IsValid(before)) << "no current cell in the mini window's grid";
+        Keys(before.col == 1 ? "Right" : "Left");
+        EXPECT_NE(mini->m_gridQuote.GetFocusCell().col, before.col) << "the arrow key did not reach the mini window";
+        EXPECT_TRUE(mini->IsWindowVisible());
+    }
+    PointerClickMiddle(&mini->m_buttonRestore);
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
 }
 
 } // namespace focus_table_on_x
