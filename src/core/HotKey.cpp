@@ -347,8 +347,8 @@ BOOL PreTranslateHotKey(MSG* pMsg) {
         gridEditing = t.isGridInPlaceEditor && t.isGridInPlaceEditor(pMsg->hwnd);
         // A chart's own windows hand their key-downs to its view already: a copy would move it twice (Enter
         // stepping K-line -> time-share -> tick chart in one press).
-        const bool reachesChart = ActiveKLineView() == business &&
-                                  (pMsg->hwnd == business || IsChild(business, pMsg->hwnd));
+        const bool reachesChart =
+            ActiveKLineView() == business && (pMsg->hwnd == business || IsChild(business, pMsg->hwnd));
         const bool ownKey = vk == VK_ESCAPE || pMsg->lParam == 1 || reachesChart ||
                             ((vk == VK_UP || vk == VK_DOWN) && t.isGridWindow && t.isGridWindow(pMsg->hwnd));
         if (!ownKey && !gridEditing)

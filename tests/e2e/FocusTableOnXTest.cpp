@@ -30,10 +30,10 @@
 #include "textres/TextRes.h"
 #include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgMiniMode.h"
-#include "ui/pane/DragWnd.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trading/TradeModule.h"
+#include "ui/pane/DragWnd.h"
 #include "web/NewPopDlg.h"
 
 namespace focus_table_on_x {
@@ -444,8 +444,8 @@ TEST_F(DesktopFocusTableOnX, TheChartsDialogsTakeTheKeysInTheirFirstInputAtEachO
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
     CKLineWnd& kline = chart->m_kline;
-    ASSERT_TRUE(PumpUntil([&] { return chart->GetChartKind() == 0 && kline.m_bData && kline.m_bars.nVisible > 0; },
-                          20000))
+    ASSERT_TRUE(
+        PumpUntil([&] { return chart->GetChartKind() == 0 && kline.m_bData && kline.m_bars.nVisible > 0; }, 20000))
         << "no bars on the chart";
     const auto macdName = [&]() -> RECT {
         for (int p = 1; p < CKLineWnd::kPaneCount; ++p)
@@ -478,13 +478,11 @@ TEST_F(DesktopFocusTableOnX, TheChartsDialogsTakeTheKeysInTheirFirstInputAtEachO
             PointerClick(&chart->m_screen, CPoint((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2));
             ASSERT_TRUE(PumpUntil([&] { return palette.IsWindowVisible() != FALSE; }, 5000)) << "no palette";
         }
-        const int counts[CDlgDrawTool::kGroups] = {10, 12, 7};
         for (int g = 0; g < CDlgDrawTool::kGroups; ++g)
-            for (int i = 0; i < counts[g]; ++i)
+            for (int i = 0; i < CDlgDrawTool::ButtonCount(g); ++i)
                 if (DrawToolOfCommand(CDlgDrawTool::CommandOfCode(CDlgDrawTool::GetButtonCode(g, i))) == 22) {
                     const RECT& button = palette.ButtonRect(g, i);
-                    PointerClick(&palette,
-                                 CPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+                    PointerClick(&palette, CPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
                 }
         ASSERT_TRUE(PumpUntil([&] { return g_nKlineDrawTool == 22; }, 5000)) << "the text tool is not armed";
     };
