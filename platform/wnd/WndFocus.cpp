@@ -44,7 +44,8 @@ void GiveFocusOnActivation(CWnd* top, UINT how) {
 }
 
 // The window that takes the activation from a top-level window going away: its nearest owner that can take it, else
-// the main window; null when none can.
+// the main window, else (the main window hidden: mini mode) the program's topmost other window that can, not a tool
+// window (tips, drop-downs); null when none can.
 CWnd* HeirOfActivation(CWnd* leaving) {
     auto canTake = [leaving](CWnd* w) {
         return Alive(w) && w != leaving && !ImplOf(w)->destroying && !(ImplOf(w)->style & WS_CHILD) &&
@@ -54,8 +55,12 @@ CWnd* HeirOfActivation(CWnd* leaving) {
     for (CWnd* o = ImplOf(leaving)->owner; Alive(o); o = ImplOf(o)->owner)
         if (canTake(o))
             return o;
-    CWnd* main = AfxGetMainWnd();
-    return main && canTake(main) ? main : nullptr;
+    if (CWnd* main = AfxGetMainWnd(); main && canTake(main))
+        return main;
+    for (CWnd* w : g_topLevels)
+        if (canTake(w) && !(ImplOf(w)->exStyle & WS_EX_TOOLWINDOW))
+            return w;
+    return nullptr;
 }
 } // namespace
 

@@ -345,7 +345,11 @@ BOOL PreTranslateHotKey(MSG* pMsg) {
         DispatchHotKey(static_cast<UINT>(id));
     } else {
         gridEditing = t.isGridInPlaceEditor && t.isGridInPlaceEditor(pMsg->hwnd);
-        const bool ownKey = vk == VK_ESCAPE || pMsg->lParam == kPassedOnKeyLParam ||
+        // A chart's own windows hand their key-downs to its view already: a copy would move it twice (Enter
+        // stepping K-line -> time-share -> tick chart in one press).
+        const bool reachesChart =
+            ActiveKLineView() == business && (pMsg->hwnd == business || IsChild(business, pMsg->hwnd));
+        const bool ownKey = vk == VK_ESCAPE || pMsg->lParam == kPassedOnKeyLParam || reachesChart ||
                             ((vk == VK_UP || vk == VK_DOWN) && t.isGridWindow && t.isGridWindow(pMsg->hwnd));
         if (!ownKey && !gridEditing)
             PostMessage(business, WM_KEYDOWN, vk, kPassedOnKeyLParam);

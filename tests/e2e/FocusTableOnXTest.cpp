@@ -11,6 +11,14 @@
 #include <typeinfo>
 #include <vector>
 
+#include "charts/drawing/DlgDrawTool.h"
+#include "charts/drawing/DrawTools.h"
+#include "charts/drawing/InputText.h"
+#include "formula_ui/KlineDlgChangeIndexParam.h"
+#include "frame/MainFrame.h"
+#include "login/DlgLogin.h"
+#include "marketdata/Data.h"
+#include "marketdata/State.h"
 #include "prefs/DLGKeyAngel.h"
 #include "prefs/DlgSysSetting.h"
 #include "support/DemoLogin.h"
@@ -21,9 +29,11 @@
 #include "support/XKeys.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgAccount.h"
-#include "ui/pane/DragWnd.h"
+#include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trading/TradeModule.h"
+#include "ui/pane/DragWnd.h"
 #include "web/NewPopDlg.h"
 
 namespace focus_table_on_x {
@@ -81,11 +91,11 @@ protected:
     }
 
     // A notice pushed by the platform's message server; true once its pop-up shows.
-    bool PushNotice(const std::string& title) {
+    bool PushNotice(const std::string& title, const std::string& account = kAccount) {
         static const char* const kLanguages[] = {"zh_CN", "zh_TW", "en"};
         Json::Value push(Json::objectValue);
         push["kind"] = 1;
-        push["account"] = kAccount;
+        push["account"] = account;
         push["column"] = "9";
         push["subcolumn"] = "99";
         push["title"] = title;
@@ -140,6 +150,45 @@ protected:
                 CloseAllNoticePopups();
             }
         }
+    }
+    // A modal window of the table (the program waits inside it, so it is looked at from inside its loop): `open`
+    // opens it as the trader does, `input` names the input that takes the keys when it opens. Opened twice with Esc
+    // between, as OpenEachTwice does (a window Esc left open would be cancelled by the script's end all the same:
+    // what is looked at is where the keys go while it is open, and after it).
+    template <class D>
+    void OpenModalTwice(const std::string& name, const std::function<void()>& open,
+                        const std::function<CWnd*(D&)>& input, const std::string& typed) {
+        for (int time = 0; time < 2; ++time) {
+            SCOPED_TRACE(name + ", opening " + std::to_string(time + 1));
+            if (time == 1) {
+                ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+            }
+            {
+                WhenModal<D> modal([&](D& dlg) {
+                    EXPECT_EQ(CWnd::GetActiveWindow(), &dlg) << "not active";
+                    CWnd* box = input(dlg);
+                    EXPECT_EQ(CWnd::GetFocus(), box) << FocusName();
+                    TypeKeys(typed.substr(0, 1));
+                    if (time == 1) {
+                        EXPECT_TRUE(PushNotice("focus " + name)) << "no notice showed";
+                    }
+                    TypeKeys(typed.substr(1));
+                    EXPECT_EQ(Text(*box), typed);
+                    EXPECT_EQ(CWnd::GetActiveWindow(), &dlg) << "the window lost the activation";
+                    // The modal loop ends once this script has returned: the window goes then.
+                    Keys("Escape");
+                });
+                open();
+                ASSERT_TRUE(PumpUntil([&] { return modal.runs > 0; }, 10000)) << "the window did not come";
+            }
+            ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("closing " + name));
+            CloseAllNoticePopups();
+        }
+    }
+    // A click of the pointer at a point of a widget of the chart host.
+    void PointerClickOnChart(CVirtualWnd* widget, POINT at) {
+        const POINT client = chart->m_screen.WndToClient(widget, at);
+        PointerClick(&chart->m_screen, CPoint(client.x, client.y));
     }
     CWnd* TicketWindow() {
         CDlgOdd* ticket = controller->m_pDlgOdd;
@@ -337,6 +386,178 @@ TEST_F(DesktopFocusTableOnX, TheSettingsDialogLeavesTheKeysWithTheMainWindowWhen
         EXPECT_TRUE(keysInside) << "the settings dialog came without the keys";
         EXPECT_TRUE(closed);
         ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("the settings dialog's Esc"));
+    }
+}
+
+// One Return typed into the K-line chart moves it one step: to the time-share chart, not on to the tick chart.
+TEST_F(DesktopFocusTableOnX, OneReturnOnTheChartIsOneStep) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(120000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+    ASSERT_EQ(chart->GetChartKind(), 0) << "the chart is not a K-line chart";
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return chart->GetChartKind() != 0; }, 5000)) << "Return did not switch the chart";
+    PumpFor(500);
+    EXPECT_EQ(chart->GetChartKind(), 1) << "one Return went past the time-share chart";
+}
+
+// Mini mode (the main window hidden): the ticket opened from the mini window's price and closed by Esc hands the keys
+// back to the mini window, not to nobody: its quote grid takes the arrow keys without a click.
+TEST_F(DesktopFocusTableOnX, ATicketClosedInMiniModeLeavesTheKeysWithTheMiniWindow) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(180000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    auto* mini = dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd);
+    ASSERT_NE(mini, nullptr);
+    ASSERT_EQ(CData::GetInstance()->m_zixuan.AddCode(CString(u"自选板块"), kGoldCode), ZIXUAN_OK);
+    PointerClickMiddle(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
+    ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() && !m_frame->IsWindowVisible(); }, 5000))
+        << "no mini mode";
+    mini->RefreshCustomProductList();
+    ASSERT_TRUE(PumpUntil([&] { return mini->m_gridQuote.GetRowCount() > 1; }, 5000)) << "no gold row";
+    PumpFor(300);
+    CRect buy;
+    ASSERT_TRUE(mini->m_gridQuote.GetCellRect(1, 1, &buy));
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE("opening " + std::to_string(time + 1));
+        PointerClick(&mini->m_gridQuote, buy.CenterPoint());
+        CWnd* ticket = TicketWindow();
+        ASSERT_NE(ticket, nullptr) << "the mini window's price opened no ticket";
+        ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == ticket; }, 5000));
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        EXPECT_EQ(CWnd::GetActiveWindow(), mini) << "the activation went to nobody";
+        const CCellID before = mini->m_gridQuote.GetFocusCell();
+        ASSERT_TRUE(mini->m_gridQuote.IsValid(before)) << "no current cell in the mini window's grid";
+        Keys(before.col == 1 ? "Right" : "Left");
+        EXPECT_NE(mini->m_gridQuote.GetFocusCell().col, before.col) << "the arrow key did not reach the mini window";
+        EXPECT_TRUE(mini->IsWindowVisible());
+    }
+    PointerClickMiddle(&mini->m_buttonRestore);
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+}
+
+// | window                  | opened by                                                      | takes the keys in   |
+// |-------------------------|----------------------------------------------------------------|---------------------|
+// | indicator parameters    | a click on the name of the MACD pane's title                   | the first parameter |
+// | text-mark entry         | the palette's text tool (the title bar's pencil), a chart click | the text            |
+TEST_F(DesktopFocusTableOnX, TheChartsDialogsTakeTheKeysInTheirFirstInputAtEachOpening) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    CKLineWnd& kline = chart->m_kline;
+    ASSERT_TRUE(
+        PumpUntil([&] { return chart->GetChartKind() == 0 && kline.m_bData && kline.m_bars.nVisible > 0; }, 20000))
+        << "no bars on the chart";
+    const auto macdName = [&]() -> RECT {
+        for (int p = 1; p < CKLineWnd::kPaneCount; ++p)
+            if (kline.m_panes[static_cast<std::size_t>(p)]->bVisible &&
+                kline.m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName == u"MACD")
+                for (const TitleLabel& label : kline.m_panes[static_cast<std::size_t>(p)]->titleButtons)
+                    if (label.bIsName)
+                        return label.rect;
+        return RECT{};
+    };
+    ASSERT_TRUE(PumpUntil([&] { return macdName().right > macdName().left; }, 10000)) << "no MACD pane title";
+    ASSERT_NO_FATAL_FAILURE(OpenModalTwice<CKlineDlgChangeIndexParam>(
+        "the MACD parameters",
+        [&] {
+            const RECT name = macdName();
+            PointerClickOnChart(&kline, POINT{(name.left + name.right) / 2, (name.top + name.bottom) / 2});
+        },
+        [](CKlineDlgChangeIndexParam& dlg) -> CWnd* { return &dlg.m_edits[0]; }, "15"));
+
+    // The text tool: its palette button, found by the tool it arms.
+    CVirtualButton* pencil = nullptr;
+    for (const auto& tool : chart->m_title.m_lstKLineTools)
+        if (tool->button.m_nID == 26)
+            pencil = &tool->button;
+    ASSERT_NE(pencil, nullptr);
+    CDlgDrawTool& palette = chart->m_palette;
+    const auto armText = [&] {
+        if (!palette.IsWindowVisible()) {
+            const RECT shown = chart->m_screen.GetVisibleRect(pencil);
+            PointerClick(&chart->m_screen, CPoint((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2));
+            ASSERT_TRUE(PumpUntil([&] { return palette.IsWindowVisible() != FALSE; }, 5000)) << "no palette";
+        }
+        for (int g = 0; g < CDlgDrawTool::kGroups; ++g)
+            for (int i = 0; i < CDlgDrawTool::ButtonCount(g); ++i)
+                if (DrawToolOfCommand(CDlgDrawTool::CommandOfCode(CDlgDrawTool::GetButtonCode(g, i))) == 22) {
+                    const RECT& button = palette.ButtonRect(g, i);
+                    PointerClick(&palette, CPoint((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+                }
+        ASSERT_TRUE(PumpUntil([&] { return g_nKlineDrawTool == 22; }, 5000)) << "the text tool is not armed";
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenModalTwice<CInputText>(
+        "the text-mark entry",
+        [&] {
+            armText();
+            const RECT plot = chart->m_klineLayers[0].GetChartKind()->GetPlotRect(0);
+            PointerClickOnChart(&kline, POINT{plot.left + 60, (plot.top + plot.bottom) / 2});
+        },
+        [](CInputText& dlg) { return dlg.GetDlgItem(static_cast<int>(CInputText::IDC_TEXT)); }, "R2730"));
+    EXPECT_EQ(chart->m_klineLayers[0].GetCount(), 0) << "a cancelled text mark was placed";
+}
+
+// The login window at the program's start, then (logged in as the visitor by its link) from the visitor's ticket,
+// twice with Esc between: it takes the keys in its account box at each opening, and after Esc F4 works without a
+// click.
+TEST_F(DesktopFocusTableOnX, TheLoginWindowTakesTheKeysInItsAccountBoxAtEachOpening) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NE(StartTerminal(), nullptr) << "no login window";
+    const std::string visitor = CStringToUtf8(GetVisitorAccount());
+    WriteFile("UserData/" + visitor + "/setting.ini", "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\n");
+    CWnd* account = m_login->GetAccountBox();
+    ASSERT_NE(account, nullptr);
+    const auto inAccountBox = [&] {
+        CWnd* focus = CWnd::GetFocus();
+        return focus && (focus == account || account->IsChild(focus));
+    };
+    const auto typeIntoTheAccountBox = [&](const std::string& typed) {
+        EXPECT_TRUE(inAccountBox()) << FocusName();
+        TypeKeys(typed);
+        EXPECT_EQ(Text(*account), typed);
+    };
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == m_login; }, 5000)) << "not active at the start";
+    PumpFor(300);
+    {
+        SCOPED_TRACE("at the start");
+        typeIntoTheAccountBox("3100");
+    }
+    PointerClick(m_login, m_login->GetRegion(CDlgLogin::REGION_VISITOR).CenterPoint());
+    ASSERT_TRUE(MainWindowCame()) << "no main window: " << CStringToUtf8(m_login->GetStatusText());
+    controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 20000)) << "no visitor's session";
+    ASSERT_EQ(CState::GetInstance()->m_bVisitorLogin, 1);
+    PumpFor(500);
+
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE("from the visitor's ticket, opening " + std::to_string(time + 1));
+        Keys("F4");
+        CDlgOdd* ticket = controller->m_pDlgOdd;
+        ASSERT_TRUE(PumpUntil([&] { return ticket && ticket->IsWindowVisible(); }, 5000)) << "F4 opened no ticket";
+        ASSERT_TRUE(ticket->m_buttonLogin.IsWindowVisible()) << "a visitor's ticket offers no login";
+        PointerClickMiddle(&ticket->m_buttonLogin);
+        ASSERT_TRUE(PumpUntil([&] { return m_login->IsWindowVisible() && CWnd::GetActiveWindow() == m_login; }, 5000))
+            << "no active login window";
+        PumpFor(300);
+        EXPECT_TRUE(inAccountBox()) << FocusName();
+        TypeKeys("3");
+        if (time == 1) {
+            EXPECT_TRUE(PushNotice("focus the login window", visitor)) << "no notice showed";
+        }
+        TypeKeys("100");
+        EXPECT_EQ(Text(*account), "3100");
+        EXPECT_EQ(CWnd::GetActiveWindow(), m_login) << "the window lost the activation";
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !m_login->IsWindowVisible(); }, 5000)) << "Esc did not close it";
+        PumpFor(500);
+        EXPECT_EQ(CState::GetInstance()->m_bVisitorLogin, 1);
+        if (ticket->IsWindowVisible()) {
+            Keys("Escape");
+            ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("closing the login window"));
+        CloseAllNoticePopups();
     }
 }
 

@@ -122,12 +122,13 @@ int ScreenOtherThan(const CRect& box, std::uint32_t rgb) {
 }
 
 // A trade window through mini mode, with an edit and a control of its own and an owner never shown (as the trade
-// windows' is): closed (hidden), made topmost and back, then opened again with new contents; once after a modal box
-// over it and once without. Its controls are drawn in its own desktop window, and the screen shows the new contents
-// of the window, the control and the edit. (The box, owned by the window, used to give every control of the window
-// a desktop window of its own; Qt makes the window's desktop window anew at its next showing after a change of its
-// stacking flag, which took the controls' desktop windows with it: the window stood white or stale on screen while
-// its boxes took what was typed.)
+// windows' is): closed (hidden), made topmost and back, opened again, closed, and opened once more with new contents;
+// once after a modal box over it and once without. Its controls are drawn in its own desktop window, and the screen
+// shows the new contents of the window, the control and the edit. (The box, owned by the window, used to give every
+// control of the window a desktop window of its own; Qt makes the window's desktop window anew at its next showing
+// after a change of its stacking flag, which took the controls' desktop windows with it: from the showing after that
+// one on, the window's controls stayed off the screen while its boxes took what was typed. The first showing after
+// the change still drew them.)
 TEST(RepaintOnX, AWindowMadeTopmostAndBackWhileHiddenShowsWhatItPaintsWhenShownAgain) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
     for (const bool boxFirst : {true, false}) {
@@ -164,9 +165,17 @@ TEST(RepaintOnX, AWindowMadeTopmostAndBackWhileHiddenShowsWhatItPaintsWhenShownA
         ticket.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         PumpFor(200);
 
+        // Opened again, then closed and opened once more (the next ticket): from the second showing after the
+        // change on, the controls stayed off the screen.
+        ticket.ShowWindow(SW_SHOW);
+        PumpFor(300);
+        ticket.ShowWindow(SW_HIDE);
+        PumpFor(200);
+        ticket.ShowWindow(SW_SHOW);
+        PumpFor(300);
+        // What the window shows from here on is painted after its showing, as what the trader types is.
         ticket.colour = RGB(0, 0, 160);
         control.colour = RGB(160, 160, 0);
-        ticket.ShowWindow(SW_SHOW);
         ticket.Invalidate();
         control.Invalidate();
         lots.SetWindowText(u"1");

@@ -219,7 +219,7 @@ protected:
 
     BOOL Key(UINT vk, LPARAM lParam = 0, UINT message = WM_KEYDOWN, HWND hWnd = nullptr) {
         MSG msg{};
-        msg.hwnd = hWnd ? hWnd : m_view.GetSafeHwnd();
+        msg.hwnd = hWnd ? hWnd : m_frame.GetSafeHwnd();
         msg.message = message;
         msg.wParam = vk;
         msg.lParam = lParam;
@@ -246,6 +246,16 @@ TEST_F(HotKeyPreTranslateTest, ChordsDispatchAndOtherKeysGoToTheBusinessWindow) 
 
     EXPECT_FALSE(Key('G', 1)); // a key the program posted itself is not forwarded again
     EXPECT_TRUE(Drain(m_view).empty());
+
+    // A key typed into the K-line view or a window inside it reaches the view already: no copy (one Enter, one step).
+    RecordingWnd screen;
+    ASSERT_TRUE(screen.Make(&m_view));
+    m_wizard.Empty();
+    EXPECT_FALSE(Key(VK_RETURN, 0, WM_KEYDOWN, m_view.GetSafeHwnd()));
+    EXPECT_FALSE(Key(VK_RETURN, 0, WM_KEYDOWN, screen.GetSafeHwnd()));
+    EXPECT_FALSE(Key('G', 0, WM_KEYDOWN, screen.GetSafeHwnd()));
+    EXPECT_TRUE(Drain(m_view).empty());
+    EXPECT_EQ(m_wizard, CString(u"G")); // the wizard still opens with a letter typed into the chart
 
     EXPECT_TRUE(Key(VK_F10));                                       // F10 is dropped
     EXPECT_FALSE(Key(VK_UP, 0, WM_KEYDOWN, m_other.GetSafeHwnd())); // Up in a grid stays with the grid
