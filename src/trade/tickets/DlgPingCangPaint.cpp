@@ -186,8 +186,8 @@ void CDlgPingCang::PlaceBatchQuoteRow() {
         return;
     CClientDC dc(this);
     CFont* old = dc.SelectObject(&m_fontBold);
-    const int text = std::max(dc.GetTextExtent(QuotePriceText(m_quote.dSell)).cx,
-                              dc.GetTextExtent(QuotePriceText(m_quote.dBuy)).cx);
+    const int text =
+        std::max(dc.GetTextExtent(QuotePriceText(m_quote.dSell)).cx, dc.GetTextExtent(QuotePriceText(m_quote.dBuy)).cx);
     dc.SelectObject(old);
     const int width = text + 2 + ImageWidth(GetTicketImages().rose);
     constexpr int kTop = 55;

@@ -1259,9 +1259,9 @@ TEST_F(DlgPingCangBatchTest, AFiveFigureQuoteShowsWholeBesideItsRadios) {
                 EXPECT_GE(whole->box.left, p.after);
                 EXPECT_LE(whole->box.right + arrow, p.before);
                 // The arrow stands right of the last digit: the image's pixels, not the price's ink, at its place.
-                EXPECT_TRUE(HasInk(m_dlg, CRect(whole->box.right, whole->box.top, whole->box.right + arrow + 2,
-                                                whole->box.bottom),
-                                   CColorManager::GetInstance()->GetColor(0)));
+                EXPECT_TRUE(HasInk(
+                    m_dlg, CRect(whole->box.right, whole->box.top, whole->box.right + arrow + 2, whole->box.bottom),
+                    CColorManager::GetInstance()->GetColor(0)));
             }
             ASSERT_FALSE(SaveWindow(m_dlg, std::string("closepos-batch-five-figures-") + (white ? "white" : "dark") +
                                                (lang == LANG_TYPE_EN ? "-en" : ""))
@@ -1302,8 +1302,8 @@ TEST_F(DlgPingCangBatchTest, EveryLabelOfBothPagesReadsInBothSkins) {
             for (const DrawnTextRun& run : runs)
                 EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kFigure) << CStringToUtf8(run.text);
             if (std::string(page.page) == "batch") {
-                ASSERT_FALSE(SaveWindow(m_dlg, white ? "closepos-batch-labels-white" : "closepos-batch-labels-dark")
-                                 .empty());
+                ASSERT_FALSE(
+                    SaveWindow(m_dlg, white ? "closepos-batch-labels-white" : "closepos-batch-labels-dark").empty());
             }
         }
     }
