@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "src/trade/tickets/DlgOddFixture.h"
+#include "core/ColorManager.h"
 #include "marketdata/ServerClock.h"
 #include "platform/DrawnText.h"
 #include "platform/WindowDC.h"
+#include "src/trade/tickets/DlgOddFixture.h"
+#include "src/trade/tickets/WindowInk.h"
 #include "support/Contrast.h"
 #include "support/DrawnWord.h"
 #include "support/Pump.h"
 #include "support/TraderWords.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -121,6 +122,16 @@ protected:
         row.stoploss = stopLoss;
         row.takeprofit = takeProfit;
         return row;
+    }
+    // A buy limit at 1929.00 placed, and the platform's report of it.
+    void PlacePending() {
+        Open(1, true);
+        m_ticket.m_editPrice.SetWindowTextW(u"1929.00");
+        ASSERT_TRUE(Submit().empty());
+        ZEP4_DATA_ORDER placed = m_ticket.m_order;
+        placed.id = 5002;
+        placed.status = 1;
+        m_ticket.OnHeldOrderEvent(placed);
     }
     ZEP4_DATA_ORDER Order() {
         ZEP4_DATA_ORDER order;
@@ -245,13 +256,7 @@ TEST_F(DlgOddPicturesTest, EveryStateInBothSkins) {
         m_ticket.SendMessage(WM_TICKET_CANCEL, 0, 0);
 
         // Pending success: both level rows, unset ones with the not-set text.
-        Open(1, true);
-        m_ticket.m_editPrice.SetWindowTextW(u"1929.00");
-        ASSERT_TRUE(Submit().empty());
-        ZEP4_DATA_ORDER placed = m_ticket.m_order;
-        placed.id = 5002;
-        placed.status = 1;
-        m_ticket.OnHeldOrderEvent(placed);
+        PlacePending();
         ASSERT_TRUE(m_ticket.m_bSuccess);
         shot = Take(sheet);
         EXPECT_GT(shot.InkBesides(stopLossRow, Theme(0)), 0);
@@ -764,23 +769,6 @@ TEST_F(DlgOddPicturesTest, EnglishKindTilesAndValidityShowTheirWordsRight) {
     UseProgramTexts(0);
 }
 
-namespace {
-
-// The ticket's own texts of one repaint, as the trader's screen gets them.
-std::vector<DrawnTextRun> TicketRuns(CDlgOdd& ticket) {
-    std::vector<DrawnTextRun> runs;
-    SetDrawnTextListener([&](const DrawnTextRun& run) {
-        if (run.painter == ticket.m_hWnd)
-            runs.push_back(run);
-    });
-    ticket.Invalidate();
-    ticket.UpdateWindow();
-    SetDrawnTextListener({});
-    return runs;
-}
-
-} // namespace
-
 // The result page keeps the ticket's header tabs: the tab of the order's kind (market, or pending for a pending
 // order and a change) lit and titled, where the market tab's lit fill stood untitled; each title and every other
 // word of the page reads at 4.5:1 at least in both skins.
@@ -805,17 +793,7 @@ TEST_F(DlgOddPicturesTest, TheResultPageShowsItsTabTitles) {
                  m_ticket.OnHeldRequestAnswer(0);
              },
              23684, u"pending"},
-            {"pending",
-             [&] {
-                 Open(1, true);
-                 m_ticket.m_editPrice.SetWindowTextW(u"1929.00");
-                 ASSERT_TRUE(Submit().empty());
-                 ZEP4_DATA_ORDER placed = m_ticket.m_order;
-                 placed.id = 5002;
-                 placed.status = 1;
-                 m_ticket.OnHeldOrderEvent(placed);
-             },
-             16009, u"market"},
+            {"pending", [&] { PlacePending(); }, 16009, u"market"},
             {"change",
              [&] {
                  const ZEP4_DATA_ORDER stored = Order();
@@ -835,7 +813,7 @@ TEST_F(DlgOddPicturesTest, TheResultPageShowsItsTabTitles) {
             ASSERT_EQ(m_ticket.m_nState, TICKET_STATE_RESULT);
             ASSERT_TRUE(m_ticket.m_bSuccess);
             const Shot shot = Take(sheet);
-            const std::vector<DrawnTextRun> runs = TicketRuns(m_ticket);
+            const std::vector<DrawnTextRun> runs = PaintedRuns(m_ticket);
             const CString lit = u"  " + T(c.lit);
             const auto title =
                 std::find_if(runs.begin(), runs.end(), [&](const DrawnTextRun& r) { return r.text == lit; });
@@ -871,7 +849,7 @@ TEST_F(DlgOddPicturesTest, EveryWordOfTheInputPagesReadsInBothSkins) {
                 if (expanded)
                     m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
                 Take(sheet);
-                const std::vector<DrawnTextRun> runs = TicketRuns(m_ticket);
+                const std::vector<DrawnTextRun> runs = PaintedRuns(m_ticket);
                 EXPECT_GT(runs.size(), 5u);
                 for (const DrawnTextRun& run : runs)
                     EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kFigure) << CStringToUtf8(run.text);
@@ -882,7 +860,7 @@ TEST_F(DlgOddPicturesTest, EveryWordOfTheInputPagesReadsInBothSkins) {
         CTradeData::GetInstance()->AddOrUpdateOrder(stored);
         m_ticket.FillFromOrder(stored, -1);
         Take(sheet);
-        for (const DrawnTextRun& run : TicketRuns(m_ticket))
+        for (const DrawnTextRun& run : PaintedRuns(m_ticket))
             EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kFigure) << "change: " << CStringToUtf8(run.text);
         m_ticket.CloseTicket();
         EXPECT_FALSE(sheet.Save(std::string("ticket-input-words-") + skin.name).empty());

@@ -1096,14 +1096,7 @@ TEST_F(DlgPingCangBatchTest, ThePriceBandReadsAsTheCloseWindowsInEveryLanguageAn
                 CTextRes::GetInstance()->SetLangType(lang);
                 m_dlg.UpdateLang();
                 UseSkin(white);
-                std::vector<DrawnTextRun> runs;
-                SetDrawnTextListener([&](const DrawnTextRun& run) {
-                    if (run.painter == m_dlg.m_hWnd)
-                        runs.push_back(run);
-                });
-                m_dlg.Invalidate();
-                m_dlg.UpdateWindow();
-                SetDrawnTextListener({});
+                const std::vector<DrawnTextRun> runs = PaintedRuns(m_dlg);
                 const CRect box(CDlgPingCang::kBatchBandBox);
                 int bands = 0;
                 for (const DrawnTextRun& run : runs) {
@@ -1204,23 +1197,6 @@ TEST_F(DlgPingCangTest, LabelsNameTheValuesBesideThem) {
     CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
 }
 
-namespace {
-
-// Every text the close window paints itself, as one repaint draws it.
-std::vector<DrawnTextRun> RunsOf(CWnd& wnd) {
-    std::vector<DrawnTextRun> runs;
-    SetDrawnTextListener([&](const DrawnTextRun& run) {
-        if (run.painter == wnd.m_hWnd)
-            runs.push_back(run);
-    });
-    wnd.Invalidate();
-    wnd.UpdateWindow();
-    SetDrawnTextListener({});
-    return runs;
-}
-
-} // namespace
-
 // A five-figure quote on the batch page: each price whole (the run drawn is the whole price, inside its box), right
 // of its radio and short of the next one, its arrow after its last digit, the row short of the grid; in both skins
 // and in the English words of the radios.
@@ -1236,7 +1212,7 @@ TEST_F(DlgPingCangBatchTest, AFiveFigureQuoteShowsWholeBesideItsRadios) {
             CTextRes::GetInstance()->SetLangType(lang);
             m_dlg.UpdateLang();
             UseSkin(white);
-            const std::vector<DrawnTextRun> runs = RunsOf(m_dlg);
+            const std::vector<DrawnTextRun> runs = PaintedRuns(m_dlg);
             auto rectOf = [&](CWnd& child) {
                 CRect rc;
                 child.GetWindowRect(&rc);
@@ -1297,7 +1273,7 @@ TEST_F(DlgPingCangBatchTest, EveryLabelOfBothPagesReadsInBothSkins) {
         for (const auto& page : pages) {
             SCOPED_TRACE(std::string(page.page) + " skin " + std::to_string(white));
             page.open();
-            const std::vector<DrawnTextRun> runs = RunsOf(m_dlg);
+            const std::vector<DrawnTextRun> runs = PaintedRuns(m_dlg);
             EXPECT_GT(runs.size(), 5u);
             for (const DrawnTextRun& run : runs)
                 EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kFigure) << CStringToUtf8(run.text);
