@@ -350,7 +350,8 @@ void CDlgPingCang::DrawInputPage(CDC* pDC, int) {
     const COLORREF profit = rounded > 0.001 ? RiseColour() : rounded < -0.001 ? FallColour() : Theme(174);
     CString amount;
     amount.Format(u"%.2f", m_dProfit);
-    DrawText16(pDC, amount, CRect(107, 141, 187, 161), profit);
+    // To the page's right margin: a six-figure profit of a large position shows whole.
+    DrawText16(pDC, amount, CRect(107, 141, 440, 161), profit);
 }
 
 void CDlgPingCang::DrawSuccessPage(CDC* pDC) {

@@ -1286,3 +1286,22 @@ TEST_F(DlgPingCangBatchTest, EveryLabelOfBothPagesReadsInBothSkins) {
     CConfig::GetInstance()->m_nStyle = style;
     CColorManager::GetInstance()->m_nTheme = theme;
 }
+
+// A large position's profit on the single close page shows whole: 10 lots of a product of 100 ounces 100.00 up make
+// 100000.00, wider than the 80 pixels the page once gave it.
+TEST_F(DlgPingCangTest, ASixFigureProfitShowsWhole) {
+    Push(2030.40, 2030.00, 2030.10);
+    Load(*AddPosition(7091, 1, 10.00, 1930.00));
+    m_dlg.ShowWindow(SW_SHOW);
+    for (const int white : {0, 1}) {
+        SCOPED_TRACE(white);
+        UseSkin(white);
+        const std::vector<DrawnTextRun> runs = PaintedRuns(m_dlg);
+        const auto profit =
+            std::find_if(runs.begin(), runs.end(), [](const DrawnTextRun& r) { return r.text.Find(u"10000") == 0; });
+        ASSERT_NE(profit, runs.end());
+        EXPECT_EQ(profit->text, CString(u"100000.00"));
+        EXPECT_EQ(CRect(profit->shown), CRect(profit->box));
+        ASSERT_FALSE(SaveWindow(m_dlg, white ? "closepos-large-profit-white" : "closepos-large-profit-dark").empty());
+    }
+}
