@@ -1293,6 +1293,8 @@ TEST_F(DlgPingCangTest, ASixFigureProfitShowsWhole) {
     Push(2030.40, 2030.00, 2030.10);
     Load(*AddPosition(7091, 1, 10.00, 1930.00));
     m_dlg.ShowWindow(SW_SHOW);
+    const int style = CConfig::GetInstance()->m_nStyle;
+    const int theme = CColorManager::GetInstance()->m_nTheme;
     for (const int white : {0, 1}) {
         SCOPED_TRACE(white);
         UseSkin(white);
@@ -1304,4 +1306,6 @@ TEST_F(DlgPingCangTest, ASixFigureProfitShowsWhole) {
         EXPECT_EQ(CRect(profit->shown), CRect(profit->box));
         ASSERT_FALSE(SaveWindow(m_dlg, white ? "closepos-large-profit-white" : "closepos-large-profit-dark").empty());
     }
+    CConfig::GetInstance()->m_nStyle = style;
+    CColorManager::GetInstance()->m_nTheme = theme;
 }
