@@ -328,6 +328,7 @@ private:
     void DrawFailurePanel(CDC* pDC, const CRect& rc);
     void DrawInputPanel(CDC* pDC, const CRect& rc);
     void DrawResultPanel(CDC* pDC, const CRect& rc);
+    void DrawTabs(CDC* pDC, const CRect& tab);
     void DrawDirectionRow(CDC* pDC);
     void DrawTicketText(CDC* pDC, const CString& text, const CRect& rc, COLORREF clr, int nFont, BOOL bCenter);
     const TradeProduct* CurrentProduct() const;

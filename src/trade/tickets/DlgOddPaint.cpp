@@ -433,20 +433,27 @@ void CDlgOdd::DrawDirectionRow(CDC* pDC) {
     }
 }
 
-void CDlgOdd::DrawInputPanel(CDC* pDC, const CRect& rc) {
-    const COLORREF text = Theme(112);
-    // Header tabs.
-    const CRect tab(10, 0, 90, kHeaderHeight);
+// The header tabs from the rectangle of the first. Each title in its tab's colour, deepened (or lightened) where
+// that colour would not read on the tab's fill (OnPaint's strip: the current tab's fill, the rest the header's).
+void CDlgOdd::DrawTabs(CDC* pDC, const CRect& tab) {
+    auto title = [&](UINT text, const CRect& rc, bool current) {
+        const COLORREF fill = Theme(current ? 2 : 1);
+        DrawTicketText(pDC, u"  " + TicketText(text), rc, LegibleOnFill(Theme(current ? 111 : 110), fill), 1, FALSE);
+    };
     if (m_bModify) {
         CRect wide = tab;
         if (TradeModule::GetInstance()->m_nLangCode == 1)
             wide.right += 60;
-        DrawTicketText(pDC, u"  " + TicketText(16009), wide, Theme(111), 1, FALSE);
-    } else {
-        DrawTicketText(pDC, u"  " + TicketText(23684), tab, Theme(m_nOrderType == 0 ? 111 : 110), 1, FALSE);
-        DrawTicketText(pDC, u"  " + TicketText(16009), CRect(90, 0, 170, kHeaderHeight),
-                       Theme(m_nOrderType == 1 ? 111 : 110), 1, FALSE);
+        title(16009, wide, true);
+        return;
     }
+    title(23684, tab, m_nOrderType == 0);
+    title(16009, CRect(tab.right, tab.top, tab.right + tab.Width(), tab.bottom), m_nOrderType == 1);
+}
+
+void CDlgOdd::DrawInputPanel(CDC* pDC, const CRect& rc) {
+    const COLORREF text = Theme(112);
+    DrawTabs(pDC, CRect(10, 0, 90, kHeaderHeight));
     DrawTicketText(pDC, TicketText(61635), Row(0, kLabelLeft, kLabelRight), text, 0, FALSE);
     if (m_bModify)
         DrawTicketText(pDC, CTradeData::GetInstance()->GetSymbolShowName(CStringToAnsi(m_modOrder.symbol)),
@@ -517,6 +524,7 @@ void CDlgOdd::DrawResultPanel(CDC* pDC, const CRect& rc) {
     const COLORREF text = Theme(112);
     const int W = rc.Width();
     const bool bMarket = m_nOrderType == 0;
+    DrawTabs(pDC, CRect(10, 5, 90, kHeaderHeight));
     const CRect header = bMarket ? CRect(120, 40, W - 85, 65) : CRect(130, 40, 330, 65);
     DrawPngImage(pDC, GetTicketImages().success, header.left, header.top + 5);
     const UINT title = bMarket ? 46198 : (m_bModify ? 46201 : 46204);

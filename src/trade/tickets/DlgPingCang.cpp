@@ -280,6 +280,7 @@ void CDlgPingCang::RefreshQuote(const TicketQuote& quote) {
         }
     } else if (code == m_strBatchCode) {
         m_quote = quote;
+        PlaceBatchQuoteRow();
         UpdateBatchBand();
         UpdateBatchTotals();
         if (m_hWnd)

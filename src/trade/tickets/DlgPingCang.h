@@ -247,6 +247,7 @@ public:
     int m_nPressedCode = CLOSEPOS_HIT_NONE;
     CRect m_rcHit[4];   // lots up, lots down, range up, range down
     CRect m_rcLink;     // the result page's close link
+    CRect m_rcBatchSellPrice, m_rcBatchBuyPrice; // the batch page's quote row, as measured (PlaceBatchQuoteRow)
     CRect m_rcAreas[2]; // the two top-left areas
 
 protected:
@@ -280,6 +281,8 @@ private:
     int HitTest(CPoint point) const;
     void DrawInputPage(CDC* pDC, int nTop);
     void DrawQuoteRow(CDC* pDC, int nTop);
+    void PlaceBatchQuoteRow();
+    CString QuotePriceText(double dPrice) const;
     void DrawSuccessPage(CDC* pDC);
     void DrawFailurePage(CDC* pDC, const CRect& rc);
     void DrawBatchPage(CDC* pDC, const CRect& rc);

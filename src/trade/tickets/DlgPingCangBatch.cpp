@@ -137,6 +137,7 @@ void CDlgPingCang::OnBatchProductChange() {
     m_nDigits = store->GetSymbolDigits(m_strBatchCode);
     m_dPointSize = std::pow(10.0, -m_nDigits);
     GetProductCurrentQuote(m_strBatchCode, &m_quotes, m_quote);
+    PlaceBatchQuoteRow();
     m_bPriceMoved = FALSE;
     // The range input is bounded, and checked, by the account's range of the batch product.
     const unsigned maximum = RangeMaximum();

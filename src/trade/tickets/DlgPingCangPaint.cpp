@@ -31,7 +31,6 @@
 namespace {
 
 constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
-constexpr COLORREF kLabelGrey = RGB(140, 140, 140);
 constexpr UINT kFirstGridHead = 30297; // the batch list's heads, every third text from here
 constexpr UINT kTextBatchTitle = 64935; // "批量市价平仓"
 constexpr UINT kTextLotsClosed = 64972;    // "%s %s手 已平仓 @%s": side, lots, price
@@ -153,7 +152,10 @@ void CDlgPingCang::LayoutControls() {
     m_rcAreas[1].SetRect(70, 5, 130, 30);
     const bool batch = m_bBatch != FALSE;
     m_radioBuy.MoveWindow(batch ? CRect(100, 53, 150, 79) : CRect(115, 46, 175, 76));
-    m_radioSell.MoveWindow(batch ? CRect(225, 53, 275, 79) : CRect(290, 46, 350, 76));
+    if (batch)
+        PlaceBatchQuoteRow();
+    else
+        m_radioSell.MoveWindow(CRect(290, 46, 350, 76));
     const CRect lots = batch ? CRect(97, 88, 175, 105) : CRect(115, 83, 195, 103);
     const CRect range = batch ? CRect(97, 117, 157, 135) : CRect(97, 113, 177, 133);
     m_editLots.MoveWindow(lots);
@@ -175,6 +177,32 @@ void CDlgPingCang::LayoutControls() {
         m_grid.PostMessage(WM_VSCROLL, SB_TOP, 0);
         m_grid.PostMessage(WM_HSCROLL, CLOSEPOS_SCROLL_LEFT, 0);
     }
+}
+
+// The batch page's quote row, left of the grid: each price measured in the page's font and followed by its arrow,
+// the second radio just right of the first price, so a five-figure price shows whole and beside its radio.
+void CDlgPingCang::PlaceBatchQuoteRow() {
+    if (!m_hWnd || !m_radioSell.m_hWnd)
+        return;
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(&m_fontBold);
+    const int text =
+        std::max(dc.GetTextExtent(QuotePriceText(m_quote.dSell)).cx, dc.GetTextExtent(QuotePriceText(m_quote.dBuy)).cx);
+    dc.SelectObject(old);
+    const int width = text + 2 + ImageWidth(GetTicketImages().rose);
+    constexpr int kTop = 55;
+    m_rcBatchSellPrice.SetRect(152, kTop, 152 + width, kTop + 20);
+    const CRect radio(m_rcBatchSellPrice.right + 3, 53, m_rcBatchSellPrice.right + 53, 79);
+    m_rcBatchBuyPrice.SetRect(radio.right + 2, kTop, radio.right + 2 + width, kTop + 20);
+    CRect now;
+    m_radioSell.GetWindowRect(&now);
+    ScreenToClient(&now);
+    if (now != radio)
+        m_radioSell.MoveWindow(radio);
+}
+
+CString CDlgPingCang::QuotePriceText(double dPrice) const {
+    return dPrice > 0 ? CBullionTradeWnd::FormatPrice(dPrice, m_nDigits) : CString(u"---");
 }
 
 void CDlgPingCang::OnSize(UINT nType, int cx, int cy) {
@@ -294,11 +322,10 @@ void CDlgPingCang::DrawQuoteRow(CDC* pDC, int nTop) {
     if (m_bPriceMoved)
         price = m_bPriceUp ? RiseColour() : FallColour();
     // Batch mode moves the radios left and the grid takes the right half: each price follows its radio there.
-    const CRect sell = m_bBatch ? CRect(152, nTop, 222, nTop + 20) : CRect(175, nTop, 265, nTop + 20);
-    const CRect buy = m_bBatch ? CRect(277, nTop, 367, nTop + 20) : CRect(350, nTop, 440, nTop + 20);
-    auto format = [this](double v) { return v > 0 ? CBullionTradeWnd::FormatPrice(v, m_nDigits) : CString(u"---"); };
-    DrawText16(pDC, format(m_quote.dSell), sell, price);
-    DrawText16(pDC, format(m_quote.dBuy), buy, price);
+    const CRect sell = m_bBatch ? m_rcBatchSellPrice : CRect(175, nTop, 265, nTop + 20);
+    const CRect buy = m_bBatch ? m_rcBatchBuyPrice : CRect(350, nTop, 440, nTop + 20);
+    DrawText16(pDC, QuotePriceText(m_quote.dSell), sell, price);
+    DrawText16(pDC, QuotePriceText(m_quote.dBuy), buy, price);
     if (m_bPriceMoved) {
         const bool swapped = TicketRedForRise();
         Gdiplus::Image* arrow = m_bPriceUp ? (swapped ? GetTicketImages().roseSwapped : GetTicketImages().rose)
@@ -323,7 +350,8 @@ void CDlgPingCang::DrawInputPage(CDC* pDC, int) {
     const COLORREF profit = rounded > 0.001 ? RiseColour() : rounded < -0.001 ? FallColour() : Theme(174);
     CString amount;
     amount.Format(u"%.2f", m_dProfit);
-    DrawText16(pDC, amount, CRect(107, 141, 187, 161), profit);
+    // To the page's right margin: a six-figure profit of a large position shows whole.
+    DrawText16(pDC, amount, CRect(107, 141, 440, 161), profit);
 }
 
 void CDlgPingCang::DrawSuccessPage(CDC* pDC) {
@@ -414,9 +442,9 @@ void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
     // The band the batch's closes go out with, in the words and the ink of the single close's page (the range
     // input it was once typed into is never shown).
     DrawText16(pDC, PriceBandLine(), kBatchBandBox, text);
-    DrawText16(pDC, TicketText(61527), CRect(20, 183, 95, 203), kLabelGrey);
+    DrawText16(pDC, TicketText(61527), CRect(20, 183, 95, 203), text);
     CString profit = u"---";
-    COLORREF clr = kLabelGrey;
+    COLORREF clr = text;
     if (m_nSelected > 0) {
         profit.Format(u"%.2f", m_dBatchProfit);
         // The rise and fall colours deepened (or lightened) until they read on the page in either skin.
@@ -428,7 +456,7 @@ void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
     CString count;
     count.Format(TicketText(64936), m_nSelected); // "已选择%d笔"
     // Above the grid's top edge (51), right of the side radios.
-    DrawText16(pDC, count, CRect(rc.right - 102, 27, rc.right - 2, 49), kCountGreen);
+    DrawText16(pDC, count, CRect(rc.right - 102, 27, rc.right - 2, 49), LegibleOnFill(kCountGreen, Theme(0)));
 }
 
 // ---- language and skin -----------------------------------------------------------------------------------------

@@ -4,18 +4,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "src/trade/tickets/DlgOddFixture.h"
+#include "core/ColorManager.h"
 #include "marketdata/ServerClock.h"
 #include "platform/DrawnText.h"
 #include "platform/WindowDC.h"
+#include "src/trade/tickets/DlgOddFixture.h"
+#include "src/trade/tickets/WindowInk.h"
 #include "support/Contrast.h"
 #include "support/DrawnWord.h"
 #include "support/Pump.h"
 #include "support/TraderWords.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -120,6 +122,16 @@ protected:
         row.stoploss = stopLoss;
         row.takeprofit = takeProfit;
         return row;
+    }
+    // A buy limit at 1929.00 placed, and the platform's report of it.
+    void PlacePending() {
+        Open(1, true);
+        m_ticket.m_editPrice.SetWindowTextW(u"1929.00");
+        ASSERT_TRUE(Submit().empty());
+        ZEP4_DATA_ORDER placed = m_ticket.m_order;
+        placed.id = 5002;
+        placed.status = 1;
+        m_ticket.OnHeldOrderEvent(placed);
     }
     ZEP4_DATA_ORDER Order() {
         ZEP4_DATA_ORDER order;
@@ -244,13 +256,7 @@ TEST_F(DlgOddPicturesTest, EveryStateInBothSkins) {
         m_ticket.SendMessage(WM_TICKET_CANCEL, 0, 0);
 
         // Pending success: both level rows, unset ones with the not-set text.
-        Open(1, true);
-        m_ticket.m_editPrice.SetWindowTextW(u"1929.00");
-        ASSERT_TRUE(Submit().empty());
-        ZEP4_DATA_ORDER placed = m_ticket.m_order;
-        placed.id = 5002;
-        placed.status = 1;
-        m_ticket.OnHeldOrderEvent(placed);
+        PlacePending();
         ASSERT_TRUE(m_ticket.m_bSuccess);
         shot = Take(sheet);
         EXPECT_GT(shot.InkBesides(stopLossRow, Theme(0)), 0);
@@ -761,4 +767,102 @@ TEST_F(DlgOddPicturesTest, EnglishKindTilesAndValidityShowTheirWordsRight) {
     EXPECT_LE(needed + GetSystemMetrics(SM_CXVSCROLL) + 8, RectOf(m_ticket.m_comboValidity).Width());
     TradeModule::GetInstance()->m_nLangCode = 0;
     UseProgramTexts(0);
+}
+
+// The result page keeps the ticket's header tabs: the tab of the order's kind (market, or pending for a pending
+// order and a change) lit and titled, where the market tab's lit fill stood untitled; each title and every other
+// word of the page reads at 4.5:1 at least in both skins.
+TEST_F(DlgOddPicturesTest, TheResultPageShowsItsTabTitles) {
+    for (const Skin& skin : kSkins) {
+        SCOPED_TRACE(skin.name);
+        UseSkin(skin.theme);
+        SnapshotSheet sheet(3);
+        const struct {
+            const char* kind;
+            std::function<void()> place;
+            UINT lit;              // the title of the lit tab
+            const char16_t* other; // the other tab's, none for a change
+        } cases[] = {
+            {"market",
+             [&] {
+                 Open(1, false);
+                 m_ticket.m_editLots.SetWindowTextW(u"0.20");
+                 ASSERT_TRUE(Submit().empty());
+                 ZEP4_CHICANG_INDENT row = Position(0, 0);
+                 m_ticket.OnHeldPositionEvent(row);
+                 m_ticket.OnHeldRequestAnswer(0);
+             },
+             23684, u"pending"},
+            {"pending", [&] { PlacePending(); }, 16009, u"market"},
+            {"change",
+             [&] {
+                 const ZEP4_DATA_ORDER stored = Order();
+                 CTradeData::GetInstance()->AddOrUpdateOrder(stored);
+                 m_ticket.FillFromOrder(stored, -1);
+                 m_ticket.m_editPrice.SetWindowTextW(u"1924.00");
+                 ASSERT_TRUE(Submit().empty());
+                 ZEP4_DATA_ORDER answered = stored;
+                 answered.price = 1924.00;
+                 m_ticket.OnPendingOrderAnswer(&answered, 0, TRUE);
+             },
+             16009, nullptr},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.kind);
+            c.place();
+            ASSERT_EQ(m_ticket.m_nState, TICKET_STATE_RESULT);
+            ASSERT_TRUE(m_ticket.m_bSuccess);
+            const Shot shot = Take(sheet);
+            const std::vector<DrawnTextRun> runs = PaintedRuns(m_ticket);
+            const CString lit = u"  " + T(c.lit);
+            const auto title =
+                std::find_if(runs.begin(), runs.end(), [&](const DrawnTextRun& r) { return r.text == lit; });
+            ASSERT_NE(title, runs.end()) << "no title " << CStringToUtf8(lit);
+            const CRect box(title->box);
+            EXPECT_LT(box.top, 30);                        // in the header strip
+            EXPECT_EQ(shot.At(box.left + 2, 3), Theme(2)); // on the lit fill
+            // The title's ink in its tab: pixels unlike the lit fill.
+            EXPECT_GT(shot.InkBesides(CRect(box.left + 8, 6, box.left + 60, 28), Theme(2)), 10);
+            const CString other = u"  " + T(c.lit == 23684 ? 16009 : 23684);
+            const bool otherShown =
+                std::any_of(runs.begin(), runs.end(), [&](const DrawnTextRun& r) { return r.text == other; });
+            EXPECT_EQ(otherShown, c.other != nullptr);
+            for (const DrawnTextRun& run : runs)
+                EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kFigure) << CStringToUtf8(run.text);
+            m_ticket.CloseTicket();
+        }
+        EXPECT_FALSE(sheet.Save(std::string("ticket-result-tabs-") + skin.name).empty());
+    }
+}
+
+// Every word and figure of the ticket's input pages (market and pending, collapsed and expanded, a change) reads at
+// 4.5:1 at least on what it stands on, the tab titles on their fills included, in both skins.
+TEST_F(DlgOddPicturesTest, EveryWordOfTheInputPagesReadsInBothSkins) {
+    for (const Skin& skin : kSkins) {
+        SCOPED_TRACE(skin.name);
+        UseSkin(skin.theme);
+        SnapshotSheet sheet(3);
+        for (const int pending : {0, 1})
+            for (const bool expanded : {false, true}) {
+                SCOPED_TRACE(std::to_string(pending) + (expanded ? " expanded" : ""));
+                Open(1, pending != 0);
+                if (expanded)
+                    m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+                Take(sheet);
+                const std::vector<DrawnTextRun> runs = PaintedRuns(m_ticket);
+                EXPECT_GT(runs.size(), 5u);
+                for (const DrawnTextRun& run : runs)
+                    EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kFigure) << CStringToUtf8(run.text);
+                if (expanded)
+                    m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+            }
+        const ZEP4_DATA_ORDER stored = Order();
+        CTradeData::GetInstance()->AddOrUpdateOrder(stored);
+        m_ticket.FillFromOrder(stored, -1);
+        Take(sheet);
+        for (const DrawnTextRun& run : PaintedRuns(m_ticket))
+            EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kFigure) << "change: " << CStringToUtf8(run.text);
+        m_ticket.CloseTicket();
+        EXPECT_FALSE(sheet.Save(std::string("ticket-input-words-") + skin.name).empty());
+    }
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "core/ColorManager.h"
@@ -1027,7 +1029,9 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
         CRect rc;
         m_dlg.GetClientRect(&rc);
         EXPECT_EQ(rc.Width(), CDlgPingCang::kBatchWidth);
-        EXPECT_TRUE(HasColour(m_dlg, CRect(rc.right - 102, 27, rc.right - 2, 49), RGB(84, 136, 19)));
+        // The count in its green, deepened on the light page until it reads.
+        EXPECT_TRUE(HasColour(m_dlg, CRect(rc.right - 102, 27, rc.right - 2, 49),
+                              LegibleOnFill(RGB(84, 136, 19), CColorManager::GetInstance()->GetColor(0))));
         // The total of -17848000.00 in the fall colour, deepened on the light page until it reads as a figure.
         const COLORREF fall = LegibleOnFill(RGB(250, 0, 0), CColorManager::GetInstance()->GetColor(0));
         EXPECT_GE(Contrast::Ratio(fall, CColorManager::GetInstance()->GetColor(0)), Contrast::kFigure);
@@ -1092,14 +1096,7 @@ TEST_F(DlgPingCangBatchTest, ThePriceBandReadsAsTheCloseWindowsInEveryLanguageAn
                 CTextRes::GetInstance()->SetLangType(lang);
                 m_dlg.UpdateLang();
                 UseSkin(white);
-                std::vector<DrawnTextRun> runs;
-                SetDrawnTextListener([&](const DrawnTextRun& run) {
-                    if (run.painter == m_dlg.m_hWnd)
-                        runs.push_back(run);
-                });
-                m_dlg.Invalidate();
-                m_dlg.UpdateWindow();
-                SetDrawnTextListener({});
+                const std::vector<DrawnTextRun> runs = PaintedRuns(m_dlg);
                 const CRect box(CDlgPingCang::kBatchBandBox);
                 int bands = 0;
                 for (const DrawnTextRun& run : runs) {
@@ -1198,4 +1195,117 @@ TEST_F(DlgPingCangTest, LabelsNameTheValuesBesideThem) {
         EXPECT_GT(sellRadio.right, 325);
     }
     CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
+}
+
+// A five-figure quote on the batch page: each price whole (the run drawn is the whole price, inside its box), right
+// of its radio and short of the next one, its arrow after its last digit, the row short of the grid; in both skins
+// and in the English words of the radios.
+TEST_F(DlgPingCangBatchTest, AFiveFigureQuoteShowsWholeBesideItsRadios) {
+    m_dlg.ShowWindow(SW_SHOW);
+    Push(20010.87, 20010.47, 20010.60);
+    Push(20011.87, 20011.47, 20011.60); // moved up: the arrows are drawn
+    const int style = CConfig::GetInstance()->m_nStyle;
+    const int theme = CColorManager::GetInstance()->m_nTheme;
+    for (int lang : {LANG_TYPE_BIG5, LANG_TYPE_EN})
+        for (const int white : {0, 1}) {
+            SCOPED_TRACE("lang " + std::to_string(lang) + " skin " + std::to_string(white));
+            CTextRes::GetInstance()->SetLangType(lang);
+            m_dlg.UpdateLang();
+            UseSkin(white);
+            const std::vector<DrawnTextRun> runs = PaintedRuns(m_dlg);
+            auto rectOf = [&](CWnd& child) {
+                CRect rc;
+                child.GetWindowRect(&rc);
+                m_dlg.ScreenToClient(&rc);
+                return rc;
+            };
+            const CRect first = rectOf(m_dlg.m_radioBuy), second = rectOf(m_dlg.m_radioSell);
+            const struct {
+                const char16_t* price;
+                int after;  // the right edge of the radio it stands beside
+                int before; // where the next control starts
+            } prices[] = {{u"20011.47", first.right, second.left}, {u"20011.87", second.right, 390}};
+            const int arrow = static_cast<int>(GetTicketImages().rose->GetWidth());
+            for (const auto& p : prices) {
+                SCOPED_TRACE(CStringToUtf8(p.price));
+                const auto whole = std::find_if(runs.begin(), runs.end(),
+                                                [&](const DrawnTextRun& r) { return r.text == CString(p.price); });
+                ASSERT_NE(whole, runs.end()) << "cut";
+                EXPECT_EQ(CRect(whole->shown), CRect(whole->box));
+                EXPECT_GE(whole->box.left, p.after);
+                EXPECT_LE(whole->box.right + arrow, p.before);
+                // The arrow stands right of the last digit: the image's pixels, not the price's ink, at its place.
+                EXPECT_TRUE(HasInk(
+                    m_dlg, CRect(whole->box.right, whole->box.top, whole->box.right + arrow + 2, whole->box.bottom),
+                    CColorManager::GetInstance()->GetColor(0)));
+            }
+            ASSERT_FALSE(SaveWindow(m_dlg, std::string("closepos-batch-five-figures-") + (white ? "white" : "dark") +
+                                               (lang == LANG_TYPE_EN ? "-en" : ""))
+                             .empty());
+        }
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
+    CConfig::GetInstance()->m_nStyle = style;
+    CColorManager::GetInstance()->m_nTheme = theme;
+}
+
+// Every word and figure the close window paints on its single and its batch page, with rows chosen and with none,
+// reads at 4.5:1 at least on the page in both skins: the labels in the skin's text colour, the count of chosen
+// rows in its green deepened where the page is light.
+TEST_F(DlgPingCangBatchTest, EveryLabelOfBothPagesReadsInBothSkins) {
+    m_dlg.ShowWindow(SW_SHOW);
+    const int style = CConfig::GetInstance()->m_nStyle;
+    const int theme = CColorManager::GetInstance()->m_nTheme;
+    for (const int white : {0, 1}) {
+        UseSkin(white);
+        const struct {
+            const char* page;
+            std::function<void()> open;
+        } pages[] = {
+            {"single", [&] { Load(*AddPosition(7090, 1, 1.00, 1920.00)); }},
+            {"batch", [&] { m_dlg.OpenBatchClose("XAUUSD", TRUE); }},
+            {"batch none chosen",
+             [&] {
+                 m_dlg.OnBatchSide(FALSE); // the one sell, unchosen
+                 Click(1);
+                 ASSERT_EQ(m_dlg.m_nSelected, 0);
+             }},
+        };
+        for (const auto& page : pages) {
+            SCOPED_TRACE(std::string(page.page) + " skin " + std::to_string(white));
+            page.open();
+            const std::vector<DrawnTextRun> runs = PaintedRuns(m_dlg);
+            EXPECT_GT(runs.size(), 5u);
+            for (const DrawnTextRun& run : runs)
+                EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kFigure) << CStringToUtf8(run.text);
+            if (std::string(page.page) == "batch") {
+                ASSERT_FALSE(
+                    SaveWindow(m_dlg, white ? "closepos-batch-labels-white" : "closepos-batch-labels-dark").empty());
+            }
+        }
+    }
+    CConfig::GetInstance()->m_nStyle = style;
+    CColorManager::GetInstance()->m_nTheme = theme;
+}
+
+// A large position's profit on the single close page shows whole: 10 lots of a product of 100 ounces 100.00 up make
+// 100000.00, wider than the 80 pixels the page once gave it.
+TEST_F(DlgPingCangTest, ASixFigureProfitShowsWhole) {
+    Push(2030.40, 2030.00, 2030.10);
+    Load(*AddPosition(7091, 1, 10.00, 1930.00));
+    m_dlg.ShowWindow(SW_SHOW);
+    const int style = CConfig::GetInstance()->m_nStyle;
+    const int theme = CColorManager::GetInstance()->m_nTheme;
+    for (const int white : {0, 1}) {
+        SCOPED_TRACE(white);
+        UseSkin(white);
+        const std::vector<DrawnTextRun> runs = PaintedRuns(m_dlg);
+        const auto profit =
+            std::find_if(runs.begin(), runs.end(), [](const DrawnTextRun& r) { return r.text.Find(u"10000") == 0; });
+        ASSERT_NE(profit, runs.end());
+        EXPECT_EQ(profit->text, CString(u"100000.00"));
+        EXPECT_EQ(CRect(profit->shown), CRect(profit->box));
+        ASSERT_FALSE(SaveWindow(m_dlg, white ? "closepos-large-profit-white" : "closepos-large-profit-dark").empty());
+    }
+    CConfig::GetInstance()->m_nStyle = style;
+    CColorManager::GetInstance()->m_nTheme = theme;
 }

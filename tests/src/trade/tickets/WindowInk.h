@@ -1,7 +1,7 @@
 #pragma once
 
 // Questions a picture test asks of a trade window as shown: whether a box holds a colour, or anything but its
-// background. One capture of the window per question.
+// background (one capture of the window per question), and what texts it paints.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/DrawnText.h"
 #include "src/ui/skin/SkinWndSupport.h"
 
 // Whether any pixel of the box, in one capture of the window, passes the test.
@@ -36,4 +37,17 @@ inline bool HasColour(CWnd& wnd, const CRect& box, COLORREF colour) {
 // Whether any pixel of the box differs from the background.
 inline bool HasInk(CWnd& wnd, const CRect& box, COLORREF background) {
     return AnyPixel(wnd, box, [&](COLORREF c) { return c != background; });
+}
+
+// Every text the window paints itself in one repaint, as drawn.
+inline std::vector<DrawnTextRun> PaintedRuns(CWnd& wnd) {
+    std::vector<DrawnTextRun> runs;
+    SetDrawnTextListener([&](const DrawnTextRun& run) {
+        if (run.painter == wnd.m_hWnd)
+            runs.push_back(run);
+    });
+    wnd.Invalidate();
+    wnd.UpdateWindow();
+    SetDrawnTextListener({});
+    return runs;
 }
