@@ -40,6 +40,9 @@ public:
     // The colour of a falling value: entry 172 (green) when nRedForRise is non-zero, else entry 173 (red).
     COLORREF GetDownColor(int nRedForRise) const;
 
+    // Whether the current theme is the light one.
+    bool IsLightTheme() const { return m_nTheme == 1; }
+
     // The current theme: 0 dark, 1 light. Written by the main window's theme switch only.
     int m_nTheme = 0;
     // The colour table, 0x00BBGGRR. Rows 1 and 2 are never assigned and stay white.

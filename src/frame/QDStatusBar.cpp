@@ -115,10 +115,6 @@ void MakeFont(CFont& font, int nHeight, int nWeight, BOOL bUnderline, BYTE nChar
                     CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, u"宋体");
 }
 
-bool IsLightTheme() {
-    return CColorManager::GetInstance()->m_nTheme == 1;
-}
-
 } // namespace
 
 CQDStatusBar::CQDStatusBar() {
@@ -375,7 +371,7 @@ void CQDStatusBar::OnPaint() {
     surface.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
     CBitmap* oldSurface = dc.SelectObject(&surface);
     const CColorManager* colours = CColorManager::GetInstance();
-    const bool light = IsLightTheme();
+    const bool light = colours->IsLightTheme();
     const int width = client.Width();
     dc.SetBkMode(TRANSPARENT);
 

@@ -15,10 +15,6 @@ constexpr UINT kPngDark = 645;
 constexpr int kColourText = 177;
 constexpr int kColourFace = 93;
 
-bool IsLightTheme() {
-    return CColorManager::GetInstance()->m_nTheme == 1;
-}
-
 } // namespace
 
 CString DisclaimerMessagePage(bool bLight, int nLanguage) {
@@ -37,7 +33,7 @@ CDialogMZSM::~CDialogMZSM() = default;
 
 BOOL CDialogMZSM::OnInitDialog() {
     CDialog::OnInitDialog();
-    const bool light = IsLightTheme();
+    const bool light = CColorManager::GetInstance()->IsLightTheme();
     m_page.SubclassDlgItem(IDC_PAGE, this);
     m_page.Navigate(GetAppDir() + DisclaimerMessagePage(light, CLangPublic::GetInstance()->m_nLangType));
     CColorManager* colours = CColorManager::GetInstance();

@@ -23,7 +23,6 @@ constexpr UINT kTextTitle = 33664;
 constexpr UINT kTextWindowTitle = 4637;
 constexpr int kPictureLight = 3;
 constexpr int kPictureDark = 2;
-constexpr int kThemeLight = 1;
 constexpr int kColourTitle = 175;
 constexpr int kColourFace = 93;
 // The buttons' caption and back (the caption reads on both themes' button faces).
@@ -42,10 +41,6 @@ constexpr UINT kCheckImagesLight = 636;
 constexpr UINT kCheckImagesDark = 635;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
-bool IsLightTheme() {
-    return CColorManager::GetInstance()->m_nTheme == kThemeLight;
-}
-
 } // namespace
 
 CString DisclaimerPage(bool bLight, int nLanguage) {
@@ -63,7 +58,7 @@ CDlgLoginSM::CDlgLoginSM() {
 CDlgLoginSM::~CDlgLoginSM() = default;
 
 void CDlgLoginSM::LoadBackground() {
-    const bool light = IsLightTheme();
+    const bool light = CColorManager::GetInstance()->IsLightTheme();
     CString path = CClientConfig::GetInstance()->GetPicture(light ? kPictureLight : kPictureDark);
     if (path.IsEmpty())
         path = GetAppDir() + (light ? u"img/mianzeshengming-white-bk.bmp" : u"img/mianzeshengming-bk.bmp");
@@ -115,7 +110,7 @@ void CDlgLoginSM::OnSize(UINT nType, int cx, int cy) {
 }
 
 void CDlgLoginSM::ApplyTheme() {
-    const bool light = IsLightTheme();
+    const bool light = CColorManager::GetInstance()->IsLightTheme();
     CColorManager* colours = CColorManager::GetInstance();
     if (m_pBtnAgree) {
         m_pBtnAgree->m_Image.SetImage(light ? kPngAgreeLight : kPngAgreeDark, kButtonStates);

@@ -85,8 +85,10 @@ CString Lib(UINT id) {
     return LoadLangText(id);
 }
 
-bool IsDarkSkin() {
-    return CColorManager::GetInstance()->m_nTheme != 1;
+// A marked row's ground: the light skin's own colour, or the dark skin's selected grid row.
+COLORREF MarkedRowBack(COLORREF light) {
+    const CColorManager* colours = CColorManager::GetInstance();
+    return colours->IsLightTheme() ? light : colours->GetColor(kEntrySelectedBack);
 }
 
 // Members of the wrong type read as missing.
@@ -175,7 +177,7 @@ void CDlgSpecifications::DoDataExchange(CDataExchange* pDX) {
 void CDlgSpecifications::InitGrid() {
     m_grid.Create(CRect(0, 0, 0, 0), this, IDC_GRID);
     CGridPublic::GetInstance()->SetupGrid({Lib(kTextTitleName), Lib(kTextTitleValue)}, &m_grid);
-    if (IsDarkSkin()) {
+    if (!CColorManager::GetInstance()->IsLightTheme()) {
         const CColorManager* colours = CColorManager::GetInstance();
         m_grid.m_crGridLineColour = colours->GetColor(kEntryGridLines);
         m_grid.SetGridBkColor(colours->GetColor(kEntryRowBack));
@@ -196,8 +198,7 @@ int CDlgSpecifications::AddSpecRow(const CString& strLabel, const CString& strVa
         return row;
     m_grid.SetItemText(row, 1, strValue);
     m_grid.SetRowHeight(row, kRowHeight);
-    m_grid.SetItemSelectedBkColour(
-        row, -1, IsDarkSkin() ? CColorManager::GetInstance()->GetColor(kEntrySelectedBack) : kRowSelectedBack);
+    m_grid.SetItemSelectedBkColour(row, -1, MarkedRowBack(kRowSelectedBack));
     m_grid.SetItemNote(row, 1, TRUE, strValue, kNoteDelay);
     return row;
 }
@@ -366,8 +367,7 @@ int CDlgSpecifications::AddMarginTierRows(std::uint32_t nSymbolId, const CString
         }
         const COLORREF text =
             m_grid.GetDefaultCell(FALSE, FALSE) ? m_grid.GetDefaultCell(FALSE, FALSE)->GetTextClr() : RGB(0, 0, 0);
-        const COLORREF tierBack =
-            IsDarkSkin() ? CColorManager::GetInstance()->GetColor(kEntrySelectedBack) : kTierRowBack;
+        const COLORREF tierBack = MarkedRowBack(kTierRowBack);
         for (int row : rows) {
             m_grid.SetItemBkColour(row, 0, tierBack);
             m_grid.SetItemBkColour(row, 1, tierBack);
@@ -484,7 +484,7 @@ BOOL CDlgSpecifications::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult
 HBRUSH CDlgSpecifications::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     const CColorManager* colours = CColorManager::GetInstance();
     // In the dark skin the sheet's face is the grid's ground: no white window around the grid.
-    if (nCtlColor == CTLCOLOR_DLG && IsDarkSkin()) {
+    if (nCtlColor == CTLCOLOR_DLG && !CColorManager::GetInstance()->IsLightTheme()) {
         m_brFace.DeleteObject();
         m_brFace.CreateSolidBrush(colours->GetColor(kEntryRowBack));
         return static_cast<HBRUSH>(m_brFace);

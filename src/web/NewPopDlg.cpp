@@ -34,7 +34,7 @@ constexpr PopupColours kLightColours{RGB(251, 251, 251), RGB(51, 51, 51), RGB(85
 
 const PopupColours& CurrentColours() {
     const CColorManager* colours = CColorManager::GetInstance();
-    return colours && colours->m_nTheme == 1 ? kLightColours : kDarkColours;
+    return colours && colours->IsLightTheme() ? kLightColours : kDarkColours;
 }
 const CRect kTitleRect(10, 13, 285, 32);
 const CRect kLineRects[3] = {CRect(13, 54, 285, 72), CRect(13, 72, 285, 90), CRect(13, 90, 285, 110)};
