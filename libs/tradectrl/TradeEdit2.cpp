@@ -4,20 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/Encoding.h"
 #include "platform/FixedText.h"
 #include "platform/Messages.h"
-
-namespace {
-
-double ParseNumber(const CString& text) {
-    const std::string narrow = CStringToUtf8(text);
-    char* end = nullptr;
-    const double v = std::strtod(narrow.c_str(), &end);
-    return (end == narrow.c_str() || !std::isfinite(v)) ? 0.0 : v;
-}
-
-} // namespace
+#include "tradectrl/TypedNumber.h"
 
 CTradeEdit2::CTradeEdit2() = default;
 
@@ -45,7 +34,7 @@ BOOL CTradeEdit2::IsTextAdmitted(const CString& text) const {
 double CTradeEdit2::GetValue() const {
     CString text;
     GetWindowText(text);
-    return ParseNumber(text);
+    return TypedNumberOrZero(text);
 }
 
 void CTradeEdit2::WriteText(const CString& text) {
@@ -117,7 +106,7 @@ BOOL CTradeEdit2::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
                 *pResult = 0;
             return TRUE; // the parent never sees a rejected text
         }
-        const double v = ParseNumber(text);
+        const double v = TypedNumberOrZero(text);
         if (v > m_dMax || (m_dMin < 0 && v < m_dMin)) {
             ShowValue(v);
             if (pResult)

@@ -17,7 +17,7 @@ public:
 
     // Sets the text (kept as given, the owner formats it) and the parent receives EN_CHANGE.
     void SetWindowTextW(const CString& text);
-    // The number shown: 0 for an empty or unreadable text.
+    // The number shown, read whole (ReadTypedNumber, any decimals): 0 for an empty text or one that is no number.
     double GetValue() const;
     // One step up or down from the number shown (empty counts as 0), held inside the range and shown with the
     // decimals (whole numbers in integer mode).

@@ -151,7 +151,7 @@ public:
     // The reference price of the stop-loss and take-profit: the quote price the position will close at (market: the
     // sell price for a buy, the buy price for a sell), or the typed pending price, as the platform checks them.
     double SlTpReference() const;
-    // The number an input holds, read whole (ReadNumberText); 0 when its text is no number.
+    // The number an input holds, read whole (ReadTypedNumber); 0 when its text is no number.
     static double InputNumber(const CTradeEdit2& edit);
     // Whether the inputs that go into the order (the pending price, the lots) each hold one number of their form;
     // the first that does not is named in a message.

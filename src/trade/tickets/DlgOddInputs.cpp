@@ -46,9 +46,8 @@ double CDlgOdd::InputNumber(const CTradeEdit2& edit) {
     CString text;
     edit.GetWindowText(text);
     // Any decimals and a sign: the input's own form is checked at submit (CheckNumberInputs).
-    constexpr int kAnyDecimals = 10;
     double value = 0;
-    ReadNumberText(text, kAnyDecimals, true, &value);
+    ReadTypedNumber(text, kTypedNumberAnyDecimals, true, &value);
     return value;
 }
 

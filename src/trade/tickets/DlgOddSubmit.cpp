@@ -34,8 +34,6 @@ constexpr int kMaxOrders = 100;
 constexpr UINT kCaption = 31018;
 constexpr UINT kPendingPriceNotPositive = 65106;
 constexpr UINT kFlagsWarning = 48;
-constexpr UINT kNotANumber = 63630;
-constexpr UINT kTooManyDecimals = 63631;
 constexpr const char16_t* kLoadingText = u"产品数据装载中...";
 
 CString EditText(const CTradeEdit2& edit) {
@@ -71,31 +69,32 @@ bool CDlgOdd::ValidateLots(bool bShowMessage) {
 }
 
 bool CDlgOdd::CheckNumberInputs() {
-    constexpr int kAnyDecimals = 10;
     // The text of a box is read whole: "0.50.01" or "1a" is no number, never the number its first characters make.
+    // A stop box that is empty or not set holds no level and is not read; one holding anything else must be a number
+    // before its band is judged.
+    auto holdsStop = [this](const CTradeEdit2& edit) {
+        return edit.m_hWnd && ReadStopInput(EditText(edit), m_strNotSet) != StopInput::None;
+    };
     struct NumberBox {
         const CTradeEdit2* edit;
         bool inOrder;
         int decimals;
         UINT label;
     } boxes[] = {
-        {&m_editPrice, m_nOrderType == 1, m_nDigits, 46210},
-        {&m_editLots, true, kAnyDecimals, 61524}, // a lot off the step is the lot rule's to refuse
+        {&m_editPrice, m_nOrderType == 1, m_nDigits, TEXT_BOX_PRICE},
+        {&m_editLots, true, kTypedNumberAnyDecimals, TEXT_BOX_LOTS}, // a lot off the step is the lot rule's to refuse
+        {&m_editStopLoss, holdsStop(m_editStopLoss), m_editStopLoss.m_nDecimals, TEXT_BOX_STOP_LOSS},
+        {&m_editTakeProfit, holdsStop(m_editTakeProfit), m_editTakeProfit.m_nDecimals, TEXT_BOX_TAKE_PROFIT},
     };
     for (const NumberBox& box : boxes) {
-        if (!box.inOrder || !box.edit->m_hWnd || ReadNumberText(EditText(*box.edit), box.decimals, false))
+        if (!box.inOrder || !box.edit->m_hWnd)
             continue;
-        // A number with more decimals than the box takes is named for what it is: the product's prices have fewer.
-        const bool bNumber = ReadNumberText(EditText(*box.edit), kAnyDecimals, false);
-        WriteLog(2, bNumber ? u"order ticket: %s holds more than %d decimals: \"%s\""
-                            : u"order ticket: %s holds no number (%d decimals): \"%s\"",
-                 TicketText(box.label), box.decimals, EditText(*box.edit));
-        CString text;
-        if (bNumber)
-            text.Format(TicketText(kTooManyDecimals), TicketText(box.label), box.decimals);
-        else
-            text.Format(TicketText(kNotANumber), TicketText(box.label));
-        ShowMessageBoxEx(text, TicketText(kCaption), 0);
+        const CString refusal = TypedNumberRefusal(EditText(*box.edit), box.decimals, box.label);
+        if (refusal.IsEmpty())
+            continue;
+        WriteLog(2, u"order ticket: %s is not a number of %d decimals: \"%s\"", TicketText(box.label), box.decimals,
+                 EditText(*box.edit));
+        ShowMessageBoxEx(refusal, TicketText(kCaption), 0);
         return false;
     }
     return true;

@@ -408,18 +408,32 @@ bool CDlgPingCang::CheckLotStep(const std::string& symbol, double dLots, bool bS
 bool CDlgPingCang::Validate(bool bShowMessages) {
     if (!m_bBatch && !m_row.pProduct)
         return true;
+    // Each box is read whole, in its own form: "0.50.01" closes nothing, never the 0.50 its first characters make.
+    auto refused = [&](const CTradeEdit2& edit, int nDecimals, UINT nBoxName) {
+        const CString refusal = TypedNumberRefusal(EditText(edit), nDecimals, nBoxName);
+        if (refusal.IsEmpty())
+            return false;
+        WriteLog(2, u"close dialog: %s is not a number of %d decimals: \"%s\"", TicketText(nBoxName), nDecimals,
+                 EditText(edit));
+        if (bShowMessages)
+            ShowMessageBoxEx(refusal, TicketText(kCaption), 0);
+        return true;
+    };
+    if (!m_bBatch && refused(m_editLots, m_editLots.m_nDecimals, TEXT_BOX_LOTS))
+        return false;
     if (!m_bBatch && !CheckLotStep(TradeCode(), m_editLots.GetValue(), bShowMessages))
         return false;
     // The range input is bounded by the account's range; it is checked against the same bound.
     const unsigned maximum = m_bBatch ? RangeMaximum() : m_nRangeMaximum;
     CString text = EditText(m_editRange);
-    text.Remove(u' ');
-    if (text.IsEmpty()) {
+    if (text.Trim().IsEmpty()) {
         if (bShowMessages)
             ShowMessageBox(TicketText(30684), 0, CString());
         return false;
     }
-    const double value = _wtof(text);
+    if (refused(m_editRange, 0, TEXT_BOX_RANGE))
+        return false;
+    const double value = m_editRange.GetValue();
     if (value < 0 || value > maximum + 0.0001) {
         if (bShowMessages) {
             CString message;

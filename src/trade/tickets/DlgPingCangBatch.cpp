@@ -382,7 +382,6 @@ void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
     const ZEP4_CHICANG_INDENT* position = PositionOfRow(nRow);
     if (!position)
         return;
-    const double value = _wtof(m_grid.GetItemText(nRow, nCol));
     auto restore = [&] {
         auto entered = m_rowLots.find(position->strPosId);
         CString lots;
@@ -390,6 +389,18 @@ void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
         m_grid.SetItemText(nRow, nCol, lots);
         m_grid.RedrawCell(nRow, nCol);
     };
+    // The cell is read whole, as the lots are shown (two decimals): "0.10.01" is refused, never taken for 0.10.
+    constexpr int kLotDecimals = 2;
+    const CString typed = m_grid.GetItemText(nRow, nCol);
+    const CString refusal = TypedNumberRefusal(typed, kLotDecimals, TEXT_BOX_LOTS);
+    if (!refusal.IsEmpty()) {
+        WriteLog(2, u"close dialog: the lots cell of #%s is not a number of 2 decimals: \"%s\"", position->strPosId,
+                 typed);
+        restore();
+        ShowMessageBoxEx(refusal, TicketText(31018), 48);
+        return;
+    }
+    const double value = TypedNumberOrZero(typed);
     if (value > position->volume + 0.0001) {
         restore();
         ShowMessageBoxEx(TicketText(31348), TicketText(31018), 48);

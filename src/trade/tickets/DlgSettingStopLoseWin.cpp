@@ -343,6 +343,23 @@ void CDlgSettingStopLoseWin::OnSubmitChange() {
         return;
     const bool bLossOn = m_chkStopLoss.m_bChecked && HoldsPrice(m_editStopLoss);
     const bool bProfitOn = m_chkTakeProfit.m_bChecked && HoldsPrice(m_editTakeProfit);
+    // A ticked level is read whole before its band is judged: "2700.5.5" is refused by name, never set as 2700.50.
+    // An empty or zero box stays a level not set.
+    for (const CTradeEdit2* edit : {&m_editStopLoss, &m_editTakeProfit}) {
+        const bool bLoss = edit == &m_editStopLoss;
+        CString text;
+        if (edit->m_hWnd)
+            edit->GetWindowText(text);
+        if (!(bLoss ? bLossOn : bProfitOn) || ReadStopInput(text, m_strNotSet) == StopInput::None)
+            continue;
+        const CString refusal = TypedNumberRefusal(text, m_nDigits, bLoss ? TEXT_BOX_STOP_LOSS : TEXT_BOX_TAKE_PROFIT);
+        if (refusal.IsEmpty())
+            continue;
+        WriteLog(2, u"stop-level dialog: %s is not a number of %d decimals: \"%s\"",
+                 TicketText(bLoss ? TEXT_BOX_STOP_LOSS : TEXT_BOX_TAKE_PROFIT), m_nDigits, text);
+        ShowMessageBoxEx(refusal, TicketText(kCaption), 0);
+        return;
+    }
     const double loss = bLossOn ? m_editStopLoss.GetValue() : 0;
     const double profit = bProfitOn ? m_editTakeProfit.GetValue() : 0;
     const bool bAnyLevel = (bLossOn && std::fabs(loss) >= 0.001) || (bProfitOn && std::fabs(profit) >= 0.001);
@@ -509,7 +526,7 @@ LRESULT CDlgSettingStopLoseWin::WindowProc(UINT message, WPARAM wParam, LPARAM l
         edit.GetWindowText(text);
         switch (HIWORD(wParam)) {
         case EN_SETFOCUS:
-            if (std::fabs(RoundByFormat(4, static_cast<float>(_wtof(text)))) <= 0.00001f && text != u"0")
+            if (std::fabs(RoundByFormat(4, static_cast<float>(TypedNumberOrZero(text)))) <= 0.00001f && text != u"0")
                 edit.SetWindowTextW(u"");
             return 0;
         case EN_KILLFOCUS:

@@ -7,6 +7,7 @@
 #include "core/Config.h"
 #include "platform/String.h"
 #include "textres/TextRes.h"
+#include "tradectrl/TypedNumber.h"
 
 inline CString TicketText(UINT nId) {
     return CTextRes::GetInstance()->LoadStringW(nId);
@@ -15,6 +16,29 @@ inline CString TicketText(UINT nId) {
 // A label and its colon: the full-width colon after a Chinese word, ": " after an English one.
 inline CString TicketLabel(UINT nId) {
     return TicketText(nId) + (CTextRes::GetInstance()->GetLangType() == 2 ? u": " : u"：");
+}
+
+// The names of the trade windows' number boxes, as the refusal of a box that holds no number names them.
+constexpr UINT TEXT_BOX_PRICE = 46210;
+constexpr UINT TEXT_BOX_LOTS = 61524;
+constexpr UINT TEXT_BOX_STOP_LOSS = 46162;
+constexpr UINT TEXT_BOX_TAKE_PROFIT = 46165;
+constexpr UINT TEXT_BOX_RANGE = 61521;
+
+// The refusal of a box whose text is not one number of the box's form (ReadTypedNumber, no sign), naming the box:
+// "The Lots box does not hold a number. Please type it again.", or for a number with more decimals than the box takes
+// the text that says so. Empty when the text is such a number.
+inline CString TypedNumberRefusal(const CString& text, int nDecimals, UINT nBoxName) {
+    constexpr UINT kNotANumber = 63630;
+    constexpr UINT kTooManyDecimals = 63631;
+    CString refusal;
+    if (ReadTypedNumber(text, nDecimals, false))
+        return refusal;
+    if (ReadTypedNumber(text, kTypedNumberAnyDecimals, false))
+        refusal.Format(TicketText(kTooManyDecimals), TicketText(nBoxName), nDecimals);
+    else
+        refusal.Format(TicketText(kNotANumber), TicketText(nBoxName));
+    return refusal;
 }
 
 // The colour of the time-out notice's hint lines: cyan on the dark skin; on the white skin, where cyan reads 1.25:1,

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/Rounding.h"
-#include "platform/Encoding.h"
 
 bool LotsPassRule(double dValue, double dMinLots, double dMaxLots, double dStep) {
     if (std::fabs(dValue - dMaxLots) < 0.001 && dValue > 0.00001)
@@ -131,38 +129,6 @@ CString FormatLotCaption(double dValue) {
     return text;
 }
 
-bool ReadNumberText(const CString& text, int nDecimals, bool bSigned, double* pValue) {
-    if (pValue)
-        *pValue = 0;
-    CString trimmed = text;
-    trimmed.Trim();
-    int digits = 0;
-    int decimals = 0;
-    bool point = false;
-    for (int i = 0; i < trimmed.GetLength(); ++i) {
-        const char16_t c = trimmed[i];
-        if (c == u'-' && i == 0 && bSigned)
-            continue;
-        if (c == u'.' && !point && nDecimals > 0) {
-            point = true;
-            continue;
-        }
-        if (c < u'0' || c > u'9')
-            return false;
-        ++digits;
-        if (point && ++decimals > nDecimals)
-            return false;
-    }
-    if (digits == 0)
-        return false;
-    const double value = std::strtod(CStringToUtf8(trimmed).c_str(), nullptr);
-    if (!std::isfinite(value))
-        return false;
-    if (pValue)
-        *pValue = value;
-    return true;
-}
-
 StopInput ReadStopInput(const CString& text, const CString& strNotSet, double* pValue) {
     CString trimmed = text;
     trimmed.Trim();
@@ -171,10 +137,9 @@ StopInput ReadStopInput(const CString& text, const CString& strNotSet, double* p
     if (trimmed.IsEmpty() || trimmed == strNotSet || trimmed == u"没有设置")
         return StopInput::None;
     // A stop is a price or a point count: digits and one point; a sign, an exponent or any other letter is refused.
-    constexpr int kAnyDecimals = 10;
     double value = 0;
-    if (!ReadNumberText(trimmed, kAnyDecimals, false, &value))
-        return StopInput::Invalid;
+    if (!ReadTypedNumber(trimmed, kTypedNumberAnyDecimals, false, &value))
+        return StopInput::NotANumber;
     if (value == 0)
         return StopInput::None;
     if (value < 0.001)

@@ -8,6 +8,7 @@
 
 #include "platform/String.h"
 #include "session/SymbolRecords.h"
+#include "tradectrl/TypedNumber.h"
 
 // The lot rule: a value within 0.001 of the maximum (and above 0.00001) passes; otherwise it must be a whole
 // number of steps (a step closer to 0 than 0.000001 never fails this) and lie within [min, max], never below 0.0001.
@@ -60,14 +61,8 @@ int PointDecimals(std::uint32_t nPipsRatio);
 // A number as the lot presets caption it: "%.2f" without trailing zeros and point (0.50 -> "0.5", 10.00 -> "10").
 CString FormatLotCaption(double dValue);
 
-// Reads a number box's text as one number of the box's form: digits with at most one point and at most nDecimals
-// digits after it (no point when nDecimals is 0), a leading minus only when bSigned; blanks around it are ignored.
-// Anything else (empty, a lone point or sign, two points, letters, a sign in the middle, too many decimals) is no
-// number: false, and *pValue is 0. A prefix of the text is never taken for the number.
-bool ReadNumberText(const CString& text, int nDecimals, bool bSigned, double* pValue = nullptr);
-
-// What a stop-loss or take-profit input holds: no level (empty, a zero or the not-set text), a level (a whole number
-// text of at least 0.001, its value in *pValue) or a text no order can carry ("-", ".", a negative number, a value
-// below 0.001 other than zero).
-enum class StopInput { None, Level, Invalid };
+// What a stop-loss or take-profit input holds: no level (empty, a zero or the not-set text), a level (one whole
+// number, ReadTypedNumber, of at least 0.001, its value in *pValue), no number at all ("2650.5.5", "-5", "1e3", "."),
+// or a number no order can carry (a value below 0.001 other than zero).
+enum class StopInput { None, Level, NotANumber, Invalid };
 StopInput ReadStopInput(const CString& text, const CString& strNotSet, double* pValue = nullptr);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/Config.h"
+#include "core/LogWriter.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
@@ -19,6 +20,7 @@
 #include "prefs/DlgTradeMZSM.h"
 #include "textres/TextRes.h"
 #include "trade/tickets/OrderInfoFile.h"
+#include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TicketImages.h"
 #include "trade/tickets/TradeRules.h"
 #include "tradedata/ProductInfo.h"
@@ -26,6 +28,7 @@
 #include "trading/TradeModule.h"
 #include "ui/widgets/VirtualScreen.h"
 #include "core/ColorManager.h"
+#include "ui/skin/DlgMessage.h"
 #include "ui/skin/KBWizard.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SongFont.h"
@@ -33,6 +36,9 @@
 TradeWndExEntry CTradeWndEx::s_tradeEntry = {&TradeModule::OpenOrderDlgForSymbol, &TradeModule::PlaceFlashOrder};
 
 namespace {
+
+constexpr UINT kOneClickCaption = 31018;
+constexpr int kLotDecimals = 2;
 
 constexpr UINT kTextModeNormal = 64000;
 constexpr UINT kTextModeDouble = 64003;
@@ -146,6 +152,19 @@ CString FormatWithDigits(int nDigits, float value) {
     CString text;
     FormatPriceText(text, nDigits, value, false);
     return text;
+}
+
+// Whether a one-click box is not one number of its form: then the box is refused by name and no order goes.
+bool RefusedFigure(const CTradeEdit2& edit, int nDecimals, UINT nBoxName) {
+    CString text;
+    if (edit.GetSafeHwnd())
+        edit.GetWindowText(text);
+    const CString refusal = TypedNumberRefusal(text, nDecimals, nBoxName);
+    if (refusal.IsEmpty())
+        return false;
+    WriteLog(2, u"one-click strip: %s is not a number of %d decimals: \"%s\"", TicketText(nBoxName), nDecimals, text);
+    ShowMessageBoxEx(refusal, TicketText(kOneClickCaption), 0);
+    return true;
 }
 
 } // namespace
@@ -480,12 +499,16 @@ void CTradeWndEx::OnPriceButtonClick(int nID) {
         const ZEP4_DATA_SYMBOL* symbol = Symbol();
         const unsigned range =
             symbol ? SlippageRangeForAccount(*symbol, CTradeData::GetInstance()->GetAccount().Status) : 0;
+        if (RefusedFigure(m_editLots, kLotDecimals, TEXT_BOX_LOTS))
+            return;
         s_tradeEntry.pfnFlashOrder(m_nCode, side, static_cast<std::uint16_t>(range), m_editLots.GetValue());
     }
 }
 
 void CTradeWndEx::OnPriceButtonDblClick(int nID) {
     if ((nID != ID_SELL && nID != ID_BUY) || CTradeData::GetInstance()->m_settings.TradeMode != 2)
+        return;
+    if (RefusedFigure(m_editLots, kLotDecimals, TEXT_BOX_LOTS) || RefusedFigure(m_editRange, 0, TEXT_BOX_RANGE))
         return;
     const auto range = static_cast<std::uint16_t>(m_editRange.GetValue());
     s_tradeEntry.pfnFlashOrder(m_nCode, nID == ID_SELL ? 1 : 0, range, m_editLots.GetValue());

@@ -14,6 +14,7 @@
 #include "ui/grid/GridCtrl.h"
 #include "ui/grid/InPlaceEdit.h"
 #include "ui/skin/NumSpinCtrl.h"
+#include "tradectrl/TypedNumber.h"
 
 namespace {
 
@@ -837,7 +838,7 @@ BOOL CGridCell::Edit(int nRow, int nCol, CRect rect, CPoint, UINT nID, UINT nCha
         pSpin->m_dStep = m_pNumericRange->dStep;
         if (pSpin->m_dStep != 0.0)
             pSpin->ApplyRange();
-        const double value = _wtof(GetText().GetString());
+        const double value = TypedNumberOrZero(GetText());
         const bool bInRange = value >= m_pNumericRange->dMin && value <= m_pNumericRange->dMax;
         pSpin->SetPos(bInRange ? value : m_pNumericRange->dMin);
     }

@@ -10,6 +10,7 @@
 #include "platform/Locale.h"
 #include "platform/WindowDC.h"
 #include "ui/grid/InPlaceEdit.h"
+#include "tradectrl/TypedNumber.h"
 
 namespace {
 constexpr char16_t kGridClassName[] = u"MFCGridCtrl";
@@ -1086,8 +1087,10 @@ LRESULT CGridCtrl::OnInPlaceNumericEnd(const GV_DISPINFO& info) {
     CString text = info.item.strText;
     if (text == old)
         return 0;
-    const double value = _wtof(text.GetString());
-    if (value > m_fNumericMax || value < m_fNumericMin)
+    // A number outside the range keeps the old text; a text that is no number goes on to the owner, whose check
+    // refuses it by name (a prefix of it is never taken for the number).
+    double value = 0;
+    if (ReadTypedNumber(text, kTypedNumberAnyDecimals, true, &value) && (value > m_fNumericMax || value < m_fNumericMin))
         text = old;
     SetItemText(nRow, nCol, text);
     if (ValidateEdit(nRow, nCol, text) && SendMessageToParent(nRow, nCol, static_cast<int>(GVN_NUMERICEDIT)) >= 0) {

@@ -8,6 +8,7 @@
 #include "ui/grid/GridCell.h"
 #include "ui/grid/GridDefs.h"
 #include "ui/skin/NumSpinCtrl.h"
+#include "tradectrl/TypedNumber.h"
 
 namespace {
 
@@ -275,7 +276,7 @@ void CInPlaceEdit::OnTextChange() {
     if (text.Left(1) == u"0") {
         if (nDot < 0 && text.GetLength() > 1) {
             const CString shorter = text.Mid(1);
-            if (_wtof(shorter.GetString()) <= m_dMax)
+            if (TypedNumberOrZero(shorter) <= m_dMax)
                 m_strLastGood = shorter;
             WriteText(m_strLastGood);
             return;
@@ -287,7 +288,7 @@ void CInPlaceEdit::OnTextChange() {
     }
     // A whole number or one with its decimals, within the range.
     auto checkRange = [this, &text]() {
-        const double value = _wtof(text.GetString());
+        const double value = TypedNumberOrZero(text);
         if (value > m_dMax || (value < m_dMin && m_bClampToMin)) {
             text = FormatMinimum();
             WriteText(text);

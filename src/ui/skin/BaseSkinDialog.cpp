@@ -4,6 +4,7 @@
 #include "platform/WindowDC.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
+#include "tradectrl/TypedNumber.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void StepSpinEdit(CWnd* pEdit, BOOL bUp, int nDecimals, double dStep) {
         }
         return;
     }
-    const double dValue = _wtof(strText);
+    const double dValue = TypedNumberOrZero(strText);
     if (dValue == 0.0 && !bUp) {
         pEdit->SetWindowText(u"");
         return;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/Locale.h"
+#include "tradectrl/TypedNumber.h"
 
 CNumSpinCtrl::CNumSpinCtrl() {
     const lconv* lc = std::localeconv();
@@ -41,7 +42,7 @@ double CNumSpinCtrl::GetPos() {
         return 0.0;
     CString text;
     buddy->GetWindowText(text);
-    return _wtof(text);
+    return TypedNumberOrZero(text);
 }
 
 void CNumSpinCtrl::SetPos(double dValue) {

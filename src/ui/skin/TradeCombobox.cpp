@@ -2,6 +2,7 @@
 
 #include "platform/Locale.h"
 #include "platform/WindowDC.h"
+#include "tradectrl/TypedNumber.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ void CTradeCombobox::OnEditChange() {
         }
         if (dot == -1 && text.GetLength() > 1) {
             const CString shorter = text.Mid(1);
-            if (_wtof(shorter) <= m_dMax) {
+            if (TypedNumberOrZero(shorter) <= m_dMax) {
                 m_strLastValid = shorter;
                 WriteText(shorter);
                 EnableWindow(FALSE);
@@ -179,7 +180,7 @@ void CTradeCombobox::OnEditChange() {
             return;
         }
     }
-    if (_wtof(text) > m_dMax) {
+    if (TypedNumberOrZero(text) > m_dMax) {
         PutBack();
         return;
     }
@@ -203,7 +204,7 @@ void CTradeCombobox::OnEditChange() {
             return;
         }
     }
-    const double value = _wtof(text);
+    const double value = TypedNumberOrZero(text);
     if (value > m_dMax || value < m_dMin) {
         PutBack();
         EnableWindow(FALSE);

@@ -2,8 +2,6 @@
 
 #include "trade/tickets/TradeRules.h"
 
-#include "platform/Encoding.h"
-
 namespace {
 
 TEST(TradeRulesTest, LotRuleTable) {
@@ -145,28 +143,3 @@ TEST(TradeRulesTest, LotsDownPointDecimalsAndCaptions) {
 }
 
 } // namespace
-
-// A number box holds one number of its form or none: never the number a prefix of the text makes.
-TEST(TradeRulesTest, ANumberBoxReadsOneWholeNumberOfItsForm) {
-    struct Case {
-        const char16_t* text;
-        int decimals;
-        bool signedBox;
-        bool number;
-        double value;
-    } cases[] = {
-        {u"0.50", 2, false, true, 0.5},      {u" 1 ", 2, false, true, 1},         {u"10.20", 2, false, true, 10.2},
-        {u"2650.125", 3, false, true, 2650.125}, {u".5", 2, false, true, 0.5},   {u"5.", 2, false, true, 5},
-        {u"0.50.01", 2, false, false, 0},    {u"1..2", 2, false, false, 0},       {u"1a", 2, false, false, 0},
-        {u"abc", 2, false, false, 0},        {u"1e5", 2, false, false, 0},        {u"0x10", 2, false, false, 0},
-        {u"", 2, false, false, 0},           {u"   ", 2, false, false, 0},        {u".", 2, false, false, 0},
-        {u"-", 2, true, false, 0},           {u"1-2", 2, true, false, 0},         {u"-3", 2, false, false, 0},
-        {u"-3", 2, true, true, -3},          {u"0.125", 2, false, false, 0},      {u"1.5", 0, false, false, 0},
-        {u"30", 0, false, true, 30},         {u"inf", 2, false, false, 0},        {u"1 2", 2, false, false, 0},
-    };
-    for (const Case& c : cases) {
-        double value = -1;
-        EXPECT_EQ(ReadNumberText(c.text, c.decimals, c.signedBox, &value), c.number) << CStringToUtf8(CString(c.text));
-        EXPECT_DOUBLE_EQ(value, c.value) << CStringToUtf8(CString(c.text));
-    }
-}
