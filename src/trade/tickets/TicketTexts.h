@@ -26,15 +26,16 @@ constexpr UINT TEXT_BOX_TAKE_PROFIT = 46165;
 constexpr UINT TEXT_BOX_RANGE = 61521;
 
 // The refusal of a box whose text is not one number of the box's form (ReadTypedNumber, no sign), naming the box:
-// "The Lots box does not hold a number. Please type it again.", or for a number with more decimals than the box takes
-// the text that says so. Empty when the text is such a number.
+// "The Lots box does not hold a number. Please type it again.", or for a number with more decimals than a box with
+// decimals takes the text that says so (a whole-number box, a range, holds no number then). Empty when the text is
+// such a number.
 inline CString TypedNumberRefusal(const CString& text, int nDecimals, UINT nBoxName) {
     constexpr UINT kNotANumber = 63630;
     constexpr UINT kTooManyDecimals = 63631;
     CString refusal;
     if (ReadTypedNumber(text, nDecimals, false))
         return refusal;
-    if (ReadTypedNumber(text, kTypedNumberAnyDecimals, false))
+    if (nDecimals > 0 && ReadTypedNumber(text, kTypedNumberAnyDecimals, false))
         refusal.Format(TicketText(kTooManyDecimals), TicketText(nBoxName), nDecimals);
     else
         refusal.Format(TicketText(kNotANumber), TicketText(nBoxName));

@@ -7,6 +7,7 @@
 #include "marketdata/DataInterface.h"
 #include "platform/wnd/ShownPixels.h"
 #include "src/trade/tickets/DlgOddFixture.h"
+#include "src/trade/tickets/TypedFigures.h"
 #include "support/Picture.h"
 #include "ui/skin/NewComboBox.h"
 
@@ -646,6 +647,71 @@ TEST_F(DlgOddTest, ButtonsShowTheirNewCaptionsOnTheScreenAfterContinuing) {
     CString caption;
     m_ticket.m_buttonCancel.GetWindowText(caption);
     EXPECT_EQ(caption, T(23714));
+}
+
+} // namespace
+
+namespace {
+
+using typed_figures::kFigures;
+using typed_figures::NotANumber;
+using typed_figures::Shown;
+
+// Every figure in every number box of the ticket (the lots and the stop levels of a market order, the price of a
+// pending one; the change-order window submits through the same checks): refused by the box's name with nothing
+// registered and before any band is judged ("2690.5.5" gets no band message), or taken whole. Taken whole, 0.5 lots
+// are sent; a price or level of 0.5 lies outside its band; an empty stop level is no level and the order goes.
+TEST_F(DlgOddTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
+    enum Box { Lots, Price, StopLoss, TakeProfit };
+    const struct {
+        Box box;
+        const char* name;
+        UINT label;
+        UINT band; // the band message a number outside the box's band gets
+    } boxes[] = {
+        {Lots, "lots", 61524, 0},
+        {Price, "pending price", 46210, 63438},
+        {StopLoss, "stop-loss", 46162, 63441},
+        {TakeProfit, "take-profit", 46165, 63447},
+    };
+    for (const auto& box : boxes) {
+        for (const auto& figure : kFigures) {
+            SCOPED_TRACE(box.name + (" " + Shown(figure.text)));
+            Open(1, box.box == Price);
+            if (box.box == Price)
+                m_ticket.SendMessage(WM_TICKET_KIND_BUYLIMIT, 0, 0);
+            m_ticket.m_editLots.SetWindowTextW(u"0.20");
+            CTradeEdit2& edit = box.box == Lots         ? m_ticket.m_editLots
+                                : box.box == Price      ? m_ticket.m_editPrice
+                                : box.box == StopLoss   ? m_ticket.m_editStopLoss
+                                                        : m_ticket.m_editTakeProfit;
+            if (box.box == StopLoss || box.box == TakeProfit)
+                (box.box == StopLoss ? m_ticket.m_chkStopLoss : m_ticket.m_chkTakeProfit).m_bChecked = TRUE;
+            edit.SetWindowTextW(figure.text);
+            const std::uint32_t probe = CTradeData::NextClientSequence();
+            const std::vector<CString> shown = Submit();
+            const bool emptyStop = CString(figure.text).IsEmpty() && box.band && box.box != Price;
+            if ((figure.numberWithDecimals && box.box == Lots) || emptyStop) {
+                EXPECT_TRUE(shown.empty()) << (shown.empty() ? std::string() : CStringToUtf8(shown[0]));
+                EXPECT_EQ(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
+                EXPECT_DOUBLE_EQ(m_ticket.m_order.volume, box.box == Lots ? 0.5 : 0.2);
+                EXPECT_DOUBLE_EQ(m_ticket.m_order.stoploss, 0);
+                EXPECT_DOUBLE_EQ(m_ticket.m_order.takeprofit, 0);
+                m_ticket.m_nState = TICKET_STATE_INPUT;
+                m_ticket.m_bSubmitBusy = FALSE;
+                m_ticket.KillTimer(TICKET_TIMER_SEND);
+                m_ticket.KillTimer(TICKET_TIMER_TIMEOUT);
+                continue;
+            }
+            ASSERT_EQ(shown.size(), 1u);
+            if (figure.numberWithDecimals)
+                EXPECT_EQ(shown[0].Find(T(box.band)), 0) << CStringToUtf8(shown[0]);
+            else
+                EXPECT_EQ(shown[0], NotANumber(box.label));
+            EXPECT_NE(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
+            EXPECT_EQ(CTradeData::GetInstance()->FindPendingRequest(probe + 1), nullptr);
+        }
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/SystemTime.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "src/trade/tickets/TypedFigures.h"
 #include "src/trade/tickets/WindowInk.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
@@ -1309,3 +1310,69 @@ TEST_F(DlgPingCangTest, ASixFigureProfitShowsWhole) {
     CConfig::GetInstance()->m_nStyle = style;
     CColorManager::GetInstance()->m_nTheme = theme;
 }
+
+namespace {
+
+using typed_figures::kFigures;
+using typed_figures::NotANumber;
+using typed_figures::Shown;
+
+// Every figure in the lots and the range box of the close window: refused by the box's name with nothing registered,
+// or taken whole and sent as that number, never as the lots or range its first characters make.
+TEST_F(DlgPingCangTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
+    Push(1930.40, 1930.00, 1930.20);
+    for (const bool lotsBox : {true, false}) {
+        for (const auto& figure : kFigures) {
+            SCOPED_TRACE((lotsBox ? "lots " : "range ") + Shown(figure.text));
+            m_dlg.m_nState = TICKET_STATE_INPUT;
+            Load(*AddPosition(7201, 1, 1.00, 1920.00));
+            m_dlg.m_editLots.SetWindowTextW(lotsBox ? CString(figure.text) : CString(u"0.50"));
+            m_dlg.m_editRange.SetWindowTextW(lotsBox ? CString(u"25") : CString(figure.text));
+            const std::uint32_t probe = CTradeData::NextClientSequence();
+            const std::vector<CString> boxes = Submit();
+            const bool taken = lotsBox && figure.numberWithDecimals;
+            if (taken) {
+                EXPECT_TRUE(boxes.empty());
+                EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_SUBMITTING);
+                EXPECT_DOUBLE_EQ(m_dlg.m_order.volume, 0.50);
+                m_dlg.SendMessage(WM_TIMER, CLOSEPOS_TIMER_TIMEOUT, 0);
+                continue;
+            }
+            // An empty range keeps its own words ("Please enter a value"); every other figure is named as no number.
+            const CString expected =
+                !lotsBox && CString(figure.text).IsEmpty() ? T(30684) : NotANumber(lotsBox ? 61524 : 61521);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], expected);
+            EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+            EXPECT_EQ(CTradeData::GetInstance()->FindPendingRequest(probe + 1), nullptr);
+            EXPECT_EQ(Text(lotsBox ? m_dlg.m_editLots : m_dlg.m_editRange), CString(figure.text)); // kept to mend
+        }
+    }
+}
+
+// Every figure typed into a row's lots cell of the batch page: refused by the box's name with the row's lots put
+// back and nothing sent, or taken whole.
+TEST_F(DlgPingCangBatchTest, TheLotsCellTakesAWholeNumberOrRefusesByName) {
+    for (const auto& figure : kFigures) {
+        SCOPED_TRACE(Shown(figure.text));
+        m_dlg.m_grid.SetItemText(2, 2, figure.text);
+        const std::vector<CString> boxes = WithBoxes([&] {
+            PostMessageWithPayload(m_dlg.m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0, std::make_unique<CellEdit>(CellEdit{2, 2}));
+        });
+        if (figure.numberWithDecimals) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(m_dlg.m_grid.GetItemText(2, 2), CString(u"0.50"));
+            EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"2.00"));
+            m_dlg.m_grid.SetItemText(2, 2, u"2.00");
+            m_dlg.OnCellEdited(2, 2);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], NotANumber(61524));
+        EXPECT_EQ(m_dlg.m_grid.GetItemText(2, 2), CString(u"2.00"));
+        EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"3.50"));
+    }
+    EXPECT_TRUE(m_dlg.m_sentRows.empty());
+}
+
+} // namespace

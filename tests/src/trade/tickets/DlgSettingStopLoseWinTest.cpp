@@ -14,6 +14,7 @@
 #include "platform/SystemTime.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trade/tickets/SpinArrows.h"
+#include "src/trade/tickets/TypedFigures.h"
 #include "src/trade/tickets/WindowInk.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
@@ -536,3 +537,42 @@ TEST_F(DlgSettingStopLoseWinTest, LabelsNameTheValuesBesideThem) {
     }
     UseProgramTexts(0);
 }
+
+namespace {
+
+using typed_figures::kFigures;
+using typed_figures::NotANumber;
+using typed_figures::Shown;
+
+// Every figure in the stop-loss and the take-profit box of the stop window: refused by the box's name before any band
+// is judged ("2700.5.5" never becomes 2700.50, nor gets a band message), or taken whole; nothing is sent either way
+// here, as 0.5 and an empty ticked level lie outside their bands. A whole number with blanks around it is sent.
+TEST_F(DlgSettingStopLoseWinTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
+    Push(1930.40, 1930.00);
+    for (const bool lossBox : {true, false}) {
+        for (const auto& figure : kFigures) {
+            SCOPED_TRACE((lossBox ? "stop-loss " : "take-profit ") + Shown(figure.text));
+            m_dlg.m_nState = TICKET_STATE_INPUT;
+            Open(1, 1925, 1935);
+            (lossBox ? m_dlg.m_editStopLoss : m_dlg.m_editTakeProfit).SetWindowTextW(figure.text);
+            const std::uint32_t probe = CTradeData::NextClientSequence();
+            const std::vector<CString> boxes = Submit();
+            ASSERT_EQ(boxes.size(), 1u);
+            const bool number = figure.numberWithDecimals || CString(figure.text).IsEmpty(); // empty: a level of 0
+            if (number)
+                EXPECT_EQ(boxes[0].Find(T(lossBox ? 63441 : 63447)), 0) << CStringToUtf8(boxes[0]);
+            else
+                EXPECT_EQ(boxes[0], NotANumber(lossBox ? 46162 : 46165));
+            EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+            EXPECT_EQ(CTradeData::GetInstance()->FindPendingRequest(probe + 1), nullptr);
+        }
+    }
+    m_dlg.m_nState = TICKET_STATE_INPUT;
+    Open(1, 1925, 1935);
+    m_dlg.m_editStopLoss.SetWindowTextW(u" 1926.00 ");
+    ASSERT_TRUE(Submit().empty());
+    EXPECT_DOUBLE_EQ(m_dlg.m_request.stoploss, 1926.00);
+    EXPECT_DOUBLE_EQ(m_dlg.m_request.takeprofit, 1935.00);
+}
+
+} // namespace

@@ -21,9 +21,11 @@
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "src/trade/tickets/TypedFigures.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/ui/widgets/WidgetTestSupport.h"
+#include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "trade/tickets/OrderInfoFile.h"
 #include "trade/tickets/TradeWndEx.h"
@@ -581,3 +583,42 @@ TEST_F(TradeWndExTest, TheTitleNamesTheProductInEveryLanguage) {
     CData::GetInstance()->m_dict.SelectNameLanguage(0);
     UseProgramTexts(0);
 }
+
+namespace {
+
+using typed_figures::kFigures;
+using typed_figures::NotANumber;
+using typed_figures::Shown;
+
+// Every figure in the one-click lots box (a click sends in the one-click mode) and range box (a double click sends in
+// the double-click mode): refused by the box's name and no order goes, or taken whole.
+TEST_F(TradeWndExTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
+    HostedScreen host(kWidth, kHeight);
+    CTradeWndEx panel;
+    Bind(panel, host);
+    for (const bool lotsBox : {true, false}) {
+        CTradeData::GetInstance()->m_settings.TradeMode = lotsBox ? 1 : 2;
+        for (const auto& figure : kFigures) {
+            SCOPED_TRACE((lotsBox ? "lots " : "range ") + Shown(figure.text));
+            panel.m_editLots.SetWindowTextW(lotsBox ? CString(figure.text) : CString(u"0.70"));
+            panel.m_editRange.SetWindowTextW(lotsBox ? CString(u"25") : CString(figure.text));
+            g_calls.clear();
+            BoxCloser boxes;
+            if (lotsBox)
+                Click(panel.m_btnBuy);
+            else
+                DoubleClick(panel.m_btnBuy);
+            PumpFor(30);
+            if (lotsBox && figure.numberWithDecimals) {
+                EXPECT_TRUE(boxes.texts.empty());
+                EXPECT_EQ(g_calls, std::vector<std::string>{"flash XAU side 0 range 30 lots 0.50"});
+                continue;
+            }
+            ASSERT_EQ(boxes.texts.size(), 1u);
+            EXPECT_EQ(boxes.texts[0], NotANumber(lotsBox ? 61524 : 61521));
+            EXPECT_TRUE(g_calls.empty());
+        }
+    }
+}
+
+} // namespace
