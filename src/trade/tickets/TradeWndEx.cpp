@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "core/Config.h"
-#include "core/LogWriter.h"
 #include "core/LangPublic.h"
+#include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
 #include "core/NumberText.h"
@@ -20,8 +20,8 @@
 #include "prefs/DlgTradeMZSM.h"
 #include "textres/TextRes.h"
 #include "trade/tickets/OrderInfoFile.h"
-#include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TicketImages.h"
+#include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"

@@ -11,10 +11,10 @@
 #include "core/ColorManager.h"
 #include "platform/Locale.h"
 #include "platform/WindowDC.h"
+#include "tradectrl/TypedNumber.h"
 #include "ui/grid/GridCtrl.h"
 #include "ui/grid/InPlaceEdit.h"
 #include "ui/skin/NumSpinCtrl.h"
-#include "tradectrl/TypedNumber.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "core/LogWriter.h"
 #include "platform/Locale.h"
 #include "platform/WindowDC.h"
-#include "ui/grid/InPlaceEdit.h"
 #include "tradectrl/TypedNumber.h"
+#include "ui/grid/InPlaceEdit.h"
 
 namespace {
 constexpr char16_t kGridClassName[] = u"MFCGridCtrl";
@@ -1090,7 +1090,8 @@ LRESULT CGridCtrl::OnInPlaceNumericEnd(const GV_DISPINFO& info) {
     // A number outside the range keeps the old text; a text that is no number goes on to the owner, whose check
     // refuses it by name (a prefix of it is never taken for the number).
     double value = 0;
-    if (ReadTypedNumber(text, kTypedNumberAnyDecimals, true, &value) && (value > m_fNumericMax || value < m_fNumericMin))
+    if (ReadTypedNumber(text, kTypedNumberAnyDecimals, true, &value) &&
+        (value > m_fNumericMax || value < m_fNumericMin))
         text = old;
     SetItemText(nRow, nCol, text);
     if (ValidateEdit(nRow, nCol, text) && SendMessageToParent(nRow, nCol, static_cast<int>(GVN_NUMERICEDIT)) >= 0) {

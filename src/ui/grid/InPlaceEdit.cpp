@@ -5,10 +5,10 @@
 #include "core/LogWriter.h"
 #include "platform/Locale.h"
 #include "platform/WindowDC.h"
+#include "tradectrl/TypedNumber.h"
 #include "ui/grid/GridCell.h"
 #include "ui/grid/GridDefs.h"
 #include "ui/skin/NumSpinCtrl.h"
-#include "tradectrl/TypedNumber.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "platform/Locale.h"
 #include "platform/WindowDC.h"
+#include "tradectrl/TypedNumber.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
-#include "tradectrl/TypedNumber.h"
 
 namespace {
 

@@ -681,10 +681,10 @@ TEST_F(DlgOddTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
             if (box.box == Price)
                 m_ticket.SendMessage(WM_TICKET_KIND_BUYLIMIT, 0, 0);
             m_ticket.m_editLots.SetWindowTextW(u"0.20");
-            CTradeEdit2& edit = box.box == Lots         ? m_ticket.m_editLots
-                                : box.box == Price      ? m_ticket.m_editPrice
-                                : box.box == StopLoss   ? m_ticket.m_editStopLoss
-                                                        : m_ticket.m_editTakeProfit;
+            CTradeEdit2& edit = box.box == Lots       ? m_ticket.m_editLots
+                                : box.box == Price    ? m_ticket.m_editPrice
+                                : box.box == StopLoss ? m_ticket.m_editStopLoss
+                                                      : m_ticket.m_editTakeProfit;
             if (box.box == StopLoss || box.box == TakeProfit)
                 (box.box == StopLoss ? m_ticket.m_chkStopLoss : m_ticket.m_chkTakeProfit).m_bChecked = TRUE;
             edit.SetWindowTextW(figure.text);

@@ -1357,7 +1357,8 @@ TEST_F(DlgPingCangBatchTest, TheLotsCellTakesAWholeNumberOrRefusesByName) {
         SCOPED_TRACE(Shown(figure.text));
         m_dlg.m_grid.SetItemText(2, 2, figure.text);
         const std::vector<CString> boxes = WithBoxes([&] {
-            PostMessageWithPayload(m_dlg.m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0, std::make_unique<CellEdit>(CellEdit{2, 2}));
+            PostMessageWithPayload(m_dlg.m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0,
+                                   std::make_unique<CellEdit>(CellEdit{2, 2}));
         });
         if (figure.numberWithDecimals) {
             EXPECT_TRUE(boxes.empty());
