@@ -155,19 +155,29 @@ TEST_F(DlgOddStopsTest, TheLabelTogglesTheArmAndKeepsATypedLevel) {
     EXPECT_EQ(Text(m_ticket.m_editTakeProfit), CString(u"1930.50")); // the default: the sell price 1930.00 + 0.50
 }
 
-// A stop input holding a text no order can carry is refused with the band of the stop, and nothing is registered.
+// A stop input holding a text no order can carry is refused with the box's name before any band is judged, and
+// nothing is registered: a text that is no number, or a number finer than the product's prices.
 TEST_F(DlgOddStopsTest, AStopNoOrderCanCarryIsRefusedBeforeAnythingIsSent) {
+    const auto notANumber = [](UINT box) {
+        CString text;
+        text.Format(T(63630), T(box));
+        return text;
+    };
+    CString tooFine;
+    tooFine.Format(T(63631), T(46162), 2);
     const struct {
         const char* name;
         bool points;
         bool stopLoss;
         const char16_t* typed;
-        UINT caption;
+        CString expected;
     } cases[] = {
-        {"a lone point", false, true, u".", 63441},
-        {"a lone point, take-profit", false, false, u".", 63447},
-        {"a lone minus in points", true, true, u"-", 63441},
-        {"negative points", true, false, u"-5", 63447},
+        {"a lone point", false, true, u".", notANumber(46162)},
+        {"a lone point, take-profit", false, false, u".", notANumber(46165)},
+        {"a lone minus in points", true, true, u"-", notANumber(46162)},
+        {"negative points", true, false, u"-5", notANumber(46165)},
+        {"two points", false, true, u"2690.5.5", notANumber(46162)},
+        {"below the smallest level", false, true, u"0.0005", tooFine},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +193,7 @@ TEST_F(DlgOddStopsTest, AStopNoOrderCanCarryIsRefusedBeforeAnythingIsSent) {
         const std::uint32_t before = m_ticket.m_order.seq;
         const std::vector<CString> boxes = Submit();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Left(T(c.caption).GetLength()), T(c.caption));
+        EXPECT_EQ(boxes[0], c.expected);
         EXPECT_EQ(m_ticket.m_nState, TICKET_STATE_INPUT);
         EXPECT_EQ(m_ticket.m_order.seq, before);
     }
@@ -211,9 +221,10 @@ TEST(StopInputRule, WhatAStopInputHolds) {
     } cases[] = {
         {u"", StopInput::None, 0},        {u"没有设置", StopInput::None, 0}, {u"未设置", StopInput::None, 0},
         {u"0", StopInput::None, 0},       {u"0.00", StopInput::None, 0},   {u" 1925.5 ", StopInput::Level, 1925.5},
-        {u"1925.", StopInput::Level, 1925}, {u"0.001", StopInput::Level, 0.001}, {u".", StopInput::Invalid, 0},
-        {u"-", StopInput::Invalid, 0},    {u"-5", StopInput::Invalid, 0},  {u"0.0005", StopInput::Invalid, 0},
-        {u"19x", StopInput::Invalid, 0},  {u"1e3", StopInput::Invalid, 0}, {u"2650.50.01", StopInput::Invalid, 0},
+        {u"1925.", StopInput::Level, 1925}, {u"0.001", StopInput::Level, 0.001}, {u".", StopInput::NotANumber, 0},
+        {u"-", StopInput::NotANumber, 0},   {u"-5", StopInput::NotANumber, 0},
+        {u"0.0005", StopInput::Invalid, 0}, {u"19x", StopInput::NotANumber, 0},
+        {u"1e3", StopInput::NotANumber, 0}, {u"2650.50.01", StopInput::NotANumber, 0},
     };
     for (const auto& c : cases) {
         double value = -1;
