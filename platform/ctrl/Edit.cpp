@@ -14,6 +14,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/ctrl/CtrlInternal.h"
+#include "platform/wnd/WndInternal.h"
 
 namespace {
 
@@ -205,11 +206,11 @@ void CEdit::SetSel(int nStartChar, int nEndChar, BOOL) {
         const int len = static_cast<int>(e->text().size());
         if (nStartChar < 0) {
             e->deselect();
-            return;
+        } else {
+            const int end = (nEndChar < 0 || nEndChar > len) ? len : nEndChar;
+            const int start = std::min(nStartChar, len);
+            e->setSelection(start, end - start);
         }
-        const int end = (nEndChar < 0 || nEndChar > len) ? len : nEndChar;
-        const int start = std::min(nStartChar, len);
-        e->setSelection(start, end - start);
     } else if (auto* m = Multi(this)) {
         QTextCursor c = m->textCursor();
         const int len = m->document()->characterCount() - 1;
@@ -221,6 +222,9 @@ void CEdit::SetSel(int nStartChar, int nEndChar, BOOL) {
         }
         m->setTextCursor(c);
     }
+    // Set while the box has no focus: what the focus finds when it comes back to the box.
+    if (CWnd::GetFocus() != this)
+        GetSel(m_keptSelStart, m_keptSelEnd);
 }
 
 void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
@@ -356,8 +360,8 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             length = static_cast<int>(e->text().size());
         else if (auto* m = Multi(this))
             length = m->document()->characterCount() - 1;
-        const bool keepWhole = CWnd::GetFocus() == this && SelectsAllOnFocus() &&
-                               (length == 0 || (start == 0 && end == length));
+        const bool focused = CWnd::GetFocus() == this;
+        const bool keepWhole = focused && SelectsAllOnFocus() && (length == 0 || (start == 0 && end == length));
         if (auto* e = Single(this)) {
             if (e->text() != t) SetTextByCode(e, t);
         } else if (auto* m = Multi(this)) {
@@ -371,6 +375,10 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
         if (keepWhole) SetSel(0, -1);
+        // A text the program puts in meanwhile is found as the box shows it (the caret after it) when the focus
+        // comes back.
+        if (!focused)
+            GetSel(m_keptSelStart, m_keptSelEnd);
         break;
     }
     case WM_GETTEXT:
@@ -391,12 +399,18 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         HWND self = m_hWnd;
         CControlWnd::DefWindowProc(message, wParam, lParam);
         if (!IsWindow(self)) return 0;
-        // The whole text, whatever gave the focus; a click's press, which comes next, puts the caret where it lands.
-        if (SelectsAllOnFocus()) SetSel(0, -1);
+        // The focus given back to a window made active again finds the caret and the selection as they were, so
+        // that a figure half typed goes on; any other way selects the whole text (a click's press, which comes
+        // next, puts the caret where it lands).
+        if (wndimpl::FocusComesBack(this))
+            SetSel(m_keptSelStart, m_keptSelEnd);
+        else if (SelectsAllOnFocus())
+            SetSel(0, -1);
         NotifyCommand(EN_SETFOCUS);
         return 0;
     }
     case WM_KILLFOCUS:
+        GetSel(m_keptSelStart, m_keptSelEnd);
         CControlWnd::DefWindowProc(message, wParam, lParam);
         NotifyCommand(EN_KILLFOCUS);
         return 0;
