@@ -442,7 +442,7 @@ private:
                                   xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
                                   nullptr),
             &std::free);
-        return atom ? atom->atom : XCB_ATOM_NONE;
+        return atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
     std::vector<std::uint32_t> Property(HWND hWnd, xcb_atom_t name, xcb_atom_t type) {
         const auto window = static_cast<xcb_window_t>(DesktopWindowId(hWnd));

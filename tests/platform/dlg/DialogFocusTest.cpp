@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -192,6 +190,12 @@ TEST(DialogFocus, MovingTheFocusSelectsTheWholeTextAndMakingTheDialogActiveAgain
     other.DestroyWindow();
 }
 
+// A timer's callback: answers the box that is the active window with OK.
+void AnswerTheActiveBox(HWND hWnd, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(hWnd, id);
+    ::EndDialog(::GetActiveWindow(), IDOK);
+}
+
 // A modal dialog and a message box owned by a window that is never shown (the session's controller window): when
 // they end, the activation and the keys go to the shown window, into the input that had them, not to the hidden
 // owner (where F4 and every other key would reach nobody).
@@ -219,7 +223,7 @@ TEST(DialogFocus, AModalEndWhoseOwnerIsHiddenGivesTheKeysBackToTheShownWindow) {
     }
     {
         SCOPED_TRACE("a message box answered");
-        QTimer::singleShot(300, [] { ::EndDialog(::GetActiveWindow(), IDOK); });
+        ::SetTimer(main.m_hWnd, 1, 300, &AnswerTheActiveBox);
         EXPECT_EQ(::MessageBox(controller.m_hWnd, u"Password", u"Switch", MB_OK), IDOK);
         expectTheKeysInTheMainWindow();
     }
