@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -27,6 +28,34 @@ const CEdit* g_pSettingByCode = nullptr;
 // The space between a never-scrolling multi-line box's edge and its text, in pixels.
 constexpr qreal kFixedBoxMargin = 1;
 
+// The word a double-click at `at` selects, as the desktop's edit finds it: the run between white space, so that a
+// figure (2620.5, 0.05) is one word; [start, end).
+std::pair<int, int> WordAt(const QString& text, int at) {
+    int start = std::clamp(at, 0, static_cast<int>(text.size()));
+    int end = start;
+    while (start > 0 && !text[start - 1].isSpace())
+        --start;
+    while (end < text.size() && !text[end].isSpace())
+        ++end;
+    return {start, end};
+}
+
+// A single-line box whose double-click selects the word as the desktop's edit does.
+class WordLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        QLineEdit::mouseDoubleClickEvent(e);
+        if (e->button() != Qt::LeftButton || echoMode() != QLineEdit::Normal)
+            return;
+        const auto [start, end] = WordAt(text(), cursorPositionAt(e->position().toPoint()));
+        if (end > start)
+            setSelection(start, end - start);
+    }
+};
+
 // A never-scrolling multi-line box whose text shows whole from its top: the text of a face whose glyphs reach above
 // its ascent (the Chinese bitmap strikes' do, by a few rows) is laid that much lower, or the box would cut their tops.
 class FixedBoxEdit : public QPlainTextEdit {
@@ -43,6 +72,20 @@ protected:
         QPlainTextEdit::changeEvent(e);
         if (e->type() == QEvent::FontChange)
             FitGlyphs();
+    }
+    // A double-click selects the word as the desktop's edit does (a figure whole).
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        QPlainTextEdit::mouseDoubleClickEvent(e);
+        if (e->button() != Qt::LeftButton)
+            return;
+        QTextCursor c = cursorForPosition(e->position().toPoint());
+        const QTextBlock block = c.block();
+        const auto [start, end] = WordAt(block.text(), c.positionInBlock());
+        if (end <= start)
+            return;
+        c.setPosition(block.position() + start);
+        c.setPosition(block.position() + end, QTextCursor::KeepAnchor);
+        setTextCursor(c);
     }
 
 private:
@@ -174,7 +217,7 @@ QWidget* CEdit::CreatePeerWidget(QWidget* parent) {
         edit->setFrameStyle((style & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
         return edit;
     }
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new WordLineEdit(parent);
     auto* rules = new TypingRules(edit, style);
     rules->m_nLimit = static_cast<int>(m_limit);
     edit->setValidator(rules);

@@ -508,6 +508,8 @@ DataCheckMessageHook g_dataCheckHook = nullptr;
 // Tells the trader what the field was refused for (through the program's hook, else in English in the layer's own
 // box) and fails the exchange.
 void Refuse(CDataExchange* pDX, DataCheck check, int low = 0, int high = 0) {
+    if (pDX->m_bFailed)
+        return; // told once, about the first field refused
     if (g_dataCheckHook) {
         g_dataCheckHook(check, low, high, pDX->m_pDlgWnd);
     } else {
@@ -541,6 +543,9 @@ void SetDataCheckMessageHook(DataCheckMessageHook hook) {
 }
 
 HWND CDataExchange::PrepareCtrl(int nIDC) {
+    // The exchange stops at the first field refused: that one keeps the focus, and the fields after it are left alone.
+    if (m_bFailed)
+        return nullptr;
     CWnd* w = m_pDlgWnd ? m_pDlgWnd->GetDlgItem(nIDC) : nullptr;
     m_hWndLastControl = w ? w->m_hWnd : nullptr;
     if (!w) PlatformLog("data exchange: no control %d", nIDC);

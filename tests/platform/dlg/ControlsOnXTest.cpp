@@ -390,6 +390,7 @@ TEST(ControlsOnX, AClickOnADisabledControlActivatesItsDialogAndKeepsTheKeysInsid
     for (CWnd* disabled : {static_cast<CWnd*>(&dlg.stop), static_cast<CWnd*>(&drawn)}) {
         SCOPED_TRACE(disabled->GetDlgCtrlID());
         dlg.lots.SetWindowText(u"0.01");
+        dlg.GotoDlgCtrl(&dlg.lots); // whole, as the dialog finds it again
         chartInput.SetWindowText(u"");
         ASSERT_TRUE(ClickAt(chartInputBox.CenterPoint()));
         ASSERT_TRUE(
