@@ -786,6 +786,10 @@ TEST_F(DesktopFocusTableOnX, TheCustomPeriodWindowRefusesANumberInTheInterfacesL
             ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kFirstLanguageCommand + static_cast<UINT>(language)));
             ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == language; }, 5000));
             PumpFor(300);
+            // The views are laid out anew in the new language.
+            const std::vector<CKLineView*> charts = demo_login::ChartViews(m_frame);
+            ASSERT_FALSE(charts.empty());
+            chart = charts.front();
         }
         CString expected;
         expected.Format(LoadResText(kTextIntegerBetween), 1, 60);
