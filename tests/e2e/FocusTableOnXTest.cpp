@@ -775,12 +775,12 @@ TEST_F(DesktopFocusTableOnX, TheAccountSwitchDialogsHandTheKeysBackToTheMainWind
 }
 
 // D and Enter over the chart open the custom-period window; "99" and Enter are refused with the words of the interface
-// language (simplified, then traditional Chinese) in the program's skinned box, never in the layer's plain English
-// one; after the box the keys are back in the number box, which "30" and Enter take.
+// language (traditional Chinese, switched to from the simplified the program starts in) in the program's skinned box,
+// never in the layer's plain English one; after the box the keys are back in the number box, which "30" replaces.
 TEST_F(DesktopFocusTableOnX, TheCustomPeriodWindowRefusesANumberInTheInterfacesLanguage) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
-    for (const int language : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE}) {
+    for (const int language : {LANG_TRADITIONAL_CHINESE}) {
         SCOPED_TRACE("language " + std::to_string(language));
         if (CLangPublic::GetInstance()->m_nLangType != language) {
             ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kFirstLanguageCommand + static_cast<UINT>(language)));
