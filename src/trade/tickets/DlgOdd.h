@@ -115,6 +115,8 @@ public:
     void SaveOrderInfo(const std::string& symbol, const OrderInfoRecord* pRecord);
     void RememberInputs();
     void ApplyRememberedInputs(BOOL bMarket, BOOL bSetLots);
+    // The remembered points mode of the page (nPips, nConPips): stops typed as point counts or as prices.
+    void ApplyRememberedPointsMode(BOOL bMarket);
     void FillLotPresets();
     // A pushed snapshot of any product; one with a non-finite or negative price is dropped.
     void RefreshQuote(const TicketQuote& quote);
