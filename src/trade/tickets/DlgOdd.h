@@ -313,6 +313,8 @@ private:
     void OnTimeout();
     void OnCancelButton();
     void OnStatusButton();
+    // Enter on the result page: the page's closing button, or 返回 after a refusal.
+    void OnResultEnter();
     void ShowLoginWindow();
     // Stop-loss and take-profit of the order being built, by the switches and the mode.
     void FillOrderLevels(ZEP4_DATA_ORDER& order, const ZEP4_DATA_SYMBOL* pSymbol);

@@ -359,6 +359,7 @@ void CDlgSettingStopLoseWin::OnSubmitChange() {
                 return;
             SetState(TICKET_STATE_INPUT);
             ShowControlsForState();
+            FocusEntry(m_nSubmitEntry);
             Invalidate();
             return;
         }
@@ -408,6 +409,10 @@ void CDlgSettingStopLoseWin::OnSubmitChange() {
         copy.takeprofit = 0;
     }
     copy.accountid = store->GetTradeAccountID();
+    const HWND focus = ::GetFocus();
+    m_nSubmitEntry = focus == m_editStopLoss.m_hWnd     ? SLTP_ENTRY_STOPLOSS
+                     : focus == m_editTakeProfit.m_hWnd ? SLTP_ENTRY_TAKEPROFIT
+                                                        : SLTP_ENTRY_FIRST;
     m_nRequestSeq = CTradeData::NextClientSequence();
     store->AddPendingRequest(PendingRequest{m_nRequestSeq, REQUEST_STOP_CHANGE});
     m_request = copy;

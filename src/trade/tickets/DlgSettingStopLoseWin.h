@@ -128,6 +128,7 @@ public:
     double m_dSavedStopLoss = 0;
     double m_dSavedTakeProfit = 0;
     std::uint32_t m_nRequestSeq = 0; // the client sequence of the request sent last
+    int m_nSubmitEntry = SLTP_ENTRY_FIRST; // the box that had the keys when it was sent: 返回 gives them back there
     _st_Data2_Pos m_request;         // the position update sent last
 
     CMySkinCheckBox m_chkStopLoss;
