@@ -229,6 +229,14 @@ TEST_F(DesktopStopWindowOnX, F4InMiniModeOpensTheMainWindowsTicket) {
     ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
 
     PointerClickMiddle(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
+    // Whatever fails below, the main window comes back for the program's end.
+    struct MainWindowBack {
+        CDlgMiniMode* mini;
+        ~MainWindowBack() {
+            if (mini->IsWindowVisible())
+                CDlgMiniMode::ShowMiniMode(FALSE);
+        }
+    } back{mini};
     ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() && !m_frame->IsWindowVisible(); }, 5000))
         << "no mini mode";
     ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == mini; }, 5000)) << "the mini window is not active";
