@@ -12,7 +12,6 @@ namespace {
 constexpr int kBlobHotKeys = 101;
 constexpr int kNameUnits = 20;
 constexpr int kKeyUnits = 40;
-constexpr int kNewOrderId = 37;
 
 constexpr int kKeyNameMax = 50;
 
@@ -131,8 +130,8 @@ void CConfig::LoadHotKeys() {
         for (const DefaultHotKey& d : kDefaultTable)
             m_lstHotKeys.push_back(NewRecord(d.id, d.key, CString()));
     } else if (std::none_of(m_lstHotKeys.begin(), m_lstHotKeys.end(),
-                            [](const HotKeyRecord* r) { return r->nId == kNewOrderId; })) {
-        m_lstHotKeys.push_back(NewRecord(kNewOrderId, u"F4", u"新订单"));
+                            [](const HotKeyRecord* r) { return r->nId == HOTKEY_NEW_ORDER; })) {
+        m_lstHotKeys.push_back(NewRecord(HOTKEY_NEW_ORDER, u"F4", u"新订单"));
     }
     AddHotKeyIfMissing(54, u"CTRL+S");
     AddHotKeyIfMissing(55, u"HOME");
@@ -270,7 +269,7 @@ void DispatchHotKey(UINT id) {
         if (const HWND hWnd = ActiveBusinessWnd())
             PostMessage(hWnd, WM_BUSINESS_MAXIMIZE, 0, 0);
         break;
-    case 37:
+    case HOTKEY_NEW_ORDER:
         if (t.runNewOrder)
             t.runNewOrder();
         break;

@@ -62,14 +62,11 @@ struct HotKeyTargets {
 };
 HotKeyTargets& GetHotKeyTargets();
 
+// The function of the hot-key table that opens a new order (F4 by default).
+constexpr int HOTKEY_NEW_ORDER = 37;
+
 // Runs function id of the hot-key table; ids outside 1 ... 57 and ids without an action do nothing.
 void DispatchHotKey(UINT id);
-
-// The application's key pre-translation (CTesseraApp::PreTranslateMessage calls it first): matches key chords
-// against the hot-key table and dispatches them, forwards other keys to the active business window, and opens
-// the keyboard wizard for typed digits and letters. TRUE when the message is to be dropped; otherwise the caller
-// passes it on to the base class.
-BOOL PreTranslateHotKey(MSG* pMsg);
 
 // The application's key pre-translation (CTesseraApp::PreTranslateMessage calls it first): matches key chords
 // against the hot-key table and dispatches them, forwards other keys to the active business window, and opens

@@ -414,8 +414,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(clickPositionCell(IndentColumns::POS_STOPLOSS));
         ASSERT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() != FALSE; }, 5000)) << "no stop window came";
         ExpectSpinArrows(stops, {&stops->m_editStopLoss, &stops->m_editTakeProfit}, "stop-arrows-" + skin);
-        // A stop-loss above the buy's price: refused in a framed box in normal type, nothing changed.
-        Click(&stops->m_chkStopLoss);
+        // A stop-loss above the buy's price: refused in a framed box in normal type, nothing changed. Opened from the
+        // stop-loss cell, the window has the stop-loss switched on already.
+        ASSERT_TRUE(stops->m_chkStopLoss.m_bChecked);
         ASSERT_TRUE(stops->m_editStopLoss.IsWindowEnabled());
         TypeInto(&stops->m_editStopLoss, "2700");
         EXPECT_EQ(stops->m_strStopLossProfit, CString(u"---")) << "a stop-loss on the profit side shows a gain";

@@ -3,6 +3,7 @@
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
+#include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
@@ -552,6 +553,14 @@ void CDlgMiniMode::OnTimer(UINT_PTR nIDEvent) {
 BOOL CDlgMiniMode::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)
         return TRUE;
+    // The main window's hot keys rest while it is hidden; its new-order key (F4) opens the ticket from here as well,
+    // the same ticket as there.
+    if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) &&
+        CConfig::GetInstance()->FindHotKeyId(GetKeyName(static_cast<UINT>(pMsg->wParam), pMsg->lParam)) ==
+            HOTKEY_NEW_ORDER) {
+        DispatchHotKey(HOTKEY_NEW_ORDER);
+        return TRUE;
+    }
     return CDialog::PreTranslateMessage(pMsg);
 }
 

@@ -338,7 +338,9 @@ BOOL CDlgIndent::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
             if (position && controller && controller->m_pDlgStopLoseWin &&
                 controller->m_pDlgStopLoseWin->GetSafeHwnd() && TradeGate(position->symbol.Get())) {
                 controller->m_pDlgStopLoseWin->LoadPosition(*position, -1);
-                controller->m_pDlgStopLoseWin->ShowDialog(-1);
+                // The keys go to the level of the cell clicked.
+                controller->m_pDlgStopLoseWin->ShowDialog(
+                    -1, col == POS_STOPLOSS ? SLTP_ENTRY_STOPLOSS : SLTP_ENTRY_TAKEPROFIT);
             }
         } else if (code == NM_DBLCLK && row > 0) {
             ZEP4_CHICANG_INDENT* position = PositionOfRow(row);

@@ -371,6 +371,17 @@ void CDlgOdd::OnCancel() {
         ShowWindow(SW_HIDE);
 }
 
+void CDlgOdd::OnResultEnter() {
+    // As the close window's Enter: a success or a time-out closes the page as its 确定 does, a refusal goes back to
+    // the inputs (返回). Never a new order: that takes 继续下单.
+    if (m_bSuccess)
+        OnCancelButton();
+    else if (m_nResult == TICKET_RESULT_TIMEOUT)
+        OnStatusButton();
+    else
+        LeaveResultState();
+}
+
 void CDlgOdd::OnOK() {
     // Enter submits in the input state only.
     if (m_nState == TICKET_STATE_INPUT)
@@ -389,6 +400,8 @@ BOOL CDlgOdd::PreTranslateMessage(MSG* pMsg) {
             return FALSE;
         if (m_nState == TICKET_STATE_INPUT)
             OnSubmitOrder();
+        else
+            OnResultEnter();
         return TRUE;
     }
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN) &&

@@ -115,6 +115,8 @@ public:
     void SaveOrderInfo(const std::string& symbol, const OrderInfoRecord* pRecord);
     void RememberInputs();
     void ApplyRememberedInputs(BOOL bMarket, BOOL bSetLots);
+    // The remembered points mode of the page (nPips, nConPips): stops typed as point counts or as prices.
+    void ApplyRememberedPointsMode(BOOL bMarket);
     void FillLotPresets();
     // A pushed snapshot of any product; one with a non-finite or negative price is dropped.
     void RefreshQuote(const TicketQuote& quote);
@@ -311,6 +313,8 @@ private:
     void OnTimeout();
     void OnCancelButton();
     void OnStatusButton();
+    // Enter on the result page: the page's closing button, or 返回 after a refusal.
+    void OnResultEnter();
     void ShowLoginWindow();
     // Stop-loss and take-profit of the order being built, by the switches and the mode.
     void FillOrderLevels(ZEP4_DATA_ORDER& order, const ZEP4_DATA_SYMBOL* pSymbol);

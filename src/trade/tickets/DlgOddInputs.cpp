@@ -111,6 +111,10 @@ void CDlgOdd::ApplyRememberedInputs(BOOL bMarket, BOOL bSetLots) {
         text.Format(u"%.2f", static_cast<double>(v));
         m_editLots.SetWindowTextW(text);
     }
+    ApplyRememberedPointsMode(bMarket);
+}
+
+void CDlgOdd::ApplyRememberedPointsMode(BOOL bMarket) {
     const int points = bMarket ? m_orderInfo.nPips : m_orderInfo.nConPips;
     m_bSlTpByPoints = points != 0;
     if (m_chkPoints.m_hWnd)

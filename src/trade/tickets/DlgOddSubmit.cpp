@@ -576,8 +576,10 @@ void CDlgOdd::LeaveResultState() {
         }
     } else if (m_bSuccess) {
         // The next order of the product starts with its stops off and unset (the lots and a typed pending price
-        // stay): nothing of the last order's levels is armed for it unseen.
+        // stay): nothing of the last order's levels is armed for it unseen. The points mode stays, as a ticket
+        // opened afresh takes it: a count typed as points never goes out as a price.
         ResetForProduct(m_strSymbol);
+        ApplyRememberedPointsMode(m_nOrderType == 0);
         LayoutControls();
         FillLotPresets();
         ConfigureSlTpInputs();

@@ -156,7 +156,7 @@ void CDlgSettingStopLoseWin::SetInputLimits() {
     }
 }
 
-void CDlgSettingStopLoseWin::ShowDialog(int nKind) {
+void CDlgSettingStopLoseWin::ShowDialog(int nKind, int nEntry) {
     m_nKind = nKind;
     if (m_hWnd)
         PostMessage(WM_SIZE, SIZE_RESTORED, 0);
@@ -175,10 +175,36 @@ void CDlgSettingStopLoseWin::ShowDialog(int nKind) {
     RefreshEstimatedProfit();
     if (!m_hWnd)
         return;
+    // The focus is given before the window shows: a window shown holding it keeps it, whichever box had it last.
+    FocusEntry(nKind == 1 || nKind == 2 ? nKind : nEntry);
     if (!IsWindowVisible())
         CenterWindow();
     ShowWindow(SW_SHOW);
     BringWindowToTop();
+}
+
+void CDlgSettingStopLoseWin::FocusEntry(int nEntry) {
+    const bool bNamed = nEntry == SLTP_ENTRY_STOPLOSS || nEntry == SLTP_ENTRY_TAKEPROFIT;
+    if (bNamed) {
+        // The cell clicked names the level to set: an unset one is switched on with its default, as its switch does.
+        const BOOL bStopLoss = nEntry == SLTP_ENTRY_STOPLOSS;
+        CMySkinCheckBox& box = bStopLoss ? m_chkStopLoss : m_chkTakeProfit;
+        if (!box.m_bChecked) {
+            box.m_bChecked = TRUE;
+            if (box.m_hWnd)
+                box.Invalidate();
+            OnLevelSwitch(bStopLoss);
+        }
+    }
+    CTradeEdit2* edit = nullptr;
+    if (bNamed)
+        edit = nEntry == SLTP_ENTRY_STOPLOSS ? &m_editStopLoss : &m_editTakeProfit;
+    else if (m_editStopLoss.m_hWnd && m_editStopLoss.IsWindowEnabled())
+        edit = &m_editStopLoss;
+    else
+        edit = &m_editTakeProfit;
+    if (edit->m_hWnd && edit->IsWindowEnabled())
+        GotoDlgCtrl(edit);
 }
 
 // ---- levels, bands and profits ---------------------------------------------------------------------------------
@@ -247,11 +273,15 @@ void CDlgSettingStopLoseWin::RefreshEstimatedProfit() {
         text = IsNone(x) ? CString(u"---") : CString();
         if (!box.m_bChecked || IsNone(x))
             return;
-        // A level outside its band is no exit of the position (a stop-loss on the profit side would read as a
-        // gain): it shows no figure, as the order ticket's, and the submit refuses it with the band.
-        if (ClosingPrice() > 0 && CheckLevelRange(nullptr, &box == &m_chkStopLoss, x)) {
-            text = u"---";
-            return;
+        // A level on the wrong side of the closing price is no exit of the position (a buy's stop-loss above the
+        // price would read as a gain): it shows no figure, and the submit refuses it with the band. A kept level the
+        // market has merely come near (inside the least distance) still shows what the position makes there.
+        if (const double price = ClosingPrice(); price > 0) {
+            const int beyond = PriceDiffInPoints(m_nDigits, x, price);
+            if (LevelKind(&box == &m_chkStopLoss) == kBelow ? beyond > 0 : beyond < 0) {
+                text = u"---";
+                return;
+            }
         }
         const int points = bBuy ? PriceDiffInPoints(m_nDigits, x, m_position.openprice)
                                 : PriceDiffInPoints(m_nDigits, m_position.openprice, x);
@@ -329,6 +359,7 @@ void CDlgSettingStopLoseWin::OnSubmitChange() {
                 return;
             SetState(TICKET_STATE_INPUT);
             ShowControlsForState();
+            FocusEntry(m_nSubmitEntry);
             Invalidate();
             return;
         }
@@ -395,6 +426,10 @@ void CDlgSettingStopLoseWin::OnSubmitChange() {
         copy.takeprofit = 0;
     }
     copy.accountid = store->GetTradeAccountID();
+    const HWND focus = ::GetFocus();
+    m_nSubmitEntry = focus == m_editStopLoss.m_hWnd     ? SLTP_ENTRY_STOPLOSS
+                     : focus == m_editTakeProfit.m_hWnd ? SLTP_ENTRY_TAKEPROFIT
+                                                        : SLTP_ENTRY_FIRST;
     m_nRequestSeq = CTradeData::NextClientSequence();
     store->AddPendingRequest(PendingRequest{m_nRequestSeq, REQUEST_STOP_CHANGE});
     m_request = copy;
@@ -479,7 +514,13 @@ void CDlgSettingStopLoseWin::RequestAllOrders() {
 }
 
 void CDlgSettingStopLoseWin::OnOK() {
-    if (m_nState != TICKET_STATE_RESULT)
+    OnEnterKey();
+}
+
+void CDlgSettingStopLoseWin::OnEnterKey() {
+    if (m_nState == TICKET_STATE_RESULT && m_nResult == TICKET_RESULT_TIMEOUT)
+        OnCancel();
+    else
         OnSubmitChange();
 }
 
@@ -566,8 +607,7 @@ BOOL CDlgSettingStopLoseWin::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message == kHotKeyMessage)
         return TRUE;
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        if (m_nState != TICKET_STATE_RESULT)
-            OnSubmitChange();
+        OnEnterKey();
         return TRUE;
     }
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN) &&

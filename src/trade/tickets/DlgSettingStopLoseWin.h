@@ -42,6 +42,12 @@ constexpr UINT_PTR SLTP_TIMER_REPEAT = 2000;
 constexpr UINT_PTR SLTP_TIMER_TIMEOUT = 6001;
 constexpr UINT_PTR SLTP_TIMER_ANIMATION = 6002;
 
+// The box a shown dialog gives the keys: its first enabled one, or the level of the cell or chart line it was
+// opened from (the dragged kinds 1 and 2 name theirs).
+constexpr int SLTP_ENTRY_FIRST = 0;
+constexpr int SLTP_ENTRY_STOPLOSS = 1;
+constexpr int SLTP_ENTRY_TAKEPROFIT = 2;
+
 // Mouse codes of the arrows.
 constexpr int SLTP_HIT_STOPLOSS_UP = 201;
 constexpr int SLTP_HIT_STOPLOSS_DOWN = 202;
@@ -63,8 +69,9 @@ public:
     // Loads a position row. nKind: -1 from the position list or an order line, 1 a dragged stop-loss line, 2 a
     // dragged take-profit line (the row then holds the dragged price). Nothing changes while submitting.
     void LoadPosition(const ZEP4_CHICANG_INDENT& position, int nKind);
-    // Right after LoadPosition, with the same kind.
-    void ShowDialog(int nKind);
+    // Right after LoadPosition, with the same kind. The keys go to the box nEntry names (kinds 1 and 2 name their
+    // own); a named level that is off is switched on first, as a click on its switch does.
+    void ShowDialog(int nKind, int nEntry = SLTP_ENTRY_FIRST);
     void ReloadProduct();
     void RefreshQuote(const TicketQuote& quote);
     void RefreshRangeTexts();
@@ -121,6 +128,7 @@ public:
     double m_dSavedStopLoss = 0;
     double m_dSavedTakeProfit = 0;
     std::uint32_t m_nRequestSeq = 0; // the client sequence of the request sent last
+    int m_nSubmitEntry = SLTP_ENTRY_FIRST; // the box that had the keys when it was sent: 返回 gives them back there
     _st_Data2_Pos m_request;         // the position update sent last
 
     CMySkinCheckBox m_chkStopLoss;
@@ -157,6 +165,10 @@ private:
     void SetLevel(BOOL bStopLoss, double dValue);
     void RequestAllOrders();
     void OnCancelButton();
+    // Enter: the submit on the input page; on a result page the button it shows (after a time-out the one that
+    // closes: a second request would race the first).
+    void OnEnterKey();
+    void FocusEntry(int nEntry);
     void LayoutControls();
     int HitTest(CPoint point) const;
     void DrawText16(CDC* pDC, const CString& text, const CRect& rc, COLORREF clr, UINT nFormat = 0);

@@ -468,6 +468,32 @@ TEST_F(DlgOddStopsTest, PointsBecomeLevelsFromThePriceTheCheckUses) {
     }
 }
 
+// The points mode stays across 继续下单, as a ticket opened afresh with nPips=1 takes it: after a points order and
+// its answer, the new order's switch reads in points (its default the least distance, 50) and "300" typed there goes
+// out as 300 points from the closing price, not as the price 300.00.
+TEST_F(DlgOddStopsTest, ThePointsModeStaysForTheNextOrder) {
+    ASSERT_NO_FATAL_FAILURE(ShowExpanded());
+    m_ticket.m_chkPoints.m_bChecked = TRUE;
+    m_ticket.SendMessage(WM_TICKET_POINTS, 0, 0);
+    TypeInto(m_ticket.m_editStopLoss, "300");
+    ASSERT_TRUE(m_ticket.m_chkStopLoss.m_bChecked);
+    ASSERT_TRUE(Submit().empty());
+    EXPECT_DOUBLE_EQ(m_ticket.m_order.stoploss, 1927.00);
+    m_ticket.OnHeldRequestAnswer(0);
+    ASSERT_EQ(m_ticket.m_nState, TICKET_STATE_RESULT);
+    m_ticket.SendMessage(WM_TICKET_SUBMIT, 0, 0); // 继续下单
+    ASSERT_EQ(m_ticket.m_nState, TICKET_STATE_INPUT);
+    EXPECT_TRUE(m_ticket.m_bSlTpByPoints);
+    EXPECT_TRUE(m_ticket.m_chkPoints.m_bChecked);
+    EXPECT_FALSE(m_ticket.m_chkStopLoss.m_bChecked) << "a level of the last order is armed unseen";
+    m_ticket.m_chkStopLoss.m_bChecked = TRUE;
+    m_ticket.SendMessage(WM_TICKET_STOPLOSS, 0, 0);
+    EXPECT_EQ(Text(m_ticket.m_editStopLoss), CString(u"50"));
+    TypeInto(m_ticket.m_editStopLoss, "300");
+    const ZEP4_DATA_ORDER order = SubmitShown();
+    EXPECT_DOUBLE_EQ(order.stoploss, 1927.00);
+}
+
 // A band that would reach below zero reads from zero: with the farthest distance 10000.00, a buy's stop-loss above
 // its price is refused with "(0.00 - 1929.50)", never a negative price.
 TEST_F(DlgOddStopsTest, ARefusedStopsBandNeverShowsANegativePrice) {

@@ -385,6 +385,38 @@ TEST_F(DlgOddTest, TimeOutShowsTheStatusButtonAndAHiddenTicketStillEnds) {
     EXPECT_FALSE(m_ticket.IsWindowVisible());
 }
 
+// Enter on the result page closes it as the close window's Enter does: after a success (确定) or a time-out the
+// ticket closes, after a refusal (返回) it goes back to the inputs; it never places another order.
+TEST_F(DlgOddTest, EnterOnTheResultPageClosesItOrGoesBack) {
+    for (int result : {0, 10, TICKET_RESULT_TIMEOUT}) {
+        SCOPED_TRACE(result);
+        Open(1, false);
+        m_ticket.ShowWindow(SW_SHOW);
+        m_ticket.m_editLots.SetWindowTextW(u"0.10");
+        ASSERT_TRUE(Submit().empty());
+        if (result == TICKET_RESULT_TIMEOUT) {
+            AdvanceTickCount(60000);
+            m_ticket.SendMessage(WM_TIMER, TICKET_TIMER_TIMEOUT, 0);
+        } else {
+            m_ticket.OnHeldRequestAnswer(result);
+        }
+        ASSERT_EQ(m_ticket.m_nState, TICKET_STATE_RESULT);
+        const std::uint32_t sequence = CTradeData::NextClientSequence();
+        MSG msg{};
+        msg.hwnd = m_ticket.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_RETURN;
+        static_cast<CWnd&>(m_ticket).PreTranslateMessage(&msg);
+        EXPECT_EQ(m_ticket.IsWindowVisible() != FALSE, result == 10);
+        if (result == 10) {
+            EXPECT_EQ(m_ticket.m_nState, TICKET_STATE_INPUT);
+        }
+        EXPECT_EQ(CTradeData::NextClientSequence(), sequence + 1) << "Enter placed another order";
+        m_ticket.ShowWindow(SW_HIDE);
+        m_ticket.m_nState = TICKET_STATE_INPUT;
+    }
+}
+
 TEST_F(DlgOddTest, QuotesMoveTheOwnProductOnlyWhileInput) {
     Open(1, false);
     Push(1930.60, 1930.20, 1930.40);

@@ -84,8 +84,10 @@ protected:
         q.dLast = sell;
         m_dlg.RefreshQuote(q);
     }
-    // A position in the store (the record the submit copies) and its display row, loaded and shown.
-    void Open(std::uint8_t dir, double stopLoss = 0, double takeProfit = 0, TradeProduct* product = nullptr) {
+    // A position in the store (the record the submit copies) and its display row, loaded and shown with the kind
+    // and the box named by the cell it was opened from.
+    void Open(std::uint8_t dir, double stopLoss = 0, double takeProfit = 0, TradeProduct* product = nullptr,
+              int kind = -1, int entry = SLTP_ENTRY_FIRST) {
         product = product ? product : m_pGold;
         _st_Data2_Pos pos;
         pos.posid = 501;
@@ -106,8 +108,15 @@ protected:
         row.stoploss = stopLoss;
         row.takeprofit = takeProfit;
         row.pProduct = product;
-        m_dlg.LoadPosition(row, -1);
-        m_dlg.ShowDialog(-1);
+        m_dlg.LoadPosition(row, kind);
+        m_dlg.ShowDialog(kind, entry);
+    }
+    void PressEnter() {
+        MSG msg{};
+        msg.hwnd = CWnd::GetFocus() ? CWnd::GetFocus()->m_hWnd : m_dlg.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_RETURN;
+        static_cast<CWnd&>(m_dlg).PreTranslateMessage(&msg);
     }
     static CString Text(const CWnd& wnd) {
         CString t;
@@ -191,23 +200,29 @@ TEST_F(DlgSettingStopLoseWinTest, DefaultLevelsAreTheNearestAllowedPricesOnTenSt
     }
 }
 
-// The estimated figure of a level follows the order ticket's: a level on its side of the closing price and inside
-// its band shows what the position would make there; one outside its band (a buy's stop-loss above the price, where
-// it would read as a gain) shows "---" and no colour of a gain, and the submit refuses it.
-TEST_F(DlgSettingStopLoseWinTest, ALevelOutsideItsBandShowsNoFigure) {
+// A level on the wrong side of the closing price (a buy's stop-loss above it, where it would read as a gain) shows
+// "---" and no colour of a gain; a level on its side shows what the position would make there, also one the market
+// has come near (inside the least distance of 0.50) or one beyond the farthest. The submit refuses every level
+// outside its band.
+TEST_F(DlgSettingStopLoseWinTest, OnlyALevelOnTheWrongSideShowsNoFigure) {
     Push(1930.40, 1930.00);
     struct Case {
         std::uint8_t dir;
         BOOL stopLoss;
         const char16_t* typed;
         bool figure;
+        bool refused;
     } cases[] = {
-        {1, TRUE, u"1929.00", true},   // under the bid, inside the band
-        {1, TRUE, u"1935.00", false},  // a buy's stop-loss above the price
-        {1, FALSE, u"1925.00", false}, // a buy's take-profit under the price
-        {1, FALSE, u"1935.00", true},
-        {2, TRUE, u"1925.00", false}, // a sell's stop-loss under the price
-        {2, TRUE, u"1931.00", true},
+        {1, TRUE, u"1929.00", true, false},  // under the bid, inside the band
+        {1, TRUE, u"1929.80", true, true},   // under the bid, nearer than the least distance
+        {1, TRUE, u"1919.00", true, true},   // farther than the farthest distance
+        {1, TRUE, u"1935.00", false, true},  // a buy's stop-loss above the price
+        {1, FALSE, u"1925.00", false, true}, // a buy's take-profit under the price
+        {1, FALSE, u"1930.20", true, true},  // above the bid, nearer than the least distance
+        {1, FALSE, u"1935.00", true, false}, // above the bid, inside the band
+        {2, TRUE, u"1925.00", false, true},  // a sell's stop-loss under the price
+        {2, TRUE, u"1930.60", true, true},   // above the ask, nearer than the least distance
+        {2, TRUE, u"1931.00", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dir) + (c.stopLoss ? " stop-loss " : " take-profit ") +
@@ -221,10 +236,12 @@ TEST_F(DlgSettingStopLoseWinTest, ALevelOutsideItsBandShowsNoFigure) {
         if (c.figure) {
             EXPECT_NE(text, CString(u"---"));
             EXPECT_NE(value, 0);
-            continue;
+        } else {
+            EXPECT_EQ(text, CString(u"---"));
+            EXPECT_EQ(value, 0);
         }
-        EXPECT_EQ(text, CString(u"---"));
-        EXPECT_EQ(value, 0);
+        if (!c.refused)
+            continue;
         const std::vector<CString> boxes = Submit();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].Find(T(c.stopLoss ? 63441 : 63447)), 0) << CStringToUtf8(boxes[0]);
@@ -333,6 +350,96 @@ TEST_F(DlgSettingStopLoseWinTest, EnterPressedFiveTimesSendsOneRequest) {
     }
     EXPECT_EQ(m_dlg.m_nRequestSeq, before + 1);
     EXPECT_EQ(CTradeData::NextClientSequence(), before + 2);
+}
+
+// The cell the window is opened from names the box that takes the keys, its whole text selected so that typing
+// replaces it: a level that is off is switched on with its default first, as a click on its switch does, and the
+// other level stays as it was. Opened from the menu (no cell) the first box that is on takes them; a dragged line
+// names its own level.
+TEST_F(DlgSettingStopLoseWinTest, TheCellOpenedFromNamesTheBoxThatTakesTheKeys) {
+    Push(1930.40, 1930.00);
+    CTradeEdit2* const loss = &m_dlg.m_editStopLoss;
+    CTradeEdit2* const profit = &m_dlg.m_editTakeProfit;
+    const CString none = T(43141);
+    const struct Case {
+        const char* name;
+        double stopLoss, takeProfit;
+        int kind, entry;
+        CTradeEdit2* keys; // null: neither box
+        CString lossText, profitText;
+    } cases[] = {
+        {"stop-loss cell, both set", 1925, 1935, -1, SLTP_ENTRY_STOPLOSS, loss, u"1925.00", u"1935.00"},
+        {"take-profit cell, both set", 1925, 1935, -1, SLTP_ENTRY_TAKEPROFIT, profit, u"1925.00", u"1935.00"},
+        {"take-profit cell, only a stop-loss", 1925, 0, -1, SLTP_ENTRY_TAKEPROFIT, profit, u"1925.00", u"1930.50"},
+        {"stop-loss cell, only a take-profit", 0, 1935, -1, SLTP_ENTRY_STOPLOSS, loss, u"1929.50", u"1935.00"},
+        {"stop-loss cell, no levels", 0, 0, -1, SLTP_ENTRY_STOPLOSS, loss, u"1929.50", none},
+        {"menu, only a stop-loss", 1925, 0, -1, SLTP_ENTRY_FIRST, loss, u"1925.00", none},
+        {"menu, only a take-profit", 0, 1935, -1, SLTP_ENTRY_FIRST, profit, none, u"1935.00"},
+        {"menu, no levels", 0, 0, -1, SLTP_ENTRY_FIRST, nullptr, none, none},
+        {"dragged take-profit line", 1925, 1940, 2, SLTP_ENTRY_FIRST, profit, u"1925.00", u"1940.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(1, c.stopLoss, c.takeProfit, nullptr, c.kind, c.entry);
+        PumpFor(20);
+        EXPECT_EQ(CWnd::GetActiveWindow(), &m_dlg);
+        if (c.keys) {
+            EXPECT_EQ(CWnd::GetFocus(), c.keys);
+            int start = -1, end = -1;
+            c.keys->GetSel(start, end);
+            EXPECT_EQ(start, 0);
+            EXPECT_EQ(end, Text(*c.keys).GetLength()) << "typing would not replace the box's text";
+        } else {
+            EXPECT_NE(CWnd::GetFocus(), loss);
+            EXPECT_NE(CWnd::GetFocus(), profit);
+        }
+        EXPECT_EQ(Text(*loss), c.lossText);
+        EXPECT_EQ(Text(*profit), c.profitText);
+        EXPECT_EQ(m_dlg.m_chkStopLoss.m_bChecked != FALSE, c.lossText != none);
+        EXPECT_EQ(m_dlg.m_chkTakeProfit.m_bChecked != FALSE, c.profitText != none);
+        EXPECT_EQ(loss->IsWindowEnabled() != FALSE, c.lossText != none);
+        EXPECT_EQ(profit->IsWindowEnabled() != FALSE, c.profitText != none);
+        m_dlg.ShowWindow(SW_HIDE);
+    }
+}
+
+// Enter on a result page presses the button the page shows, as the close window's Enter does: on the success page
+// it closes the window, on a refusal it goes back to the inputs with the keys in the box they were in, and on the
+// time-out page it closes as that page's one button does (never a second request racing the first).
+TEST_F(DlgSettingStopLoseWinTest, EnterOnAResultPagePressesItsButton) {
+    Push(1930.40, 1930.00);
+    const struct Case {
+        const char* name;
+        int result;
+        bool shown; // the window after Enter
+    } cases[] = {
+        {"success", 0, false},
+        {"refused", 10, true},
+        {"time-out", TICKET_RESULT_TIMEOUT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dlg.m_nState = TICKET_STATE_INPUT;
+        Open(1, 1925, 0, nullptr, -1, SLTP_ENTRY_STOPLOSS);
+        m_dlg.m_editStopLoss.SetWindowTextW(u"1926.00");
+        ASSERT_TRUE(Submit().empty());
+        if (c.result == TICKET_RESULT_TIMEOUT)
+            m_dlg.SendMessage(WM_TIMER, SLTP_TIMER_TIMEOUT, 0);
+        else
+            m_dlg.OnSetAnswer(nullptr, c.result);
+        ASSERT_EQ(m_dlg.m_nState, TICKET_STATE_RESULT);
+        const std::uint32_t sequence = CTradeData::NextClientSequence();
+        PressEnter();
+        EXPECT_EQ(m_dlg.IsWindowVisible() != FALSE, c.shown);
+        EXPECT_EQ(CTradeData::NextClientSequence(), sequence + 1) << "Enter sent another request";
+        if (c.shown) {
+            EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+            EXPECT_TRUE(m_dlg.m_editStopLoss.IsWindowVisible());
+            EXPECT_EQ(Text(m_dlg.m_editStopLoss), CString(u"1926.00"));
+            EXPECT_EQ(CWnd::GetFocus(), &m_dlg.m_editStopLoss);
+        }
+        m_dlg.ShowWindow(SW_HIDE);
+    }
 }
 
 TEST_F(DlgSettingStopLoseWinTest, AnotherProductsQuoteNeverStandsInForTheOwn) {

@@ -1,0 +1,267 @@
+// The stop window and the ticket as a trader works them, with the X server's own pointer and keyboard (xdotool) on an
+// X server of the test's own, against a tessera-server of the test's own that holds gold at 2650.00: the box that
+// takes the keys when the stop window opens from a position's cell, Enter on its result page, the ticket's points
+// mode after 继续下单, and F4 in mini mode. Each step is checked against what the platform's records hold.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "frame/MainFrame.h"
+#include "marketdata/Data.h"
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+#include "support/SkinnedBoxClicker.h"
+#include "support/TraderOnX.h"
+#include "support/XDisplay.h"
+#include "support/XKeys.h"
+#include "trade/panes/DlgIndent.h"
+#include "trade/panes/DlgMiniMode.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeModule.h"
+
+namespace stop_window_on_x {
+
+using namespace demo_login;
+using xkeys::Keys;
+using xkeys::PointerClick;
+using xkeys::PointerClickMiddle;
+using xkeys::Text;
+using xkeys::TypeKeys;
+
+using trader_on_x::StoredPosition;
+
+// The window with the focus, as a failure names it.
+std::string FocusName() {
+    CWnd* focus = CWnd::GetFocus();
+    if (!focus)
+        return "no focus";
+    CWnd* top = focus->GetTopLevelParent();
+    return "the focus in control " + std::to_string(focus->GetDlgCtrlID()) + " of \"" + (top ? Text(*top) : "") + "\"";
+}
+
+class DesktopStopWindowOnX : public trader_on_x::TraderOnXFixture {
+protected:
+    // A position bought through the ticket: the lots typed into its lots box (which has the keys when it opens), a
+    // stop-loss put into its stop box when given, Enter; the ticket closed by Esc. The position's id.
+    long long Buy(const std::string& lots, const std::string& stopLoss = "") {
+        const std::size_t before = Record().OpenPositions().size();
+        CDlgOdd* ticket = OpenTicketFromQuoteList();
+        EXPECT_NE(ticket, nullptr);
+        if (!ticket)
+            return 0;
+        EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editLots) << FocusName();
+        TypeKeys(lots);
+        if (!stopLoss.empty()) {
+            if (!ticket->m_bExpanded)
+                PointerClickMiddle(&ticket->m_buttonMore);
+            ClickAndType(&ticket->m_editStopLoss, stopLoss);
+        }
+        Keys("Return");
+        EXPECT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000))
+            << "no position came";
+        Keys("Escape");
+        EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        return Record().OpenPositions().size() == before + 1 ? Record().OpenPositions().back().id : 0;
+    }
+    // A click into the box at the end of its text, what it holds taken away with the keyboard, the text typed.
+    static void ClickAndType(CWnd* box, const std::string& text) {
+        CRect rc;
+        box->GetClientRect(&rc);
+        PointerClick(box, CPoint(rc.right - 4, rc.CenterPoint().y));
+        Keys("End");
+        Keys("--repeat 14 BackSpace");
+        TypeKeys(text);
+    }
+    StoredPosition Held(long long id) const {
+        for (const StoredPosition& p : Record().OpenPositions())
+            if (p.id == id)
+                return p;
+        return {};
+    }
+    // The stop window opened by a click on the position's cell: shown and active.
+    CDlgSettingStopLoseWin* OpenStops(long long id, int column) {
+        ClickPositionCell(id, column);
+        CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+        if (!stops || !PumpUntil([&] { return stops->IsWindowVisible() && CWnd::GetActiveWindow() == stops; }, 5000))
+            return nullptr;
+        PumpFor(200);
+        return stops;
+    }
+    CDlgOdd* TicketShown() {
+        CDlgOdd* ticket = controller->m_pDlgOdd;
+        return ticket && PumpUntil([&] { return ticket->IsWindowVisible() != FALSE; }, 5000) ? ticket : nullptr;
+    }
+};
+
+// The recipe: a position without stops, its stop window from the stop-loss cell, the stop set by the down
+// arrow (its default, the nearest allowed price) and Enter; on the result page Enter, F4 and Esc. Opened again from
+// the take-profit cell, the keys are in the take-profit box: "2712" and Enter, and the platform holds the take-profit
+// 2712 beside the stop the arrow set.
+TEST_F(DesktopStopWindowOnX, AfterAnArrowSetStopTheTakeProfitCellTakesTheTypedLevel) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.01");
+    ASSERT_NE(id, 0);
+
+    CDlgSettingStopLoseWin* stops = OpenStops(id, IndentColumns::POS_STOPLOSS);
+    ASSERT_NE(stops, nullptr) << "no stop window came";
+    PointerClick(stops, stops->m_rcArrows[1].CenterPoint()); // the stop-loss's down arrow
+    ASSERT_TRUE(stops->m_chkStopLoss.m_bChecked) << "the arrow set no stop";
+    const double arrowStop = stops->m_editStopLoss.GetValue();
+    ASSERT_GT(arrowStop, 2600);
+    ASSERT_LT(arrowStop, 2650);
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return stops->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    ASSERT_EQ(stops->m_nResult, 0);
+    EXPECT_NEAR(Held(id).stopLoss, arrowStop, 1e-9);
+
+    // The result page answered: Enter closes it as its 确定 does, F4 then opens a ticket, Esc closes that.
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000)) << "Enter left the result page open";
+    Keys("F4");
+    PumpFor(300);
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
+    if (CDlgOdd* ticket = controller->m_pDlgOdd) {
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    }
+
+    stops = OpenStops(id, IndentColumns::POS_TAKEPROFIT);
+    ASSERT_NE(stops, nullptr) << "no stop window came the second time";
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_editTakeProfit) << FocusName();
+    TypeKeys("2712");
+    EXPECT_EQ(Text(stops->m_editTakeProfit), "2712");
+    SkinnedBoxClicker refusals;
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return std::fabs(Held(id).takeProfit - 2712) < 1e-9; }, 20000))
+        << "the platform holds the take-profit " << Held(id).takeProfit
+        << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
+    EXPECT_NEAR(Held(id).stopLoss, arrowStop, 1e-9) << "the stop-loss changed";
+    PumpUntil([&] { return stops->m_nState == TICKET_STATE_RESULT; }, 5000);
+    Keys("Escape");
+}
+
+// A position with only a stop-loss: its stop window opened from the take-profit cell gives the keys to the
+// take-profit box (switched on with its default, as a click on its switch does). "2712" typed at once and Enter:
+// the platform holds the take-profit 2712 and the stop-loss as it was.
+TEST_F(DesktopStopWindowOnX, TheTakeProfitCellGivesTheKeysToTheTakeProfitBox) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.01", "2600");
+    ASSERT_NE(id, 0);
+    ASSERT_NEAR(Held(id).stopLoss, 2600, 1e-9);
+    ASSERT_NEAR(Held(id).takeProfit, 0, 1e-9);
+
+    CDlgSettingStopLoseWin* stops = OpenStops(id, IndentColumns::POS_TAKEPROFIT);
+    ASSERT_NE(stops, nullptr) << "no stop window came";
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_editTakeProfit) << FocusName();
+    EXPECT_TRUE(stops->m_chkTakeProfit.m_bChecked);
+    TypeKeys("2712");
+    EXPECT_EQ(Text(stops->m_editTakeProfit), "2712");
+    EXPECT_EQ(Text(stops->m_editStopLoss), "2600.00");
+    SkinnedBoxClicker refusals;
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return std::fabs(Held(id).takeProfit - 2712) < 1e-9; }, 20000))
+        << "the platform holds the take-profit " << Held(id).takeProfit
+        << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
+    EXPECT_NEAR(Held(id).stopLoss, 2600, 1e-9) << "the stop-loss changed";
+    PumpUntil([&] { return stops->m_nState == TICKET_STATE_RESULT; }, 5000);
+    Keys("Escape");
+}
+
+// With nPips=1 stored the ticket takes stops as points; after an order and 继续下单 it still does: "300" typed into
+// the stop-loss box is held by the platform as the price 300 points (30.00) under the price the buy closes at.
+TEST_F(DesktopStopWindowOnX, ThePointsModeStaysAfterANewOrder) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    WriteFile(std::string("UserData/") + kAccount + "/OrderInfo.ini", "[XAUUSD]\nnPips=1\nHands=0.01\n");
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_TRUE(ticket->m_bSlTpByPoints) << "the stored points preference was not taken";
+    const std::size_t before = Record().OpenPositions().size();
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+    ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 10000));
+
+    PointerClickMiddle(&ticket->m_buttonSubmit); // 继续下单
+    ASSERT_EQ(ticket->m_nState, TICKET_STATE_INPUT);
+    EXPECT_TRUE(ticket->m_bSlTpByPoints) << "继续下单 left the points mode";
+    EXPECT_TRUE(ticket->m_chkPoints.m_bChecked);
+    if (!ticket->m_bExpanded)
+        PointerClickMiddle(&ticket->m_buttonMore);
+    ASSERT_TRUE(ticket->m_bExpanded);
+    ClickAndType(&ticket->m_editStopLoss, "300");
+    ASSERT_TRUE(ticket->m_chkStopLoss.m_bChecked);
+    const double closesAt = ticket->m_quote.dSell;
+    SkinnedBoxClicker refusals;
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 2; }, 20000))
+        << "no second position"
+        << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
+    // Within a tenth of a point: the quote the ticket holds is single precision.
+    EXPECT_NEAR(Record().OpenPositions().back().stopLoss, closesAt - 30.00, 0.001);
+    PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 5000);
+    Keys("Escape");
+}
+
+// F4 in mini mode opens the ticket the main window's F4 opens: the same product, lots and points mode, the keys in
+// its lots box; "0.02" and Enter buy 0.02.
+TEST_F(DesktopStopWindowOnX, F4InMiniModeOpensTheMainWindowsTicket) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    auto* mini = dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd);
+    ASSERT_NE(mini, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+    Keys("F4");
+    CDlgOdd* ticket = TicketShown();
+    ASSERT_NE(ticket, nullptr) << "F4 in the main window opened no ticket";
+    PumpFor(200);
+    const std::string symbol = ticket->m_strSymbol, lots = Text(ticket->m_editLots);
+    const BOOL points = ticket->m_bSlTpByPoints;
+    EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editLots) << FocusName();
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+
+    PointerClickMiddle(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
+    // Whatever fails below, the main window comes back for the program's end.
+    struct MainWindowBack {
+        CDlgMiniMode* mini;
+        ~MainWindowBack() {
+            if (mini->IsWindowVisible())
+                CDlgMiniMode::ShowMiniMode(FALSE);
+        }
+    } back{mini};
+    ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() && !m_frame->IsWindowVisible(); }, 5000))
+        << "no mini mode";
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == mini; }, 5000)) << "the mini window is not active";
+    PumpFor(300);
+    Keys("F4");
+    ticket = TicketShown();
+    ASSERT_NE(ticket, nullptr) << "F4 in mini mode opened no ticket";
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == ticket; }, 5000));
+    PumpFor(200);
+    EXPECT_EQ(ticket->m_strSymbol, symbol);
+    EXPECT_EQ(Text(ticket->m_editLots), lots);
+    EXPECT_EQ(ticket->m_bSlTpByPoints, points);
+    EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editLots) << FocusName();
+    const std::size_t before = Record().OpenPositions().size();
+    TypeKeys("0.02");
+    EXPECT_EQ(Text(ticket->m_editLots), "0.02");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000)) << "nothing bought";
+    EXPECT_NEAR(Record().OpenPositions().back().volume, 0.02, 1e-9);
+    PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 5000);
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    EXPECT_EQ(CWnd::GetActiveWindow(), mini) << "the keys did not go back to the mini window";
+    PointerClickMiddle(&mini->m_buttonRestore);
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+}
+
+} // namespace stop_window_on_x
