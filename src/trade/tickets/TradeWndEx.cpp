@@ -639,7 +639,7 @@ void CTradeWndEx::OnDraw(int nLayer, CDC* pDC) {
 void CTradeWndEx::DrawTitle(CDC* pDC) {
     CString name;
     SymbolInfo info;
-    const bool english = ProductNameLanguage() == LANG_ENGLISH;
+    const bool english = CTextRes::GetInstance()->GetLangType() == LANG_ENGLISH;
     const CString code = Utf8ToCString(UnpackShortCode(static_cast<std::uint32_t>(m_nCode)));
     // The dictionary's name of the interface language (English included); a dated contract in English by its
     // contract name; the code when the dictionary has no name for it.
