@@ -141,7 +141,7 @@ CString QuoteName(const MarketQuote& q, const TradeProduct* product) {
     if (!CData::GetInstance()->m_dict.GetCodeInfo(q.m_nCodeId, info))
         return name;
     const int language = ProductNameLanguage();
-    name = language == 1 ? CString(info.szNameBig5) : language == 2 ? CString(info.szNameEn) : CString(info.szNameGB);
+    name = language == 1 ? CString(info.szNameBig5) : language == 2 ? CString(info.szNameEn) : CString(info.szName);
     if (language == 2 && product && product->pSymbol && product->pSymbol->type == 2) {
         CString contract;
         const CString code = AnsiToCString(product->strQuoteCode);
