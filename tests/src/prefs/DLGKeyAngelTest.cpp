@@ -9,6 +9,7 @@
 #include "core/HotKey.h"
 #include "marketdata/Data.h"
 #include "platform/WinApp.h"
+#include "platform/WindowDC.h"
 #include "support/Contrast.h"
 #include "ui/pane/BusinessWnd.h"
 #include "ui/skin/SongFont.h"
