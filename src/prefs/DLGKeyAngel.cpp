@@ -75,6 +75,14 @@ void CDLGKeyAngel::ShowWizard(char16_t ch) {
     host->ShowWindow(SW_SHOWNORMAL);
 }
 
+int CDLGKeyAngel::FrameWidth() {
+    CRect window;
+    GetWindowRect(&window);
+    CRect client;
+    GetClientRect(&client);
+    return std::max(0, static_cast<int>(window.Width() - client.Width()));
+}
+
 CRect CDLGKeyAngel::PlaceOver(HWND hServed, int nWidth) {
     // The lower right corner inside the served window (the chart the user typed into), kept on the work area.
     CRect served(0, 0, 0, 0);
@@ -146,7 +154,7 @@ LRESULT CDLGKeyAngel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KBWIZARD_WIDTH:
         // Wide enough for the rows' words (English names and descriptions run longer than Chinese ones); shown, it
         // keeps its lower right corner.
-        m_nWidth = std::max(kWidth, static_cast<int>(wParam));
+        m_nWidth = std::max(kWidth, static_cast<int>(wParam) + FrameWidth());
         if (!m_bHidden && IsWindowVisible()) {
             const CRect place = PlaceOver(m_hServed, m_nWidth);
             MoveWindow(&place);

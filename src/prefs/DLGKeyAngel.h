@@ -46,6 +46,8 @@ protected:
     void OnCancel() override;
 
 private:
+    // The host's frame around the wizard (window width less client width).
+    int FrameWidth();
     void HideAndGiveBackKeys();
     void OpenProduct(int nCodeId);
 

@@ -218,14 +218,18 @@ void CKBWizard::FitColumns(int nNameWidth) {
     }
     m_list.SetColumnWidth(0, widths[0]);
     m_list.SetColumnWidth(1, widths[1]);
-    int wanted = widths[0] + widths[1] + kListBorders;
-    // Rows past the list's height bring its scroll bar, which takes its width from the columns.
+    // The list's frame around its cells, and its scroll bar when the rows run past its height (the frame holds the
+    // bar once it shows).
+    CRect window;
+    m_list.GetWindowRect(&window);
     CRect list;
     m_list.GetClientRect(&list);
+    int frame = std::max(kListBorders, static_cast<int>(window.Width() - list.Width()));
     CRect first;
     if (m_list.GetItemCount() > 0 && m_list.GetItemRect(0, &first, LVIR_BOUNDS) && first.Height() > 0 &&
         m_list.GetItemCount() * first.Height() > list.Height())
-        wanted += GetSystemMetrics(SM_CXVSCROLL);
+        frame = std::max(frame, kListBorders + GetSystemMetrics(SM_CXVSCROLL));
+    const int wanted = widths[0] + widths[1] + frame;
     m_nWantedWidth = wanted;
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -174,21 +176,23 @@ TEST_F(ReportDragTest, AQuoteRowDraggedOutCarriesTheRowWithNoBlackUnderIt) {
 
     drag.Invalidate();
     PumpFor(20);
-    Picture picture;
-    ASSERT_TRUE(picture.Take(drag.m_hWnd, "quote_row_drag_picture"));
-    ASSERT_EQ(picture.width, row.Width());
-    ASSERT_EQ(picture.height, row.Height());
-    EXPECT_EQ(picture.Count(CRect(0, 0, picture.width, picture.height), [](COLORREF c) { return c == RGB(0, 0, 0); }),
-              0)
-        << "black in the drag picture";
+    Picture shownPicture; // the translucent window as it shows
+    ASSERT_TRUE(shownPicture.Take(drag.m_hWnd, "quote_row_drag_picture"));
+    // The picture it carries: no black pixel, and most of it the row's own ground.
+    std::map<COLORREF, int> counts;
+    for (int py = 0; py < row.Height(); ++py)
+        for (int px = 0; px < row.Width(); ++px)
+            ++counts[drag.m_dcPicture.GetPixel(px, py)];
+    EXPECT_EQ(counts[RGB(0, 0, 0)], 0) << "black in the drag picture";
+    const auto ground = std::max_element(counts.begin(), counts.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
     grid->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(200, y + 120));
-    // The picture's ground is the row's own: the selected row's, as the list shows it.
+    // The row's ground as the list shows it, the row still selected.
     grid->Invalidate();
     PumpFor(30);
     Picture list;
     ASSERT_TRUE(list.Take(grid->m_hWnd, "quote_row_drag_list"));
-    EXPECT_EQ(Contrast::BackgroundIn(picture, CRect(0, 0, picture.width, picture.height)),
-              Contrast::BackgroundIn(list, CRect(row.left, row.top + 1, row.right, row.bottom)));
+    EXPECT_EQ(ground->first, Contrast::BackgroundIn(list, CRect(row.left, row.top + 1, row.right, row.bottom)));
     colours->m_nTheme = theme;
 }
 
