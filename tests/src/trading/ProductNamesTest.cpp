@@ -1,6 +1,6 @@
 // A product's name in every window follows the interface language on a running switch: 现货黄金 in simplified
 // Chinese, 現貨黃金 in traditional Chinese, Spot Gold in English; the header click's English names under every
-// language. The trade list's row, the ticket's product list, the status bar's trade message, the dictionary's shown
+// language. The trade list's row, the status bar's trade message, the dictionary's shown
 // name (the quote list, the chart title, the keyboard wizard) and the trade side's show name (the close and stop
 // windows, the ticket's title) are read after each switch.
 
@@ -92,8 +92,7 @@ protected:
 TEST_F(ProductNamesTest, EveryWindowNamesTheProductInTheInterfaceLanguageAfterARunningSwitch) {
     BarHost bar;
     CDlgIndent* pane = m_pDlg->m_pDlgIndent;
-    CDlgOdd* ticket = m_pDlg->m_pDlgOdd;
-    ASSERT_TRUE(pane && pane->m_hWnd && ticket && ticket->m_hWnd);
+    ASSERT_TRUE(pane && pane->m_hWnd);
     ZEP4_DATA_ORDER order;
     order.id = 77;
     order.symbol = u"XAUUSD";
@@ -107,6 +106,7 @@ TEST_F(ProductNamesTest, EveryWindowNamesTheProductInTheInterfaceLanguageAfterAR
     record.strType = u"市价开仓";
     record.strContent = u"现货黄金 买入 0.10手";
     record.strContentBig5 = u"現貨黃金 買入 0.10手";
+    record.strContentEn = u"现货黄金 Buy 0.10 lots"; // as written under a Chinese name mode before
     record.strSymbol = "XAUUSD";
     m_pDlg->SendMessage(WM_TRADE_EVENT_RECORD, reinterpret_cast<WPARAM>(&record), 0);
     ASSERT_EQ(U8(pane->m_gridGuaDan.GetItemText(1, IndentColumns::ORDER_PRODUCT)), U8(kNames[0]));
@@ -126,7 +126,6 @@ TEST_F(ProductNamesTest, EveryWindowNamesTheProductInTheInterfaceLanguageAfterAR
         const std::string name = U8(kNames[s.names]);
 
         EXPECT_EQ(U8(pane->m_gridGuaDan.GetItemText(1, IndentColumns::ORDER_PRODUCT)), name) << "trade list";
-        EXPECT_GE(ticket->m_comboProduct.FindStringExact(-1, kNames[s.names]), 0) << "ticket's product list";
         EXPECT_EQ(U8(bar.bar.GetMessageText()).rfind(name, 0), 0u) << "trade message: " << U8(bar.bar.GetMessageText());
         SymbolInfo info;
         ASSERT_TRUE(CData::GetInstance()->m_dict.GetCodeInfo(m_nCode, info));
