@@ -35,6 +35,7 @@ constexpr int kImageGrowth = 6;
 // Beside a cell's text: the icon part before it, the pixel the list leaves at the right and a little air.
 constexpr int kCellTextAllowance = CKBWizard::kImageSize + 1 + 4;
 constexpr int kListBorders = 2;
+constexpr int kColumnSlack = 2;
 
 } // namespace
 
@@ -229,8 +230,8 @@ void CKBWizard::FitColumns(int nNameWidth) {
     if (m_list.GetItemCount() > 0 && m_list.GetItemRect(0, &first, LVIR_BOUNDS) && first.Height() > 0 &&
         m_list.GetItemCount() * first.Height() > list.Height())
         frame = std::max(frame, kListBorders + GetSystemMetrics(SM_CXVSCROLL));
-    const int wanted = widths[0] + widths[1] + frame;
-    m_nWantedWidth = wanted;
+    // A little room past the last column, so that the columns never call up a sideways scroll bar.
+    m_nWantedWidth = widths[0] + widths[1] + frame + kColumnSlack;
 }
 
 void CKBWizard::NotifyOwner() {

@@ -177,8 +177,10 @@ TEST_F(DLGKeyAngelTest, EnglishWordsStandWholeInTheirColumns) {
     CreateSongFont(font, 12, FW_DONTCARE, ANSI_CHARSET);
     CClientDC dc(&wizard.m_list);
     CFont* old = dc.SelectObject(&font);
-    CRect list;
-    wizard.m_list.GetClientRect(&list);
+    CRect list; // the list's frame: its cells' rectangles count from its outer corner, inside a 1-pixel border
+    wizard.m_list.GetWindowRect(&list);
+    list.OffsetRect(-list.left, -list.top);
+    list.DeflateRect(1, 1);
     Picture p;
     ASSERT_TRUE(p.Take(wizard.m_list.m_hWnd, "key_wizard_english_words"));
     for (int row = 0; row < wizard.m_list.GetItemCount(); ++row)

@@ -21,6 +21,7 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trading/BullionTraderDlg.h"
+#include "trading/TradeMessageCenter.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 
@@ -108,6 +109,8 @@ TEST_F(ProductNamesTest, EveryWindowNamesTheProductInTheInterfaceLanguageAfterAR
     record.strContentBig5 = u"現貨黃金 買入 0.10手";
     record.strContentEn = u"现货黄金 Buy 0.10 lots"; // as written under a Chinese name mode before
     record.strSymbol = "XAUUSD";
+    CTradeMessageCenter::GetInstance()->ClearMessages();
+    CTradeMessageCenter::GetInstance()->AddMessage(record); // the centre keeps it; a switch shows it anew
     m_pDlg->SendMessage(WM_TRADE_EVENT_RECORD, reinterpret_cast<WPARAM>(&record), 0);
     ASSERT_EQ(U8(pane->m_gridGuaDan.GetItemText(1, IndentColumns::ORDER_PRODUCT)), U8(kNames[0]));
 
@@ -144,6 +147,7 @@ TEST_F(ProductNamesTest, EveryWindowNamesTheProductInTheInterfaceLanguageAfterAR
         ASSERT_TRUE(pane->m_gridGuaDan.GetCellRect(1, IndentColumns::ORDER_PRODUCT, &cell));
         EXPECT_GT(p.InkIn(cell, Contrast::BackgroundIn(p, cell)), 10) << "no name drawn in the product cell";
     }
+    CTradeMessageCenter::GetInstance()->ClearMessages();
 }
 
 } // namespace
