@@ -51,6 +51,8 @@ void InstallCoreHooks() {
     hooks.loadWatchLists = &LoadWatchLists;
     hooks.enteredName = [] { return logic::GetInstance()->GetEnteredName(); };
     hooks.enteredPassword = [] { return logic::GetInstance()->GetPassword(); };
-    hooks.selectNameLanguage = [](int nLangType) { CData::GetInstance()->m_dict.SelectNameLanguage(nLangType); };
+    hooks.selectNameLanguage = [](int nNameMode) {
+        CData::GetInstance()->m_dict.SelectNameLanguage(ProductNameLanguage(nNameMode));
+    };
     SetCoreHooks(hooks);
 }

@@ -334,7 +334,7 @@ BOOL CTesseraApp::InitInstance() {
     lang->Init();
     if (config->m_nNameMode == 0 || config->m_nNameMode == 1)
         config->m_nNameMode = lang->m_nLangType == LANG_TRADITIONAL_CHINESE ? 1 : 0;
-    CData::GetInstance()->m_dict.SelectNameLanguage(config->m_nNameMode);
+    CData::GetInstance()->m_dict.SelectNameLanguage(ProductNameLanguage(config->m_nNameMode));
     InstallFormulaServices();
     InstallDataCheckMessages();
     SetFormulaPeriodKeys(CConfig::GetChartPeriodKeys());

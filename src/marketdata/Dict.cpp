@@ -31,6 +31,20 @@ void FillWindowHeader(const SymbolInfo& info, CString& strName, CString& strCode
     cType[3] = 0;
 }
 
+int ProductNameLanguage(int nNameMode) {
+    if (nNameMode == LANG_ENGLISH)
+        return LANG_ENGLISH;
+    const int language = CLangPublic::GetInstance()->m_nLangType;
+    if (language >= LANG_SIMPLIFIED_CHINESE && language <= LANG_ENGLISH)
+        return language;
+    // Before a language is loaded: the Chinese names of the mode.
+    return nNameMode == LANG_TRADITIONAL_CHINESE ? LANG_TRADITIONAL_CHINESE : LANG_SIMPLIFIED_CHINESE;
+}
+
+int ProductNameLanguage() {
+    return ProductNameLanguage(CConfig::GetInstance()->m_nNameMode);
+}
+
 bool IsQuoteCodeTradable(int code) {
     CKBItem rule;
     CTradeData::GetInstance()->GetQuoteStatus(code, rule);
@@ -416,7 +430,7 @@ void CDict::OnRecvDict(const wire::DictBlock* pBlock) {
     }
     for (const auto& [code, keyCode] : filings)
         data->m_fenlei.SaveOneStock(keyCode.first, CString(code), keyCode.second);
-    SelectNameLanguage(CConfig::GetInstance()->m_nNameMode);
+    SelectNameLanguage(ProductNameLanguage());
     {
         CMyLock lock(&m_lock);
         ++m_nBlockCounter;
@@ -509,7 +523,7 @@ void CDict::OnRecvPastDict(const wire::DictBlock* pBlock) {
             FileEntry(entry, *slot, true);
         }
     }
-    SelectNameLanguage(CConfig::GetInstance()->m_nNameMode);
+    SelectNameLanguage(ProductNameLanguage());
 }
 
 void CDict::OnSpreadInfo(const void* pInfo) {

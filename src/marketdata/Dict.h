@@ -41,6 +41,11 @@ struct SymbolInfo {
 DWORD KindWordOf(const SymbolInfo& info);
 // A chart window's header from its symbol: display name, code text, the three type bytes and a zero byte.
 void FillWindowHeader(const SymbolInfo& info, CString& strName, CString& strCode, BYTE (&cType)[4]);
+// The language of the product names every window shows (0 simplified, 1 traditional, 2 English): English names
+// under product-name mode 2 (the lists' header click), the interface language's names under any other mode.
+int ProductNameLanguage(int nNameMode);
+// The same for the configuration's product-name mode.
+int ProductNameLanguage();
 // Whether the trade side shows the quote code as tradable (the quote status rule's flag; every code is while
 // the trade side knows no products).
 bool IsQuoteCodeTradable(int code);

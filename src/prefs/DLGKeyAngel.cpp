@@ -9,6 +9,7 @@
 #include "core/LangPublic.h"
 #include "marketdata/Data.h"
 #include "platform/WinApp.h"
+#include "platform/wnd/Keyboard.h"
 #include "ui/pane/BusinessWnd.h"
 #include "layout/BusinessWndTree.h"
 #include "layout/MainWindows.h"
@@ -61,22 +62,38 @@ void CDLGKeyAngel::ShowWizard(char16_t ch) {
         host->m_hServed = active->m_hWnd;
     else if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
         host->m_hServed = main->m_hWnd;
-    // The wizard's edit writes letters as capitals, the hot keys' letters ("D+ENTER").
+    // The key's letter comes as its key code, a capital: it shows as the keyboard typed it, small unless Shift or
+    // Caps Lock (not both) makes it a capital. The search sets the width the rows need (WM_KBWIZARD_WIDTH) before the
+    // host is placed.
+    const bool capital = (GetKeyState(VK_SHIFT) < 0) != ((GetKeyState(VK_CAPITAL) & 1) != 0);
+    if (ch >= u'A' && ch <= u'Z' && !capital)
+        ch = static_cast<char16_t>(ch - u'A' + u'a');
     host->m_wizard.SetInputText(CString(std::u16string(1, ch).c_str()));
-    const CRect place = PlaceOver(host->m_hServed);
-    host->MoveWindow(place.left, place.top, kWidth, kHeight);
+    const CRect place = PlaceOver(host->m_hServed, host->m_nWidth);
+    host->MoveWindow(&place);
     host->m_bHidden = 0;
     host->ShowWindow(SW_SHOWNORMAL);
 }
 
-CRect CDLGKeyAngel::PlaceOver(HWND hServed) {
+int CDLGKeyAngel::FrameWidth() {
+    CRect window;
+    GetWindowRect(&window);
+    CRect client;
+    GetClientRect(&client);
+    return std::max(0, static_cast<int>(window.Width() - client.Width()));
+}
+
+CRect CDLGKeyAngel::PlaceOver(HWND hServed, int nWidth) {
     // The lower right corner inside the served window (the chart the user typed into), kept on the work area.
     CRect served(0, 0, 0, 0);
     if (hServed && ::IsWindow(hServed))
         ::GetWindowRect(hServed, &served);
-    CRect place(served.right - kWidth, served.bottom - kHeight, served.right, served.bottom);
     CRect work;
-    if (SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0) && work.Width() >= kWidth && work.Height() >= kHeight) {
+    const bool haveWork = SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0) != FALSE;
+    if (haveWork && work.Width() >= kWidth)
+        nWidth = std::min(nWidth, static_cast<int>(work.Width()));
+    CRect place(served.right - nWidth, served.bottom - kHeight, served.right, served.bottom);
+    if (haveWork && work.Width() >= nWidth && work.Height() >= kHeight) {
         place.OffsetRect(std::max(0L, static_cast<long>(work.left - place.left)),
                          std::max(0L, static_cast<long>(work.top - place.top)));
         place.OffsetRect(std::min(0L, static_cast<long>(work.right - place.right)),
@@ -134,6 +151,15 @@ LRESULT CDLGKeyAngel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_KBWIZARD_CONFIRM:
         return OnWizardSelect();
+    case WM_KBWIZARD_WIDTH:
+        // Wide enough for the rows' words (English names and descriptions run longer than Chinese ones); shown, it
+        // keeps its lower right corner.
+        m_nWidth = std::max(kWidth, static_cast<int>(wParam) + FrameWidth());
+        if (!m_bHidden && IsWindowVisible()) {
+            const CRect place = PlaceOver(m_hServed, m_nWidth);
+            MoveWindow(&place);
+        }
+        return 0;
     default:
         break;
     }

@@ -36,14 +36,18 @@ public:
     // The window the typing went to (the active business window, else the main window), while shown.
     HWND m_hServed = nullptr;
 
-    // The host's rectangle: the lower right corner inside the served window, on the work area.
-    static CRect PlaceOver(HWND hServed);
+    // The host's rectangle of the width: the lower right corner inside the served window, on the work area.
+    static CRect PlaceOver(HWND hServed, int nWidth = kWidth);
+    // The host's width: the wizard's wanted width (its rows whole), never below kWidth.
+    int m_nWidth = kWidth;
 
 protected:
     // Esc: hidden, the keys back to the served window.
     void OnCancel() override;
 
 private:
+    // The host's frame around the wizard (window width less client width).
+    int FrameWidth();
     void HideAndGiveBackKeys();
     void OpenProduct(int nCodeId);
 

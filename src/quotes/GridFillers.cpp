@@ -134,15 +134,15 @@ COLORREF RatioTextColour(const CString& text) {
     return Theme(kThemeFlat);
 }
 
-// The name a list shows for a quote (the name mode picks one of the dictionary's names).
+// The name a list shows for a quote: the dictionary's name in the language of every window's product names.
 CString QuoteName(const MarketQuote& q, const TradeProduct* product) {
     CString name = q.m_strName;
     SymbolInfo info;
     if (!CData::GetInstance()->m_dict.GetCodeInfo(q.m_nCodeId, info))
         return name;
-    const int mode = CConfig::GetInstance()->m_nNameMode;
-    name = mode == 1 ? CString(info.szNameBig5) : mode == 2 ? CString(info.szNameEn) : CString(info.szName);
-    if (mode == 2 && product && product->pSymbol && product->pSymbol->type == 2) {
+    const int language = ProductNameLanguage();
+    name = language == 1 ? CString(info.szNameBig5) : language == 2 ? CString(info.szNameEn) : CString(info.szName);
+    if (language == 2 && product && product->pSymbol && product->pSymbol->type == 2) {
         CString contract;
         const CString code = AnsiToCString(product->strQuoteCode);
         if (FormatContractName(code, contract))
@@ -150,7 +150,7 @@ CString QuoteName(const MarketQuote& q, const TradeProduct* product) {
         else
             name = TextAfterSlash(code);
     }
-    return name;
+    return name.IsEmpty() ? q.m_strName : name;
 }
 
 CString SpreadText(const MarketQuote& q, int digits, const TradeProduct* product) {

@@ -173,10 +173,10 @@ double CTradeData::GetScaleFactor(const std::string& code) const {
 
 // ---- names -------------------------------------------------------------------------------------------------------
 
-// The one rule for a product's name in every window: the name of the product-name mode (0 simplified, 1 traditional,
-// 2 English), whatever the interface's language.
+// The one rule for a product's name in every window: the names of the interface's language, English ones under the
+// product-name mode 2 (ProductNameLanguage).
 CString CTradeData::GetSymbolShowName(const std::string& name) const {
-    return GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, name);
+    return GetSymbolShowNameForLang(ProductNameLanguage(), name);
 }
 
 CString CTradeData::GetSymbolShowNameW(const CString& name) const {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/Config.h"
+#include "marketdata/Dict.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/Messages.h"
@@ -212,7 +213,7 @@ CString CTradeMessageCenter::ProductNameIn(int nLangType, const std::string& pro
     if (productCode.empty())
         return CString();
     const int mode = CConfig::GetInstance()->m_nNameMode;
-    const int names = mode == 2 ? 2 : nLangType == 0 || nLangType == 1 ? nLangType : mode;
+    const int names = mode == 2 || nLangType < 0 || nLangType > 2 ? ProductNameLanguage(mode) : nLangType;
     return CTradeData::GetInstance()->GetSymbolShowNameForLang(names, productCode);
 }
 

@@ -4,6 +4,8 @@
 
 #include "core/BehaviorStats.h"
 #include "core/ColorManager.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/MySyncObject.h"
 #include "platform/CommandBars.h"
@@ -119,6 +121,8 @@ BOOL CNewPopDlg::OnInitDialog() {
         SetWindowPos(nullptr, corner.left, corner.top - StatusBarOverlap(corner), kWidth, kHeight, SWP_NOOWNERZORDER);
     }
     SetWindowText(u"最新公告2");
+    CLangPublic::GetInstance()->AddWnd(m_hWnd);
+    CConfig::GetInstance()->AddWnd(m_hWnd);
     // A notice never takes the activation or the keys from the window the trader is typing in, shown or clicked.
     ModifyStyleEx(0, WS_EX_NOACTIVATE);
     // The template's button stays hidden; a child made hidden in a dialog not yet shown must be hidden once
@@ -134,6 +138,7 @@ void CNewPopDlg::ShowNotice(const CString&, const MessagePushRecord& notice) {
     m_dwShowTick = GetTickCount();
     SetWindowText(GetNoticeCategoryTitle(notice));
     m_nLang = notice.lang;
+    m_nSubColumn = notice.subcolumn;
     m_nMsgId = notice.dataid;
     m_strTitle = notice.title;
     m_strTime = notice.updatetime;
@@ -213,6 +218,30 @@ void CNewPopDlg::OnPaint() {
     dc.SelectObject(pOld);
 }
 
+LRESULT CNewPopDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DATA_NOTIFY) {
+        if (wParam == LANG_CODE_CHANGED) {
+            ApplyLanguage(CLangPublic::GetInstance()->m_nLangType);
+        } else if (wParam == CONFIG_CODE_SCHEME_CHANGED) {
+            // The colours are the theme's of the moment the pop-up paints.
+            Invalidate(FALSE);
+            UpdateWindow();
+        }
+        return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CNewPopDlg::ApplyLanguage(int nLang) {
+    if (nLang < 0 || nLang > 2)
+        return;
+    m_nLang = nLang;
+    m_strLinkLabel = NoticeLabel(nLang);
+    SetWindowText(GetNoticeCategoryTitle(m_nSubColumn, nLang));
+    Invalidate(FALSE);
+    UpdateWindow();
+}
+
 void CNewPopDlg::OnMouseMove(UINT nFlags, CPoint point) {
     ::SetCursor(LoadCursor(nullptr, kButtonRect.PtInRect(point) ? IDC_HAND : IDC_ARROW));
     CDialog::OnMouseMove(nFlags, point);
@@ -290,8 +319,12 @@ void CloseAllNoticePopups() {
 }
 
 CString GetNoticeCategoryTitle(const MessagePushRecord& notice) {
+    return GetNoticeCategoryTitle(notice.subcolumn, notice.lang);
+}
+
+CString GetNoticeCategoryTitle(int nSubColumn, int nLang) {
     static const char16_t* const kLatest[3] = {u"最新公告", u"最新公告", u"Latest Notice"};
-    const int language = notice.lang >= 0 && notice.lang <= 2 ? notice.lang : 0;
-    const CString name = CategoryName(notice.subcolumn, language);
+    const int language = nLang >= 0 && nLang <= 2 ? nLang : 0;
+    const CString name = CategoryName(nSubColumn, language);
     return name.IsEmpty() ? CString(kLatest[language]) : name;
 }

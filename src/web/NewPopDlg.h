@@ -4,6 +4,9 @@
 // bottom right): the category as caption, the title, three lines of the notice's text and a drawn button that
 // opens the notice's link (or the message centre at the notice), reports the click and closes the window.
 //
+// Its words (caption and button) follow a language switch, and it repaints in the new skin after a theme switch
+// (WM_USER+1 codes 23 of the language and 16 of the configuration).
+//
 // Every open pop-up is in one registry (window handle to object) under a lock. The session controller creates a
 // pop-up with new when a notice arrives and none is open, reuses the oldest one otherwise, and on WM_USER+500
 // (the pop-up's window handle value in wParam) calls CloseNoticePopup, which destroys and deletes it. Interface
@@ -32,6 +35,7 @@ public:
     static CString ThirdLineText(const CString& strLine);
 
     BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     int m_nMsgId = 0;
     CString m_strTitle;
@@ -40,7 +44,8 @@ public:
     CString m_strLinkLabel;
     CString m_strUrl;
     int m_nIndex = -1; // pop-ups registered when this one initialised
-    int m_nLang = 0;
+    int m_nLang = 0;   // the language of the pop-up's words
+    int m_nSubColumn = 0; // the notice's category
     DWORD m_dwShowTick = 0;
 
 protected:
@@ -51,6 +56,8 @@ protected:
 
 private:
     void DrawTextLines(CDC* pDC);
+    // Caption and button label in the language, then a repaint.
+    void ApplyLanguage(int nLang);
 
     CFont m_fontTitle;
     CFont m_fontSmall;
@@ -66,3 +73,5 @@ void CloseNoticePopup(HWND hWnd);
 void CloseAllNoticePopups();
 // The caption of the notice's category.
 CString GetNoticeCategoryTitle(const MessagePushRecord& notice);
+// The caption of a category (subcolumn) in a language (0 to 2; any other value as 0).
+CString GetNoticeCategoryTitle(int nSubColumn, int nLang);

@@ -10,7 +10,6 @@
 #include <typeinfo>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -54,16 +53,13 @@ protected:
         return rows;
     }
 
-    // Types into the window with the focus: the wizard opens and shows the typed text in capitals.
+    // Types into the window with the focus: the wizard opens and shows the text as it was typed.
     void TypeIntoWizard(CDLGKeyAngel* host, const std::string& typed) {
         Type(typed);
         ASSERT_TRUE(PumpUntil([&] { return host->IsWindowVisible(); }, 3000)) << "typing " << typed << " did not open the wizard";
         CString shown;
         host->m_wizard.m_edit.GetWindowText(shown);
-        std::string capitals = typed;
-        for (char& c : capitals)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        EXPECT_EQ(CStringToUtf8(shown), capitals);
+        EXPECT_EQ(CStringToUtf8(shown), typed);
     }
 
     // Types into the window with the focus; the wizard lists the gold first, selected.
@@ -112,8 +108,8 @@ TEST_F(DesktopKeyboardWizard, PinyinNameAndCodeFindTheProductInEveryLanguageAndE
         CRect placed, served;
         host->GetWindowRect(&placed);
         chart->GetWindowRect(&served);
-        EXPECT_EQ(placed, CRect(served.right - CDLGKeyAngel::kWidth, served.bottom - CDLGKeyAngel::kHeight,
-                                served.right, served.bottom));
+        EXPECT_EQ(placed, CRect(served.right - host->m_nWidth, served.bottom - CDLGKeyAngel::kHeight, served.right,
+                                served.bottom));
         if (lang == 2) {
             const Picture wizard = Capture(host->m_hWnd, "keyboard-wizard-pinyin-en");
             CRect row;

@@ -369,8 +369,7 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
     EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
     ASSERT_EQ(pane->m_gridChiCang.GetRowCount(), positionRows + 1);
     const int row = pane->m_gridChiCang.GetRowCount() - 1;
-    EXPECT_EQ(pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_PRODUCT),
-              store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, "XAUUSD"));
+    EXPECT_EQ(pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_PRODUCT), store->GetSymbolShowName("XAUUSD"));
     const CString lotsCell = pane->m_gridChiCang.GetItemText(row, IndentColumns::POS_LOTS);
     EXPECT_NEAR(std::atof(CStringToUtf8(lotsCell).c_str()), lots, 1e-9);
     // The holding summary beside the grid has the product's buy row at once, before any price moves.
@@ -431,7 +430,7 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         chart->m_title.m_priceLines.button.GetWindowText(caption);
         EXPECT_EQ(caption, CString(words.priceLines));
         chart->m_title.m_product.button.GetWindowText(caption);
-        EXPECT_EQ(caption, store->GetSymbolShowName(shownProduct->strTradeCode)); // by the name mode
+        EXPECT_EQ(caption, store->GetSymbolShowName(shownProduct->strTradeCode));
         // The quote list's first page tab (the precious metals) is named in the interface's language.
         const std::map<int, PageInfo> pages = report->m_pPageWnd->GetPages();
         ASSERT_FALSE(pages.empty());
@@ -523,7 +522,7 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         ASSERT_GT(pane->m_gridTodayDeal.GetRowCount(), dealRows);
         EXPECT_EQ(
             pane->m_gridTodayDeal.GetItemText(pane->m_gridTodayDeal.GetRowCount() - 1, IndentColumns::DEAL_PRODUCT),
-            store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, "XAUUSD")); // by the name mode
+            store->GetSymbolShowName("XAUUSD"));
     }
 
     {

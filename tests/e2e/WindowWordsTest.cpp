@@ -1,5 +1,5 @@
 // Every word the windows a trader opens draw, in the three interface languages, after a demo login: in English no
-// Chinese but the product names of a Chinese name mode, in traditional Chinese no simplified-only character, in
+// Chinese (the product names too are English), in traditional Chinese no simplified-only character, in
 // simplified Chinese no traditional-only one; and every word legible on what it is drawn on. The platform reports
 // each run of text a window draws (platform/DrawnText.h); the child controls' and the menus' texts are read too.
 // A drawn word must show whole: no ellipsis where the text was cut to its box. The page views' words (disclaimers)
@@ -245,14 +245,13 @@ protected:
         }
     }
 
-    // The names a product may show under: the ones the program's name rule gives for each product in every name
-    // mode (a trade-event text keeps the name of the mode it was written in).
+    // The names a product may show under: the ones the program's name rule gives for each product in the interface's
+    // language (English names in English, which hold no Chinese).
     std::vector<CString> ProductNames() const {
         std::vector<CString> names;
         CTradeData* store = CTradeData::GetInstance();
         for (const auto& [code, product] : store->GetProducts())
-            for (const int mode : {0, 1, 2})
-                names.push_back(store->GetSymbolShowNameForLang(mode, code));
+            names.push_back(store->GetSymbolShowName(code));
         std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) {
             return a.GetLength() > b.GetLength(); // longer first, so a short name never breaks up a longer one
         });

@@ -1175,7 +1175,7 @@ void CTitleWnd::UpdateProduct(int nCodeId) {
     SymbolInfo info;
     if (nCodeId == 0 || !CData::GetInstance()->m_dict.GetCodeInfo(nCodeId, info))
         return;
-    const int language = CConfig::GetInstance()->m_nNameMode; // the product-name mode names the product
+    const int language = ProductNameLanguage(); // the language of every window's product names
     CString caption =
         language == 1 ? CString(info.szNameBig5) : (language == 2 ? CString(info.szNameEn) : CString(info.szName));
     // A dated contract (symbol type 2) is named by its contract, else by its code text after the last '/'.

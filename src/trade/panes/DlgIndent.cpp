@@ -8,6 +8,7 @@
 #include "core/LogWriter.h"
 #include "marketdata/DataInterface.h"
 #include "core/NumberText.h"
+#include "marketdata/Dict.h"
 #include "platform/FixedText.h"
 #include "textres/TextRes.h"
 #include "core/PriceMath.h"
@@ -592,70 +593,73 @@ void CDlgIndent::RefreshProductNames() {
 
 void CDlgIndent::RefreshPositionNames() {
     CTradeData* store = CTradeData::GetInstance();
-    const int mode = CConfig::GetInstance()->m_nNameMode;
+    const int language = ProductNameLanguage();
     for (int row = 1; row < m_gridChiCang.GetRowCount(); ++row) {
         const ZEP4_CHICANG_INDENT* record = PositionOfRow(row);
         if (!record)
             break;
-        m_gridChiCang.SetItemText(row, POS_PRODUCT, store->GetSymbolShowNameForLang(mode, record->symbol.Get()));
+        m_gridChiCang.SetItemText(row, POS_PRODUCT, store->GetSymbolShowNameForLang(language, record->symbol.Get()));
     }
 }
 
 void CDlgIndent::RefreshDetailNames() {
     CTradeData* store = CTradeData::GetInstance();
-    const int mode = CConfig::GetInstance()->m_nNameMode;
+    const int language = ProductNameLanguage();
     CtrlDll::CGridCtrl2& grid = m_gridDetail[DETAIL_HOLDING];
     for (int row = 1; row < grid.GetRowCount() - 1; ++row) {
         const auto* key = reinterpret_cast<const HoldingRowKey*>(grid.GetItemData(row, 0));
         if (!key)
             continue;
-        grid.SetItemText(row, 0, store->GetSymbolShowNameForLang(mode, key->symbol));
+        grid.SetItemText(row, 0, store->GetSymbolShowNameForLang(language, key->symbol));
         grid.SetItemText(row, 1, DirectionText(key->side));
     }
 }
 
 void CDlgIndent::RefreshOrderNames() {
     CTradeData* store = CTradeData::GetInstance();
-    const int mode = CConfig::GetInstance()->m_nNameMode;
+    const int language = ProductNameLanguage();
     for (int row = 1; row < m_gridGuaDan.GetRowCount(); ++row) {
         const ZEP4_DATA_ORDER* order = OrderOfRow(row);
         if (!order)
             break;
-        m_gridGuaDan.SetItemText(row, ORDER_PRODUCT, store->GetSymbolShowNameForLang(mode, CStringToAnsi(order->symbol)));
+        m_gridGuaDan.SetItemText(row, ORDER_PRODUCT,
+                                 store->GetSymbolShowNameForLang(language, CStringToAnsi(order->symbol)));
     }
 }
 
 void CDlgIndent::RefreshDealNames() {
     CTradeData* store = CTradeData::GetInstance();
-    const int mode = CConfig::GetInstance()->m_nNameMode;
+    const int language = ProductNameLanguage();
     for (int row = 1; row < m_gridTodayDeal.GetRowCount(); ++row) {
         const ZEP4_DATA_DEAL* deal = FindDeal(static_cast<std::uint32_t>(_wtof(m_gridTodayDeal.GetItemText(row, DEAL_ID))));
         if (!deal)
             break;
-        m_gridTodayDeal.SetItemText(row, DEAL_PRODUCT, store->GetSymbolShowNameForLang(mode, CStringToAnsi(deal->Symbol)));
+        m_gridTodayDeal.SetItemText(row, DEAL_PRODUCT,
+                                    store->GetSymbolShowNameForLang(language, CStringToAnsi(deal->Symbol)));
     }
 }
 
 void CDlgIndent::RefreshDayProfitNames() {
     CTradeData* store = CTradeData::GetInstance();
-    const int mode = CConfig::GetInstance()->m_nNameMode;
+    const int language = ProductNameLanguage();
     for (int row = 1; row < m_gridTodayWin.GetRowCount(); ++row) {
         const ZEP4_DATA_DEAL* deal = FindDeal(static_cast<std::uint32_t>(_wtof(m_gridTodayWin.GetItemText(row, WIN_DEAL))));
         if (!deal)
             break;
-        m_gridTodayWin.SetItemText(row, WIN_PRODUCT, store->GetSymbolShowNameForLang(mode, CStringToAnsi(deal->Symbol)));
+        m_gridTodayWin.SetItemText(row, WIN_PRODUCT,
+                                   store->GetSymbolShowNameForLang(language, CStringToAnsi(deal->Symbol)));
     }
 }
 
 void CDlgIndent::RefreshDayProfitSummaryNames() {
     CTradeData* store = CTradeData::GetInstance();
-    const int mode = CConfig::GetInstance()->m_nNameMode;
+    const int language = ProductNameLanguage();
     CtrlDll::CGridCtrl2& grid = m_gridDetail[DETAIL_PROFIT];
     for (int row = 1; row < grid.GetRowCount() - 1; ++row) {
         const auto* item = reinterpret_cast<const DayProfitSummaryItem*>(grid.GetItemData(row, 0));
         if (!item)
             continue;
-        grid.SetItemText(row, 0, store->GetSymbolShowNameForLang(mode, CStringToAnsi(item->symbol)));
+        grid.SetItemText(row, 0, store->GetSymbolShowNameForLang(language, CStringToAnsi(item->symbol)));
         grid.SetItemText(row, 1, DirectionText(item->direction));
     }
     if (grid.GetRowCount() > 1)

@@ -381,6 +381,7 @@ LRESULT CDlgMiniMode::OnDataUpdate(WPARAM wParam, LPARAM lParam) {
         SetWindowText(CClientConfig::GetInstance()->GetText(3)); // the title in the new language's script
         m_buttonBottom.SetWindowText(LoadResText(kTextBottomButton));
         m_buttonBottom.Invalidate();
+        RefreshCustomProductList(); // the products' names in the new language
         Invalidate(FALSE);
         break;
     default:

@@ -6,6 +6,7 @@
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/PriceMath.h"
+#include "marketdata/Dict.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/FixedText.h"
@@ -44,8 +45,7 @@ int DealSide(const ZEP4_DATA_DEAL& deal) {
 }
 
 CString DisplayName(const ZEP4_DATA_DEAL& deal) {
-    return CTradeData::GetInstance()->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode,
-                                                               CStringToAnsi(deal.Symbol));
+    return CTradeData::GetInstance()->GetSymbolShowNameForLang(ProductNameLanguage(), CStringToAnsi(deal.Symbol));
 }
 
 bool IsTotalRow(const DayProfitSummaryItem* item) {

@@ -7,6 +7,7 @@
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
+#include "marketdata/Dict.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/FixedText.h"
@@ -116,8 +117,7 @@ void CDlgIndent::InsertOrderRow(const ZEP4_DATA_ORDER& order) {
     const int row = m_gridGuaDan.InsertRow(u"", 1);
     m_gridGuaDan.SetItemData(row, ORDER_PRODUCT, reinterpret_cast<LPARAM>(store->FindOrder(order.id)));
     StyleIndentRow(m_gridGuaDan, row, kRowHeight);
-    m_gridGuaDan.SetItemText(row, ORDER_PRODUCT,
-                             store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, code));
+    m_gridGuaDan.SetItemText(row, ORDER_PRODUCT, store->GetSymbolShowNameForLang(ProductNameLanguage(), code));
     const bool bDarkTheme = CUserUsageHabit::GetInstance()->m_nTheme != 0;
     m_gridGuaDan.SetCellTextLeftRightImage(row, ORDER_PRICE, bDarkTheme ? kUpArrow : kUpArrowWhite,
                                            bDarkTheme ? kDownArrow : kDownArrowWhite);

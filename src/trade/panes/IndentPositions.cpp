@@ -166,7 +166,7 @@ void CDlgIndent::InsertChiCangList(ZEP4_CHICANG_INDENT* record) {
     m_gridChiCang.SetItemData(row, POS_ID, reinterpret_cast<LPARAM>(record));
     StylePositionRow(row);
 
-    CString name = store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, code);
+    CString name = store->GetSymbolShowNameForLang(ProductNameLanguage(), code);
     if (name.IsEmpty()) {
         const std::size_t slash = code.rfind('/');
         name = AnsiToCString(slash == std::string::npos ? code : code.substr(slash + 1));

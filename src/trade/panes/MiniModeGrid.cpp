@@ -333,7 +333,7 @@ void CDlgMiniMode::WriteRow(int row, const MarketQuote& quote, bool bRebuild) {
     const TradeProduct* product = store->FindProductInfo(shortCode);
     const MarketQuote* previous = CachedQuote(m_quoteCache, code);
 
-    m_gridQuote.SetItemText(row, 0, store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, shortCode));
+    m_gridQuote.SetItemText(row, 0, store->GetSymbolShowNameForLang(ProductNameLanguage(), shortCode));
     const float prices[2] = {quote.Sell(), quote.Buy()};
     for (int side = 0; side < 2; ++side) {
         const int col = 1 + side;

@@ -5,6 +5,7 @@
 
 #include "core/Config.h"
 #include "core/LogWriter.h"
+#include "marketdata/Dict.h"
 #include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/GdiPlus.h"
@@ -128,7 +129,7 @@ void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int
     if (m_bAnswered && m_nResult != TICKET_RESULT_TIMEOUT) {
         if (nResult == 0 && m_bSuccess && pPosition && !m_bRecordApplied) {
             m_bRecordApplied = TRUE;
-            m_targetInfo.FillFromPosition(*pPosition, CConfig::GetInstance()->m_nNameMode);
+            m_targetInfo.FillFromPosition(*pPosition, ProductNameLanguage());
             m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(pPosition->symbol.Get());
             RememberOrderDefaults();
             if (m_hWnd)
@@ -156,7 +157,7 @@ void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int
     m_bSuccess = nResult == 0;
     m_bRecordApplied = m_bSuccess && pPosition;
     if (m_bSuccess && pPosition) {
-        m_targetInfo.FillFromPosition(*pPosition, CConfig::GetInstance()->m_nNameMode);
+        m_targetInfo.FillFromPosition(*pPosition, ProductNameLanguage());
         m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(pPosition->symbol.Get());
         RememberOrderDefaults();
     }

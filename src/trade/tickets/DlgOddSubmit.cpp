@@ -453,7 +453,7 @@ void CDlgOdd::OnMarketOrderAnswer(const ZEP4_CHICANG_INDENT* pRow, int nResult) 
     m_bSuccess = nResult == 0;
     CTradeData* store = CTradeData::GetInstance();
     if (m_bSuccess && pRow)
-        m_targetInfo.FillFromPosition(*pRow, CConfig::GetInstance()->m_nNameMode);
+        m_targetInfo.FillFromPosition(*pRow, ProductNameLanguage());
     RememberInputs();
     PlayTradeSound(u"deal_build.wav", 0);
     m_nState = TICKET_STATE_RESULT;
@@ -490,7 +490,7 @@ void CDlgOdd::OnPendingOrderAnswer(const ZEP4_DATA_ORDER* pOrder, int nResult, B
     m_bSuccess = nResult == 0;
     CTradeData* store = CTradeData::GetInstance();
     if (m_bSuccess && pOrder) {
-        m_targetInfo.FillFromOrder(*pOrder, CurrentProduct(), CConfig::GetInstance()->m_nNameMode);
+        m_targetInfo.FillFromOrder(*pOrder, CurrentProduct(), ProductNameLanguage());
         // The changed order keeps its placing time; the result tells when the change was made: the trade server's
         // time at its answer.
         if (bModify && GetServerTime() > 0)

@@ -541,7 +541,8 @@ protected:
     void OnRowScrollWheel(short zDelta);
     int NextShownRow(int nRow, int nStep) const;
     int NextShownCol(int nCol, int nStep) const;
-    CRect GetVisibleCellsScreenRect();
+    // The selected row's rectangle in screen coordinates (the row a drag out of the grid carries).
+    CRect GetSelectedRowScreenRect();
     void StartColumnDragPicture();
     CRect GetClientAreaRect() const;
     BOOL IsFixedCellPt(const CCellID& cell) const;

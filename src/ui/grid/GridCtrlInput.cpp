@@ -622,11 +622,8 @@ void CGridCtrl::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 // ---- mouse ----
 
-CRect CGridCtrl::GetVisibleCellsScreenRect() {
-    CRect rect;
-    GetVisibleNonFixedCellRange(&rect);
-    rect.left = GetFixedColumnWidth();
-    rect.top = GetFixedRowHeight();
+CRect CGridCtrl::GetSelectedRowScreenRect() {
+    CRect rect = GetSelectedRowRect();
     ClientToScreen(&rect);
     return rect;
 }
@@ -795,10 +792,11 @@ void CGridCtrl::OnLButtonDown(UINT nFlags, CPoint point) {
     }
     // Row drag out of the grid.
     if (m_pDragHandler && m_LeftClickDownCell.row >= m_nFixedRows) {
-        const CRect cells = GetVisibleCellsScreenRect();
+        // The press has selected the row: the drag carries that row, grabbed where it was pressed.
+        const CRect row = GetSelectedRowScreenRect();
         CPoint screen = point;
         ClientToScreen(&screen);
-        m_pDragHandler->BeginCellDrag(screen.x, screen.y, screen.x - cells.left, screen.y - cells.top);
+        m_pDragHandler->BeginCellDrag(screen.x, screen.y, screen.x - row.left, screen.y - row.top);
     }
     m_ptLastMouse = point;
 }
@@ -851,8 +849,8 @@ void CGridCtrl::OnMouseMove(UINT nFlags, CPoint point) {
         }
     }
     if (m_pDragHandler && m_pDragHandler->IsCellDragging()) {
-        const CRect cells = GetVisibleCellsScreenRect();
-        if (m_pDragHandler->UpdateCellDrag(screen.x, screen.y, cells.left, cells.top, cells.right, cells.bottom)) {
+        const CRect row = GetSelectedRowScreenRect();
+        if (m_pDragHandler->UpdateCellDrag(screen.x, screen.y, row.left, row.top, row.right, row.bottom)) {
             m_ptLastMouse = point;
             KillTimer(GRID_TIMER_AUTOSCROLL);
             return;

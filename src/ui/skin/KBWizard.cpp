@@ -1,5 +1,6 @@
 #include "ui/skin/KBWizard.h"
 
+#include <algorithm>
 #include <list>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
+#include "platform/wnd/SystemInfo.h"
 #include "tradedata/TradeData.h"
 #include "ui/skin/SongFont.h"
 
@@ -30,6 +32,10 @@ constexpr int kCodeColumnWidth = 60;
 constexpr int kFontHeight = 12;
 constexpr int kEditLineHeight = 16;
 constexpr int kImageGrowth = 6;
+// Beside a cell's text: the icon part before it, the pixel the list leaves at the right and a little air.
+constexpr int kCellTextAllowance = CKBWizard::kImageSize + 1 + 4;
+constexpr int kListBorders = 2;
+constexpr int kColumnSlack = 2;
 
 } // namespace
 
@@ -67,7 +73,8 @@ int CKBWizard::Create(const RECT& rect, CWnd* pOwner) {
     m_list.InsertColumn(1, u"名称", LVCFMT_LEFT, 80);
 
     CRect rcEdit(rc.left, rc.bottom - kEditHeight, rc.right, rc.bottom);
-    if (!m_edit.Create(WS_CHILD | WS_VISIBLE | ES_UPPERCASE, rcEdit, this, kEditId))
+    // Letters stay as typed (hot keys and formulas are matched by their capitals, see Search).
+    if (!m_edit.Create(WS_CHILD | WS_VISIBLE, rcEdit, this, kEditId))
         return 0;
     m_edit.SetFont(&m_font);
     Layout();
@@ -145,8 +152,11 @@ void CKBWizard::Search() {
     m_list.DeleteAllItems();
     int found = 0;
 
+    // Hot-key keys are capitals ("D+ENTER"), and so are the built-in formulas' names: small letters find them too.
+    CString capitals = text;
+    capitals.MakeUpper();
     std::list<HotKeyRecord*> hotKeys;
-    CConfig::GetInstance()->GetWizardHotKeys(hotKeys, text);
+    CConfig::GetInstance()->GetWizardHotKeys(hotKeys, capitals);
     for (const HotKeyRecord* r : hotKeys) {
         const int row = m_list.InsertItem(m_list.GetItemCount(), CString(r->szName));
         m_list.SetItemData(row, kHotKeyRow);
@@ -156,6 +166,8 @@ void CKBWizard::Search() {
     CData* pData = CData::GetInstance();
     std::map<CString, std::pair<CString, CString>> formulas;
     pData->m_kline.GetFormulaNameMap(text, formulas);
+    if (capitals != text)
+        pData->m_kline.GetFormulaNameMap(capitals, formulas);
     for (const auto& [name, entry] : formulas) {
         const int row = m_list.InsertItem(m_list.GetItemCount(), entry.first);
         m_list.SetItemText(row, 1, LoadStoreWord(entry.second));
@@ -179,15 +191,47 @@ void CKBWizard::Search() {
 
     if (m_list.GetItemCount() > 0)
         SelectRow(0);
-    m_list.SetColumnWidth(1, found < kFewEntries ? kNameWidthFew : kNameWidthMany);
+    FitColumns(found < kFewEntries ? kNameWidthFew : kNameWidthMany);
     m_list.SetRedraw(TRUE);
     for (int row = 0; row < m_list.GetItemCount(); ++row) {
-        if (m_list.GetItemText(row, 0) == text) {
+        if (m_list.GetItemText(row, 0).CompareNoCase(text) == 0) {
             SelectRow(row);
             break;
         }
     }
     m_list.Invalidate();
+    if (m_pOwner && ::IsWindow(m_pOwner->GetSafeHwnd()))
+        m_pOwner->SendMessage(WM_KBWIZARD_WIDTH, static_cast<WPARAM>(m_nWantedWidth), 0);
+}
+
+void CKBWizard::FitColumns(int nNameWidth) {
+    int widths[2] = {kCodeColumnWidth, nNameWidth};
+    {
+        CClientDC dc(&m_list);
+        CFont* old = dc.SelectObject(&m_font);
+        for (int row = 0; row < m_list.GetItemCount(); ++row)
+            for (int column = 0; column < 2; ++column) {
+                const CString cell = m_list.GetItemText(row, column);
+                if (!cell.IsEmpty())
+                    widths[column] = std::max(widths[column], dc.GetTextExtent(cell).cx + kCellTextAllowance);
+            }
+        dc.SelectObject(old);
+    }
+    m_list.SetColumnWidth(0, widths[0]);
+    m_list.SetColumnWidth(1, widths[1]);
+    // The list's frame around its cells, and its scroll bar when the rows run past its height (the frame holds the
+    // bar once it shows).
+    CRect window;
+    m_list.GetWindowRect(&window);
+    CRect list;
+    m_list.GetClientRect(&list);
+    int frame = std::max(kListBorders, static_cast<int>(window.Width() - list.Width()));
+    CRect first;
+    if (m_list.GetItemCount() > 0 && m_list.GetItemRect(0, &first, LVIR_BOUNDS) && first.Height() > 0 &&
+        m_list.GetItemCount() * first.Height() > list.Height())
+        frame = std::max(frame, kListBorders + GetSystemMetrics(SM_CXVSCROLL));
+    // A little room past the last column, so that the columns never call up a sideways scroll bar.
+    m_nWantedWidth = widths[0] + widths[1] + frame + kColumnSlack;
 }
 
 void CKBWizard::NotifyOwner() {

@@ -18,6 +18,8 @@
 
 // Sent (wParam 0, lParam 0) to the owner when the user confirms a row.
 constexpr UINT WM_KBWIZARD_CONFIRM = WM_USER + 700;
+// Sent to the owner after every search: wParam the width in pixels the wizard needs to show its rows whole.
+constexpr UINT WM_KBWIZARD_WIDTH = WM_USER + 701;
 
 // The rule lookup (product code as code page 936 text, the record to fill, 0): true when a rule was determined.
 // The wizard asks the trade-data store (CTradeData::GetQuoteFormatRule) unless another lookup is installed; a null
@@ -55,6 +57,9 @@ public:
     DWORD_PTR GetSelItem() const;
     // The selected hot-key or formula row's column-0 text; empty for a product row or no selection.
     CString GetSelText() const;
+    // The width the last search's rows need: both columns as wide as their widest text (never narrower than the
+    // columns' own widths), the list's border and its scroll bar when the rows overflow.
+    int GetWantedWidth() const { return m_nWantedWidth; }
 
     static void SetQuoteFormatRule(QuoteFormatRuleLookup lookup);
 
@@ -76,8 +81,11 @@ private:
     void SelectRow(int nIndex);
     int GetSelectedRow() const;
     void NotifyOwner();
+    // Widens each column to its widest text and works out the wanted width.
+    void FitColumns(int nNameWidth);
 
     CFont m_font;
     CWnd* m_pOwner = nullptr;
     UINT m_nNotifyMsg = WM_KBWIZARD_CONFIRM;
+    int m_nWantedWidth = 0;
 };

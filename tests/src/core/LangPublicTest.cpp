@@ -115,9 +115,9 @@ TEST_F(LangPublicTest, OnlySimplifiedChineseWhenTheClientSaysSo) {
     EXPECT_EQ(LoadResText(2022), CString(u"简体"));
 }
 
-// The dictionary names products by the product-name mode, not by the interface's language: an English interface
-// keeps the Chinese names of a Chinese mode, and a change of mode renames every product at once.
-TEST_F(LangPublicTest, DictionaryNamesFollowTheProductNameMode) {
+// The dictionary names products in the interface's language, at once on a switch; the header click's mode 2 gives
+// English names under a Chinese interface, and a click back the Chinese ones.
+TEST_F(LangPublicTest, DictionaryNamesFollowTheLanguageAndTheProductNameMode) {
     auto info = std::make_unique<SymbolInfo>();
     std::copy_n(u"黄金", 3, info->szNameGB);
     std::copy_n(u"Gold", 5, info->szNameEn);
@@ -129,6 +129,9 @@ TEST_F(LangPublicTest, DictionaryNamesFollowTheProductNameMode) {
     SymbolInfo got;
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(2));
     ASSERT_TRUE(dict.GetCodeInfo(101, got));
+    EXPECT_EQ(CString(got.szName), CString(u"Gold"));
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
+    ASSERT_TRUE(dict.GetCodeInfo(101, got));
     EXPECT_EQ(CString(got.szName), CString(u"黄金"));
     config->CycleNameMode(); // to the English names
     ASSERT_TRUE(dict.GetCodeInfo(101, got));
@@ -137,7 +140,6 @@ TEST_F(LangPublicTest, DictionaryNamesFollowTheProductNameMode) {
     ASSERT_TRUE(dict.GetCodeInfo(101, got));
     EXPECT_EQ(CString(got.szName), CString(u"黄金"));
     config->m_nNameMode = mode;
-    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(0));
     dict.m_mapSymbols.erase(101);
 }
 

@@ -298,8 +298,9 @@ TEST(StatusBar, MouseOverTheIconAndTheLink) {
 
 class StatusBarMessages : public TradeSideTest {};
 
-// A trade-event record shows its time and the text of the language; in product-name mode 2 a text beginning with
-// the product's Chinese name begins with its language-2 name instead, in other modes the reverse; a text beginning
+// A trade-event record shows its time and the text of the language; in product-name mode 2 or the English interface a
+// text beginning with the product's Chinese name begins with its language-2 name instead, in Chinese modes under a
+// Chinese interface the reverse; a text beginning
 // with neither is shown unchanged; a change of language shows the latest record's text of the new language. Clearing
 // empties both.
 TEST_F(StatusBarMessages, RecordsAndProductNames) {
@@ -327,7 +328,7 @@ TEST_F(StatusBarMessages, RecordsAndProductNames) {
         {2, 0, u"平仓失败！黄金", u"", "XAUUSD", u"平仓失败！黄金"},
         {2, 0, u"黄金 买入", u"", "", u"黄金 买入"},
         {2, 2, u"黄金 买入", u"黃金 買入", "XAUUSD", u"XAUUSD Buy", u"黄金 Buy"},
-        {0, 2, u"黄金 买入", u"黃金 買入", "XAUUSD", u"黄金 Buy", u"黄金 Buy"},
+        {0, 2, u"黄金 买入", u"黃金 買入", "XAUUSD", u"XAUUSD Buy", u"黄金 Buy"}, // English names in English
         {1, 1, u"黄金 买入", u"XAUUSD 買入", "XAUUSD", u"XAUUSD 買入"},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "core/Config.h"
 #include "core/LangPublic.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
@@ -282,4 +283,35 @@ TEST_F(DictFilingTest, SpreadGroupsKeepTheirEntriesWithinTheirGroup) {
     EXPECT_EQ(dict.GetSpreadEntryCount(0), 3);
     EXPECT_EQ(dict.GetSpreadEntryCount(1), 49);
     EXPECT_EQ(dict.GetSpreadEntryCount(2), 0);
+}
+
+// A block filed in any interface language (as after a login over the visitor's session) names its products in that
+// language; the product-name mode 2 names them in English under every language.
+TEST_F(DictFilingTest, EveryBlockNamesItsProductsInTheInterfaceLanguage) {
+    CLangPublic* lang = CLangPublic::GetInstance();
+    CConfig* config = CConfig::GetInstance();
+    const int languageBefore = lang->m_nLangType;
+    const int modeBefore = config->m_nNameMode;
+    const struct {
+        int language, mode;
+        const char* shown;
+    } cases[] = {
+        {0, 0, "现货黄金"},  {1, 1, "現貨黃金"},  {2, 0, "Spot Gold"}, {2, 1, "Spot Gold"},
+        {0, 2, "Spot Gold"}, {1, 2, "Spot Gold"}, {2, 2, "Spot Gold"},
+    };
+    int code = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + ", mode " + std::to_string(c.mode));
+        lang->m_nLangType = c.language;
+        config->m_nNameMode = c.mode;
+        File({Entry(++code, 0x040301, u"XAUUSD", u"现货黄金", u"現貨黃金", u"Spot Gold")});
+        EXPECT_EQ(Utf8(Info(code).szName), c.shown);
+        EXPECT_EQ(ProductNameLanguage(), c.mode == 2 ? 2 : c.language);
+    }
+    lang->m_nLangType = LANG_NONE; // before a language is loaded: the Chinese names of the mode
+    EXPECT_EQ(ProductNameLanguage(0), 0);
+    EXPECT_EQ(ProductNameLanguage(1), 1);
+    EXPECT_EQ(ProductNameLanguage(2), 2);
+    lang->m_nLangType = languageBefore;
+    config->m_nNameMode = modeBefore;
 }

@@ -7,9 +7,12 @@
 
 #include "PrefsTestSupport.h"
 #include "core/HotKey.h"
-#include "platform/WinApp.h"
 #include "marketdata/Data.h"
+#include "platform/WinApp.h"
+#include "platform/WindowDC.h"
+#include "support/Contrast.h"
 #include "ui/pane/BusinessWnd.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -72,19 +75,18 @@ TEST_F(DLGKeyAngelTest, TypingShowsTheHostInTheCornerAndLosingActivationHidesIt)
     ASSERT_TRUE(targets.hasKeyWizard && targets.hasKeyWizard());
     ASSERT_TRUE(targets.startKeyWizard);
 
-    // The key pre-translation's start (the key's code, a capital): the wizard's edit writes its letters as capitals,
-    // as the hot keys' letters are, and the host stands in the lower right corner of the window typed into (here the
-    // main window).
+    // The key pre-translation's start (the key's code, a capital): without Shift or Caps Lock the letter shows small,
+    // as typed, and the host stands in the lower right corner of the window typed into (here the main window).
     targets.startKeyWizard(u'X');
     EXPECT_TRUE(host->IsWindowVisible());
     EXPECT_EQ(host->m_bHidden, 0);
     CString typed;
     host->m_wizard.m_edit.GetWindowText(typed);
-    EXPECT_EQ(typed, u"X");
-    // A letter typed on: a capital too, without Shift or Caps Lock.
+    EXPECT_EQ(typed, u"x");
+    // A letter typed on stays as typed too.
     host->m_wizard.m_edit.SendMessage(WM_CHAR, u'a', 1);
     host->m_wizard.m_edit.GetWindowText(typed);
-    EXPECT_EQ(typed, u"XA");
+    EXPECT_EQ(typed, u"xa");
     host->m_wizard.SetInputText(u"X");
     CRect rect;
     host->GetWindowRect(&rect);
@@ -140,4 +142,74 @@ TEST_F(DLGKeyAngelTest, ChoicesWithoutAPlaceToGoDoNothing) {
     EXPECT_EQ(host->m_wizard.GetSelState(), -1);
     EXPECT_EQ(host->m_wizard.GetSelText(), u"");
     EXPECT_EQ(host->SendMessage(WM_KBWIZARD_CONFIRM, 0, 0), 1);
+}
+
+// In English the wizard's rows carry longer words than in Chinese (a hot key's "Custom Period", a formula's
+// description): the pop-up widens, keeping its lower right corner, so that every column holds its whole text, measured
+// in the wizard's font; each word is drawn whole in its cell.
+TEST_F(DLGKeyAngelTest, EnglishWordsStandWholeInTheirColumns) {
+    HotKeyRecord customPeriod;
+    customPeriod.nId = 13;
+    SetHotKeyText(customPeriod.szName, 20, u"Custom Period");
+    SetHotKeyText(customPeriod.szKey, 40, u"D+ENTER");
+    CConfig::GetInstance()->m_lstHotKeys.push_back(&customPeriod);
+    auto* formula = new CFormularContent;
+    formula->m_strName = u"DMA";
+    formula->m_strDescription = u"Williams Variable Accumulation/Distribution";
+    CData::GetInstance()->m_kline.m_listFormula.AddFormula(formula);
+
+    CDLGKeyAngel* host = CDLGKeyAngel::GetHost();
+    CDLGKeyAngel::ShowWizard(u'D');
+    PumpFor(30);
+    ASSERT_TRUE(host->IsWindowVisible());
+    CKBWizard& wizard = host->m_wizard;
+    ASSERT_EQ(wizard.m_list.GetItemCount(), 3); // the hot key, the formula and XAUUSD (its code holds a d)
+    CRect rect;
+    host->GetWindowRect(&rect);
+    CRect main;
+    m_main.GetWindowRect(&main);
+    EXPECT_GT(rect.Width(), CDLGKeyAngel::kWidth);
+    EXPECT_EQ(rect.right, main.right) << "the pop-up keeps its lower right corner";
+    EXPECT_EQ(rect.bottom, main.bottom);
+    EXPECT_EQ(rect.Height(), CDLGKeyAngel::kHeight);
+
+    CFont font; // the wizard's font
+    CreateSongFont(font, 12, FW_DONTCARE, ANSI_CHARSET);
+    CClientDC dc(&wizard.m_list);
+    CFont* old = dc.SelectObject(&font);
+    CRect list; // the list's frame: its cells' rectangles count from its outer corner, inside a 1-pixel border
+    wizard.m_list.GetWindowRect(&list);
+    list.OffsetRect(-list.left, -list.top);
+    list.DeflateRect(1, 1);
+    Picture p;
+    ASSERT_TRUE(p.Take(wizard.m_list.m_hWnd, "key_wizard_english_words"));
+    for (int row = 0; row < wizard.m_list.GetItemCount(); ++row)
+        for (int column = 0; column < 2; ++column) {
+            const CString text = wizard.m_list.GetItemText(row, column);
+            if (text.IsEmpty())
+                continue;
+            SCOPED_TRACE(CStringToUtf8(text));
+            CRect label;
+            ASSERT_TRUE(wizard.m_list.GetSubItemRect(row, column, LVIR_LABEL, label));
+            const int extent = dc.GetTextExtent(text).cx;
+            EXPECT_GE(label.Width() - 1, extent) << "the column cuts its text";
+            EXPECT_LE(label.right, list.right) << "the column runs past the list";
+            // The word's last letters are drawn: ink in the last eight pixels of its extent.
+            const CRect tail(label.left + extent - 8, label.top, label.left + extent, label.bottom);
+            EXPECT_GT(p.InkIn(tail, Contrast::BackgroundIn(p, CRect(label.left + extent + 2, label.top,
+                                                                    label.left + extent + 4, label.bottom))),
+                      3);
+        }
+    dc.SelectObject(old);
+    PumpFor(10);
+    Picture whole;
+    ASSERT_TRUE(whole.Take(host->m_hWnd, "key_wizard_english_host"));
+
+    // The words shrink back: a search for the product alone gives the narrow pop-up again.
+    wizard.SetInputText(u"XAU");
+    host->GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), CDLGKeyAngel::kWidth);
+    EXPECT_EQ(rect.right, main.right);
+    CConfig::GetInstance()->m_lstHotKeys.remove(&customPeriod);
+    CData::GetInstance()->m_kline.m_listFormula.RemoveAll();
 }

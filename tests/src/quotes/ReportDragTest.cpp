@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "charts/host/KLineView.h"
+#include "core/ColorManager.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "quotes/QuoteMessages.h"
@@ -15,10 +18,11 @@
 #include "src/marketdata/FeedFixture.h"
 #include "src/quotes/TileTestSupport.h"
 #include "src/trading/SessionTestSupport.h"
+#include "support/Contrast.h"
+#include "support/Picture.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "ui/pane/BusinessWndState.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -135,6 +139,61 @@ TEST_F(ReportDragTest, ATileDraggedOutCarriesItsPictureAndGlidesBack) {
     const CPoint home = Screen(6, 6);
     EXPECT_LE(std::abs(shown.left - home.x), 20);
     EXPECT_LE(std::abs(shown.top - home.y), 20);
+}
+
+// A quote row dragged out of the list carries the row alone: the picture is the row's size, grabbed where the row was
+// pressed, and shows the row's own cells with nothing black under them (it was the size of every visible row, the
+// row at its top and black below).
+TEST_F(ReportDragTest, AQuoteRowDraggedOutCarriesTheRowWithNoBlackUnderIt) {
+    CColorManager* colours = CColorManager::GetInstance();
+    const int theme = colours->m_nTheme;
+    colours->m_nTheme = 1; // a light ground, on which an unpainted (black) part cannot pass for the row's ground
+    view->SetListMode(1);
+    PumpFor(30);
+    CGridCtrl* grid = view->m_gridManager.GetGrid();
+    ASSERT_TRUE(grid && grid->GetSafeHwnd());
+    ASSERT_GE(grid->GetRowCount(), 3);
+    const int y = grid->GetFixedRowHeight() + grid->GetRowHeight(1) / 2;
+    grid->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(30, y));
+    grid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, y));
+    ASSERT_TRUE(view->IsCellDragging());
+    const CRect row = grid->GetSelectedRowRect();
+    ASSERT_FALSE(row.IsRectEmpty());
+    grid->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, y));        // starts the drag
+    grid->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, y + 120)); // takes the picture and shows it
+    CDragCellMoveWnd& drag = view->m_wndDragMove;
+    ASSERT_TRUE(drag.IsWindowVisible());
+    CRect shown;
+    drag.GetWindowRect(&shown);
+    EXPECT_EQ(shown.Size(), row.Size());
+    CPoint pointer(200, y + 120);
+    grid->ClientToScreen(&pointer);
+    CPoint rowCorner = row.TopLeft();
+    grid->ClientToScreen(&rowCorner);
+    CPoint pressed(30, y);
+    grid->ClientToScreen(&pressed);
+    EXPECT_EQ(shown.TopLeft(), pointer - (pressed - rowCorner)) << "the row is held where it was pressed";
+
+    drag.Invalidate();
+    PumpFor(20);
+    Picture shownPicture; // the translucent window as it shows
+    ASSERT_TRUE(shownPicture.Take(drag.m_hWnd, "quote_row_drag_picture"));
+    // The picture it carries: no black pixel, and most of it the row's own ground.
+    std::map<COLORREF, int> counts;
+    for (int py = 0; py < row.Height(); ++py)
+        for (int px = 0; px < row.Width(); ++px)
+            ++counts[drag.m_dcPicture.GetPixel(px, py)];
+    EXPECT_EQ(counts[RGB(0, 0, 0)], 0) << "black in the drag picture";
+    const auto ground = std::max_element(counts.begin(), counts.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    grid->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(200, y + 120));
+    // The row's ground as the list shows it, the row still selected.
+    grid->Invalidate();
+    PumpFor(30);
+    Picture list;
+    ASSERT_TRUE(list.Take(grid->m_hWnd, "quote_row_drag_list"));
+    EXPECT_EQ(ground->first, Contrast::BackgroundIn(list, CRect(row.left, row.top + 1, row.right, row.bottom)));
+    colours->m_nTheme = theme;
 }
 
 TEST_F(ReportDragTest, ADoubleClickOnATileOpensItsChartButNotOnAnEmptyTile) {

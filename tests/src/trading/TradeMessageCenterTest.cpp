@@ -164,8 +164,8 @@ TEST_F(TradeMessageCenterTest, TraditionalTextsSwapTheProductNameAndWords) {
     EXPECT_EQ(row.strContent.Find(u"黄金"), 0);
 }
 
-// Each language's texts are worded by its own table, whatever the language in force: English reads English but for
-// the product's name while the name mode is Chinese, and the traditional texts have no simplified word left.
+// Each language's texts are worded by its own table, whatever the language in force: English reads English, the
+// product's name too, and the traditional texts have no simplified word left (the English names under mode 2).
 TEST_F(TradeMessageCenterTest, EachLanguageReadsItsOwnTable) {
     CTextRes::GetInstance()->SetLangType(1);
     SetWide(CData::GetInstance()->m_dict.m_mapSymbols[CodeIdOf("XAU")]->szNameEn, u"Gold");
@@ -193,19 +193,20 @@ TEST_F(TradeMessageCenterTest, EachLanguageReadsItsOwnTable) {
     const ZEP4_DATA_DEAL partial = Deal(128, 1); // a buy deal that closed part of a sell position
     const Case cases[] = {
         {"market open", 0, [&] { Center().OnTradeEvent(&open); }, u"Market open",
-         u"黄金 #5 Market open Sell 0.10 lots @1234.50  Stop-loss: 1100.00  Take-profit: Not set", u"市價開倉",
+         u"Gold #5 Market open Sell 0.10 lots @1234.50  Stop-loss: 1100.00  Take-profit: Not set", u"市價開倉",
          u"黃金 #5 市價開倉 賣出 0.10手 @1234.50  止損：1100.00  止盈：沒有設置"},
         {"market open, English names", 2, [&] { Center().OnTradeEvent(&open); }, u"Market open",
          u"Gold #5 Market open Sell 0.10 lots @1234.50  Stop-loss: 1100.00  Take-profit: Not set", u"市價開倉",
          u"Gold #5 市價開倉 賣出 0.10手 @1234.50  止損：1100.00  止盈：沒有設置"},
         {"pending order", 0, [&] { Center().OnPendingOrderAdded(&added); }, u"Pending",
-         u"黄金 #31 New pending order Buy 0.50 lots @1200.00  Stop-loss: 1150.00  Take-profit: Not set", u"掛單",
+         u"Gold #31 New pending order Buy 0.50 lots @1200.00  Stop-loss: 1150.00  Take-profit: Not set", u"掛單",
          u"黃金 #31 新增掛單 買入 0.50手 @1200.00  止損：1150.00  止盈：沒有設置"},
         {"stop-loss removed", 0, [&] { Center().OnStopLevelsChanged(&holding, &cleared, true); },
-         u"Cancelled by the user", u"黄金 #5 stop-loss cancelled", u"手動取消", u"黃金 #5 取消止損"},
+         u"Cancelled by the user", u"Gold #5 stop-loss cancelled", u"手動取消", u"黃金 #5 取消止損"},
         {"partial close of a sell position: the deal's number and its own side", 0,
-         [&] { Center().OnTradeEvent(&partial); }, u"Partial close", u"黄金 #5 Partial close(#900 Buy 0.10 lots @1234.50)",
-         u"部分平倉", u"黃金 #5 部分平倉(#900 買入 0.10手 @1234.50)"},
+         [&] { Center().OnTradeEvent(&partial); }, u"Partial close",
+         u"Gold #5 Partial close(#900 Buy 0.10 lots @1234.50)", u"部分平倉",
+         u"黃金 #5 部分平倉(#900 買入 0.10手 @1234.50)"},
         {"one-click order failed", 0, [&] { Center().OnRequestFailed(250, 2); }, u"Market open",
          CString(u"One-click order failed! ") + GetServerRetTextIn(250, 2), u"市價開倉",
          CString(u"閃電下單失敗！") + GetServerRetTextIn(250, 1)},

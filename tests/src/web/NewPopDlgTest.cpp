@@ -5,24 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "core/ColorManager.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
 #include "platform/desk/ShellOpener.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "platform/wnd/SystemInfo.h"
 #include "src/core/ProgramFolderFixture.h"
-#include "support/Pump.h"
 #include "support/Contrast.h"
 #include "support/DrawnWord.h"
 #include "support/Picture.h"
+#include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "support/WebLogFile.h"
 #include "textres/TextRes.h"
 #include "trading/MessagePushRecord.h"
-#include "ui/skin/SongFont.h"
 #include "trading/TradeMessages.h"
+#include "ui/skin/SongFont.h"
 #include "web/NewPopDlg.h"
-#include "core/ColorManager.h"
 #include "web/WebMsgManager.h"
 
 namespace {
@@ -363,4 +365,73 @@ TEST_F(NewPopDlgTest, CloseBoxDestroysThroughTheOwner) {
     CloseNoticePopup(nullptr);
     CloseNoticePopup(m_owner.m_hWnd);
     EXPECT_EQ(FindOldestNoticePopup(), second);
+}
+
+// A notice stays open over a switch of the language and of the skin: at once it reads in the new language (caption
+// and button) and paints in the new skin, its button label drawn whole and legible.
+TEST_F(NewPopDlgTest, AnOpenNoticeFollowsALanguageAndASkinSwitch) {
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int languageBefore = lang->m_nLangType;
+    CColorManager* colours = CColorManager::GetInstance();
+    const int themeBefore = colours->m_nTheme;
+    ASSERT_TRUE(lang->SetLanguage(0));
+    colours->m_nTheme = 0;
+    MessagePushRecord notice = Notice(7, 2, u"<p>黄金白银交易至05:00</p>");
+    CNewPopDlg* dlg = Push(notice);
+    PumpFor(30);
+    Picture p = Capture(dlg, "notice-popup-before-switch");
+    ASSERT_GE(p.width, CNewPopDlg::kWidth);
+    EXPECT_EQ(p.At(3, 3), RGB(26, 26, 26));
+    EXPECT_EQ(PopU8(dlg->m_strLinkLabel), "查看详情");
+
+    CFont font; // the pop-up's text font
+    CreateSongFont(font, 12, FW_NORMAL);
+    const CRect face(216, 112, 283, 130); // the button inside its rounded corners
+    const struct {
+        const char* name;
+        int lang;
+        int theme;
+        const char* caption;
+        const char* label;
+        COLORREF ground, button, labelInk;
+    } steps[] = {
+        {"english, dark", 2, 0, "Trading Hours", "Details", RGB(26, 26, 26), RGB(73, 71, 73), RGB(215, 215, 215)},
+        {"english, light", 2, 1, "Trading Hours", "Details", RGB(251, 251, 251), RGB(226, 226, 226), RGB(51, 51, 51)},
+        {"traditional, light", 1, 1, "交易時間安排", "檢視詳情", RGB(251, 251, 251), RGB(226, 226, 226),
+         RGB(51, 51, 51)},
+        {"simplified, dark", 0, 0, "交易时间安排", "查看详情", RGB(26, 26, 26), RGB(73, 71, 73), RGB(215, 215, 215)},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.lang != lang->m_nLangType)
+            ASSERT_TRUE(lang->SetLanguage(s.lang)); // posts code 23 to the registered windows
+        if (s.theme != colours->m_nTheme) {
+            colours->m_nTheme = s.theme; // as the main window's theme switch does, then its code 16
+            CConfig::GetInstance()->NotifyWnds(CONFIG_CODE_SCHEME_CHANGED, 0);
+        }
+        PumpFor(30);
+        CString caption;
+        dlg->GetWindowText(caption);
+        EXPECT_EQ(PopU8(caption), s.caption);
+        EXPECT_EQ(PopU8(dlg->m_strLinkLabel), s.label);
+        // What is on screen without asking the pop-up to paint again.
+        p = Picture();
+        p.Take(dlg->m_hWnd, std::string("notice-popup-after-") +
+                                (s.lang == 2   ? "english"
+                                 : s.lang == 1 ? "big5"
+                                               : "gb") +
+                                (s.theme ? "-light" : "-dark"));
+        ASSERT_GE(p.width, CNewPopDlg::kWidth);
+        EXPECT_EQ(p.At(3, 3), s.ground);
+        EXPECT_EQ(p.At(150, 150), s.ground);
+        EXPECT_EQ(p.At(216, 112), s.button);
+        EXPECT_EQ(
+            PixelsUnlikeWord(p, face, dlg->m_strLinkLabel, &font, s.labelInk, DT_CENTER | DT_VCENTER | DT_SINGLELINE),
+            0);
+        EXPECT_GE(Contrast::OfText(p, face), Contrast::kText);
+        EXPECT_GE(Contrast::OfText(p, CRect(10, 13, 285, 32)), Contrast::kFigure); // the title
+    }
+    colours->m_nTheme = themeBefore;
+    if (languageBefore >= 0 && languageBefore <= 2)
+        lang->SetLanguage(languageBefore);
 }

@@ -283,7 +283,7 @@ TEST_F(MiniModeTest, DataChangeTable) {
         {"dictionary", 25, false, true, false, false},
         {"symbol", 152, false, true, false, false},
         {"time basis", 40, false, true, false, false},
-        {"language", 23, false, false, false, true},
+        {"language", 23, false, true, false, true}, // the rows again, with the names of the language
         {"unknown", 999, false, false, false, false},
     };
     for (const Case& c : cases) {

@@ -131,13 +131,10 @@ ValueTest IsText(UINT id) {
 ValueTest IsTime(std::int64_t t) {
     return [t](const std::string& s) { return s == Utf8(FormatServerTime(t)); };
 }
-// The product's name as the lists show it: by the name mode in the page grids, by the language in the summaries.
+// The product's name as every list shows it.
 ValueTest IsProduct() {
     return [](const std::string& s) {
-        const CTradeData* store = CTradeData::GetInstance();
-        return !s.empty() &&
-               (s == Utf8(store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, "XAUUSD")) ||
-                s == Utf8(store->GetSymbolShowName("XAUUSD")));
+        return !s.empty() && s == Utf8(CTradeData::GetInstance()->GetSymbolShowName("XAUUSD"));
     };
 }
 

@@ -221,8 +221,6 @@ protected:
         };
         CTradeData* store = CTradeData::GetInstance();
         const std::string name = Utf8(store->GetSymbolShowName("XAUUSD"));
-        const std::string listedName =
-            Utf8(store->GetSymbolShowNameForLang(CConfig::GetInstance()->m_nNameMode, "XAUUSD"));
 
         // Positions, newest first (ids rise with time), and the holding summary with its total row.
         std::map<std::int64_t, std::string, std::greater<>> positions;
@@ -236,7 +234,7 @@ protected:
             const int dir = p["dir"].asInt();
             const double sl = p["stop_loss"].asDouble(), tp = p["take_profit"].asDouble();
             positions[p["id"].asInt64()] =
-                Join({listedName, Side(dir), Money(p["volume"].asDouble()), Money(p["open_price"].asDouble()),
+                Join({name, Side(dir), Money(p["volume"].asDouble()), Money(p["open_price"].asDouble()),
                       Money(dir == kBuy ? m_bid : m_bid + kSpread), sl ? Money(sl) : "", tp ? Money(tp) : "",
                       Money(p["commission"].asDouble()), Money(p["swap"].asDouble()), Money(profit),
                       Time(p["open_time"]), std::to_string(p["id"].asInt64())});
@@ -273,7 +271,7 @@ protected:
         expected.clear();
         std::map<int, std::pair<double, int>> orderSums;
         for (const Json::Value& o : state["orders"]) {
-            expected.push_back(Join({std::to_string(o["id"].asInt64()), listedName, Side(o["dir"].asInt()),
+            expected.push_back(Join({std::to_string(o["id"].asInt64()), name, Side(o["dir"].asInt()),
                                      Money(o["volume"].asDouble()), Money(o["price"].asDouble())}));
             auto& sum = orderSums[o["dir"].asInt()];
             sum.first += o["volume"].asDouble();
@@ -300,15 +298,15 @@ protected:
             const bool opening = IsOpening(reason);
             const std::int64_t order = d["order_id"].asInt64();
             deals[d["id"].asInt64()] =
-                Join({std::to_string(d["id"].asInt64()), order ? std::to_string(order) : "", listedName,
-                      ReasonText(reason), opening ? Utf8(PaneText(7600)) : "平", Side(dir),
-                      Money(d["volume"].asDouble()), Money(d["commission"].asDouble()), Money(d["price"].asDouble()),
-                      Time(d["time"]), reason == 64 ? Utf8(PaneText(15087)) : ""});
+                Join({std::to_string(d["id"].asInt64()), order ? std::to_string(order) : "", name, ReasonText(reason),
+                      opening ? Utf8(PaneText(7600)) : "平", Side(dir), Money(d["volume"].asDouble()),
+                      Money(d["commission"].asDouble()), Money(d["price"].asDouble()), Time(d["time"]),
+                      reason == 64 ? Utf8(PaneText(15087)) : ""});
             dealLots[dir] += d["volume"].asDouble();
             if (opening)
                 continue;
             closes[d["id"].asInt64()] =
-                Join({listedName, Side(dir), Money(d["volume"].asDouble()), Money(d["open_price"].asDouble()),
+                Join({name, Side(dir), Money(d["volume"].asDouble()), Money(d["open_price"].asDouble()),
                       Money(d["price"].asDouble()), Money(d["swap"].asDouble()), Money(d["commission"].asDouble()),
                       Money(d["profit"].asDouble()), std::to_string(d["id"].asInt64()),
                       std::to_string(d["position_id"].asInt64()), Time(d["open_time"]), Time(d["time"])});

@@ -143,9 +143,9 @@ TEST_F(KBWizardTest, HotKeysThenFormulasThenProducts) {
     EXPECT_EQ(wizard.m_list.GetColumnWidth(1), CKBWizard::kNameWidthMany);
 }
 
-// Letters typed in small letters reach the wizard as capitals (its edit is upper-case): a letter hot key and a formula
-// are found as the products are.
-TEST_F(KBWizardTest, TypedSmallLettersFindLetterHotKeysAndFormulas) {
+// Letters show in the search box as they were typed (small letters small), and small letters find the capital keys
+// of letter hot keys, the built-in formulas and the products' codes; a code typed in small letters selects its row.
+TEST_F(KBWizardTest, TypedLettersStayAsTypedAndFindLetterHotKeysAndFormulas) {
     HotKeyRecord customPeriod;
     customPeriod.nId = 13;
     SetHotKeyText(customPeriod.szName, 20, u"任意周期");
@@ -153,13 +153,12 @@ TEST_F(KBWizardTest, TypedSmallLettersFindLetterHotKeysAndFormulas) {
     CConfig::GetInstance()->m_lstHotKeys.push_back(&customPeriod);
     const struct {
         const char16_t* typed;
-        const char16_t* shown;
         std::string first; // hot keys come first, then formulas, then products
+        std::string selected;
     } cases[] = {
-        {u"d", u"D", "任意周期"},
-        {u"r", u"R", "RSI1"},
-        {u"rsi", u"RSI", "RSI1"},
-        {u"xau", u"XAU", "XAUUSD"},
+        {u"d", "任意周期", "任意周期"}, {u"D", "任意周期", "任意周期"}, {u"r", "RSI1", "RSI1"},
+        {u"rsi", "RSI1", "RSI1"},       {u"xau", "XAUUSD", "XAUUSD"},   {u"llg", "LLG", "LLG"},
+        {u"Xau", "XAUUSD", "XAUUSD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(CStringToUtf8(CString(c.typed)));
@@ -169,9 +168,12 @@ TEST_F(KBWizardTest, TypedSmallLettersFindLetterHotKeysAndFormulas) {
             wizard.m_edit.SendMessage(WM_CHAR, *p, 1);
         CString shown;
         wizard.m_edit.GetWindowText(shown);
-        EXPECT_EQ(shown, CString(c.shown));
+        EXPECT_EQ(shown, CString(c.typed));
         const Strings rows = Rows();
         EXPECT_TRUE(!rows.empty() && rows.front() == c.first) << (rows.empty() ? "no rows" : rows.front());
+        const int selected = wizard.m_list.GetNextItem(-1, LVNI_SELECTED);
+        ASSERT_GE(selected, 0);
+        EXPECT_EQ(CStringToUtf8(wizard.m_list.GetItemText(selected, 0)), c.selected);
     }
     // Enter on the hot key's row hands its name over for the command.
     host.ShowWindow(SW_SHOW);
