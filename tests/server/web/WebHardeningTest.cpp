@@ -14,6 +14,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -21,6 +24,7 @@
 
 #include "MessageServer.h"
 #include "WebGate.h"
+#include "WebServerImpl.h"
 #include "WebTestSupport.h"
 #include "server/trade/TradeClient.h"
 #include "support/LoopbackSocket.h"
@@ -974,6 +978,69 @@ TEST_F(WebServerTest, UploadsBeingAnsweredHoldTheirShareOfMemoryAndOneAnswersCop
     EXPECT_GE(kept.load(), 4);
     EXPECT_EQ(kept.load() + refused.load(), 16) << "every upload kept or refused with 503";
     EXPECT_LE(grown, long{64 + 3 * 20 + 20} * 1024);
+}
+
+// A client without a login that sends 1 GiB of log uploads leaves at most the folder's bound on disk: every upload
+// is answered success and kept, the oldest making room, so the folder holds the newest within kWebUploadsKeptFiles
+// and kWebUploadsKeptBytes however many come, and an honest upload after the flood is kept whole. Before, nothing
+// counted or removed them: one client kept 180 uploads of 19 MiB in 35 s.
+TEST_F(WebServerTest, UploadsKeepOnlyTheNewestWithinTheFoldersBoundOnDisk) {
+    auto request = [](const std::string& file) {
+        const std::string form = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"log.zip\"\r\n\r\n" +
+                                 file + "\r\n--b--\r\n";
+        return "POST /log/public/app/uploadLog HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+               "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: " +
+               std::to_string(form.size()) + "\r\n\r\n" + form;
+    };
+    const std::filesystem::path folder = server.DataDir() / "uploads";
+    std::uintmax_t mostFiles = 0, mostBytes = 0;
+    auto measure = [&] {
+        std::uintmax_t files = 0, bytes = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+            ++files;
+            bytes += e.file_size();
+        }
+        mostFiles = std::max(mostFiles, files);
+        mostBytes = std::max(mostBytes, bytes);
+    };
+    auto succeeded = [](const std::string& answer) { return answer.find("{\"code\":\"0\"") != std::string::npos; };
+
+    // 1 GiB in uploads of 19 MiB, then many small ones: the bound in bytes, then the one in files.
+    const std::string large = request(std::string(19u << 20, 'z'));
+    const int kLarge = static_cast<int>((std::uint64_t{1} << 30) / (19u << 20)) + 1;
+    int answered = 0;
+    for (int i = 0; i < kLarge; ++i) {
+        answered += succeeded(RawRequest(port, large)) ? 1 : 0;
+        measure();
+    }
+    EXPECT_EQ(answered, kLarge);
+    EXPECT_LE(mostBytes, kWebUploadsKeptBytes);
+    EXPECT_GE(mostBytes, kWebUploadsKeptBytes - (20u << 20)) << "the newest are kept up to the bound";
+    const int kSmall = static_cast<int>(kWebUploadsKeptFiles) * 2;
+    answered = 0;
+    for (int i = 0; i < kSmall; ++i) {
+        answered += succeeded(RawRequest(port, request("PK small " + std::to_string(i)))) ? 1 : 0;
+        measure();
+    }
+    EXPECT_EQ(answered, kSmall);
+    EXPECT_LE(mostFiles, kWebUploadsKeptFiles);
+
+    // The honest upload after the flood is kept, with the newest of the flood beside it.
+    const std::string honest = "PK the owner's log";
+    ASSERT_TRUE(succeeded(RawRequest(port, request(honest))));
+    std::vector<std::string> contents;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(contents.size(), kWebUploadsKeptFiles);
+    EXPECT_EQ(std::count(contents.begin(), contents.end(), honest), 1);
+    EXPECT_EQ(std::count(contents.begin(), contents.end(), "PK small " + std::to_string(kSmall - 1)), 1);
+    EXPECT_EQ(std::count(contents.begin(), contents.end(), "PK small 0"), 0);
+    RecordProperty("uploads_sent_mib", kLarge * 19);
+    RecordProperty("most_files_kept", static_cast<int>(mostFiles));
+    RecordProperty("most_bytes_kept", static_cast<int>(mostBytes));
 }
 
 // The trailer lines after a chunked body's last chunk are bounded (8 KiB): a client that keeps sending them is
