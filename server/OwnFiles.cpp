@@ -159,7 +159,7 @@ int OpenOwnFolder(const std::filesystem::path& folder, std::string& why, int par
         const int error = errno;
         struct stat st {};
         const bool seen = ::fstatat(parentFd, folder.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        why = seen && S_ISLNK(st.st_mode)  ? folder.string() + " is a link"
+        why = seen && S_ISLNK(st.st_mode)    ? folder.string() + " is a link"
               : seen && !S_ISDIR(st.st_mode) ? folder.string() + " is not a folder"
                                              : folder.string() + ": " + std::strerror(error);
         return -1;

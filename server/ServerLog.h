@@ -19,8 +19,8 @@
 // is then opened, renamed and removed relative to it, never by its path, so a folder on the way renamed or swapped
 // for a link later (by whoever can write into the data folder) leads the log nowhere else.
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>

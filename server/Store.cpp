@@ -620,9 +620,10 @@ void SeasonsFromSessions(Store& store) {
         for (const TradeTimeRow& row : TradeTimesOf(calendar, group))
             seasons[group][{row.dayOfWeek, row.start, row.end}] = row.season;
     sqlite3* db = store.Handle();
-    Statement rows(db, "SELECT t.id, i.calendar_group, t.day_of_week, t.start_minute, t.end_minute, s.group_id "
-                       "FROM trade_times t JOIN symbols s ON s.id = t.symbol_id JOIN instruments i ON i.code = s.source "
-                       "WHERE t.season = -1");
+    Statement rows(db,
+                   "SELECT t.id, i.calendar_group, t.day_of_week, t.start_minute, t.end_minute, s.group_id "
+                   "FROM trade_times t JOIN symbols s ON s.id = t.symbol_id JOIN instruments i ON i.code = s.source "
+                   "WHERE t.season = -1");
     std::vector<std::pair<std::int64_t, int>> changed;
     std::set<std::int64_t> groups;
     while (rows.Step()) {

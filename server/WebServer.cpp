@@ -65,8 +65,9 @@ void MakeRoomForUpload(int dir, std::uint64_t size) {
         total += static_cast<std::uint64_t>(st.st_size);
     }
     ::closedir(d);
-    std::sort(kept.begin(), kept.end(),
-              [](const Kept& a, const Kept& b) { return std::tie(a.modifiedNs, a.name) < std::tie(b.modifiedNs, b.name); });
+    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+        return std::tie(a.modifiedNs, a.name) < std::tie(b.modifiedNs, b.name);
+    });
     for (size_t oldest = 0, files = kept.size();
          oldest < kept.size() && (files + 1 > kWebUploadsKeptFiles || total + size > kWebUploadsKeptBytes); ++oldest) {
         if (::unlinkat(dir, kept[oldest].name.c_str(), 0) == 0) {

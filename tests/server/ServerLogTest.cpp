@@ -242,8 +242,8 @@ TEST_F(ServerLogTest, ALogFolderSwappedForALinkWhileItRunsLeadsNoLineThere) {
     ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
     const int dataFd = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dataFd, 0);
-    auto now = std::chrono::sys_days{std::chrono::year{2026} / 3 / 2} + std::chrono::hours(23) +
-               std::chrono::minutes(59);
+    auto now =
+        std::chrono::sys_days{std::chrono::year{2026} / 3 / 2} + std::chrono::hours(23) + std::chrono::minutes(59);
     {
         ServerLog log;
         log.SetClock([&] { return std::chrono::system_clock::time_point(now); });
@@ -256,8 +256,7 @@ TEST_F(ServerLogTest, ALogFolderSwappedForALinkWhileItRunsLeadsNoLineThere) {
         if (swapper == 0) {
             if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
                 _exit(126);
-            _exit(::renameat(dataFd, "log", dataFd, "log.moved") == 0 &&
-                          ::symlinkat(target.c_str(), dataFd, "log") == 0
+            _exit(::renameat(dataFd, "log", dataFd, "log.moved") == 0 && ::symlinkat(target.c_str(), dataFd, "log") == 0
                       ? 0
                       : 1);
         }

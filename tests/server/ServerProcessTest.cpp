@@ -323,11 +323,13 @@ TEST(ServerProcessTest, ADataFolderReachedThroughAnotherUsersLinkStopsTheStart) 
         GTEST_SKIP() << "only root can give a link to another user here";
     for (const std::filesystem::path& given : {link, link / "inner"}) {
         SCOPED_TRACE(given);
-        const ServerRun ran = RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", given.string()}, dir.path);
+        const ServerRun ran =
+            RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", given.string()}, dir.path);
         EXPECT_EQ(ran.status, 2);
         EXPECT_EQ(ran.out.find("ready"), std::string::npos);
-        const std::string said = "the data folder " + given.string() + " is reached through a link of another user: " +
-                                 link.string() + " is a link of another user's (" + UserName(kNobody) + ")";
+        const std::string said = "the data folder " + given.string() +
+                                 " is reached through a link of another user: " + link.string() +
+                                 " is a link of another user's (" + UserName(kNobody) + ")";
         EXPECT_NE(ran.err.find(said), std::string::npos) << ran.err;
         EXPECT_TRUE(std::filesystem::is_empty(own));
     }

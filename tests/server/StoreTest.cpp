@@ -209,9 +209,9 @@ TEST(StoreTest, AnOlderFileGivesEachTradingTimeTheSeasonOfItsSessionsAndTheLists
         const TempDir temp;
         const std::filesystem::path file = temp.path / "p.db";
         ServerLog log;
-        std::map<std::int64_t, std::int64_t> fresh; // trading time -> season, as the fill made it
+        std::map<std::int64_t, std::int64_t> fresh;        // trading time -> season, as the fill made it
         std::map<std::int64_t, std::int64_t> listVersions; // group -> trading-time list version before
-        std::set<std::int64_t> seasonalGroups;              // groups with a time of one season in the fresh fill
+        std::set<std::int64_t> seasonalGroups;             // groups with a time of one season in the fresh fill
         std::int64_t edited = 0;
         {
             Store store(log);
