@@ -955,8 +955,9 @@ TEST_F(WebServerTest, UnfinishedHeadersAndBodiesLeaveRoomForSmallRequests) {
 
 // Uploads answered while more arrive: the one being answered is copied by the listener and the service (about three
 // times its 19 MiB), so they are answered one at a time, and the server, which gives freed blocks back, grows by
-// the large bodies' share (64 MiB), one answer's copies and the test's own request at most: about 120 MB. Before,
-// 8 clients sending 16 uploads grew it by 270 MB, and with unfinished requests besides it reached 547 MB.
+// the large bodies' share (64 MiB), one answer's copies (60 MiB) and what the workers and the allocator hold besides
+// (36 MiB of room: 122 to 141 MiB in all measured on a busy machine). Before, 8 clients sending 16 uploads grew it
+// by 270 MB, and with unfinished requests besides it reached 547 MB.
 TEST_F(WebServerTest, UploadsBeingAnsweredHoldTheirShareOfMemoryAndOneAnswersCopies) {
     constexpr size_t kFile = 19u << 20;
     const std::string form = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"log.zip\"\r\n\r\n" +
@@ -985,7 +986,7 @@ TEST_F(WebServerTest, UploadsBeingAnsweredHoldTheirShareOfMemoryAndOneAnswersCop
     RecordProperty("server_grown_kib", static_cast<int>(grown));
     EXPECT_GE(kept.load(), 4);
     EXPECT_EQ(kept.load() + refused.load(), 16) << "every upload kept or refused with 503";
-    EXPECT_LE(grown, long{64 + 3 * 20 + 20} * 1024);
+    EXPECT_LE(grown, long{64 + 3 * 20 + 36} * 1024);
 }
 
 // A client without a login that sends twice the bound in log uploads leaves at most the folder's bound on disk: every upload
