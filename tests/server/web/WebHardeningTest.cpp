@@ -914,13 +914,26 @@ TEST_F(WebServerTest, UnfinishedHeadersAndBodiesLeaveRoomForSmallRequests) {
     }
     const std::string header = "GET /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " +
                                std::string(60 * 1024, 'p');
-    int headersRefused = 0;
     for (int i = 0; i < kHeaders; ++i) {
         const int fd = ConnectLoopback(port);
         ASSERT_GE(fd, 0);
         SendWithin(fd, header, std::chrono::seconds(2));
         crowd.push_back(fd);
     }
+    // The crowd taken in before the owner asks: the headers past the share refused, however long the listener takes
+    // to read them all on a busy machine.
+    auto refusedSoFar = [&] {
+        int refused = 0;
+        for (size_t i = kBodies; i < crowd.size(); ++i) {
+            char answer[12] = {};
+            refused += recv(crowd[i], answer, sizeof answer, MSG_DONTWAIT | MSG_PEEK) == sizeof answer &&
+                       std::string(answer, sizeof answer) == "HTTP/1.1 503";
+        }
+        return refused;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (refusedSoFar() < kHeaders - 640 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     int asked = 0, served = 0;
     for (int i = 0; i < 5; ++i) {
         const Json::Value version = CallJson("GET", "/news/demo/queryVersion");
@@ -933,11 +946,7 @@ TEST_F(WebServerTest, UnfinishedHeadersAndBodiesLeaveRoomForSmallRequests) {
         served += bo["code"].asString() == "PARAM_ERROR" && bo["msg"].asString() == "username and password are needed";
         asked += 3;
     }
-    for (size_t i = kBodies; i < crowd.size(); ++i) {
-        char answer[12] = {};
-        headersRefused += recv(crowd[i], answer, sizeof answer, MSG_DONTWAIT) == sizeof answer &&
-                          std::string(answer, sizeof answer) == "HTTP/1.1 503";
-    }
+    const int headersRefused = refusedSoFar();
     const long grown = ProcessMemoryKb(server.Pid(), "VmHWM") - before;
     for (const int fd : crowd)
         close(fd);
