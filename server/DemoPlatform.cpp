@@ -1,6 +1,7 @@
 #include "DemoPlatform.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <map>
@@ -41,6 +44,9 @@ namespace {
 
 constexpr int kPoolThreads = 3;
 constexpr const char* kDatabaseFile = "platform.db"; // in the data folder, with SQLite's -wal and -shm beside it
+// Held locked (flock) by the platform that uses the data folder, for its life, with its process id in it: the system
+// releases it when the process ends, however it ends.
+constexpr const char* kLockFile = "platform.lock";
 constexpr int kRealClockStepMs = 100;         // the real clock's driver wakes this often
 constexpr std::int64_t kVirtualStepMs = 1000; // a virtual advance is replayed in steps of at most this
 constexpr int kHistoryDays = 400;             // price history before the first start
@@ -119,11 +125,21 @@ bool WriteFileAtomically(const std::filesystem::path& file, const std::string& t
 } // namespace
 
 struct DemoPlatform::Impl {
+    // A descriptor closed when the platform goes, after every component that may use it.
+    struct Descriptor {
+        int fd = -1;
+        ~Descriptor() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
     ~Impl() {
         if (ctx)
             ctx->passwordChecks.Stop(); // before the services its callbacks reach into
     }
 
+    Descriptor dataFolder; // the data folder as it was checked
+    Descriptor dataLock;   // kLockFile, locked while the platform runs
     ServerOptions options;
     std::filesystem::path programDir;
     ServerLog log;
@@ -159,7 +175,7 @@ struct DemoPlatform::Impl {
 
     // The data folder: its user's alone (OwnFiles.h), and from here on named by its real path.
     bool MakeDataDir(std::string& error) {
-        const std::filesystem::path real = OwnDataFolder(options.dataDir, error);
+        const std::filesystem::path real = OwnDataFolder(options.dataDir, error, dataFolder.fd);
         if (real.empty())
             return false;
         if (options.portsOut == options.dataDir / "ports.json")
@@ -168,6 +184,7 @@ struct DemoPlatform::Impl {
         // What an earlier owner, or a mode since tightened, left under a name the platform writes stops the start.
         const std::pair<std::string, bool> written[] = {{"log", true},
                                                         {"uploads", true},
+                                                        {kLockFile, false},
                                                         {kDatabaseFile, false},
                                                         {std::string(kDatabaseFile) + "-wal", false},
                                                         {std::string(kDatabaseFile) + "-shm", false},
@@ -179,6 +196,39 @@ struct DemoPlatform::Impl {
                         "; remove it or start with another --data folder";
                 return false;
             }
+        }
+        return true;
+    }
+
+    // One platform a data folder: a second one on it would answer logins and take orders for the same accounts. The
+    // lock file is opened in the folder as it was checked, without following a link.
+    bool LockDataDir(std::string& error) {
+        std::string why;
+        const int lockFd = dataLock.fd = OpenOwnFile(kLockFile, 0, why, dataFolder.fd);
+        if (lockFd < 0) {
+            error = "cannot open the data folder's lock: " + why;
+            return false;
+        }
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+            const int error_ = errno;
+            std::string holder = "another process";
+            const int fd = ::openat(dataFolder.fd, kLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            char pid[24] = {};
+            if (fd >= 0 && ::read(fd, pid, sizeof pid - 1) > 0 && std::atoi(pid) > 0)
+                holder = "process " + std::to_string(std::atoi(pid));
+            if (fd >= 0)
+                ::close(fd);
+            error = error_ == EWOULDBLOCK
+                        ? "the data folder " + options.dataDir.string() + " is in use by the platform running as " +
+                              holder + ": stop it, or start this one with another --data folder"
+                        : "cannot lock the data folder " + options.dataDir.string() + ": " + std::strerror(error_);
+            return false;
+        }
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(lockFd, 0) != 0 || ::pwrite(lockFd, pid.data(), pid.size(), 0) != ssize_t(pid.size())) {
+            error = "cannot write the data folder's lock " + (options.dataDir / kLockFile).string() + ": " +
+                    std::strerror(errno);
+            return false;
         }
         return true;
     }
@@ -398,7 +448,9 @@ struct DemoPlatform::Impl {
         std::string error;
         if (!MakeDataDir(error))
             return Fail(2, error);
-        log.Open(options.dataDir / "log", options.logLevel);
+        if (!LockDataDir(error))
+            return Fail(1, error);
+        log.Open(dataFolder.fd, options.dataDir / "log", options.logLevel);
         g_wireLog = &log;
         wire::SetKindLogSink(&WireLogSink);
         log.Printf(2, "tessera-server starting: data %s, seed %llu, %s clock", options.dataDir.c_str(),
@@ -429,6 +481,7 @@ struct DemoPlatform::Impl {
             return Fail(2, std::string("database: ") + e.what());
         }
         ctx = std::make_unique<PlatformContext>(options, log, *clock, *store, io, tradeIo);
+        ctx->dataFolder = dataFolder.fd;
         ctx->SetOpening(shipped.opening);
         if (options.testHooks)
             ctx->journal.Enable();

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -21,10 +23,64 @@ std::string UserName(uid_t uid) {
     return pw ? std::string(pw->pw_name) : "uid " + std::to_string(uid);
 }
 
+// The first link on the way to path, resolved as the system resolves it, that belongs to neither this user nor root
+// (empty when there is none): whoever owns a link decides where it leads.
+std::string LinkOfAnotherUser(const std::filesystem::path& path) {
+    std::vector<std::string> ahead; // the names still to walk, the next one last
+    auto push = [&](const std::filesystem::path& p) {
+        std::vector<std::string> names;
+        for (const auto& name : p.relative_path())
+            names.push_back(name.string());
+        ahead.insert(ahead.end(), names.rbegin(), names.rend());
+    };
+    std::error_code ec;
+    std::filesystem::path at = std::filesystem::absolute(path, ec).root_path();
+    push(std::filesystem::absolute(path, ec));
+    for (int links = 0; !ahead.empty();) {
+        const std::string name = ahead.back();
+        ahead.pop_back();
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            at = at.parent_path();
+            continue;
+        }
+        const std::filesystem::path next = at / name;
+        struct stat st {};
+        if (::lstat(next.c_str(), &st) != 0)
+            return {}; // the rest is made by the platform, or the start fails on it
+        if (!S_ISLNK(st.st_mode)) {
+            at = next;
+            continue;
+        }
+        if (st.st_uid != ::geteuid() && st.st_uid != 0)
+            return next.string() + " is a link of another user's (" + UserName(st.st_uid) + ")";
+        std::error_code readError;
+        const std::filesystem::path target = std::filesystem::read_symlink(next, readError);
+        if (readError || ++links > 40)
+            return {}; // realpath fails on it
+        if (target.is_absolute())
+            at = target.root_path();
+        push(target);
+    }
+    return {};
+}
+
 } // namespace
 
-std::filesystem::path OwnDataFolder(const std::filesystem::path& given, std::string& why) {
+std::filesystem::path OwnDataFolder(const std::filesystem::path& given, std::string& why, int& folderFd) {
+    folderFd = -1;
     const std::filesystem::path folder = given.has_filename() ? given : given.parent_path();
+    const auto throughLink = [&] {
+        const std::string link = LinkOfAnotherUser(folder);
+        if (!link.empty())
+            why = "the data folder " + folder.string() + " is reached through a link of another user: " + link +
+                  ", who could lead the platform into any folder of this user's: start with a path without it "
+                  "(--data)";
+        return !link.empty();
+    };
+    if (throughLink())
+        return {};
     std::error_code ec;
     if (folder.has_parent_path())
         std::filesystem::create_directories(folder.parent_path(), ec);
@@ -41,8 +97,14 @@ std::filesystem::path OwnDataFolder(const std::filesystem::path& given, std::str
     struct stat st {};
     const bool examined = fd >= 0 && ::fstat(fd, &st) == 0;
     const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
+    // Kept only when every check below holds.
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } opened{fd};
     if (!examined) {
         why = error == ENOTDIR ? "the data folder " + folder.string() + " is not a folder"
                                : "cannot open the data folder " + folder.string() + ": " + std::strerror(error);
@@ -67,6 +129,10 @@ std::filesystem::path OwnDataFolder(const std::filesystem::path& given, std::str
               std::string(real.get()) + ") or start with another --data folder";
         return {};
     }
+    // A link planted while the folder was made and resolved.
+    if (throughLink())
+        return {};
+    folderFd = std::exchange(opened.fd, -1);
     return real.get();
 }
 
@@ -83,17 +149,19 @@ std::string NotOwnEntry(const std::filesystem::path& path, bool folder) {
     return {};
 }
 
-int OpenOwnFolder(const std::filesystem::path& folder, std::string& why) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+int OpenOwnFolder(const std::filesystem::path& folder, std::string& why, int parentFd) {
+    if (::mkdirat(parentFd, folder.c_str(), 0700) != 0 && errno != EEXIST) {
         why = folder.string() + ": " + std::strerror(errno);
         return -1;
     }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(parentFd, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        why = NotOwnEntry(folder, true);
-        if (why.empty())
-            why = folder.string() + ": " + std::strerror(error);
+        struct stat st {};
+        const bool seen = ::fstatat(parentFd, folder.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        why = seen && S_ISLNK(st.st_mode)    ? folder.string() + " is a link"
+              : seen && !S_ISDIR(st.st_mode) ? folder.string() + " is not a folder"
+                                             : folder.string() + ": " + std::strerror(error);
         return -1;
     }
     struct stat st {};

@@ -27,6 +27,7 @@ public:
         : options(options), log(log), clock(clock), store(store), io(io), tradeIo(tradeIo) {}
 
     const ServerOptions& options;
+    int dataFolder = -1; // options.dataDir opened as it was checked: what the platform makes there is reached by it
     ServerLog& log;
     Clock& clock;
     Store& store;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdarg>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -25,18 +26,35 @@ std::int64_t SteadyMs() {
 
 ServerLog::~ServerLog() {
     Close();
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
 }
 
 void ServerLog::Open(const std::filesystem::path& dir, int level) {
+    std::error_code ec;
+    if (dir.has_parent_path())
+        std::filesystem::create_directories(dir.parent_path(), ec);
+    const std::filesystem::path parent = dir.has_parent_path() ? dir.parent_path() : ".";
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Open(parentFd, dir, level);
+    if (parentFd >= 0)
+        ::close(parentFd);
+}
+
+void ServerLog::Open(int parentFd, const std::filesystem::path& dir, int level) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_level = level;
     m_refused = false;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    const std::string why = NotOwnEntry(dir, true);
-    m_dir = why.empty() ? dir : std::filesystem::path();
-    if (!why.empty())
-        std::fprintf(stderr, "tessera-server: the log folder %s; the log goes to standard error\n", why.c_str());
+    if (m_dirFd >= 0)
+        ::close(m_dirFd);
+    std::string why;
+    m_dirFd = parentFd >= 0 ? OpenOwnFolder(dir.filename(), why, parentFd) : -1;
+    if (parentFd < 0)
+        why = dir.parent_path().string() + ": " + std::strerror(errno);
+    m_dir = m_dirFd >= 0 ? dir : std::filesystem::path();
+    if (m_dirFd < 0)
+        std::fprintf(stderr, "tessera-server: the log folder %s (%s); the log goes to standard error\n", dir.c_str(),
+                     why.c_str());
 }
 
 bool ServerLog::WritesFiles() const {
@@ -111,12 +129,12 @@ std::string ServerLog::Escaped(const std::string& text) {
 }
 
 void ServerLog::MovePartsAside() {
-    std::error_code ec;
-    const std::string base = m_file.string();
-    std::filesystem::remove(base + "." + std::to_string(kPartsKept), ec);
+    const std::string base = m_file.filename().string();
+    auto part = [&](int i) { return base + "." + std::to_string(i); };
+    ::unlinkat(m_dirFd, part(kPartsKept).c_str(), 0);
     for (int i = kPartsKept - 1; i >= 1; --i)
-        std::filesystem::rename(base + "." + std::to_string(i), base + "." + std::to_string(i + 1), ec);
-    std::filesystem::rename(m_file, base + ".1", ec);
+        ::renameat(m_dirFd, part(i).c_str(), m_dirFd, part(i + 1).c_str());
+    ::renameat(m_dirFd, base.c_str(), m_dirFd, part(1).c_str());
 }
 
 void ServerLog::RollIfNeeded(const std::string& day, std::size_t lineBytes) {
@@ -132,21 +150,22 @@ void ServerLog::RollIfNeeded(const std::string& day, std::size_t lineBytes) {
     m_file = m_dir / (day + ".log");
     if (full)
         MovePartsAside();
-    // Never through a link or into a file of another user's (the data folder may be shared).
+    // Never through a link or into a file of another user's, and only in the folder as it was checked.
     std::string why;
-    const int fd = OpenOwnFile(m_file, O_APPEND, why);
+    const int fd = OpenOwnFile(m_file.filename(), O_APPEND, why, m_dirFd);
     m_out = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
     struct stat st {};
     m_written = m_out && ::fstat(fd, &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
     m_refused = fd < 0;
     if (m_refused)
-        std::fprintf(stderr, "tessera-server: the log file %s; the day's lines go to standard error\n", why.c_str());
+        std::fprintf(stderr, "tessera-server: the log file in %s: %s; the day's lines go to standard error\n",
+                     m_dir.c_str(), why.c_str());
     else if (!m_out)
         ::close(fd);
 }
 
 void ServerLog::WriteLine(int level, const std::string& text) {
-    const auto now = std::chrono::system_clock::now();
+    const auto now = m_now();
     const std::time_t secs = std::chrono::system_clock::to_time_t(now);
     const int millis =
         static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);

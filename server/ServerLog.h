@@ -14,12 +14,16 @@
 //   the table is emptied, its counts written first as one line;
 // - a day's file that passes 16 MiB is moved to YYYYMMDD.log.1 (older parts shift to .2 … .4, the fifth goes)
 //   and a fresh file begins.
-// The folder and the files are written only when they are the server's user's own and no link (the data folder may
-// be shared with other local users); otherwise the lines go to standard error.
+// The folder and the files are written only when they are the server's user's own and no link; otherwise the lines go
+// to standard error. The folder is checked once, when the log opens, and kept open: each day's file and each part
+// is then opened, renamed and removed relative to it, never by its path, so a folder on the way renamed or swapped
+// for a link later (by whoever can write into the data folder) leads the log nowhere else.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -37,10 +41,17 @@ public:
 
     // Starts writing under dir (created when missing). Before Open, lines go to standard error only.
     void Open(const std::filesystem::path& dir, int level);
+    // The same, dir's last name taken in the open folder parentFd (the data folder as it was checked).
+    void Open(int parentFd, const std::filesystem::path& dir, int level);
     void Close();
     int Level() const { return m_level; }
     // Tests: another size at which a file moves aside.
     void SetFileBytes(std::uintmax_t bytes) { m_fileBytes = bytes; }
+    // Tests: the wall clock that names the day's file and stamps the lines.
+    void SetClock(std::function<std::chrono::system_clock::time_point()> now) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_now = std::move(now);
+    }
 
     void Write(int level, const std::string& text);
     // A line limited as one of kind (a format its text was made from) rather than by its whole text.
@@ -68,7 +79,8 @@ private:
     void MovePartsAside();
 
     mutable std::mutex m_mutex;
-    std::filesystem::path m_dir;
+    std::filesystem::path m_dir; // for the names in messages; empty when the folder is not the log's to write
+    int m_dirFd = -1;            // the folder as it was checked
     std::filesystem::path m_file;
     std::string m_day;
     std::FILE* m_out = nullptr;
@@ -77,4 +89,5 @@ private:
     std::uintmax_t m_fileBytes = kFileBytes;
     std::map<std::string, Kind> m_kinds; // bounded: emptied (its counts written) when it passes 4,096 kinds
     int m_level = 3;
+    std::function<std::chrono::system_clock::time_point()> m_now = [] { return std::chrono::system_clock::now(); };
 };

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -572,7 +573,7 @@ ALTER TABLE request_log_by_key RENAME TO request_log;
 
 // Version 4: a trading time belongs to one season of the session table (0 winter, 1 summer, United States
 // daylight-saving time) or to both (-1): a time of the other season is not traded and goes to the terminal switched
-// off. The rows of an older file take their season from the session table (SeasonsFromSessions). And when an account
+// off. The rows of an older file take their season from the session table in the next step. And when an account
 // was opened through the web (milliseconds of the platform clock; 0 for the fixture's), for the bounds of account
 // opening and the crowd's share of the session servers' places.
 const char* const kSchemaV4 = R"SQL(
@@ -607,9 +608,11 @@ int WaitForLock(void*, int attempts) {
     return 1;
 }
 
-// Each trading time of an older file gets the season whose sessions it was made from, as a fresh fill makes them
-// (TradeTimesOf): a row of one season's sessions only is that season's, a row both make or neither (one edited
-// by hand) trades in both.
+// Version 5: each trading time still of both seasons gets the season whose sessions it was made from, as a fresh fill
+// makes them (TradeTimesOf): a row of one season's sessions only is that season's, a row both make or neither (one
+// edited by hand) trades in both. The step of version 4 once left every row of an older file in both seasons, and a
+// file already brought to version 4 so is mended here. Each group whose rows changed gets a new trading-time list
+// version, so that a terminal which stored the list before drops it at its next login.
 void SeasonsFromSessions(Store& store) {
     const MarketCatalog calendar = LoadCatalog(store);
     std::map<std::string, std::map<std::tuple<int, int, int>, int>> seasons; // calendar group -> row -> season
@@ -617,20 +620,29 @@ void SeasonsFromSessions(Store& store) {
         for (const TradeTimeRow& row : TradeTimesOf(calendar, group))
             seasons[group][{row.dayOfWeek, row.start, row.end}] = row.season;
     sqlite3* db = store.Handle();
-    Statement rows(db, "SELECT t.id, i.calendar_group, t.day_of_week, t.start_minute, t.end_minute FROM trade_times t "
-                       "JOIN symbols s ON s.id = t.symbol_id JOIN instruments i ON i.code = s.source");
+    Statement rows(db,
+                   "SELECT t.id, i.calendar_group, t.day_of_week, t.start_minute, t.end_minute, s.group_id "
+                   "FROM trade_times t JOIN symbols s ON s.id = t.symbol_id JOIN instruments i ON i.code = s.source "
+                   "WHERE t.season = -1");
     std::vector<std::pair<std::int64_t, int>> changed;
+    std::set<std::int64_t> groups;
     while (rows.Step()) {
         const auto group = seasons.find(rows.Text(1));
         if (group == seasons.end())
             continue;
         const auto row = group->second.find(
             {static_cast<int>(rows.Int(2)), static_cast<int>(rows.Int(3)), static_cast<int>(rows.Int(4))});
-        if (row != group->second.end() && row->second >= 0)
+        if (row != group->second.end() && row->second >= 0) {
             changed.emplace_back(rows.Int(0), row->second);
+            groups.insert(rows.Int(5));
+        }
     }
     for (const auto& [id, season] : changed)
         Statement(db, "UPDATE trade_times SET season = ?2 WHERE id = ?1").Bind(1, id).Bind(2, season).Run();
+    for (const std::int64_t group : groups)
+        Statement(db, "UPDATE trade_groups SET time_list_version = time_list_version + 1 WHERE id = ?1")
+            .Bind(1, group)
+            .Run();
 }
 
 std::string TimeSuffix() {
@@ -925,10 +937,16 @@ void Store::Migrate() {
     if (version < 4) {
         Transaction([](Store& s) {
             s.Exec(kSchemaV4);
-            SeasonsFromSessions(s);
             s.Exec("PRAGMA user_version=4");
         });
         m_log.Write(2, "Database schema brought to version 4");
+    }
+    if (version < 5) {
+        Transaction([](Store& s) {
+            SeasonsFromSessions(s);
+            s.Exec("PRAGMA user_version=5");
+        });
+        m_log.Write(2, "Database schema brought to version 5");
     }
 }
 

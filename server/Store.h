@@ -81,7 +81,7 @@ struct StoreError : std::runtime_error {
 
 class Store {
 public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
     // Frames of the log (4 KiB pages) past which a checkpoint restarts it, once passive rounds (at most
     // kCatchUpRounds of them) have left at most kRestartLeft frames to copy; past kMaxLogFrames it restarts whatever
     // is left, so the log stays bounded however fast the writer goes.

@@ -1,17 +1,21 @@
 #include "WebServer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <tuple>
+#include <vector>
 
 #include <asio/steady_timer.hpp>
 #include <json/reader.h>
@@ -26,6 +30,52 @@ namespace {
 // The original Content-Type of a form or an upload, kept aside by the pre-routing step.
 constexpr const char* kUploadTypeHeader = "X-Tessera-Original-Type";
 constexpr std::int64_t kSwapMaxPage = 1000000;
+
+// A stored upload's name: 32 hex digits and ".zip" (WebRandomToken's).
+bool IsStoredUpload(const char* name) {
+    const size_t n = std::strlen(name);
+    return n == 36 && std::strcmp(name + 32, ".zip") == 0 &&
+           std::all_of(name, name + 32, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the oldest stored uploads of the folder open at dir until one more of size bytes keeps it within
+// kWebUploadsKeptFiles and kWebUploadsKeptBytes. Only plain files of the stored names are counted and removed.
+void MakeRoomForUpload(int dir, std::uint64_t size) {
+    const int listed = ::dup(dir);
+    DIR* d = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!d) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    struct Kept {
+        std::int64_t modifiedNs;
+        std::string name;
+        std::uint64_t bytes;
+    };
+    std::vector<Kept> kept;
+    std::uint64_t total = 0;
+    while (const dirent* e = ::readdir(d)) {
+        struct stat st {};
+        if (!IsStoredUpload(e->d_name) || ::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        kept.push_back({std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec, e->d_name,
+                        static_cast<std::uint64_t>(st.st_size)});
+        total += static_cast<std::uint64_t>(st.st_size);
+    }
+    ::closedir(d);
+    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+        return std::tie(a.modifiedNs, a.name) < std::tie(b.modifiedNs, b.name);
+    });
+    for (size_t oldest = 0, files = kept.size();
+         oldest < kept.size() && (files + 1 > kWebUploadsKeptFiles || total + size > kWebUploadsKeptBytes); ++oldest) {
+        if (::unlinkat(dir, kept[oldest].name.c_str(), 0) == 0) {
+            --files;
+            total -= kept[oldest].bytes;
+        }
+    }
+}
 
 std::string CodeReply(const char* code, const std::string& msg) {
     return OrderedJson().Str("code", code).Str("msg", msg).End();
@@ -573,11 +623,15 @@ void WebServer::Impl::RegisterServiceRoutes() {
             }
             // Made and opened without following a link, and written into by its descriptor only: whatever is
             // planted under that name, nothing is changed or written through it.
+            // The folder keeps the newest uploads within its bounds: room is made before this one is written.
+            const std::string& file = parts["file"];
+            std::lock_guard<std::mutex> keeping(uploadsMutex);
             std::string why;
-            const int dir = OpenOwnFolder(ctx.options.dataDir / "uploads", why);
+            const int dir = OpenOwnFolder("uploads", why, ctx.dataFolder);
+            if (dir >= 0)
+                MakeRoomForUpload(dir, file.size());
             const std::string stored = WebRandomToken() + ".zip";
             const int fd = dir >= 0 ? OpenOwnFile(stored, O_EXCL, why, dir) : -1;
-            const std::string& file = parts["file"];
             bool kept = fd >= 0;
             for (size_t at = 0; kept && at < file.size();) {
                 const ssize_t n = ::write(fd, file.data() + at, file.size() - at);

@@ -29,6 +29,10 @@
 constexpr size_t kWebMaxBody = 1024 * 1024;               // every request body
 constexpr size_t kWebMaxUpload = 20 * 1024 * 1024;        // log archives, on their path alone
 constexpr const char* kWebUploadPath = "/log/public/app/uploadLog";
+// What the uploads folder keeps: the newest archives, at most this many and this many bytes together. An upload that
+// would pass either bound first removes the oldest archives until it fits, so it is always kept and answered success.
+constexpr size_t kWebUploadsKeptFiles = 64;
+constexpr std::uint64_t kWebUploadsKeptBytes = 256u << 20;
 constexpr std::int64_t kWebSessionMs = 2 * 3600 * 1000LL; // web login sessions
 constexpr std::int64_t kBackOfficeTokenMs = 24 * 3600 * 1000LL;
 constexpr std::int64_t kWebTicketMs = 5 * 60 * 1000LL; // sign-on tickets: single use, short-lived
@@ -143,6 +147,7 @@ struct WebServer::Impl {
     std::map<std::string, int> ports; // written before Start, read-only afterwards
 
     std::mutex mutex;                       // guards faults and version
+    std::mutex uploadsMutex;                // one upload at a time makes room in and writes to the uploads folder
     std::map<std::string, WebFault> faults; // by exact path
     Json::Value version{Json::nullValue};   // the version hook's reply data; null: the installed version
 

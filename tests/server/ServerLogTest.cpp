@@ -1,6 +1,13 @@
 // The server's log under what peers can make it write (control characters, floods of one line, days of lines), and
 // the hooks' journal as a ring that keeps nothing without the hooks.
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -218,4 +225,56 @@ TEST_F(ServerLogTest, TheLogNeverWritesThroughALinkOrASecondName) {
         EXPECT_EQ(Lines(victim), std::vector<std::string>{"kept"});
         EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
     }
+}
+
+// The log folder is checked once, when the log opens, and every later file is reached through it: another user who
+// swaps the folder for a link while the platform runs (its data folder opened to others after the start, as an owner's
+// chmod 0777 does) leads neither the next day's file nor a part moved aside into the link's target. Before, the day's
+// file and the parts were opened, renamed and removed by path: at the next UTC midnight the platform, as root, wrote
+// the new day's log into the target.
+TEST_F(ServerLogTest, ALogFolderSwappedForALinkWhileItRunsLeadsNoLineThere) {
+    constexpr uid_t kNobody = 65534; // another user of the machine; the test makes none
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can act as another user here";
+    const std::filesystem::path data = m_dir / "data", target = m_dir / "target";
+    std::filesystem::create_directory(data);
+    std::filesystem::create_directory(target);
+    ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
+    const int dataFd = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dataFd, 0);
+    auto now =
+        std::chrono::sys_days{std::chrono::year{2026} / 3 / 2} + std::chrono::hours(23) + std::chrono::minutes(59);
+    {
+        ServerLog log;
+        log.SetClock([&] { return std::chrono::system_clock::time_point(now); });
+        log.Open(dataFd, data / "log", 5);
+        log.SetFileBytes(4096);
+        log.Write(3, "before the swap");
+
+        ASSERT_EQ(::chmod(data.c_str(), 0777), 0);
+        const pid_t swapper = fork();
+        if (swapper == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(126);
+            _exit(::renameat(dataFd, "log", dataFd, "log.moved") == 0 && ::symlinkat(target.c_str(), dataFd, "log") == 0
+                      ? 0
+                      : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(swapper, &status, 0), swapper);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "nobody could not swap the folder";
+        ASSERT_TRUE(std::filesystem::is_symlink(data / "log"));
+
+        // The next UTC day, then enough lines for its file to move aside several times.
+        now += std::chrono::minutes(2);
+        for (int i = 0; i < 200; ++i)
+            log.Write(3, "after the swap " + std::to_string(i) + std::string(40, 'x'));
+    }
+    ::chmod(data.c_str(), 0700);
+    ::close(dataFd);
+    EXPECT_TRUE(std::filesystem::is_empty(target));
+    // The lines went on in the folder the log had checked, wherever it was moved.
+    EXPECT_EQ(Lines(data / "log.moved" / "20260302.log").size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(data / "log.moved" / "20260303.log"));
+    EXPECT_TRUE(std::filesystem::exists(data / "log.moved" / "20260303.log.1"));
 }

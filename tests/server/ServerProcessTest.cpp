@@ -307,6 +307,72 @@ TEST(ServerProcessTest, ADataFolderReachedThroughALinkStarts) {
     }
 }
 
+// A link another user planted at the data folder's name before it exists (in a shared sticky folder) is not followed:
+// the start stops with status 2 and one sentence naming the link and its owner, and the folder it leads to, a private
+// one of the platform's user, stays as it was. Before, the link was followed into that folder and the platform
+// started there.
+TEST(ServerProcessTest, ADataFolderReachedThroughAnotherUsersLinkStopsTheStart) {
+    TempFolder dir;
+    const std::filesystem::path shared = dir.path / "shared", own = dir.path / "private", link = shared / "data";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    std::filesystem::create_directory(own);
+    ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
+    std::filesystem::create_directory_symlink(own, link);
+    if (!GiveToNobody(link))
+        GTEST_SKIP() << "only root can give a link to another user here";
+    for (const std::filesystem::path& given : {link, link / "inner"}) {
+        SCOPED_TRACE(given);
+        const ServerRun ran =
+            RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", given.string()}, dir.path);
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.out.find("ready"), std::string::npos);
+        const std::string said = "the data folder " + given.string() +
+                                 " is reached through a link of another user: " + link.string() +
+                                 " is a link of another user's (" + UserName(kNobody) + ")";
+        EXPECT_NE(ran.err.find(said), std::string::npos) << ran.err;
+        EXPECT_TRUE(std::filesystem::is_empty(own));
+    }
+}
+
+// One platform a data folder: a second start on the folder a running one uses stops with status 1 and one sentence
+// naming the folder and the running platform's process, and changes nothing; once the first is killed (SIGKILL, no
+// chance to clean up) a start on the folder goes at once, the system having released the lock. Before, both ran:
+// both answered logins and took orders for the same accounts, and one failed a commit on a duplicate deal id.
+TEST(ServerProcessTest, ASecondPlatformOnADataFolderInUseIsRefusedUntilTheFirstEnds) {
+    TempFolder dir;
+    const std::filesystem::path data = dir.path / "data", portsFile = data / "ports.json";
+    const pid_t first = Spawn(DemoServer::Binary(), {"--ports", "auto", "--data", data.string()}, dir.path,
+                              dir.path / "first.out", dir.path / "first.err");
+    bool ready = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !ready && std::chrono::steady_clock::now() < until && WaitForChild(first, 0) == -2;
+         std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+        ready = std::filesystem::is_regular_file(portsFile);
+    ASSERT_TRUE(ready);
+    const auto log = std::filesystem::directory_iterator(data / "log")->path();
+    const auto logBytes = std::filesystem::file_size(log);
+
+    const ServerRun second =
+        RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", data.string()}, dir.path);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.out.find("ready"), std::string::npos);
+    const std::string said = "the data folder " + std::filesystem::canonical(data).string() +
+                             " is in use by the platform running as process " + std::to_string(first) + ":";
+    EXPECT_NE(second.err.find(said), std::string::npos) << second.err;
+    EXPECT_EQ(std::filesystem::file_size(log), logBytes) << "the second start wrote into the running one's log";
+
+    ::kill(first, SIGKILL);
+    WaitForChild(first, 10000);
+    DemoServer::Options o;
+    o.dataDir = data;
+    DemoServer again(o);
+    std::string error;
+    ASSERT_TRUE(again.Start(&error)) << error;
+    EXPECT_TRUE(again.Hook("price", Symbol("XAUUSD"))["ok"].asBool());
+    EXPECT_EQ(again.Stop(), 0);
+}
+
 TEST(ServerProcessTest, ASigtermClosesEveryServersListenersAndConnectionsBeforeThePoolEnds) {
     DemoServer server;
     ASSERT_TRUE(server.Start());
@@ -677,17 +743,21 @@ TEST(ServerProcessTest, WhatIsPlantedWhileThePlatformRunsIsNeverWrittenThrough) 
         return ::stat(victim.c_str(), &st) == 0 && (st.st_mode & 07777) == 0755 && std::filesystem::is_empty(victim);
     };
 
-    // Nobody's plants in the running platform's folder.
+    // Nobody's plants in the running platform's folder, opened to everyone (as its owner may do while it runs; in the
+    // folder as started, 0700, the system refuses every plant whatever the platform does): the files the platform
+    // made are its user's alone.
+    ASSERT_EQ(::chmod(data.c_str(), 0777), 0);
     pid_t planter = StartAsNobody([&] {
-        int result = Refused(::symlinkat(victim.c_str(), folder, "uploads"));
-        result |= Refused(::openat(folder, "platform.db-wal", O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
+        int result = Refused(::openat(folder, "platform.db-wal", O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
         result |= Refused(::openat(folder, "platform.db-shm", O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
         result |= Refused(::openat(folder, "ports.json", O_WRONLY | O_CREAT | O_NOFOLLOW, 0666));
+        result |= Refused(::openat(folder, "platform.lock", O_WRONLY | O_CREAT | O_NOFOLLOW, 0666));
         return result;
     });
     if (planter > 0) {
         EXPECT_EQ(WaitForChild(planter, 10000), 0);
     }
+    ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
 
     // An upload makes its folder; one planted as a link by the folder's owner is neither changed nor written into.
     EXPECT_EQ(upload(), "0");

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -196,48 +197,70 @@ TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptied
     EXPECT_EQ(left.Int(0), 0);
 }
 
-// A file of schema version 3 (trading times without a season) is brought to the current version with each trading
-// time in the season whose sessions it comes from, as a fresh fill makes it; a row edited by hand that matches
-// neither season's sessions trades in both, and every row is kept. Before, every row of an older file became a time
-// of both seasons: 300 minutes a week were listed open that the engine refused.
-TEST(StoreTest, AVersionThreeFileGivesEachTradingTimeTheSeasonOfItsSessions) {
-    const TempDir temp;
-    const std::filesystem::path file = temp.path / "p.db";
-    ServerLog log;
-    std::map<std::int64_t, std::int64_t> fresh; // trading time -> season, as the fill made it
-    std::int64_t edited = 0;
-    {
-        Store store(log);
-        ASSERT_NO_FATAL_FAILURE(OpenFilled(store, file));
-        store.Transaction([&](Store& s) {
-            // A trading time the operator added, on a Saturday no session has.
-            s.Exec("INSERT INTO trade_times (symbol_id, day_of_week, start_minute, end_minute) "
-                   "SELECT MIN(id), 6, 0, 59 FROM symbols");
-            edited = sqlite3_last_insert_rowid(s.Handle());
-            Statement times(s.Handle(), "SELECT id, season FROM trade_times");
-            while (times.Step())
-                fresh[times.Int(0)] = times.Int(1);
-            // The file as version 3 left it.
-            DropVersionFour(s);
-            s.Exec("PRAGMA user_version=3");
-        });
-    }
-    ASSERT_EQ(fresh[edited], -1);
-    std::map<std::int64_t, int> seasons; // season -> rows of the fresh fill
-    for (const auto& [id, season] : fresh)
-        ++seasons[season];
-    ASSERT_GT(seasons[0], 0);
-    ASSERT_GT(seasons[1], 0);
-    ASSERT_GT(seasons[-1], 1);
+// A file of schema version 3 (trading times without a season), and one of version 4 as the first step to it left
+// every file it brought up (each row in both seasons), are brought to the current version with each trading time in
+// the season whose sessions it comes from, as a fresh fill makes it; a row edited by hand that matches neither
+// season's sessions trades in both, and every row is kept. Each group's trading-time list gets a new version, so a
+// terminal drops the list it stored. Before, every row of such a file stayed a time of both seasons (300 minutes a
+// week listed open that the engine refused), and where rows were mended the list's version stayed the same.
+TEST(StoreTest, AnOlderFileGivesEachTradingTimeTheSeasonOfItsSessionsAndTheListsANewVersion) {
+    for (const int older : {3, 4}) {
+        SCOPED_TRACE("version " + std::to_string(older));
+        const TempDir temp;
+        const std::filesystem::path file = temp.path / "p.db";
+        ServerLog log;
+        std::map<std::int64_t, std::int64_t> fresh;        // trading time -> season, as the fill made it
+        std::map<std::int64_t, std::int64_t> listVersions; // group -> trading-time list version before
+        std::set<std::int64_t> seasonalGroups;             // groups with a time of one season in the fresh fill
+        std::int64_t edited = 0;
+        {
+            Store store(log);
+            ASSERT_NO_FATAL_FAILURE(OpenFilled(store, file));
+            store.Transaction([&](Store& s) {
+                // A trading time the operator added, on a Saturday no session has.
+                s.Exec("INSERT INTO trade_times (symbol_id, day_of_week, start_minute, end_minute) "
+                       "SELECT MIN(id), 6, 0, 59 FROM symbols");
+                edited = sqlite3_last_insert_rowid(s.Handle());
+                Statement times(s.Handle(), "SELECT id, season FROM trade_times");
+                while (times.Step())
+                    fresh[times.Int(0)] = times.Int(1);
+                Statement groups(s.Handle(), "SELECT id, time_list_version FROM trade_groups");
+                while (groups.Step())
+                    listVersions[groups.Int(0)] = groups.Int(1);
+                Statement seasonal(s.Handle(), "SELECT DISTINCT s.group_id FROM trade_times t JOIN symbols s ON "
+                                               "s.id = t.symbol_id WHERE t.season >= 0");
+                while (seasonal.Step())
+                    seasonalGroups.insert(seasonal.Int(0));
+                // The file as that version left it.
+                if (older == 3)
+                    DropVersionFour(s);
+                else
+                    s.Exec("UPDATE trade_times SET season = -1");
+                s.Exec(("PRAGMA user_version=" + std::to_string(older)).c_str());
+            });
+        }
+        ASSERT_EQ(fresh[edited], -1);
+        std::map<std::int64_t, int> seasons; // season -> rows of the fresh fill
+        for (const auto& [id, season] : fresh)
+            ++seasons[season];
+        ASSERT_GT(seasons[0], 0);
+        ASSERT_GT(seasons[1], 0);
+        ASSERT_GT(seasons[-1], 1);
+        ASSERT_FALSE(seasonalGroups.empty());
 
-    Store store(log);
-    ASSERT_NO_FATAL_FAILURE(OpenBroughtUp(store, file));
-    std::map<std::int64_t, std::int64_t> migrated;
-    Statement times(store.Handle(), "SELECT id, season FROM trade_times");
-    while (times.Step())
-        migrated[times.Int(0)] = times.Int(1);
-    EXPECT_EQ(migrated, fresh);
-    RecordProperty("trading_times", static_cast<int>(migrated.size()));
+        Store store(log);
+        ASSERT_NO_FATAL_FAILURE(OpenBroughtUp(store, file));
+        std::map<std::int64_t, std::int64_t> migrated;
+        Statement times(store.Handle(), "SELECT id, season FROM trade_times");
+        while (times.Step())
+            migrated[times.Int(0)] = times.Int(1);
+        EXPECT_EQ(migrated, fresh);
+        Statement groups(store.Handle(), "SELECT id, time_list_version FROM trade_groups");
+        while (groups.Step())
+            EXPECT_EQ(groups.Int(1), listVersions[groups.Int(0)] + (seasonalGroups.count(groups.Int(0)) ? 1 : 0))
+                << "group " << groups.Int(0);
+        RecordProperty("trading_times", static_cast<int>(migrated.size()));
+    }
 }
 
 // Statements are pooled for reuse: one left in the middle of its rows or with values bound starts afresh when the

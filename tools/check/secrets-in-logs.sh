@@ -9,10 +9,12 @@
 # It finds the passwords it knows written anywhere, with or without a key: the fixture's, the visitor's, and those of
 # eight characters or more that the tests' sources set (constants named k...Password, "password" fields). It finds
 # any 32-hex-digit value (the form of every session id, token and ticket the platform hands out, bare or after a
-# key), and any value written after a key that names a password (password, passwd, pwd, pass), unless masked, or
-# after "password", "passwd" or "pwd" and blanks, unless it is a word of lower-case letters (prose: "password
-# checks"). Every file is searched as text, a log holding a NUL byte too; only the files whose first bytes say they
-# are a database, an image, an archive or a program hold no log line and are not searched.
+# key), and any value written after a key that names a password (password, passwd, pwd, pass), unless masked or an
+# address ("ForgetPwd=http://…" names a page), or after "password", "passwd" or "pwd" and blanks, unless it is a word
+# the logs' prose puts there ("password checks"; "password hunterxyz" is a password). Every file is searched as text
+# (tools/check/log-texts.py): a log holding a NUL byte too, a gzip-compressed log decompressed, a UTF-16 log as
+# UTF-8; only the files whose bytes are whole in a format that holds no log line (an SQLite database or its
+# write-ahead log, index or journal, an image, an archive, a program) are not searched, whatever their first bytes.
 #
 # Usage: tools/check/secrets-in-logs.sh [build folder] [ctest -R pattern]
 #        tools/check/secrets-in-logs.sh --search folder...   (no test run: searches every file under the folders)
@@ -58,31 +60,25 @@ HEX32_FILE='[0-9a-f]{32}\.zip'
 # "pass" only as a word of its own ("bypass=1" names none).
 PASSWORD_KEY='(password|passwd|pwd|(^|[^a-z])pass)'
 PASSWORD_VALUE=$PASSWORD_KEY'["'"'"' ]*[:=][" ]*[^" ,;&]+'
-PASSWORD_MASKED=$PASSWORD_KEY'["'"'"' ]*[:=][" ]*(\*+|<[a-z ]+>|\(hidden\)|hidden|empty|none)([" ,;&]|$)'
+PASSWORD_MASKED=$PASSWORD_KEY'["'"'"' ]*[:=][" ]*(\*+|<[a-z ]+>|\(hidden\)|hidden|empty|none|https?://[^" ,;&]*)([" ,;&]|$)'
 # A value holding a letter or a digit after the key, a word of its own ("frontmodifypwd -> 200" names none), and
 # blanks ("password Zq7-wr0ng!x"); "pass" is left out, which prose uses ("pass 3 of 4").
 PASSWORD_BLANK_VALUE='(^|[^a-z])(password|passwd|pwd)["'"'"']? +["'"'"']?[^ "'"'"',;&:=]*[a-z0-9][^ "'"'"',;&:=]*'
-# What follows the key and blanks in prose or masked: a word of lower-case letters (ending a sentence, maybe), or a
-# mask.
-PASSWORD_BLANK_PROSE=' +["'"'"']?([a-z]+[.!?)]?|\*+|<[a-z ]+>|\(hidden\))$'
-
-# Whether a file is one of the binary formats that hold no log line, by its first bytes: an SQLite database, a PNG,
-# JPEG or GIF image, a zip archive, an ELF program.
-binary_format() {
-    local magic
-    magic=$(head -c 16 -- "$1" 2>/dev/null | od -An -tx1 | tr -d ' \n')
-    case "$magic" in
-    53514c69746520666f726d6174203300* | 89504e47* | ffd8ff* | 47494638* | 504b0304* | 7f454c46*) return 0 ;;
-    esac
-    return 1
-}
+# What follows the key and blanks in prose or masked: a word the logs' and the tests' prose puts after it (ending a
+# sentence, maybe), or a mask. Any other word is taken for a password.
+PROSE_WORDS='a|after|against|and|are|as|at|attempts?|authentication|became|become|been|box|by|can|cannot|change|changed'
+PROSE_WORDS+='|check|checked|checks|confirmation|dialogs?|dlg|does|edit|empty|entered|expired|field|fits|for|from|get|go'
+PROSE_WORDS+='|hash|hashes|holding|in|is|it|kept|left|matched|matches|may|missing|must|never|not|of|on|once|or|pool'
+PROSE_WORDS+='|related|reset|says|selected|set|stays|stored|takes|texts|that|the|to|too|typed|unreadable|was|were|when|with'
+PASSWORD_BLANK_PROSE=' +["'"'"']?(('"$PROSE_WORDS"')[.!?)]?|\*+|<[a-z ]+>|\(hidden\))$'
 
 # Searches the files named on standard input, printing each hit; status 1 when any was found.
 search_files() {
-    local found=0 f hits
-    while IFS= read -r f; do
+    local found=0 f shown hits texts
+    texts=$(mktemp -d "${TMPDIR:-/tmp}/tessera-log-texts-XXXXXX") || return 2
+    # The text of each file (log-texts.py): pairs of the file to search and the file it stands for.
+    while IFS=$'\t' read -r f shown; do
         [ -s "$f" ] || continue
-        binary_format "$f" && continue
         # Every line as text (-a): a NUL byte in a log hides none of its lines. A hit's line is shown cut short
         # and without its control characters.
         hits=$(
@@ -98,10 +94,11 @@ search_files() {
                 LC_ALL=C grep -a -E -v "$PASSWORD_BLANK_PROSE" | head -n 3
         )
         if [ -n "$hits" ]; then
-            LC_ALL=C tr -d '\000-\011\013-\037' <<<"$hits" | cut -c 1-300 | sed "s|^|$f: |"
+            LC_ALL=C tr -d '\000-\011\013-\037' <<<"$hits" | cut -c 1-300 | sed "s|^|$shown: |"
             found=1
         fi
-    done
+    done < <(python3 tools/check/log-texts.py "$texts")
+    rm -rf -- "$texts"
     return $found
 }
 

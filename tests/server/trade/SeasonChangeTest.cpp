@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ServerLog.h"
+#include "Store.h"
 #include "TradeClient.h"
 #include "support/DemoServer.h"
 
@@ -129,4 +131,45 @@ TEST_F(SeasonChangeTest, AChangeWhileThePlatformWasStoppedIsANewVersionOnce) {
     ASSERT_TRUE(server->Restart("2026-11-02T08:00:00Z", &error)) << error;
     EXPECT_EQ(TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002"), before + 1);
     EXPECT_EQ(TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002"), before + 1);
+}
+
+// A data folder that the earlier build brought to version 4 with every trading time of both seasons: the start mends
+// the rows to what a fresh fill makes, and a terminal that stored its list before gets a new version at its next
+// login and then lists the fresh fill's hours. Before, every row stayed of both seasons on this build, and the version
+// stayed the same, so the terminal kept listing hours the platform refused until the next change of season.
+TEST_F(SeasonChangeTest, AFolderLeftWithEveryTimeInBothSeasonsIsMendedAndTheTerminalGetsANewList) {
+    const std::uint64_t stored = StartAt("2026-07-01T08:00:00Z"); // a summer Wednesday
+    ASSERT_GT(stored, 0u);
+    std::map<std::uint32_t, wire::TradeTimeInfo> fresh;
+    {
+        Client c(server->Port("trade_real"), 0, 80);
+        ASSERT_NE(LogIn(c, "81000001", "real0001"), 0u);
+        fresh = TradeTimeList(c, 2);
+    }
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(server->Stop(), 0);
+    {
+        // The folder as the earlier build left it.
+        ServerLog log;
+        Store store(log);
+        std::string error;
+        ASSERT_TRUE(store.Open(server->DataDir() / "platform.db", error)) << error;
+        store.Exec("UPDATE trade_times SET season = -1");
+        store.Exec("PRAGMA user_version=4");
+    }
+    std::string error;
+    ASSERT_TRUE(server->Restart("", &error)) << error;
+    const std::uint64_t next = TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002");
+    EXPECT_GT(next, stored);
+    Client c(server->Port("trade_real"), 0, 81);
+    ASSERT_NE(LogIn(c, "81000001", "real0001"), 0u);
+    const auto mended = TradeTimeList(c, 2);
+    ASSERT_EQ(mended.size(), fresh.size());
+    int off = 0;
+    for (const auto& [id, t] : fresh) {
+        EXPECT_EQ(mended.at(id).Enable, t.Enable) << id;
+        EXPECT_EQ(mended.at(id).StartTime, t.StartTime) << id;
+        off += t.Enable == 0;
+    }
+    EXPECT_GT(off, 0) << "the winter times are listed switched off";
 }
