@@ -255,9 +255,8 @@ TEST_F(TwoChartsDrawingsOnX, ATextMarkIsDrawnAndThePencilClosesThePaletteAfterIt
     const int x = plot.left + 80, y = (plot.top + plot.bottom) / 2;
     Arm(view, 22);
     ClickOnChart(view, x, y);
-    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetFocus() != nullptr && CWnd::GetFocus()->GetTopLevelParent() !=
-                                                                            m_frame; },
-                          5000))
+    ASSERT_TRUE(PumpUntil(
+        [&] { return CWnd::GetFocus() != nullptr && CWnd::GetFocus()->GetTopLevelParent() != m_frame; }, 5000))
         << "no text entry";
     PumpFor(300);
     Type("R3");
@@ -302,8 +301,8 @@ TEST(TwoChartsDrawingsSecondRun, ShowsEveryDrawingOnBothCharts) {
         ASSERT_TRUE(GoldDaily(charts[i]));
         std::string seen;
         const int shown = DrawingsShown(charts[i], &seen);
-        std::printf("chart=%zu objects=%s shown=%d (%s)\n", i, list(Types(charts[i]->m_klineLayers[0])).c_str(),
-                    shown, seen.c_str());
+        std::printf("chart=%zu objects=%s shown=%d (%s)\n", i, list(Types(charts[i]->m_klineLayers[0])).c_str(), shown,
+                    seen.c_str());
     }
     std::vector<std::unique_ptr<CDrawLineObject>> read;
     DrawLineReadReport report;

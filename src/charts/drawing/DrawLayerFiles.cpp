@@ -3,6 +3,7 @@
 #include "charts/drawing/DrawLayer.h"
 
 #include <unordered_set>
+
 #include "charts/drawing/DrawLineFile.h"
 #include "charts/drawing/DrawTools.h"
 #include "core/LogWriter.h"
@@ -88,8 +89,7 @@ void CDrawLayer::KeepRestoredDrawLines() {
     if (path.IsEmpty() || path == m_pStore->Path())
         return;
     // A layer still on another file's list had nothing restored: that list stays with its file.
-    std::shared_ptr<CDrawLineStore> restored =
-        m_pStore->Path().IsEmpty() ? m_pStore : CDrawLineStore::Private();
+    std::shared_ptr<CDrawLineStore> restored = m_pStore->Path().IsEmpty() ? m_pStore : CDrawLineStore::Private();
     BindStore(CDrawLineStore::Adopt(path, restored));
     for (auto& o : Objects())
         o->m_clr = DisplayColorOf(o->m_nToolType, o->m_clr2);

@@ -179,21 +179,21 @@ TEST(PalettePlace, FirstOnTheChartsScreenLaterWhereItWasLeft) {
     const CRect palette(0, 0, CDlgDrawTool::kWidth, 300);
     struct Case {
         const char* name;
-        CRect was;         // where the palette is before it shows
-        bool first;        // its first showing
-        CRect link;        // the title bar's link button (screen coordinates)
-        const RECT* held;  // the work area of the screen that holds the palette's centre, null for none
-        CPoint expected;   // its top-left corner when it shows
+        CRect was;        // where the palette is before it shows
+        bool first;       // its first showing
+        CRect link;       // the title bar's link button (screen coordinates)
+        const RECT* held; // the work area of the screen that holds the palette's centre, null for none
+        CPoint expected;  // its top-left corner when it shows
     };
     const Case cases[] = {
         {"first, fits beside the link button", palette, true, CRect(2000, 100, 2020, 116), &leftWork,
          CPoint(2020, 100)},
         {"first, at the chart screen's right edge", palette, true, CRect(3800, 100, 3820, 116), &leftWork,
          CPoint(3820 - CDlgDrawTool::kWidth, 116)},
-        {"first, below the chart screen's bottom", palette, true, CRect(2000, 1000, 2020, 1016),
-         &leftWork, CPoint(2020, 1040 - 300)},
-        {"later, left on the other screen", palette + CPoint(300, 200), false, CRect(2000, 100, 2020, 116),
-         &leftWork, CPoint(300, 200)},
+        {"first, below the chart screen's bottom", palette, true, CRect(2000, 1000, 2020, 1016), &leftWork,
+         CPoint(2020, 1040 - 300)},
+        {"later, left on the other screen", palette + CPoint(300, 200), false, CRect(2000, 100, 2020, 116), &leftWork,
+         CPoint(300, 200)},
         {"later, left on the chart's screen outside its window", palette + CPoint(3000, 700), false,
          CRect(2000, 100, 2020, 116), &rightWork, CPoint(3000, 700)},
         {"later, on no screen", palette + CPoint(5000, 200), false, CRect(2000, 100, 2020, 116), nullptr,

@@ -118,8 +118,8 @@ TEST(SharedDrawLines, WhatOneChartDrawsMovesOrErasesIsInTheOtherAndInTheFile) {
 // A product switch and back, on one chart or on both (the file read again), and the objects a layout restored.
 TEST(SharedDrawLines, SwitchingAwayAndBackAndARestoredLayoutKeepEveryDrawing) {
     TwoCharts c("shared-switch");
-    const CString other = CString((fs::path(TESSERA_TEST_OUTPUT_DIR) / "drawing-files" / "shared-switch" /
-                                   "other.xml").u16string());
+    const CString other =
+        CString((fs::path(TESSERA_TEST_OUTPUT_DIR) / "drawing-files" / "shared-switch" / "other.xml").u16string());
     c.left.Place(21, {150, 60}, {250, 110});
     c.left.Place(1, {200, 150});
     c.right.Place(1, {200, 240});
