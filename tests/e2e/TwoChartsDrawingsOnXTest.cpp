@@ -29,6 +29,7 @@
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "support/XDisplay.h"
+#include "ui/grid/GridCtrl.h"
 
 namespace {
 

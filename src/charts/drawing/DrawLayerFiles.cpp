@@ -22,7 +22,6 @@ void CDrawLayer::MapObjectsToPixels() {
     // The object the hot zone names on this pane before the pass (by this pane's points: the objects' own may be
     // another chart's).
     const CDrawLineObject* hot = FindSelected();
-    const std::vector<Mapped> previous = std::move(m_mapped);
     m_mapped.clear();
     // An anchor whose slot is not among the chart's data leaves its object without a zone (kept, not drawn).
     for (auto& o : Objects()) {
