@@ -269,7 +269,8 @@ TEST_F(TwoChartsDrawingsOnX, ATextMarkIsDrawnAndThePencilClosesThePaletteAfterIt
     PumpFor(150);
     Picture p;
     CaptureWindowPixels(view->m_screen.m_hWnd, p.pixels, p.width, p.height);
-    const CDrawLineHitZone& text = layer.GetPainter()->GetZones().at(0);
+    ASSERT_FALSE(layer.GetPainter()->GetZones().empty()) << "the text has no place on the chart";
+    const CDrawLineHitZone& text = layer.GetPainter()->GetZones().front();
     const POINT tl = view->m_screen.WndToClient(&view->m_kline, text.pt1);
     const COLORREF background = CColorManager::GetInstance()->GetColor(48);
     EXPECT_GT(p.Count(CRect(tl.x, tl.y, tl.x + 16, tl.y + 14), [&](COLORREF c) { return c != background; }), 8)

@@ -152,6 +152,11 @@ CDrawLineObject* CDrawLayer::FindSelected() {
         if (hot.pt1.x == m.pt1.x && hot.pt1.y == m.pt1.y && hot.pt2.x == m.pt2.x && hot.pt2.y == m.pt2.y &&
             Holds(m.pObject) && hot.nType == m.pObject->m_nToolType)
             return m.pObject;
+    // A layer that alone shows its file: the objects' own points are its own, also those no mapping placed yet.
+    if (m_pStore->LayerCount() == 1)
+        for (auto& o : Objects())
+            if (hot.SameAs(*o))
+                return o.get();
     return nullptr;
 }
 

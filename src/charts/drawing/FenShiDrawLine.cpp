@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <set>
-#include <tuple>
 
 #include "charts/drawing/DrawChartKind.h"
 #include "charts/drawing/DrawTools.h"
@@ -59,15 +57,8 @@ bool CFenShiDrawLine::RemoveZone(const CDrawLineHitZone& zone) {
 }
 
 void CFenShiDrawLine::DrawAll(CDC* pDC) {
-    // Texts and arrows are XOR blits: the same mark placed twice at one spot would wipe itself out, and neither would
-    // show. Such a mark is drawn once.
-    std::set<std::tuple<int, LONG, LONG, LONG, LONG, COLORREF, CString>> xorMarks;
-    for (const CDrawLineHitZone& z : m_zones) {
-        if (IsXorMark(z.nType) &&
-            !xorMarks.emplace(z.nType, z.pt1.x, z.pt1.y, z.pt2.x, z.pt2.y, z.crColor, z.text.text).second)
-            continue;
+    for (const CDrawLineHitZone& z : m_zones)
         DrawZone(pDC, z);
-    }
 }
 
 void CFenShiDrawLine::DrawZone(CDC* pDC, const CDrawLineHitZone& zone) {

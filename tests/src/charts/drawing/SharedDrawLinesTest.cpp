@@ -17,7 +17,7 @@ using drawtest::LayerRig;
 
 namespace {
 
-fs::path Scratch(const std::string& name) {
+fs::path SharedScratch(const std::string& name) {
     const fs::path dir = fs::path(TESSERA_TEST_OUTPUT_DIR) / "drawing-files" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -47,7 +47,7 @@ struct TwoCharts {
     LayerRig right;
     CString file;
     explicit TwoCharts(const std::string& name) {
-        file = CString((Scratch(name) / "pane.xml").u16string());
+        file = CString((SharedScratch(name) / "pane.xml").u16string());
         left.kind.strFile = right.kind.strFile = file;
         right.kind.slot = 12.0;
         left.layer.LoadDrawLines();
@@ -82,8 +82,8 @@ TEST(SharedDrawLines, WhatOneChartDrawsMovesOrErasesIsInTheOtherAndInTheFile) {
     EXPECT_GT(TwoCharts::LineInk(c.left, 240), 200) << "the right chart's line is not drawn on the left";
     // The rectangle's right side on each chart's own slot grid.
     const CDrawLineObject& rect = *c.right.layer.Objects()[0];
-    EXPECT_EQ(c.right.layer.GetPainter()->GetZones()[0].pt2.x, 100 + 15 * 12) << rect.m_begin.dwTime;
-    EXPECT_EQ(c.left.layer.GetPainter()->GetZones()[0].pt2.x, 250);
+    EXPECT_EQ(c.right.layer.GetPainter()->GetZones().front().pt2.x, 100 + 15 * 12) << rect.m_begin.dwTime;
+    EXPECT_EQ(c.left.layer.GetPainter()->GetZones().front().pt2.x, 250);
 
     // The left chart's line moved on the right chart (the left one mapped last): both show it at its new height.
     c.left.layer.MapObjectsToPixels();
