@@ -169,7 +169,7 @@ std::vector<int> Types(const CDrawLayer& layer) {
 TEST_F(TwoChartsDrawingsOnX, EveryDrawingIsOnBothChartsAfterAProductSwitchAndARestart) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
-              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=1\nUpDownColorMode=0\n");
+              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=2\nUpDownColorMode=0\n");
     LogInAndWaitForDictionary();
     ASSERT_NE(m_frame, nullptr);
     std::vector<CKLineView*> charts = LeftToRight(m_frame);
