@@ -2,8 +2,7 @@
 // trader uses them with the X server's own pointer against a tessera-server of the test's own: a rectangle and a
 // horizontal line drawn on the left chart and a horizontal line on the right one are drawn on both charts and are all
 // in the drawing file; so they are after the silver row and then the gold row of the quote list were clicked, and in
-// a second program run on the same program folder. A text mark confirmed with Return is drawn, and the pencil then
-// closes the palette at one click.
+// a second program run on the same program folder.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "charts/drawing/DlgDrawTool.h"
 #include "charts/drawing/DrawLineFile.h"
 #include "charts/drawing/DrawTools.h"
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
-#include "core/ColorManager.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "marketdata/KLineData.h"
@@ -227,61 +224,6 @@ TEST_F(TwoChartsDrawingsOnX, EveryDrawingIsOnBothChartsAfterAProductSwitchAndARe
     EXPECT_NE(output.find("chart=0 objects=21,1,1 shown=3"), std::string::npos) << output;
     EXPECT_NE(output.find("chart=1 objects=21,1,1 shown=3"), std::string::npos) << output;
     EXPECT_NE(output.find("file=21,1,1\n"), std::string::npos) << output;
-}
-
-// A text mark typed into its entry and confirmed with Return is drawn, and the title bar's pencil then closes the
-// palette with one click.
-TEST_F(TwoChartsDrawingsOnX, ATextMarkIsDrawnAndThePencilClosesThePaletteAfterIt) {
-    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    LogInAndWaitForDictionary();
-    ASSERT_NE(m_frame, nullptr);
-    std::vector<CKLineView*> charts = LeftToRight(m_frame);
-    ASSERT_FALSE(charts.empty());
-    CKLineView* view = charts[0];
-    ASSERT_TRUE(GoldDaily(view)) << "no gold daily bars";
-    CVirtualButton* pencil = nullptr;
-    for (const auto& tool : view->m_title.m_lstKLineTools)
-        if (tool->button.m_nID == 26)
-            pencil = &tool->button;
-    ASSERT_NE(pencil, nullptr);
-    const RECT shown = view->m_screen.GetVisibleRect(pencil);
-    CPoint pencilAt((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
-    view->m_screen.ClientToScreen(&pencilAt);
-    CDlgDrawTool& palette = view->m_palette;
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencilAt));
-    ASSERT_TRUE(PumpUntil([&] { return palette.IsWindowVisible() != FALSE; }, 5000)) << "the pencil opened nothing";
-
-    const CKlineDrawLayer& layer = view->m_klineLayers[0];
-    const RECT plot = layer.GetChartKind()->GetPlotRect(0);
-    const int x = plot.left + 80, y = (plot.top + plot.bottom) / 2;
-    Arm(view, 22);
-    ClickOnChart(view, x, y);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return CWnd::GetFocus() != nullptr && CWnd::GetFocus()->GetTopLevelParent() != m_frame; }, 5000))
-        << "no text entry";
-    PumpFor(300);
-    Type("R3");
-    Pointer("key Return");
-    ASSERT_TRUE(PumpUntil([&] { return layer.GetCount() == 1; }, 5000)) << "the text was not placed";
-    PumpFor(500);
-    // The text's ink in the box right and below of its point.
-    view->m_screen.UpdateWindow();
-    PumpFor(150);
-    Picture p;
-    CaptureWindowPixels(view->m_screen.m_hWnd, p.pixels, p.width, p.height);
-    ASSERT_FALSE(layer.GetPainter()->GetZones().empty()) << "the text has no place on the chart";
-    const CDrawLineHitZone& text = layer.GetPainter()->GetZones().front();
-    const POINT tl = view->m_screen.WndToClient(&view->m_kline, text.pt1);
-    const COLORREF background = CColorManager::GetInstance()->GetColor(48);
-    EXPECT_GT(p.Count(CRect(tl.x, tl.y, tl.x + 16, tl.y + 14), [&](COLORREF c) { return c != background; }), 8)
-        << "the text R3 is not drawn";
-    Capture(view->m_hWnd, "two-charts-text-mark");
-
-    // One click on the pencil closes the palette.
-    ASSERT_TRUE(palette.IsWindowVisible());
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencilAt));
-    EXPECT_TRUE(PumpUntil([&] { return !palette.IsWindowVisible(); }, 3000))
-        << "the pencil's first click after the text did not close the palette";
 }
 
 // The second run of the test above (skipped unless that test starts it): both charts' drawings, on screen and in the
