@@ -2,7 +2,8 @@
 // trader uses them with the X server's own pointer against a tessera-server of the test's own: a rectangle and a
 // horizontal line drawn on the left chart and a horizontal line on the right one are drawn on both charts and are all
 // in the drawing file; so they are after the silver row and then the gold row of the quote list were clicked, and in
-// a second program run on the same program folder.
+// a second program run on the same program folder. A text mark typed into its entry and confirmed with Return is
+// drawn, and the pencil then closes the palette at one click.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "charts/drawing/DlgDrawTool.h"
 #include "charts/drawing/DrawLineFile.h"
 #include "charts/drawing/DrawTools.h"
+#include "charts/drawing/InputText.h"
 #include "charts/host/KLineView.h"
 #include "charts/kline/KLineWnd.h"
+#include "core/ColorManager.h"
+#include "core/Config.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "marketdata/KLineData.h"
@@ -25,6 +30,7 @@
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "support/WhenModal.h"
 #include "support/XDisplay.h"
 #include "ui/grid/GridCtrl.h"
 
@@ -35,16 +41,17 @@ using xdisplay::Xdotool;
 
 constexpr const char* kTwoChartsSecondRun = "TESSERA_TWO_CHARTS_SECOND_RUN";
 
-// The chart shows gold daily bars (chosen again where the quote list's first product reached it later).
-bool GoldDaily(CKLineView* view) {
+// The chart shows gold daily bars (chosen again where the quote list's first product reached it later), or gold bars
+// of another period: a custom number of minutes is taken from the settings as the period menu does.
+bool GoldDaily(CKLineView* view, int period = PERIOD_DAY) {
     CKLineWnd& kline = view->m_kline;
     const auto ready = [&] {
         if (view->GetChartKind() != 0)
             view->SwitchChart(0);
         if (view->m_nCodeId != kGoldCode || kline.m_nId != kGoldCode)
             view->SelectProduct(kGoldCode, nullptr);
-        if (kline.m_nPeriod != PERIOD_DAY)
-            kline.SetPeriod(PERIOD_DAY, TRUE);
+        if (kline.m_nPeriod != period)
+            kline.SetPeriod(period, TRUE);
         return kline.m_nId == kGoldCode && kline.m_bData && kline.m_bars.nVisible > 0;
     };
     for (int settled = 0; settled < 3; ++settled) {
@@ -224,6 +231,82 @@ TEST_F(TwoChartsDrawingsOnX, EveryDrawingIsOnBothChartsAfterAProductSwitchAndARe
     EXPECT_NE(output.find("chart=0 objects=21,1,1 shown=3"), std::string::npos) << output;
     EXPECT_NE(output.find("chart=1 objects=21,1,1 shown=3"), std::string::npos) << output;
     EXPECT_NE(output.find("file=21,1,1\n"), std::string::npos) << output;
+}
+
+// Text marks typed into their entry and confirmed with Return on gold at eleven minutes, at the plot's left, its
+// middle and on the newest bar, are each drawn, also after the chart reads its drawings again; the title bar's pencil
+// then closes the palette with one click.
+TEST_F(TwoChartsDrawingsOnX, TextMarksAreDrawnAndThePencilClosesThePaletteAfterThem) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    LogInAndWaitForDictionary();
+    ASSERT_NE(m_frame, nullptr);
+    std::vector<CKLineView*> charts = LeftToRight(m_frame);
+    ASSERT_FALSE(charts.empty());
+    CKLineView* view = charts[0];
+    CConfig::GetInstance()->m_nPeriodN16 = 11;
+    ASSERT_TRUE(GoldDaily(view, PERIOD_NMINUTES)) << "no gold bars of eleven minutes";
+    ASSERT_EQ(view->m_kline.GetCustomN(), 11);
+    CVirtualButton* pencil = nullptr;
+    for (const auto& tool : view->m_title.m_lstKLineTools)
+        if (tool->button.m_nID == 26)
+            pencil = &tool->button;
+    ASSERT_NE(pencil, nullptr);
+    const RECT shown = view->m_screen.GetVisibleRect(pencil);
+    CPoint pencilAt((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
+    view->m_screen.ClientToScreen(&pencilAt);
+    CDlgDrawTool& palette = view->m_palette;
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencilAt));
+    ASSERT_TRUE(PumpUntil([&] { return palette.IsWindowVisible() != FALSE; }, 5000)) << "the pencil opened nothing";
+
+    CKlineDrawLayer& layer = view->m_klineLayers[0];
+    const RECT plot = layer.GetChartKind()->GetPlotRect(0);
+    const int y = (plot.top + plot.bottom) / 2;
+    const std::vector<int> spots{plot.left + 80, (plot.left + plot.right) / 2, layer.GetChartKind()->GetLastSlotX()};
+    const COLORREF background = CColorManager::GetInstance()->GetColor(48);
+    // The ink of each text in the box right and below of its point, in the shown pixels.
+    const auto expectEveryTextDrawn = [&](const std::string& when) {
+        view->m_screen.UpdateWindow();
+        PumpFor(150);
+        Picture p;
+        CaptureWindowPixels(view->m_screen.m_hWnd, p.pixels, p.width, p.height);
+        ASSERT_EQ(layer.GetPainter()->GetZones().size(), layer.Objects().size()) << when << ": a text has no place";
+        for (const CDrawLineHitZone& text : layer.GetPainter()->GetZones()) {
+            const POINT tl = view->m_screen.WndToClient(&view->m_kline, text.pt1);
+            EXPECT_GT(p.Count(CRect(tl.x, tl.y, tl.x + 16, tl.y + 14), [&](COLORREF c) { return c != background; }), 8)
+                << when << ": the text R3 at x " << text.pt1.x << " is not drawn";
+        }
+    };
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        Arm(view, 22);
+        {
+            // The entry is modal: the keys are typed from inside its loop, and Return ends it.
+            WhenModal<CInputText> entry([&](CInputText& dlg) {
+                EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(static_cast<int>(CInputText::IDC_TEXT)));
+                EXPECT_TRUE(Xdotool("type --delay 40 R3"));
+                PumpFor(200);
+                EXPECT_TRUE(Xdotool("key Return"));
+                PumpFor(200);
+            });
+            ClickOnChart(view, spots[i], y);
+            ASSERT_TRUE(PumpUntil([&] { return entry.runs > 0; }, 10000)) << "no text entry";
+        }
+        ASSERT_TRUE(PumpUntil([&] { return layer.GetCount() == static_cast<int>(i) + 1; }, 5000))
+            << "the text was not placed";
+        EXPECT_EQ(layer.Objects().back()->m_strText, CString(u"R3"));
+        PumpFor(500);
+        ASSERT_NO_FATAL_FAILURE(expectEveryTextDrawn("placed " + std::to_string(i + 1)));
+    }
+    Capture(view->m_hWnd, "two-charts-text-marks");
+    view->m_kline.SetPeriod(PERIOD_NMINUTES, TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return view->m_kline.m_bData && layer.GetCount() == 3; }, 20000));
+    PumpFor(500);
+    ASSERT_NO_FATAL_FAILURE(expectEveryTextDrawn("read again"));
+
+    // One click on the pencil closes the palette.
+    ASSERT_TRUE(palette.IsWindowVisible());
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencilAt));
+    EXPECT_TRUE(PumpUntil([&] { return !palette.IsWindowVisible(); }, 3000))
+        << "the pencil's first click after the text did not close the palette";
 }
 
 // The second run of the test above (skipped unless that test starts it): both charts' drawings, on screen and in the

@@ -525,15 +525,30 @@ TEST_F(DrawLayerTest, TextEntry) {
             white += r.LayerPixel(1, x, y) == RGB(255, 255, 255);
     EXPECT_GT(white, 40);
 
+    // The same text again at the same spot: it is drawn once (two XOR blits of one text would cancel out).
+    r.tool = 22;
+    r.Click(200, 150);
+    r.layer.InsertText();
+    ASSERT_EQ(r.layer.GetCount(), 2);
+    r.Paint();
+    int again = 0;
+    for (int y = 150; y < 180; ++y)
+        for (int x = 200; x < 260; ++x)
+            again += r.LayerPixel(1, x, y) == RGB(255, 255, 255);
+    EXPECT_EQ(again, white) << "a text placed twice at one spot is not drawn once";
+    r.layer.DeleteAll();
+    r.Pump();
+    r.host.received.clear();
+
     r.layer.textEntry = [](CInputText&) { return static_cast<INT_PTR>(IDCANCEL); };
     r.tool = 22;
     r.Click(250, 150);
     r.layer.InsertText();
     r.Pump();
-    EXPECT_EQ(r.layer.GetCount(), 1);
+    EXPECT_EQ(r.layer.GetCount(), 0);
     EXPECT_EQ(r.tool, kDrawToolNone);
     EXPECT_FALSE(r.layer.m_bPlacing);
-    EXPECT_EQ(r.host.ToolDone(), (std::vector<WPARAM>{718, 718})); // placed, then cancelled
+    EXPECT_EQ(r.host.ToolDone(), (std::vector<WPARAM>{718})); // cancelled
 }
 
 // The click that places a text is still pressed on the chart's screen when the entry opens, and the entry takes its

@@ -727,3 +727,64 @@ TEST_F(KlineDrawTest, EveryToolDrawsInsideThePlot) {
     d.host.screen.GetLayerBits(1, &bits);
     SaveSnapshot("kline-draw-every-tool", bits.nWidth, bits.nHeight, bits.pBits, bits.nWidth * 4);
 }
+
+// A text mark is an XOR blit: a file that holds the same text twice at one spot (a confirmed text that seemed not to
+// show, typed again) draws it once, visibly, at every paint and after a reload, and the file keeps both records.
+TEST_F(KlineDrawTest, TextHeldTwiceAtOneSpotIsDrawnOnceAtEveryPaint) {
+    const ProgramFolderLock folderLock;
+    CConfig* config = CConfig::GetInstance();
+    const CString savedAccount = config->m_strLoginAccount;
+    const fs::path account = fs::path(CStringToUtf8(GetAppDir())) / "UserData" / "klinetexttwice";
+    fs::remove_all(account);
+    fs::create_directories(account);
+    config->m_strLoginAccount = u"klinetexttwice";
+    FileDailyBars();
+    FileBars(kOther, PERIOD_DAY, WaveRows(kStart - 99 * kDay, kDay, 100));
+    {
+        DrawnChart d;
+        d.Show();
+        d.PaintDrawings();
+        const int f = d.F();
+        CKlineDrawLayer& l = d.Main();
+        auto text = [&] {
+            auto o = KlineObject(22, DrawLineAnchor{d.T(f + 10), 0.0, 1265.0f});
+            o->m_strText = u"R3";
+            o->m_font.lfHeight = -20;
+            o->m_font.lfWeight = FW_BOLD;
+            return o;
+        };
+        // The chosen colour's pixels in the box right and below of the text's point.
+        auto inkInBox = [&] {
+            const POINT p = l.Objects()[0]->m_pt1;
+            int n = 0;
+            for (int y = p.y; y < p.y + 24; ++y)
+                for (int x = p.x; x < p.x + 40; ++x)
+                    n += d.Pixel(1, x, y) == kObjectRed;
+            return n;
+        };
+        l.Append(text());
+        l.OnThemeChanged();
+        d.PaintDrawings();
+        const int once = inkInBox();
+        ASSERT_GT(once, 20);
+        l.Append(text());
+        l.OnThemeChanged();
+        for (int paint = 0; paint < 3; ++paint) {
+            SCOPED_TRACE(paint);
+            d.PaintDrawings();
+            EXPECT_EQ(inkInBox(), once) << "the text held twice is not drawn once";
+        }
+        l.SaveDrawLines();
+        d.chart.SetProduct(kOther, FALSE);
+        ASSERT_EQ(l.GetCount(), 0);
+        d.chart.SetProduct(kCode, FALSE);
+        ASSERT_EQ(l.GetCount(), 2) << "the file keeps both records";
+        d.PaintDrawings();
+        EXPECT_EQ(inkInBox(), once) << "read again, the text held twice is not drawn once";
+        LayerBits bits;
+        d.host.screen.GetLayerBits(1, &bits);
+        SaveSnapshot("kline-text-held-twice", bits.nWidth, bits.nHeight, bits.pBits, bits.nWidth * 4);
+    }
+    config->m_strLoginAccount = savedAccount;
+    fs::remove_all(account);
+}
