@@ -297,6 +297,7 @@ TEST_F(TwoChartsDrawingsOnX, TextMarksAreDrawnAndThePencilClosesThePaletteAfterT
         ASSERT_NO_FATAL_FAILURE(expectEveryTextDrawn("placed " + std::to_string(i + 1)));
     }
     Capture(view->m_hWnd, "two-charts-text-marks");
+    EXPECT_EQ(FileTypes(view), std::vector<int>(spots.size(), 22)) << "one Return wrote other than one text";
     view->m_kline.SetPeriod(PERIOD_NMINUTES, TRUE);
     ASSERT_TRUE(PumpUntil([&] { return view->m_kline.m_bData && layer.GetCount() == 3; }, 20000));
     PumpFor(500);
