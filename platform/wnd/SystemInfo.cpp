@@ -5,6 +5,7 @@
 #include <QStyleHints>
 
 #include "platform/wnd/SystemInfo.h"
+#include "platform/wnd/WorkArea.h"
 
 namespace {
 
@@ -93,6 +94,15 @@ int GetSystemMetrics(int nIndex) {
     default:
         return 0;
     }
+}
+
+BOOL GetWorkAreaAt(POINT pt, RECT* pWork) {
+    QScreen* s = QGuiApplication::screenAt(QPoint(pt.x, pt.y));
+    if (s == nullptr || pWork == nullptr)
+        return FALSE;
+    const QRect a = s->availableGeometry();
+    *pWork = RECT{a.x(), a.y(), a.x() + a.width(), a.y() + a.height()};
+    return TRUE;
 }
 
 COLORREF GetSysColor(int nIndex) {

@@ -126,7 +126,7 @@ protected:
         return chooser.chosen;
     }
     const CDrawLineObject* ObjectOfType(int type) const {
-        for (const auto& o : m_layer->m_objects)
+        for (const auto& o : m_layer->Objects())
             if (o->m_nToolType == type)
                 return o.get();
         return nullptr;
@@ -507,7 +507,7 @@ TEST(DrawnLinesSecondRun, ShowsTheDroppedLine) {
     ASSERT_NE(view, nullptr);
     const CKlineDrawLayer& layer = view->m_klineLayers[0];
     std::printf("objects=%d\n", layer.GetCount());
-    for (const auto& o : layer.m_objects)
+    for (const auto& o : layer.Objects())
         std::printf("object=%d %u %u %.3f\n", o->m_nToolType, o->m_begin.dwTime, o->m_end.dwTime,
                     static_cast<double>(o->m_begin.fPrice));
     std::fflush(stdout);

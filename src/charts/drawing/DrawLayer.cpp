@@ -29,7 +29,8 @@ bool Dragged(POINT now, POINT from) {
 } // namespace
 
 CDrawLayer::CDrawLayer(DrawKindState& kind, std::unique_ptr<CFenShiDrawLine> pPainter)
-    : m_kind(kind), m_pPainter(std::move(pPainter)) {
+    : m_kind(kind), m_pPainter(std::move(pPainter)), m_pStore(CDrawLineStore::Private()) {
+    m_pStore->Attach(this);
     m_text.font.lfHeight = -12;
     m_text.font.lfWeight = FW_NORMAL;
     m_text.font.lfCharSet = 134;
@@ -41,6 +42,7 @@ CDrawLayer::CDrawLayer(DrawKindState& kind, std::unique_ptr<CFenShiDrawLine> pPa
 }
 
 CDrawLayer::~CDrawLayer() {
+    m_pStore->Detach(this);
     ReleasePointerClip();
     m_menu.DestroyMenu();
 }
@@ -110,8 +112,17 @@ bool CDrawLayer::CancelPointerEdit() {
     // A pointer resting on a handle holds the clip too (m_bResizing alone), but nothing is being edited yet.
     const bool editing = m_bPlacing || m_bMoving;
     const int placed = m_bPlacing && !m_bResizing ? Tool() : kDrawToolNone;
+    const bool held = m_bMoving || m_bResizing || m_bHover;
     if (IsBusy() || m_hClipScreen != nullptr)
         EndPointerEdit();
+    // The object put back is no longer under the pointer: its handles and tip go (a repaint draws handles while the
+    // layer hovers, on this chart and on the next product's).
+    if (held) {
+        if (m_bHover)
+            ShowTip(false, 0, 0);
+        ForgetHover();
+        Invalidate();
+    }
     // A tool whose band is cancelled is spent as a used one: none is current, and the palette hears of it.
     if (placed >= 0 && placed <= kDrawToolEraser) {
         m_kind.nTool = kDrawToolNone;
@@ -134,10 +145,18 @@ void CDrawLayer::PostToolCommand(int nType) {
     PostToHost(WM_DRAW_TOOL_DONE, DrawCommandOfTool(nType));
 }
 
+// The object the hot zone names, by the points this pane's last mapping gave it.
 CDrawLineObject* CDrawLayer::FindSelected() {
-    for (auto& o : m_objects)
-        if (HotZone().SameAs(*o))
-            return o.get();
+    const CDrawLineHitZone& hot = HotZone();
+    for (const Mapped& m : m_mapped)
+        if (hot.pt1.x == m.pt1.x && hot.pt1.y == m.pt1.y && hot.pt2.x == m.pt2.x && hot.pt2.y == m.pt2.y &&
+            Holds(m.pObject) && hot.nType == m.pObject->m_nToolType)
+            return m.pObject;
+    // A layer that alone shows its file: the objects' own points are its own, also those no mapping placed yet.
+    if (m_pStore->LayerCount() == 1)
+        for (auto& o : Objects())
+            if (hot.SameAs(*o))
+                return o.get();
     return nullptr;
 }
 
@@ -436,7 +455,7 @@ void CDrawLayer::FinishPlacing() {
         }
         o->m_clr = DisplayColorOf(tool, o->m_clr2);
         SetAnchorsFromPoints(*o);
-        m_objects.push_back(std::move(o));
+        Objects().push_back(std::move(o));
         MapObjectsToPixels();
         SaveDrawLines();
         PostToolCommand(tool);
@@ -531,12 +550,12 @@ void CDrawLayer::DeleteSelected() {
     m_nPlaceClicks = m_nMoveClicks = m_nResizeClicks = 0;
     m_pPainter->RemoveZone(HotZone());
     ShowTip(false, 0, 0);
-    for (auto it = m_objects.begin(); it != m_objects.end(); ++it)
-        if (HotZone().SameAs(**it)) {
-            m_objects.erase(it);
-            break;
-        }
+    if (const CDrawLineObject* selected = FindSelected()) {
+        auto& objects = Objects();
+        objects.erase(std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.get() == selected; }));
+    }
     ForgetHover();
+    MapObjectsToPixels();
     SaveDrawLines();
     Invalidate();
 }
@@ -571,7 +590,8 @@ void CDrawLayer::DeleteAll() {
         g_bSnailCalendarShown = false;
         SendSnailCalendarState(false);
     }
-    m_objects.clear();
+    Objects().clear();
+    m_mapped.clear();
     m_bResizing = FALSE;
     if (m_bHover)
         ShowTip(false, 0, 0);

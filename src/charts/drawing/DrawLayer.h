@@ -23,6 +23,7 @@
 
 #include "charts/drawing/DrawChartKind.h"
 #include "charts/drawing/DrawLineObject.h"
+#include "charts/drawing/DrawLineStore.h"
 #include "charts/drawing/FenShiDrawLine.h"
 #include "platform/Controls.h"
 #include "platform/DC.h"
@@ -102,10 +103,16 @@ public:
     void InsertText();
     void OnThemeChanged();
 
-    // Mapping and files.
+    // Mapping and files. The objects live in the store of the pane's file, shared with every other layer that shows
+    // that file; a save writes the whole list and has the others map and repaint.
     virtual void MapObjectsToPixels();
     void SaveDrawLines();
+    // The objects of the file of the chart's product: those of the layers already showing it, else the file's.
     void LoadDrawLines();
+    // The objects a chart layout restored stay, and join the list of the file of the chart's product.
+    void KeepRestoredDrawLines();
+    // Another layer changed the objects of the shared file: map them again and repaint.
+    void OnStoreChanged();
 
     // Editing steps, open for the chart kinds.
     void FinishPlacing();
@@ -118,14 +125,16 @@ public:
     static void LoadCursors(DrawKindState& kind);
     static void DestroyCursors(DrawKindState& kind);
 
-    int GetCount() const { return static_cast<int>(m_objects.size()); }
-    void Append(std::unique_ptr<CDrawLineObject> pObject) { m_objects.push_back(std::move(pObject)); }
+    int GetCount() const { return static_cast<int>(Objects().size()); }
+    // The pane's objects in creation and file order; the chart layout readers append to it.
+    DrawLineList& Objects() { return m_pStore->Objects(); }
+    const DrawLineList& Objects() const { return m_pStore->Objects(); }
+    const CDrawLineStore& LineStore() const { return *m_pStore; }
+    void Append(std::unique_ptr<CDrawLineObject> pObject) { Objects().push_back(std::move(pObject)); }
     // An object from a layout blob (a page, Back) that carries its chosen colour: the display colour is derived
-    // from it, as the file load does.
-    void AppendRestored(std::unique_ptr<CDrawLineObject> pObject) {
-        pObject->m_clr = DisplayColorOf(pObject->m_nToolType, pObject->m_clr2);
-        m_objects.push_back(std::move(pObject));
-    }
+    // from it, as the file load does. The restored objects are the layer's own until KeepRestoredDrawLines (they
+    // never join the list of the file the layer showed before).
+    void AppendRestored(std::unique_ptr<CDrawLineObject> pObject);
     CFenShiDrawLine* GetPainter() const { return m_pPainter.get(); }
     DrawKindState& Kind() const { return m_kind; }
 
@@ -141,8 +150,6 @@ public:
     BOOL m_bResizing = FALSE;
     CDrawLineHitZone m_hoverZone;
     int m_nResizeEnd = 0;
-    // The pane's objects in creation and file order; the chart layout readers append to it.
-    std::vector<std::unique_ptr<CDrawLineObject>> m_objects;
     POINT m_ptLastMouse{};
     CMenu m_menu;
     BOOL m_bGhostShown = FALSE;
@@ -164,6 +171,14 @@ protected:
     virtual bool ClearsSnailCalendar() const { return true; }
     // A newly placed object's points before its anchors are taken (a chart kind may reorder them).
     virtual void OrderPoints(CDrawLineObject& o) const {}
+    // The objects the last mapping pass placed, with their points on this pane: the objects' own points are those of
+    // the last layer that mapped them, which may be another chart's.
+    struct Mapped {
+        CDrawLineObject* pObject;
+        POINT pt1;
+        POINT pt2;
+    };
+    std::vector<Mapped> m_mapped;
     CDrawLineHitZone& HotZone() const { return m_pPainter->HotZone(); }
     CVirtualScreen* Screen() const;
     CVirtualWnd* Widget() const;
@@ -194,5 +209,6 @@ private:
     // The screen window that took the capture while the pointer is clipped (null when not clipped): kept, not
     // asked of the chart kind again, which a derived layer's destructor has already taken down.
     HWND m_hClipScreen = nullptr;
-    bool m_bRewriteBad = false; // the file loaded with errors: keep a copy before the first rewrite
+    std::shared_ptr<CDrawLineStore> m_pStore;
+    void BindStore(std::shared_ptr<CDrawLineStore> pStore);
 };

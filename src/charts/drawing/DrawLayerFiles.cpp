@@ -1,6 +1,9 @@
 // The drawing layer's mapping pass (anchors to the painter's zones) and its file.
 
 #include "charts/drawing/DrawLayer.h"
+
+#include <unordered_set>
+
 #include "charts/drawing/DrawLineFile.h"
 #include "charts/drawing/DrawTools.h"
 #include "core/LogWriter.h"
@@ -16,8 +19,12 @@ void CDrawLayer::MapObjectsToPixels() {
     if (m_pKind == nullptr || !m_pKind->HasData())
         return;
     m_pPainter->ClearZones();
+    // The object the hot zone names on this pane before the pass (by this pane's points: the objects' own may be
+    // another chart's).
+    const CDrawLineObject* hot = FindSelected();
+    m_mapped.clear();
     // An anchor whose slot is not among the chart's data leaves its object without a zone (kept, not drawn).
-    for (auto& o : m_objects) {
+    for (auto& o : Objects()) {
         const bool one = IsOneClickTool(o->m_nToolType);
         if (!m_pKind->NormalizeAnchor(o->m_begin) || (!one && !m_pKind->NormalizeAnchor(o->m_end)))
             continue;
@@ -28,7 +35,7 @@ void CDrawLayer::MapObjectsToPixels() {
         e.x = m_pKind->SnapMappedX(e.x);
         if (IsArrowTool(o->m_nToolType))
             b.x -= kArrowHalfWidth;
-        if (HotZone().SameAs(*o)) {
+        if (o.get() == hot) {
             // The hovered or picked-up object follows the new mapping (a tick moves the scale by a pixel or two):
             // its handles, their hit rectangles and the image a move draws stay on the line.
             const bool hovered = m_hoverZone.SameAs(HotZone());
@@ -42,41 +49,65 @@ void CDrawLayer::MapObjectsToPixels() {
         }
         o->m_pt1 = b;
         o->m_pt2 = e;
+        m_mapped.push_back(Mapped{o.get(), b, e});
         const CDrawLineText text{o->m_strText, o->m_font};
         m_pPainter->AddZone(b, e, o->m_nToolType, o->m_clr, o->m_strText.IsEmpty() ? nullptr : &text);
     }
 }
 
 void CDrawLayer::SaveDrawLines() {
-    if (m_pKind == nullptr)
+    // A layer that shows a restored layout's objects joins its file's list before it writes.
+    if (m_pStore->Path().IsEmpty() && m_pKind != nullptr && !m_pKind->GetFilePath(m_nPane).IsEmpty())
+        KeepRestoredDrawLines();
+    m_pStore->Save(this);
+}
+
+void CDrawLayer::BindStore(std::shared_ptr<CDrawLineStore> pStore) {
+    if (pStore == m_pStore)
         return;
-    const CString path = m_pKind->GetFilePath(m_nPane);
-    if (path.IsEmpty())
-        return;
-    // A file that loaded with errors is kept beside itself before it is first written over.
-    if (m_bRewriteBad) {
-        m_bRewriteBad = false;
-        if (PathFileExists(path) && !CopyFile(path, path + u".bad", FALSE))
-            WriteLog(2, u"drawn objects: %s could not be copied aside", path);
-    }
-    if (!WriteDrawLineFile(path, FormatDrawLines(m_objects)))
-        WriteLog(2, u"drawn objects: %s could not be written", path);
+    m_pStore->Detach(this);
+    m_mapped.clear();
+    m_pStore = std::move(pStore);
+    m_pStore->Attach(this);
 }
 
 void CDrawLayer::LoadDrawLines() {
-    m_objects.clear();
-    m_bRewriteBad = false;
     const CString path = m_pKind ? m_pKind->GetFilePath(m_nPane) : CString();
-    if (!path.IsEmpty()) {
-        DrawLineReadReport report;
-        ReadDrawLineFile(path, m_objects, report);
-        if (report.nErrors > 0) {
-            WriteLog(2, u"drawn objects: %s has %d faults (first: %s); what could be read is kept", path,
-                     report.nErrors, report.strFirst);
-            m_bRewriteBad = true;
-        }
-    }
-    for (auto& o : m_objects)
+    // Another product's objects: nothing of the last one stays hovered.
+    ForgetHover();
+    // Let go first: a store no other layer holds is read from its file again.
+    BindStore(CDrawLineStore::Private());
+    BindStore(CDrawLineStore::Open(path));
+    for (auto& o : Objects())
         o->m_clr = DisplayColorOf(o->m_nToolType, o->m_clr2);
     MapObjectsToPixels();
+}
+
+void CDrawLayer::KeepRestoredDrawLines() {
+    const CString path = m_pKind ? m_pKind->GetFilePath(m_nPane) : CString();
+    if (path.IsEmpty() || path == m_pStore->Path())
+        return;
+    // A layer still on another file's list had nothing restored: that list stays with its file.
+    std::shared_ptr<CDrawLineStore> restored = m_pStore->Path().IsEmpty() ? m_pStore : CDrawLineStore::Private();
+    BindStore(CDrawLineStore::Adopt(path, restored));
+    for (auto& o : Objects())
+        o->m_clr = DisplayColorOf(o->m_nToolType, o->m_clr2);
+    MapObjectsToPixels();
+}
+
+void CDrawLayer::AppendRestored(std::unique_ptr<CDrawLineObject> pObject) {
+    if (!m_pStore->Path().IsEmpty())
+        BindStore(CDrawLineStore::Private());
+    pObject->m_clr = DisplayColorOf(pObject->m_nToolType, pObject->m_clr2);
+    Objects().push_back(std::move(pObject));
+}
+
+void CDrawLayer::OnStoreChanged() {
+    // Objects another layer erased leave this pane's list of placed ones, also when there is nothing to map on.
+    std::unordered_set<const CDrawLineObject*> held;
+    for (const auto& o : Objects())
+        held.insert(o.get());
+    std::erase_if(m_mapped, [&](const Mapped& m) { return !held.contains(m.pObject); });
+    MapObjectsToPixels();
+    Invalidate();
 }

@@ -122,7 +122,7 @@ bool CDrawLayer::EditProperties() {
 }
 
 bool CDrawLayer::Holds(const CDrawLineObject* o) const {
-    for (const auto& held : m_objects)
+    for (const auto& held : Objects())
         if (held.get() == o)
             return true;
     return false;
@@ -132,9 +132,8 @@ void CDrawLayer::ApplyProperties(std::int64_t tFirst, COLORREF cr, std::int64_t 
                                  double dSecondPrice) {
     if (m_pKind == nullptr)
         return;
-    for (auto& o : m_objects)
-        if (HotZone().SameAs(*o))
-            ApplyPropertiesTo(*o, tFirst, cr, tSecond, dFirstPrice, dSecondPrice);
+    if (CDrawLineObject* o = FindSelected())
+        ApplyPropertiesTo(*o, tFirst, cr, tSecond, dFirstPrice, dSecondPrice);
     MapObjectsToPixels();
     SaveDrawLines();
 }
@@ -156,6 +155,13 @@ void CDrawLayer::ApplyPropertiesTo(CDrawLineObject& o, std::int64_t tFirst, COLO
 }
 
 void CDrawLayer::InsertText() {
+    // The click that placed the text is still pressed on the chart's screen when the entry opens, and the entry takes
+    // its release: the screen ends the press now (a capture taken and given back cancels it), or it would take the
+    // next click anywhere on it, the title bar's pencil too, for that release.
+    if (CVirtualScreen* screen = Screen(); screen != nullptr && screen->GetSafeHwnd() && screen->GetPressedWnd()) {
+        screen->SetCapture();
+        ::ReleaseCapture();
+    }
     CInputText dlg(Screen());
     dlg.m_strText.Empty();
     dlg.m_crColor = kTextEntryRed;
@@ -176,7 +182,7 @@ void CDrawLayer::InsertText() {
 
 // Texts and arrows take their display colour from the new background; the file keeps the chosen colour only.
 void CDrawLayer::OnThemeChanged() {
-    for (auto& o : m_objects)
+    for (auto& o : Objects())
         o->m_clr = DisplayColorOf(o->m_nToolType, o->m_clr2);
     MapObjectsToPixels();
 }

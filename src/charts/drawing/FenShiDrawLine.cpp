@@ -1,5 +1,6 @@
 #include "charts/drawing/FenShiDrawLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -57,8 +58,16 @@ bool CFenShiDrawLine::RemoveZone(const CDrawLineHitZone& zone) {
 }
 
 void CFenShiDrawLine::DrawAll(CDC* pDC) {
-    for (const CDrawLineHitZone& z : m_zones)
-        DrawZone(pDC, z);
+    // Texts and arrows are XOR blits: a second copy of a mark at the same spot (a file may hold one twice) would wipe
+    // the first out, so a mark the same as one already drawn is left out.
+    auto sameMark = [](const CDrawLineHitZone& a, const CDrawLineHitZone& b) {
+        return a.SameAs(b) && a.crColor == b.crColor && a.text.text == b.text.text &&
+               std::memcmp(&a.text.font, &b.text.font, sizeof(LOGFONTW)) == 0;
+    };
+    for (auto z = m_zones.begin(); z != m_zones.end(); ++z)
+        if (!IsXorMark(z->nType) ||
+            std::none_of(m_zones.begin(), z, [&](const CDrawLineHitZone& o) { return sameMark(o, *z); }))
+            DrawZone(pDC, *z);
 }
 
 void CFenShiDrawLine::DrawZone(CDC* pDC, const CDrawLineHitZone& zone) {

@@ -323,17 +323,14 @@ void CKlineDrawLayer::RegridCycleTools() {
     };
     if (IsCycleTool(HotZone().nType))
         regrid(HotZone().pt1, HotZone().pt2);
-    // Only objects that the last pass placed: the pixels of an object whose bar is not loaded are stale, and
-    // anchors taken from them would move the object for good.
-    auto placed = [this](const CDrawLineObject& o) {
-        for (const CDrawLineHitZone& z : Painter().GetZones())
-            if (z.SameAs(o))
-                return true;
-        return false;
-    };
-    for (auto& o : m_objects) {
-        if (!IsCycleTool(o->m_nToolType) || !placed(*o))
+    // Only objects that the last pass placed on this pane, from the points it gave them: the pixels of an object
+    // whose bar is not loaded are stale, and anchors taken from them would move the object for good.
+    for (const Mapped& m : m_mapped) {
+        CDrawLineObject* o = m.pObject;
+        if (!IsCycleTool(o->m_nToolType))
             continue;
+        o->m_pt1 = m.pt1;
+        o->m_pt2 = m.pt2;
         regrid(o->m_pt1, o->m_pt2);
         o->m_begin = m_chartKind.AnchorOfPoint(o->m_pt1, m_nPane);
         o->m_end = m_chartKind.AnchorOfPoint(o->m_pt2, m_nPane);

@@ -179,6 +179,12 @@ public:
     bool OnDrawingCommand(UINT id);
     // Shows the palette (not over the full tick list).
     void ShowPalette();
+    // Where the palette shows. The first time beside the title bar's link button, or under the bar's right end where
+    // it does not fit there, inside the work area of the screen that holds the chart; later where it was left, on
+    // whatever screen holds its centre (pPlaceWork, that screen's work area), and back inside the chart's screen only
+    // when no screen holds it.
+    static CRect PalettePlace(CRect palette, bool bFirst, const CRect& link, const RECT& chartWork,
+                              const RECT* pPlaceWork);
     // The title bar's drawing-tool button shows pressed while the palette is shown.
     void SyncPaletteButton();
     // The drawing layer of a pane of the current chart kind; null for another kind or pane.

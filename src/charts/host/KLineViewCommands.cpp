@@ -21,6 +21,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Menu.h"
 #include "platform/WinApp.h"
+#include "platform/wnd/WorkArea.h"
 #include "prefs/DlgProduct.h"
 #include "textres/TextRes.h"
 #include "trading/FrameBars.h"
@@ -287,28 +288,40 @@ CDrawLayer* CKLineView::DrawLayerOf(int nPane) {
     }
 }
 
+CRect CKLineView::PalettePlace(CRect palette, bool bFirst, const CRect& link, const RECT& chartWork,
+                               const RECT* pPlaceWork) {
+    // A chart at its screen's right edge would put most of the palette, its close box included, off the screen: where
+    // it does not fit beside the bar it opens under the bar's right end, so that it covers neither the bar's pencil,
+    // which closes it again, nor the other buttons.
+    if (bFirst) {
+        if (link.right + palette.Width() <= chartWork.right)
+            palette.OffsetRect(link.right - palette.left, link.top - palette.top);
+        else
+            palette.OffsetRect(std::min<int>(link.right, chartWork.right) - palette.right, link.bottom - palette.top);
+    } else if (pPlaceWork != nullptr) {
+        return palette;
+    }
+    const int x = std::max<int>(chartWork.left, std::min<int>(palette.left, chartWork.right - palette.Width()));
+    const int y = std::max<int>(chartWork.top, std::min<int>(palette.top, chartWork.bottom - palette.Height()));
+    palette.OffsetRect(x - palette.left, y - palette.top);
+    return palette;
+}
+
 void CKLineView::ShowPalette() {
     if (m_nChartKind == 4 || !m_palette.GetSafeHwnd())
         return;
-    // First beside the title bar's link button, later where it was left; inside the work area either way: a chart
-    // at the screen's right edge would put most of the palette, its close box included, off the screen. Where it
-    // does not fit beside the bar it opens under the bar's right end, so that it covers neither the bar's pencil,
-    // which closes it again, nor the other buttons.
     CRect palette;
     m_palette.GetWindowRect(&palette);
-    CRect work;
-    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    if (!m_bPalettePlaced) {
-        m_bPalettePlaced = true;
-        const CRect link = m_title.GetLinkButtonRect();
-        if (link.right + palette.Width() <= work.right)
-            palette.OffsetRect(link.right - palette.left, link.top - palette.top);
-        else
-            palette.OffsetRect(std::min<int>(link.right, work.right) - palette.right, link.bottom - palette.top);
-    }
-    const int x = std::max<int>(work.left, std::min<int>(palette.left, work.right - palette.Width()));
-    const int y = std::max<int>(work.top, std::min<int>(palette.top, work.bottom - palette.Height()));
-    m_palette.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The chart's screen: the one that holds its title bar's link button; the primary one's work area without one.
+    const CRect link = m_title.GetLinkButtonRect();
+    RECT chartWork{};
+    if (!GetWorkAreaAt(link.CenterPoint(), &chartWork))
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &chartWork, 0);
+    RECT placeWork{};
+    const bool placed = GetWorkAreaAt(palette.CenterPoint(), &placeWork) != FALSE;
+    const CRect at = PalettePlace(palette, !m_bPalettePlaced, link, chartWork, placed ? &placeWork : nullptr);
+    m_bPalettePlaced = true;
+    m_palette.SetWindowPos(nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_palette.ShowWindow(SW_SHOW);
     SyncPaletteButton();
 }

@@ -116,8 +116,7 @@ void CFenShiWnd::SetSymbol(int nId, bool bKeepDrawings) {
     // Another product's minutes lie elsewhere: a cross-hair left from the last pointer position would name them.
     if (!m_bCrossHair)
         ForgetPointer();
-    if (!bKeepDrawings)
-        ReloadDrawings();
+    ReloadDrawings(bKeepDrawings);
     if (RequestData(true, true))
         UpdateBarInfo();
     Invalidate();

@@ -276,7 +276,7 @@ int CIntradayChart::DrawnObjectBytes() const {
     int size = 0;
     for (int p = 0; p < kPaneCount; ++p)
         if (const CDrawLayer* layer = PaneDrawLayer(p))
-            for (const auto& object : layer->m_objects)
+            for (const auto& object : layer->Objects())
                 size += 158 + 2 * object->m_strText.GetLength();
     return size;
 }
@@ -284,7 +284,7 @@ int CIntradayChart::DrawnObjectBytes() const {
 void CIntradayChart::AppendDrawnObjects(std::vector<BYTE>& out, int nIndex) const {
     for (int p = 0; p < kPaneCount; ++p)
         if (const CDrawLayer* layer = PaneDrawLayer(p))
-            for (const auto& object : layer->m_objects)
+            for (const auto& object : layer->Objects())
                 layoutbytes::AppendDrawnObjectSection(out, nIndex, *object, p);
 }
 
@@ -301,10 +301,14 @@ void CIntradayChart::RemapDrawings(int from) {
             layer->MapObjectsToPixels();
 }
 
-void CIntradayChart::ReloadDrawings() {
+void CIntradayChart::ReloadDrawings(bool bKeepRestored) {
     for (int p = 0; p < kPaneCount; ++p)
-        if (CDrawLayer* layer = PaneDrawLayer(p))
-            layer->LoadDrawLines();
+        if (CDrawLayer* layer = PaneDrawLayer(p)) {
+            if (bKeepRestored)
+                layer->KeepRestoredDrawLines();
+            else
+                layer->LoadDrawLines();
+        }
 }
 
 void CIntradayChart::DrawPaneLayers(CDC* pDC, bool bEditing) {

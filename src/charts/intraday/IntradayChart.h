@@ -127,8 +127,9 @@ protected:
 
     // Maps the drawn objects of the visible panes from pane `from` down to pixels again.
     void RemapDrawings(int from);
-    // Every pane's layer loads the drawn objects of the product again.
-    void ReloadDrawings();
+    // Every pane's layer loads the drawn objects of the product again, or with bKeepRestored keeps those a layout
+    // restored and joins them to the product's file.
+    void ReloadDrawings(bool bKeepRestored);
     // Shows n panes: hides visible ones from the bottom, or shows hidden ones from the top (a lower pane shown so
     // takes the next common indicator not shown yet); fixes the selection and the active sub-pane, saves the
     // layout, lays the panes out again and, with data, computes the visible lower panes.

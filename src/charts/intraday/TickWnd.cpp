@@ -121,8 +121,7 @@ void CTickWnd::SetSymbol(int nId, bool bKeepDrawings) {
     m_bData = true;
     m_nId = nId;
     m_nDigits = ChartProductDigits(nId);
-    if (!bKeepDrawings)
-        ReloadDrawings();
+    ReloadDrawings(bKeepDrawings);
     m_nAnchorId = -1;
     m_bExcludeAnchor = false;
     m_bForward = false;

@@ -54,7 +54,7 @@ int CKLineWnd::GetLayoutSize(BOOL bFull) const {
         size += 16 * static_cast<int>(m_overlays.size());
         if (m_pDrawLayers)
             for (int p = 0; p < kPaneCount; ++p)
-                for (const auto& object : m_pDrawLayers[p].m_objects)
+                for (const auto& object : m_pDrawLayers[p].Objects())
                     size += 158 + 2 * object->m_strText.GetLength();
     }
     return size;
@@ -89,7 +89,7 @@ void CKLineWnd::SaveLayout(std::vector<BYTE>* pTarget) {
     }
     if (m_pDrawLayers)
         for (int p = 0; p < kPaneCount; ++p)
-            for (const auto& object : m_pDrawLayers[p].m_objects) {
+            for (const auto& object : m_pDrawLayers[p].Objects()) {
                 BYTE payload[kDrawnSize] = {};
                 const std::vector<BYTE> text = TextBytes(object->m_strText);
                 PutInt(payload, object->m_nToolType);

@@ -209,9 +209,13 @@ void CKLineWnd::SetProduct(int nId, BOOL bKeepDrawings) {
             m_nCoordinateType = 0;
         break;
     }
-    if (!bKeepDrawings && m_pDrawLayers)
-        for (int p = 0; p < kPaneCount; ++p)
-            m_pDrawLayers[p].LoadDrawLines();
+    if (m_pDrawLayers)
+        for (int p = 0; p < kPaneCount; ++p) {
+            if (bKeepDrawings)
+                m_pDrawLayers[p].KeepRestoredDrawLines();
+            else
+                m_pDrawLayers[p].LoadDrawLines();
+        }
     LoadReferenceLines();
     ResetAnchor();
     if (RequestData(0, TRUE, TRUE, FALSE))

@@ -48,7 +48,7 @@ TEST_F(DrawLayerTest, TwoClickPlacement) {
     r.Click(251, 100);
     r.Pump();
     ASSERT_EQ(r.layer.GetCount(), 1);
-    const CDrawLineObject& o = *r.layer.m_objects[0];
+    const CDrawLineObject& o = *r.layer.Objects()[0];
     EXPECT_EQ(o.m_nToolType, 0);
     EXPECT_EQ(o.m_pt1.x, 150); // snapped to the slot grid
     EXPECT_EQ(o.m_pt2.x, 250);
@@ -69,8 +69,8 @@ TEST_F(DrawLayerTest, SecondClickOnTheFirstPoint) {
     r.Click(200, 150);
     r.Click(200, 150);
     ASSERT_EQ(r.layer.GetCount(), 1);
-    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, r.layer.m_objects[0]->m_pt2.x);
-    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.y, r.layer.m_objects[0]->m_pt2.y);
+    EXPECT_EQ(r.layer.Objects()[0]->m_pt1.x, r.layer.Objects()[0]->m_pt2.x);
+    EXPECT_EQ(r.layer.Objects()[0]->m_pt1.y, r.layer.Objects()[0]->m_pt2.y);
 }
 
 TEST_F(DrawLayerTest, OneClickToolOverAnObjectPlacesANewOne) {
@@ -97,7 +97,7 @@ TEST_F(DrawLayerTest, PickUpAndDrop) {
     EXPECT_TRUE(r.layer.m_bGhostShown);
     r.Click(223, 150);
     EXPECT_FALSE(r.layer.m_bMoving);
-    const CDrawLineObject& o = *r.layer.m_objects[0];
+    const CDrawLineObject& o = *r.layer.Objects()[0];
     EXPECT_EQ(o.m_pt1.x, 170);
     EXPECT_EQ(o.m_pt2.x, 270);
     EXPECT_EQ(o.m_pt1.y, 200);
@@ -110,7 +110,7 @@ TEST_F(DrawLayerTest, PickUpAndDrop) {
     EXPECT_FALSE(r.layer.OnLButtonDown(520, 150));
     EXPECT_FALSE(r.layer.m_bMoving);
     EXPECT_FALSE(r.layer.m_bHover);
-    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, 170);
+    EXPECT_EQ(r.layer.Objects()[0]->m_pt1.x, 170);
 
     // Pressed, dragged with the button held and let go: dropped there, and nothing follows the pointer after.
     ASSERT_TRUE(r.layer.OnMouseMove(220, 150));
@@ -120,9 +120,9 @@ TEST_F(DrawLayerTest, PickUpAndDrop) {
     r.layer.OnLButtonUp(240, 130);
     EXPECT_FALSE(r.layer.m_bMoving);
     EXPECT_FALSE(r.layer.m_bGhostShown);
-    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, 190);
-    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.y, 180);
-    EXPECT_EQ(r.layer.m_objects[0]->m_begin.dwTime, drawtest::kFirstTime + 9 * 60u);
+    EXPECT_EQ(r.layer.Objects()[0]->m_pt1.x, 190);
+    EXPECT_EQ(r.layer.Objects()[0]->m_pt1.y, 180);
+    EXPECT_EQ(r.layer.Objects()[0]->m_begin.dwTime, drawtest::kFirstTime + 9 * 60u);
     // The next press on an end grabs it.
     ASSERT_TRUE(r.layer.OnMouseMove(191, 179));
     ASSERT_TRUE(r.layer.m_bResizing);
@@ -138,7 +138,7 @@ TEST_F(DrawLayerTest, DropRightOfTheDataKeepsTheWidth) {
     r.Click(250, 150);
     r.layer.OnMouseMove(330, 150);
     r.Click(330, 150);
-    const CDrawLineObject& o = *r.layer.m_objects[0];
+    const CDrawLineObject& o = *r.layer.Objects()[0];
     EXPECT_EQ(o.m_pt2.x, r.kind.GetLastSlotX());
     EXPECT_EQ(o.m_pt2.x - o.m_pt1.x, 100);
 }
@@ -162,7 +162,7 @@ TEST_F(DrawLayerTest, ResizeEndsAtTheDragsReleaseOrTheNextClick) {
         r.layer.OnLButtonUp(301, 150); // the button held while dragging, then released
         EXPECT_FALSE(r.layer.m_bResizing);
         EXPECT_FALSE(r.layer.m_bPlacing);
-        const CDrawLineObject& o = *r.layer.m_objects[0];
+        const CDrawLineObject& o = *r.layer.Objects()[0];
         EXPECT_EQ(o.m_pt1.x, 150);
         EXPECT_EQ(o.m_pt1.y, 200);
         EXPECT_EQ(o.m_pt2.x, 300);
@@ -182,7 +182,7 @@ TEST_F(DrawLayerTest, ResizeEndsAtTheDragsReleaseOrTheNextClick) {
         EXPECT_TRUE(r.layer.m_bResizing);
         r.layer.OnLButtonUp(301, 150);
         EXPECT_FALSE(r.layer.m_bResizing);
-        const CDrawLineObject& o = *r.layer.m_objects[0];
+        const CDrawLineObject& o = *r.layer.Objects()[0];
         EXPECT_EQ(o.m_pt2.x, 300);
         EXPECT_EQ(o.m_pt2.y, 150);
     }
@@ -247,7 +247,7 @@ TEST_F(DrawLayerTest, FirstClickRightOfTheDataIsCappedAtTheLastSlot) {
         LayerRig r;
         r.Place(type, {385, 150}, {390, 100});
         ASSERT_EQ(r.layer.GetCount(), 1) << type;
-        EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, r.kind.GetLastSlotX()) << type;
+        EXPECT_EQ(r.layer.Objects()[0]->m_pt1.x, r.kind.GetLastSlotX()) << type;
         EXPECT_EQ(r.layer.GetPainter()->GetZones().size(), 1u) << type;
     }
 }
@@ -285,7 +285,7 @@ TEST_F(DrawLayerTest, CancelPutsTheEditBackAndFreesThePointer) {
         RECT free{};
         ::GetClipCursor(&free);
         const std::vector<std::uint32_t> placed = r.Window();
-        const DrawLineAnchor was = r.layer.m_objects[0]->m_begin;
+        const DrawLineAnchor was = r.layer.Objects()[0]->m_begin;
         ASSERT_TRUE(r.layer.OnMouseMove(300, 152)); // two rows off the line: within its band
         r.Click(300, 152);
         ASSERT_TRUE(r.layer.m_bMoving);
@@ -298,14 +298,17 @@ TEST_F(DrawLayerTest, CancelPutsTheEditBackAndFreesThePointer) {
         RECT clip{};
         ::GetClipCursor(&clip);
         EXPECT_EQ(CRect(clip), CRect(free)) << "the pointer stays clipped";
-        EXPECT_EQ(r.layer.m_objects[0]->m_begin.fPrice, was.fPrice);
-        EXPECT_EQ(r.layer.m_objects[0]->m_pt1.y, 150);
-        // Where it was carried the chart is as before (the line itself keeps its hover handles).
+        EXPECT_EQ(r.layer.Objects()[0]->m_begin.fPrice, was.fPrice);
+        EXPECT_EQ(r.layer.Objects()[0]->m_pt1.y, 150);
+        // The chart is as before the pick-up: no image where it was carried, and no handle on the line (a repaint,
+        // here and on the next product's chart, would draw the handles of a layer left hovering).
         const std::vector<std::uint32_t> now = r.Window();
         const auto rows = [](const std::vector<std::uint32_t>& p, int from, int to) {
             return std::vector<std::uint32_t>(p.begin() + from * 500, p.begin() + to * 500);
         };
         EXPECT_EQ(rows(now, 160, 320), rows(placed, 160, 320)) << "the carried image stayed";
+        EXPECT_EQ(rows(now, 140, 160), rows(placed, 140, 160)) << "the put-back line's handles stayed";
+        EXPECT_FALSE(r.layer.m_bHover);
         EXPECT_EQ(r.state.nTool, kDrawToolNone);
     }
     struct Band {
@@ -350,7 +353,7 @@ TEST_F(DrawLayerTest, HandlesFollowTheLineWhenTheScaleMoves) {
     ASSERT_TRUE(r.layer.m_bHover);
     r.kind.plot.bottom += 6; // the same prices lie lower
     r.layer.MapObjectsToPixels();
-    const CDrawLineObject& o = *r.layer.m_objects[0];
+    const CDrawLineObject& o = *r.layer.Objects()[0];
     ASSERT_NE(o.m_pt2.y, 100) << "the mapping did not move the line";
     EXPECT_EQ(r.layer.m_hoverZone.pt2.y, o.m_pt2.y);
     int end = -1;
@@ -431,11 +434,11 @@ TEST_F(DrawLayerTest, TheObjectMenuSelectsTheObjectUnderThePointer) {
         ASSERT_TRUE(r.layer.OnContextMenu(POINT{225, 225}));
         EXPECT_FALSE(r.layer.m_bMoving);
         EXPECT_EQ(r.layer.GetPainter()->HotZone().nType, 0);
-        EXPECT_EQ(r.layer.m_objects[0]->m_pt1.y, 100); // the line stays where it was
+        EXPECT_EQ(r.layer.Objects()[0]->m_pt1.y, 100); // the line stays where it was
     }
     r.layer.DeleteSelected();
     ASSERT_EQ(r.layer.GetCount(), 1);
-    EXPECT_EQ(r.layer.m_objects[0]->m_nToolType, 1);
+    EXPECT_EQ(r.layer.Objects()[0]->m_nToolType, 1);
     // Off every object the chart's own menu comes.
     EXPECT_FALSE(r.layer.OnContextMenu(POINT{400, 280}));
 }
@@ -511,7 +514,7 @@ TEST_F(DrawLayerTest, TextEntry) {
     EXPECT_EQ(r.layer.GetCount(), 0);
     r.layer.InsertText();
     ASSERT_EQ(r.layer.GetCount(), 1);
-    const CDrawLineObject& o = *r.layer.m_objects[0];
+    const CDrawLineObject& o = *r.layer.Objects()[0];
     EXPECT_EQ(o.m_strText, CString(u"note"));
     EXPECT_EQ(o.m_clr2, RGB(255, 255, 255));
     EXPECT_EQ(o.m_clr, XorColor(RGB(255, 255, 255), DrawBackgroundColor()));
@@ -522,15 +525,52 @@ TEST_F(DrawLayerTest, TextEntry) {
             white += r.LayerPixel(1, x, y) == RGB(255, 255, 255);
     EXPECT_GT(white, 40);
 
+    // The same text again at the same spot: it is drawn once (two XOR blits of one text would cancel out).
+    r.tool = 22;
+    r.Click(200, 150);
+    r.layer.InsertText();
+    ASSERT_EQ(r.layer.GetCount(), 2);
+    r.Paint();
+    int again = 0;
+    for (int y = 150; y < 180; ++y)
+        for (int x = 200; x < 260; ++x)
+            again += r.LayerPixel(1, x, y) == RGB(255, 255, 255);
+    EXPECT_EQ(again, white) << "a text placed twice at one spot is not drawn once";
+    r.layer.DeleteAll();
+    r.Pump();
+    r.host.received.clear();
+
     r.layer.textEntry = [](CInputText&) { return static_cast<INT_PTR>(IDCANCEL); };
     r.tool = 22;
     r.Click(250, 150);
     r.layer.InsertText();
     r.Pump();
-    EXPECT_EQ(r.layer.GetCount(), 1);
+    EXPECT_EQ(r.layer.GetCount(), 0);
     EXPECT_EQ(r.tool, kDrawToolNone);
     EXPECT_FALSE(r.layer.m_bPlacing);
-    EXPECT_EQ(r.host.ToolDone(), (std::vector<WPARAM>{718, 718})); // placed, then cancelled
+    EXPECT_EQ(r.host.ToolDone(), (std::vector<WPARAM>{718})); // cancelled
+}
+
+// The click that places a text is still pressed on the chart's screen when the entry opens, and the entry takes its
+// release: the screen's press ends before the entry runs, so that the next click anywhere on the screen (the title
+// bar's pencil) is a click of its own.
+TEST_F(DrawLayerTest, TextEntryEndsTheScreensPress) {
+    LayerRig r;
+    bool pressedDuringEntry = true;
+    r.layer.textEntry = [&](CInputText& dlg) {
+        pressedDuringEntry = r.screen.GetPressedWnd() != nullptr;
+        dlg.m_strText = u"R3";
+        return static_cast<INT_PTR>(IDOK);
+    };
+    r.tool = 22;
+    r.screen.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(200, 150));
+    r.screen.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 150));
+    ASSERT_EQ(r.screen.GetPressedWnd(), &r.widget);
+    r.layer.OnLButtonDown(200, 150);
+    r.layer.InsertText();
+    EXPECT_FALSE(pressedDuringEntry) << "the screen still holds the press that placed the text";
+    EXPECT_EQ(r.screen.GetPressedWnd(), nullptr);
+    EXPECT_EQ(r.layer.GetCount(), 1);
 }
 
 // Properties: the dialog gets the anchors as slot times and the chosen colour; OK stores them, times off the
@@ -539,7 +579,7 @@ TEST_F(DrawLayerTest, Properties) {
     LayerRig r;
     r.Place(0, {150, 200}, {250, 100});
     ASSERT_TRUE(r.layer.OnMouseMove(200, 150));
-    CDrawLineObject before = *r.layer.m_objects[0];
+    CDrawLineObject before = *r.layer.Objects()[0];
     r.layer.properties = [](CDlgDrawlineProprety& dlg) {
         EXPECT_EQ(dlg.m_tFirst, drawtest::kFirstTime + 5 * 60);
         EXPECT_EQ(dlg.m_tSecond, drawtest::kFirstTime + 15 * 60);
@@ -548,8 +588,8 @@ TEST_F(DrawLayerTest, Properties) {
         return static_cast<INT_PTR>(IDCANCEL);
     };
     EXPECT_FALSE(r.layer.EditProperties());
-    EXPECT_EQ(r.layer.m_objects[0]->m_clr2, before.m_clr2);
-    EXPECT_EQ(r.layer.m_objects[0]->m_begin.dwTime, before.m_begin.dwTime);
+    EXPECT_EQ(r.layer.Objects()[0]->m_clr2, before.m_clr2);
+    EXPECT_EQ(r.layer.Objects()[0]->m_begin.dwTime, before.m_begin.dwTime);
 
     r.layer.properties = [](CDlgDrawlineProprety& dlg) {
         dlg.m_tFirst = drawtest::kFirstTime - 600;      // before the first slot: moved to it
@@ -559,7 +599,7 @@ TEST_F(DrawLayerTest, Properties) {
         return static_cast<INT_PTR>(IDOK);
     };
     EXPECT_TRUE(r.layer.EditProperties());
-    const CDrawLineObject& o = *r.layer.m_objects[0];
+    const CDrawLineObject& o = *r.layer.Objects()[0];
     EXPECT_EQ(o.m_begin.dwTime, drawtest::kFirstTime);
     EXPECT_EQ(o.m_end.dwTime, r.kind.GetLastTime());
     EXPECT_FLOAT_EQ(o.m_begin.fPrice, 150.0f);
@@ -579,15 +619,15 @@ TEST_F(DrawLayerTest, Properties) {
     t.Click(200, 150);
     t.layer.InsertText();
     ASSERT_EQ(t.layer.GetCount(), 1);
-    const COLORREF shown = t.layer.m_objects[0]->m_clr;
+    const COLORREF shown = t.layer.Objects()[0]->m_clr;
     ASSERT_TRUE(t.layer.OnMouseMove(203, 155));
     t.layer.properties = [](CDlgDrawlineProprety& dlg) {
         EXPECT_EQ(dlg.m_tSecond, 0); // one point
         return static_cast<INT_PTR>(IDOK);
     };
     EXPECT_TRUE(t.layer.EditProperties());
-    EXPECT_EQ(t.layer.m_objects[0]->m_clr, shown);
-    EXPECT_EQ(t.layer.m_objects[0]->m_clr2, RGB(255, 255, 0));
+    EXPECT_EQ(t.layer.Objects()[0]->m_clr, shown);
+    EXPECT_EQ(t.layer.Objects()[0]->m_clr2, RGB(255, 255, 0));
 }
 
 // After a theme change texts and arrows keep their chosen colour on the new background.
@@ -597,12 +637,12 @@ TEST_F(DrawLayerTest, ThemeChangeRecoloursTheMarks) {
     r.Place(19, {200, 150});
     ASSERT_EQ(r.layer.GetCount(), 1);
     const COLORREF dark = DrawBackgroundColor();
-    EXPECT_EQ(r.layer.m_objects[0]->m_clr, XorColor(RGB(255, 255, 255), dark));
+    EXPECT_EQ(r.layer.Objects()[0]->m_clr, XorColor(RGB(255, 255, 255), dark));
     CColorManager::GetInstance()->m_nTheme = 1;
     r.layer.OnThemeChanged();
-    EXPECT_EQ(r.layer.m_objects[0]->m_clr, XorColor(RGB(255, 255, 255), DrawBackgroundColor()));
-    EXPECT_EQ(r.layer.m_objects[0]->m_clr2, RGB(255, 255, 255));
-    EXPECT_EQ(r.layer.GetPainter()->GetZones().front().crColor, r.layer.m_objects[0]->m_clr);
+    EXPECT_EQ(r.layer.Objects()[0]->m_clr, XorColor(RGB(255, 255, 255), DrawBackgroundColor()));
+    EXPECT_EQ(r.layer.Objects()[0]->m_clr2, RGB(255, 255, 255));
+    EXPECT_EQ(r.layer.GetPainter()->GetZones().front().crColor, r.layer.Objects()[0]->m_clr);
     CColorManager::GetInstance()->m_nTheme = 0;
 }
 
@@ -611,13 +651,13 @@ TEST_F(DrawLayerTest, ArrowsAreCentredAndMoveWithoutDrift) {
     LayerRig r;
     r.Place(20, {200, 150});
     ASSERT_EQ(r.layer.GetCount(), 1);
-    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, 192);
+    EXPECT_EQ(r.layer.Objects()[0]->m_pt1.x, 192);
     ASSERT_TRUE(r.layer.OnMouseMove(200, 158));
     r.Click(200, 158);
     ASSERT_TRUE(r.layer.m_bMoving);
     r.layer.OnMouseMove(221, 158);
     r.Click(221, 158);
-    EXPECT_EQ(r.layer.m_objects[0]->m_pt1.x, 212);
+    EXPECT_EQ(r.layer.Objects()[0]->m_pt1.x, 212);
 }
 
 TEST_F(DrawLayerTest, DeleteAllClearsTheCalendarFlag) {

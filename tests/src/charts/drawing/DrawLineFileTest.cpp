@@ -260,20 +260,25 @@ TEST(DrawLineFile, PathsOfTheThreeKinds) {
 // first writes over it; a delete-all leaves the declaration only.
 TEST(DrawLineFile, LayerSavesLoadsAndKeepsADamagedFileAside) {
     const fs::path dir = Scratch("layer");
-    drawtest::LayerRig r;
-    r.kind.strFile = CString((dir / "pane.xml").u16string());
-    r.Place(0, {150, 200}, {250, 100});
-    r.layer.m_crNew = RGB(255, 255, 255);
-    r.Place(19, {200, 150});
-    const std::string saved = Bytes(dir / "pane.xml");
-    EXPECT_NE(saved.find("type=\"19\""), std::string::npos);
+    const CString file((dir / "pane.xml").u16string());
+    std::string saved;
+    {
+        drawtest::LayerRig r;
+        r.kind.strFile = file;
+        r.Place(0, {150, 200}, {250, 100});
+        r.layer.m_crNew = RGB(255, 255, 255);
+        r.Place(19, {200, 150});
+        saved = Bytes(dir / "pane.xml");
+        EXPECT_NE(saved.find("type=\"19\""), std::string::npos);
+    }
 
+    // No layer holds the file now: it is read.
     drawtest::LayerRig again;
-    again.kind.strFile = r.kind.strFile;
+    again.kind.strFile = file;
     again.layer.LoadDrawLines();
     ASSERT_EQ(again.layer.GetCount(), 2);
-    EXPECT_EQ(again.layer.m_objects[1]->m_clr, XorColor(RGB(255, 255, 255), DrawBackgroundColor()));
-    EXPECT_EQ(again.layer.m_objects[0]->m_pt1.x, 150);
+    EXPECT_EQ(again.layer.Objects()[1]->m_clr, XorColor(RGB(255, 255, 255), DrawBackgroundColor()));
+    EXPECT_EQ(again.layer.Objects()[0]->m_pt1.x, 150);
     EXPECT_EQ(again.layer.GetPainter()->GetZones().size(), 2u);
 
     Put(dir / "pane.xml", saved + "<DrawLine type=\"x");

@@ -170,6 +170,43 @@ TEST_F(HostDrawingTest, PaletteShowsAtTheTitleBarAndFollowsTheView) {
     EXPECT_FALSE(toolPressed());
 }
 
+// Where the palette shows, on two screens side by side (the right one the chart's): the first showing opens on the
+// chart's screen, beside the link button or under the bar, inside that screen's work area; a later showing keeps the
+// place where it was left, on either screen, also outside the chart's window; only a place that no screen holds is
+// brought back inside the chart's screen.
+TEST(PalettePlace, FirstOnTheChartsScreenLaterWhereItWasLeft) {
+    const RECT leftWork{0, 0, 1920, 1040}, rightWork{1920, 0, 3840, 1040};
+    const CRect palette(0, 0, CDlgDrawTool::kWidth, 300);
+    struct Case {
+        const char* name;
+        CRect was;        // where the palette is before it shows
+        bool first;       // its first showing
+        CRect link;       // the title bar's link button (screen coordinates)
+        const RECT* held; // the work area of the screen that holds the palette's centre, null for none
+        CPoint expected;  // its top-left corner when it shows
+    };
+    const Case cases[] = {
+        {"first, fits beside the link button", palette, true, CRect(2000, 100, 2020, 116), &leftWork,
+         CPoint(2020, 100)},
+        {"first, at the chart screen's right edge", palette, true, CRect(3800, 100, 3820, 116), &leftWork,
+         CPoint(3820 - CDlgDrawTool::kWidth, 116)},
+        {"first, below the chart screen's bottom", palette, true, CRect(2000, 1000, 2020, 1016), &leftWork,
+         CPoint(2020, 1040 - 300)},
+        {"later, left on the other screen", palette + CPoint(300, 200), false, CRect(2000, 100, 2020, 116), &leftWork,
+         CPoint(300, 200)},
+        {"later, left on the chart's screen outside its window", palette + CPoint(3000, 700), false,
+         CRect(2000, 100, 2020, 116), &rightWork, CPoint(3000, 700)},
+        {"later, on no screen", palette + CPoint(5000, 200), false, CRect(2000, 100, 2020, 116), nullptr,
+         CPoint(3840 - CDlgDrawTool::kWidth, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRect at = CKLineView::PalettePlace(c.was, c.first, c.link, rightWork, c.held);
+        EXPECT_EQ(at.TopLeft(), c.expected);
+        EXPECT_EQ(at.Size(), palette.Size());
+    }
+}
+
 // A line picked up on the K-line chart holds the pointer (the chart's screen has the capture). Esc then puts the
 // line back and lets the pointer go, the chart staying; the chart changing kind, or the view going, lets it go too.
 TEST_F(HostDrawingTest, EscAndAKindChangeLetGoOfAPickedUpLine) {
@@ -186,7 +223,7 @@ TEST_F(HostDrawingTest, EscAndAKindChangeLetGoOfAPickedUpLine) {
         v.SendMessage(WM_COMMAND, 702, 0); // the horizontal line
         ASSERT_TRUE(layer.OnLButtonDown(x, y));
         ASSERT_EQ(layer.GetCount(), 1);
-        const DrawLineAnchor was = layer.m_objects[0]->m_begin;
+        const DrawLineAnchor was = layer.Objects()[0]->m_begin;
         ASSERT_TRUE(layer.OnMouseMove(x + 30, y + 2));
         layer.OnLButtonDown(x + 30, y + 2);
         layer.OnLButtonUp(x + 30, y + 2);
@@ -216,7 +253,7 @@ TEST_F(HostDrawingTest, EscAndAKindChangeLetGoOfAPickedUpLine) {
         EXPECT_FALSE(layer.m_bMoving);
         EXPECT_EQ(::GetCapture(), nullptr) << "the pointer stays held";
         ASSERT_EQ(layer.GetCount(), 1);
-        EXPECT_EQ(layer.m_objects[0]->m_begin.fPrice, was.fPrice) << "the line did not go back";
+        EXPECT_EQ(layer.Objects()[0]->m_begin.fPrice, was.fPrice) << "the line did not go back";
     }
 }
 
@@ -270,10 +307,10 @@ TEST_F(HostDrawingTest, DeleteCommandsReachAllFivePanesOfEveryKind) {
         ASSERT_EQ(v.GetChartKind(), kind);
         for (int other = 0; other < 3; ++other)
             for (CDrawLayer* layer : kinds[static_cast<std::size_t>(other)]) {
-                layer->m_objects.clear();
+                layer->Objects().clear();
                 layer->Append(Segment(1000, 2000));
-                layer->m_objects.back()->m_pt1 = POINT{10, 10};
-                layer->m_objects.back()->m_pt2 = POINT{40, 30};
+                layer->Objects().back()->m_pt1 = POINT{10, 10};
+                layer->Objects().back()->m_pt2 = POINT{40, 30};
             }
         // The selected object: the kind's hot zone names the objects at (10, 10)-(40, 30).
         *hot[kind] = CDrawLineHitZone{};
@@ -371,7 +408,7 @@ TEST_F(HostDrawingTest, PropertiesDialogTakesItsOwnClicks) {
     CKlineDrawLayer& layer = v.m_klineLayers[0];
     layer.Append(Segment(t1, t2));
     layer.MapObjectsToPixels();
-    const CDrawLineObject before = *layer.m_objects[0];
+    const CDrawLineObject before = *layer.Objects()[0];
     // The line's middle on the screen.
     const POINT middle = [&] {
         CPoint at = v.m_screen.WndToClient(
@@ -402,7 +439,7 @@ TEST_F(HostDrawingTest, PropertiesDialogTakesItsOwnClicks) {
             ClickOnScreen(OnScreen(dlg, CRect(dlg.m_rcLabels[1]).CenterPoint()));
             chartTookAClick = layer.m_bPlacing || layer.m_bMoving;
             ClickOnScreen(OnScreen(dlg, CRect(dlg.m_rcLabels[5]).CenterPoint()));
-            duringDialog = anchorsOf(*layer.m_objects[0]);
+            duringDialog = anchorsOf(*layer.Objects()[0]);
             ClickOnScreen(CentreOnScreen(dlg.m_btnCancel));
         });
         pickUpAndAskProperties();
@@ -414,8 +451,8 @@ TEST_F(HostDrawingTest, PropertiesDialogTakesItsOwnClicks) {
     EXPECT_FALSE(chartTookAClick);
     EXPECT_EQ(duringDialog, anchorsOf(before));
     ASSERT_EQ(layer.GetCount(), 1);
-    EXPECT_EQ(anchorsOf(*layer.m_objects[0]), anchorsOf(before));
-    EXPECT_EQ(layer.m_objects[0]->m_pt2.y, before.m_pt2.y);
+    EXPECT_EQ(anchorsOf(*layer.Objects()[0]), anchorsOf(before));
+    EXPECT_EQ(layer.Objects()[0]->m_pt2.y, before.m_pt2.y);
     EXPECT_FALSE(layer.m_bPlacing || layer.m_bMoving) << "the line still follows the pointer";
     EXPECT_NE(::GetCapture(), v.m_screen.GetSafeHwnd());
 
@@ -434,7 +471,7 @@ TEST_F(HostDrawingTest, PropertiesDialogTakesItsOwnClicks) {
         EXPECT_FALSE(answer.leftOpen) << "确定 did not reach the dialog";
     }
     ASSERT_EQ(layer.GetCount(), 1);
-    const CDrawLineObject& after = *layer.m_objects[0];
+    const CDrawLineObject& after = *layer.Objects()[0];
     EXPECT_FLOAT_EQ(after.m_begin.fPrice, 1255.5f);
     EXPECT_EQ(after.m_end.fPrice, before.m_end.fPrice);
     EXPECT_EQ(after.m_begin.dwTime, before.m_begin.dwTime);
@@ -454,7 +491,7 @@ TEST_F(HostDrawingTest, ChartTipShowsOnlyWithAText) {
     layer.Append(Segment(bars.rows[static_cast<std::size_t>(bars.nFirstVisible + 5)].m_dwTime,
                          bars.rows[static_cast<std::size_t>(bars.nFirstVisible + 30)].m_dwTime));
     layer.MapObjectsToPixels();
-    const CDrawLineObject& line = *layer.m_objects[0];
+    const CDrawLineObject& line = *layer.Objects()[0];
     const auto onScreen = [&](POINT widget) {
         CPoint at = v.m_screen.WndToClient(&v.m_kline, widget);
         v.m_screen.ClientToScreen(&at);

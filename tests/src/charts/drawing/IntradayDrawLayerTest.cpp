@@ -158,27 +158,27 @@ TEST_F(IntradayDrawTest, TimeShareSlotsAndTheMinuteAPointWasSnappedTo) {
     l.OnLButtonDown(109, y);
     l.OnLButtonUp(109, y);
     ASSERT_EQ(l.GetCount(), 1);
-    const CDrawLineObject& o = *l.m_objects[0];
+    const CDrawLineObject& o = *l.Objects()[0];
     EXPECT_EQ(o.m_begin.dwTime, h.chart.m_points[3]->dwTime);
     EXPECT_EQ(o.m_begin.dOffset, 0.0);
     EXPECT_EQ(o.m_pt1.x, 108);
     l.MapObjectsToPixels();
-    EXPECT_EQ(l.m_objects[0]->m_pt1.x, 108);
+    EXPECT_EQ(l.Objects()[0]->m_pt1.x, 108);
     // An arrow stands 8 pixels left of its minute; a flat value range puts prices on the plot's bottom line.
     l.Append(Object(19, DrawLineAnchor{h.chart.m_points[4]->dwTime, 0.0, 100.0f}));
     h.chart.m_panes[0]->dMin = h.chart.m_panes[0]->dMax = 100.0;
     l.MapObjectsToPixels();
-    EXPECT_EQ(l.m_objects[1]->m_pt1.x, 111 - 8);
-    EXPECT_EQ(l.m_objects[1]->m_pt1.y, l.GetChartKind()->GetPlotRect(0).bottom);
+    EXPECT_EQ(l.Objects()[1]->m_pt1.x, 111 - 8);
+    EXPECT_EQ(l.Objects()[1]->m_pt1.y, l.GetChartKind()->GetPlotRect(0).bottom);
     // An anchor one minute right of the last minute, or at a minute the series lacks, is kept and not drawn.
-    l.m_objects.clear();
+    l.Objects().clear();
     const DWORD last = h.chart.m_points.back()->dwTime;
     l.Append(Object(1, DrawLineAnchor{last, 1.0, 100.0f}));
     l.Append(Object(1, DrawLineAnchor{last + 7, 0.0, 100.0f}));
     l.MapObjectsToPixels();
     EXPECT_TRUE(l.GetPainter()->GetZones().empty());
-    EXPECT_EQ(l.m_objects[0]->m_begin.dwTime, last);
-    EXPECT_EQ(l.m_objects[0]->m_begin.dOffset, 1.0);
+    EXPECT_EQ(l.Objects()[0]->m_begin.dwTime, last);
+    EXPECT_EQ(l.Objects()[0]->m_begin.dOffset, 1.0);
 }
 
 // A segment placed by mouse on the live time-share chart is drawn along its line, moves by whole minutes, and a
@@ -208,19 +208,19 @@ TEST_F(IntradayDrawTest, TimeShareSegmentPlacedMovedAndResizedByMouse) {
     Click(h, b.x, b.y);
     PumpFor(20);
     ASSERT_EQ(l.GetCount(), 1);
-    EXPECT_EQ(l.m_objects[0]->m_begin.dwTime, h.chart.m_points[static_cast<std::size_t>(n / 4)]->dwTime);
-    EXPECT_EQ(l.m_objects[0]->m_end.dwTime, h.chart.m_points[static_cast<std::size_t>(n / 2)]->dwTime);
+    EXPECT_EQ(l.Objects()[0]->m_begin.dwTime, h.chart.m_points[static_cast<std::size_t>(n / 4)]->dwTime);
+    EXPECT_EQ(l.Objects()[0]->m_end.dwTime, h.chart.m_points[static_cast<std::size_t>(n / 2)]->dwTime);
     h.Paint();
     SaveDrawingLayer(h, "fenshi-draw-segment");
-    ExpectSegmentInk(h, *l.m_objects[0]);
+    ExpectSegmentInk(h, *l.Objects()[0]);
 
     // Moved by 30 minutes and a bit.
-    Drag(h, OnSegment(*l.m_objects[0], x(n / 3)), x(30) - 101 + 1);
-    EXPECT_EQ(l.m_objects[0]->m_begin.dwTime, h.chart.m_points[static_cast<std::size_t>(n / 4 + 30)]->dwTime);
-    EXPECT_EQ(l.m_objects[0]->m_end.dwTime, h.chart.m_points[static_cast<std::size_t>(n / 2 + 30)]->dwTime);
+    Drag(h, OnSegment(*l.Objects()[0], x(n / 3)), x(30) - 101 + 1);
+    EXPECT_EQ(l.Objects()[0]->m_begin.dwTime, h.chart.m_points[static_cast<std::size_t>(n / 4 + 30)]->dwTime);
+    EXPECT_EQ(l.Objects()[0]->m_end.dwTime, h.chart.m_points[static_cast<std::size_t>(n / 2 + 30)]->dwTime);
 
     // The end handle dragged right of the last minute: only the end comes back, onto the last minute.
-    const POINT end = l.m_objects[0]->m_pt2;
+    const POINT end = l.Objects()[0]->m_pt2;
     Mouse(h, WM_MOUSEMOVE, end.x, end.y);
     ASSERT_TRUE(l.m_bResizing);
     Mouse(h, WM_LBUTTONDOWN, end.x, end.y);
@@ -230,8 +230,8 @@ TEST_F(IntradayDrawTest, TimeShareSegmentPlacedMovedAndResizedByMouse) {
     Mouse(h, WM_LBUTTONDOWN, far, end.y);
     Mouse(h, WM_LBUTTONUP, far, end.y);
     PumpFor(20);
-    EXPECT_EQ(l.m_objects[0]->m_begin.dwTime, h.chart.m_points[static_cast<std::size_t>(n / 4 + 30)]->dwTime);
-    EXPECT_EQ(l.m_objects[0]->m_end.dwTime, h.chart.m_points.back()->dwTime);
+    EXPECT_EQ(l.Objects()[0]->m_begin.dwTime, h.chart.m_points[static_cast<std::size_t>(n / 4 + 30)]->dwTime);
+    EXPECT_EQ(l.Objects()[0]->m_end.dwTime, h.chart.m_points.back()->dwTime);
 }
 
 // On the tick chart a point keeps its tick; two ticks of one second stand for the first; objects are drawn
@@ -277,34 +277,34 @@ TEST_F(IntradayDrawTest, TickSlotsVisibilityAndTicksOfOneSecond) {
     // Placed on the second of the two ticks: stored with their second, drawn on the first.
     l.Append(Object(1, kind->AnchorOfPoint(POINT{h.X(second), h.Y(100.0f)}, 0)));
     l.MapObjectsToPixels();
-    EXPECT_EQ(l.m_objects[0]->m_begin.dwTime, h.T(second));
-    EXPECT_EQ(l.m_objects[0]->m_pt1.x, h.X(second - 1));
+    EXPECT_EQ(l.Objects()[0]->m_begin.dwTime, h.T(second));
+    EXPECT_EQ(l.Objects()[0]->m_pt1.x, h.X(second - 1));
 
     // A segment from the 5th to the 12th visible tick: hidden while its begin tick is out of the window.
-    l.m_objects.clear();
+    l.Objects().clear();
     const int f = h.F();
     l.Append(Object(0, DrawLineAnchor{h.T(f + 5), 0.0, 100.2f}, DrawLineAnchor{h.T(f + 12), 0.0, 99.8f}));
     l.MapObjectsToPixels();
     ASSERT_EQ(l.GetPainter()->GetZones().size(), 1u);
-    const POINT before1 = l.m_objects[0]->m_pt1, before2 = l.m_objects[0]->m_pt2;
+    const POINT before1 = l.Objects()[0]->m_pt1, before2 = l.Objects()[0]->m_pt2;
     h.chart.m_ticks.nFirstVisible = f + 6;
     h.chart.m_ticks.nVisible -= 6;
     l.MapObjectsToPixels();
     EXPECT_TRUE(l.GetPainter()->GetZones().empty());
-    EXPECT_EQ(l.m_objects[0]->m_begin.dwTime, h.T(f + 5));
+    EXPECT_EQ(l.Objects()[0]->m_begin.dwTime, h.T(f + 5));
     h.chart.m_ticks.nFirstVisible = f;
     h.chart.m_ticks.nVisible += 6;
     l.MapObjectsToPixels();
     ASSERT_EQ(l.GetPainter()->GetZones().size(), 1u);
-    EXPECT_EQ(l.m_objects[0]->m_pt1.x, before1.x);
-    EXPECT_EQ(l.m_objects[0]->m_pt2.x, before2.x);
+    EXPECT_EQ(l.Objects()[0]->m_pt1.x, before1.x);
+    EXPECT_EQ(l.Objects()[0]->m_pt2.x, before2.x);
     // One slot right of the newest visible tick folds onto the newest tick.
     const int last = h.F() + h.N() - 1;
-    l.m_objects.clear();
+    l.Objects().clear();
     l.Append(Object(1, DrawLineAnchor{h.T(last), 1.0, 100.0f}));
     l.MapObjectsToPixels();
-    EXPECT_EQ(l.m_objects[0]->m_begin.dwTime, h.T(last));
-    EXPECT_EQ(l.m_objects[0]->m_pt1.x, h.X(last));
+    EXPECT_EQ(l.Objects()[0]->m_begin.dwTime, h.T(last));
+    EXPECT_EQ(l.Objects()[0]->m_pt1.x, h.X(last));
 }
 
 // The properties' time snapping on the tick chart (one second at a time, at most 1,001), the clamp that keeps
@@ -391,19 +391,19 @@ TEST_F(IntradayDrawTest, TickSegmentPlacedAndDroppedByMouse) {
         Click(h, b.x, b.y);
         PumpFor(20);
         ASSERT_EQ(l.GetCount(), 1);
-        EXPECT_EQ(l.m_objects[0]->m_begin.dwTime, h.T(f + 10));
-        EXPECT_EQ(l.m_objects[0]->m_end.dwTime, h.T(f + 30));
+        EXPECT_EQ(l.Objects()[0]->m_begin.dwTime, h.T(f + 10));
+        EXPECT_EQ(l.Objects()[0]->m_end.dwTime, h.T(f + 30));
         h.Paint();
         if (!axisHidden)
             SaveDrawingLayer(h, "tick-draw-segment");
-        ExpectSegmentInk(h, *l.m_objects[0]);
+        ExpectSegmentInk(h, *l.Objects()[0]);
         // Dropped with its end well past the newest tick: it ends on the newest tick, 20 ticks wide.
         const int last = f + n - 1;
         const int shift = (last - (f + 30) + 5) * static_cast<int>(h.chart.m_dStep);
-        Drag(h, OnSegment(*l.m_objects[0], h.X(f + 20)), shift);
-        EXPECT_EQ(l.m_objects[0]->m_end.dwTime, h.T(last));
-        EXPECT_EQ(l.m_objects[0]->m_begin.dwTime, h.T(last - 20));
-        l.m_objects.clear();
+        Drag(h, OnSegment(*l.Objects()[0], h.X(f + 20)), shift);
+        EXPECT_EQ(l.Objects()[0]->m_end.dwTime, h.T(last));
+        EXPECT_EQ(l.Objects()[0]->m_begin.dwTime, h.T(last - 20));
+        l.Objects().clear();
         CTickDrawLine::s_hotZone = CDrawLineHitZone{};
     }
 }
@@ -445,7 +445,7 @@ void ExpectReloadAndSplitterMove(Hosted& h, Layer& pane1, const std::function<vo
     pane1.OnLButtonDown(x, y);
     pane1.OnLButtonUp(x, y);
     ASSERT_EQ(pane1.GetCount(), 1);
-    const DrawLineAnchor placed = pane1.m_objects[0]->m_begin;
+    const DrawLineAnchor placed = pane1.Objects()[0]->m_begin;
     const fs::path file = fs::path(CStringToUtf8(pane1.GetChartKind()->GetFilePath(1)));
     EXPECT_EQ(file.filename().string(), fileName);
     ASSERT_TRUE(fs::exists(file));
@@ -453,18 +453,18 @@ void ExpectReloadAndSplitterMove(Hosted& h, Layer& pane1, const std::function<vo
     EXPECT_EQ(pane1.GetCount(), 0);
     setProduct(kCode);
     ASSERT_EQ(pane1.GetCount(), 1);
-    EXPECT_EQ(pane1.m_objects[0]->m_begin.dwTime, placed.dwTime);
-    EXPECT_NEAR(pane1.m_objects[0]->m_begin.fPrice, placed.fPrice, 1e-4);
+    EXPECT_EQ(pane1.Objects()[0]->m_begin.dwTime, placed.dwTime);
+    EXPECT_NEAR(pane1.Objects()[0]->m_begin.fPrice, placed.fPrice, 1e-4);
     const auto written = fs::last_write_time(file);
     pane1.MapObjectsToPixels();
-    const int before = pane1.m_objects[0]->m_pt1.y;
+    const int before = pane1.Objects()[0]->m_pt1.y;
     CVirtualSplitterWnd& splitter = h.chart.m_panes[1]->splitter;
     RECT r = h.host.screen.GetWndRect(&splitter);
     r.top += 20;
     r.bottom += 20;
     h.host.screen.MoveWnd(&splitter, r);
     h.chart.OnSplitterMoved(1);
-    EXPECT_NE(pane1.m_objects[0]->m_pt1.y, before);
+    EXPECT_NE(pane1.Objects()[0]->m_pt1.y, before);
     EXPECT_EQ(fs::last_write_time(file), written);
 }
 
@@ -541,7 +541,7 @@ void ExpectEveryToolInsideThePlot(Hosted& h, Layer& l, const std::function<DWORD
             o->m_strText = u"Tx";
             o->m_font.lfHeight = -12;
         }
-        l.m_objects.clear();
+        l.Objects().clear();
         l.Append(std::make_unique<CDrawLineObject>(*o));
         l.MapObjectsToPixels();
         h.Paint();
@@ -565,7 +565,7 @@ void ExpectEveryToolInsideThePlot(Hosted& h, Layer& l, const std::function<DWORD
         EXPECT_EQ(outside, 0);
         all.push_back(std::move(o));
     }
-    l.m_objects = std::move(all);
+    l.Objects() = std::move(all);
     l.MapObjectsToPixels();
     h.Paint();
     SaveDrawingLayer(h, picture);

@@ -156,11 +156,11 @@ TEST_F(KlineDrawTest, AnchorsFoldIntoStoredBars) {
     CKlineDrawLayer& l = d.Main();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        l.m_objects.clear();
+        l.Objects().clear();
         l.Append(KlineObject(1, DrawLineAnchor{c.time, c.offset, 1250.0f}));
-        l.m_objects[0]->m_pt1 = POINT{-7, -7};
+        l.Objects()[0]->m_pt1 = POINT{-7, -7};
         l.MapObjectsToPixels();
-        const CDrawLineObject& o = *l.m_objects[0];
+        const CDrawLineObject& o = *l.Objects()[0];
         if (c.bar < 0) {
             EXPECT_TRUE(l.GetPainter()->GetZones().empty());
             EXPECT_EQ(o.m_begin.dwTime, c.time);
@@ -174,13 +174,13 @@ TEST_F(KlineDrawTest, AnchorsFoldIntoStoredBars) {
         EXPECT_EQ(o.m_pt1.y, d.YOf(1250.0f));
     }
     // An arrow is drawn 8 pixels left of its slot, so that its glyph is centred on the bar.
-    l.m_objects.clear();
+    l.Objects().clear();
     l.Append(KlineObject(19, DrawLineAnchor{d.T(f + 2), 0.0, 1250.0f}));
     l.MapObjectsToPixels();
-    EXPECT_EQ(l.m_objects[0]->m_pt1.x, d.SlotX(f + 2) - 8);
+    EXPECT_EQ(l.Objects()[0]->m_pt1.x, d.SlotX(f + 2) - 8);
     // A chart without bars maps nothing: the zones stay.
     d.chart.m_bars.nVisible = 0;
-    l.m_objects.clear();
+    l.Objects().clear();
     l.MapObjectsToPixels();
     EXPECT_EQ(l.GetPainter()->GetZones().size(), 1u);
 }
@@ -202,7 +202,7 @@ TEST_F(KlineDrawTest, SegmentPlacedAndMovedByMouseOnTheLiveChart) {
     PumpFor(20);
     ASSERT_EQ(d.Main().GetCount(), 1);
     EXPECT_EQ(g_nKlineDrawTool, kDrawToolNone);
-    const CDrawLineObject& o = *d.Main().m_objects[0];
+    const CDrawLineObject& o = *d.Main().Objects()[0];
     EXPECT_EQ(o.m_begin.dwTime, d.T(f + 5));
     EXPECT_EQ(o.m_end.dwTime, d.T(f + 25));
     EXPECT_EQ(o.m_begin.dOffset, 0.0);
@@ -235,12 +235,12 @@ TEST_F(KlineDrawTest, SegmentPlacedAndMovedByMouseOnTheLiveChart) {
     d.Click(onLine.x + 3 * d.Pitch() + 2, onLine.y);
     PumpFor(20);
     ASSERT_EQ(d.Main().GetCount(), 1);
-    EXPECT_EQ(d.Main().m_objects[0]->m_begin.dwTime, d.T(f + 8));
-    EXPECT_EQ(d.Main().m_objects[0]->m_end.dwTime, d.T(f + 28));
+    EXPECT_EQ(d.Main().Objects()[0]->m_begin.dwTime, d.T(f + 8));
+    EXPECT_EQ(d.Main().Objects()[0]->m_end.dwTime, d.T(f + 28));
 
     // Dropped with its end right of the visible bars: shifted back so that it ends on the last visible bar's
     // slot, keeping its width.
-    const CDrawLineObject& moved = *d.Main().m_objects[0];
+    const CDrawLineObject& moved = *d.Main().Objects()[0];
     const POINT p1 = moved.m_pt1, p2 = moved.m_pt2;
     const POINT grab{(p1.x + p2.x) / 2, p1.y + (p2.y - p1.y) * ((p1.x + p2.x) / 2 - p1.x) / (p2.x - p1.x)};
     d.Click(grab.x, grab.y);
@@ -249,8 +249,8 @@ TEST_F(KlineDrawTest, SegmentPlacedAndMovedByMouseOnTheLiveChart) {
     d.Click(dropX, grab.y);
     PumpFor(20);
     const int lastVisible = f + d.N() - 1;
-    EXPECT_EQ(d.Main().m_objects[0]->m_end.dwTime, d.T(lastVisible));
-    EXPECT_EQ(d.Main().m_objects[0]->m_begin.dwTime, d.T(lastVisible - 20));
+    EXPECT_EQ(d.Main().Objects()[0]->m_end.dwTime, d.T(lastVisible));
+    EXPECT_EQ(d.Main().Objects()[0]->m_begin.dwTime, d.T(lastVisible - 20));
 }
 
 // Speed lines, Gann fans, regressions and cycle lines given right to left are drawn from their left point on
@@ -300,8 +300,8 @@ TEST_F(KlineDrawTest, PlacedFanKeepsItsLeftPointFirst) {
     d.Mouse(WM_MOUSEMOVE, d.SlotX(f + 10), d.YOf(1260.0f));
     d.Click(d.SlotX(f + 10), d.YOf(1260.0f));
     ASSERT_EQ(d.Main().GetCount(), 1);
-    EXPECT_EQ(d.Main().m_objects[0]->m_begin.dwTime, d.T(f + 10));
-    EXPECT_EQ(d.Main().m_objects[0]->m_end.dwTime, d.T(f + 30));
+    EXPECT_EQ(d.Main().Objects()[0]->m_begin.dwTime, d.T(f + 10));
+    EXPECT_EQ(d.Main().Objects()[0]->m_end.dwTime, d.T(f + 30));
 }
 
 // A Cycle Line over three bars spans three bars again after the candles widen.
@@ -318,17 +318,17 @@ TEST_F(KlineDrawTest, CycleLineStaysOnWholeBarsThroughAZoom) {
     const DWORD notABar = d.T(last - 3) + 3600;
     d.Main().Append(KlineObject(15, DrawLineAnchor{notABar, 0.0, 1250.0f}, DrawLineAnchor{notABar, 0.0, 1250.0f}));
     d.Main().MapObjectsToPixels();
-    EXPECT_EQ(d.Main().m_objects[0]->m_pt2.x - d.Main().m_objects[0]->m_pt1.x, 3 * 10);
+    EXPECT_EQ(d.Main().Objects()[0]->m_pt2.x - d.Main().Objects()[0]->m_pt1.x, 3 * 10);
     d.chart.ZoomIn();
     ASSERT_EQ(d.chart.m_nBarWidth, 9);
     d.PaintDrawings();
-    const CDrawLineObject& o = *d.Main().m_objects[0];
+    const CDrawLineObject& o = *d.Main().Objects()[0];
     EXPECT_EQ(o.m_pt2.x - o.m_pt1.x, 3 * 13);
     EXPECT_EQ(o.m_pt1.x, d.SlotX(d.F() + d.N() - 1 - 8));
     EXPECT_EQ(o.m_pt1.x - d.chart.IndexToX(d.F() + d.N() - 1 - 8), 4 / 2);
     EXPECT_EQ(d.Main().GetPainter()->m_dSlotWidth, 13.0);
-    EXPECT_EQ(d.Main().m_objects[1]->m_begin.dwTime, notABar);
-    EXPECT_EQ(d.Main().m_objects[1]->m_begin.dOffset, 0.0);
+    EXPECT_EQ(d.Main().Objects()[1]->m_begin.dwTime, notABar);
+    EXPECT_EQ(d.Main().Objects()[1]->m_begin.dOffset, 0.0);
     EXPECT_EQ(d.Main().GetPainter()->GetZones().size(), 1u);
 }
 
@@ -352,7 +352,7 @@ TEST_F(KlineDrawTest, CycleToolsLeftOfThePlotStayOnTheirBarsOverManyPaints) {
         SCOPED_TRACE(paint);
         d.PaintDrawings();
         for (int k = 0; k < 2; ++k) {
-            const CDrawLineObject& o = *d.Main().m_objects[static_cast<std::size_t>(k)];
+            const CDrawLineObject& o = *d.Main().Objects()[static_cast<std::size_t>(k)];
             EXPECT_EQ(o.m_pt1.x, d.SlotX(firstIndex[k])) << "tool " << o.m_nToolType;
             if (k == 0) {
                 EXPECT_EQ(o.m_pt2.x, d.SlotX(lastIndex));
@@ -361,7 +361,7 @@ TEST_F(KlineDrawTest, CycleToolsLeftOfThePlotStayOnTheirBarsOverManyPaints) {
     }
     // The anchors the file would take name the same bars.
     for (int k = 0; k < 2; ++k) {
-        DrawLineAnchor a = d.Main().m_objects[static_cast<std::size_t>(k)]->m_begin;
+        DrawLineAnchor a = d.Main().Objects()[static_cast<std::size_t>(k)]->m_begin;
         ASSERT_TRUE(d.Main().GetChartKind()->NormalizeAnchor(a));
         EXPECT_EQ(a.dwTime, begins[k]);
     }
@@ -370,7 +370,7 @@ TEST_F(KlineDrawTest, CycleToolsLeftOfThePlotStayOnTheirBarsOverManyPaints) {
     d.PaintDrawings();
     ASSERT_NE(d.F(), f);
     for (int k = 0; k < 2; ++k) {
-        const CDrawLineObject& o = *d.Main().m_objects[static_cast<std::size_t>(k)];
+        const CDrawLineObject& o = *d.Main().Objects()[static_cast<std::size_t>(k)];
         int index = -1;
         for (int i = 0; i < static_cast<int>(d.chart.m_bars.rows.size()); ++i)
             if (d.T(i) == begins[k])
@@ -404,18 +404,18 @@ TEST_F(KlineDrawTest, TextsArrowsAndLabelsShowTheirColour) {
         g_nKlineDrawTool = 19;
         d.Click(d.SlotX(f + 4), d.YOf(1250.0f));
         ASSERT_EQ(l.GetCount(), 1);
-        EXPECT_EQ(l.m_objects[0]->m_clr2, kCyan);
-        EXPECT_EQ(l.m_objects[0]->m_clr, XorColor(kCyan, bg));
+        EXPECT_EQ(l.Objects()[0]->m_clr2, kCyan);
+        EXPECT_EQ(l.Objects()[0]->m_clr, XorColor(kCyan, bg));
         // Loaded texts and labels: display colour = chosen colour.
         l.Append(KlineObject(22, DrawLineAnchor{d.T(f + 10), 0.0, 1265.0f}));
-        l.m_objects[1]->m_strText = u"WWWW";
-        l.m_objects[1]->m_font.lfHeight = -20;
-        l.m_objects[1]->m_font.lfWeight = FW_BOLD;
+        l.Objects()[1]->m_strText = u"WWWW";
+        l.Objects()[1]->m_font.lfHeight = -20;
+        l.Objects()[1]->m_font.lfWeight = FW_BOLD;
         l.Append(KlineObject(8, DrawLineAnchor{d.T(f + 20), 0.0, 1235.0f}, DrawLineAnchor{d.T(f + 30), 0.0, 1265.0f}));
         l.OnThemeChanged();
-        EXPECT_EQ(l.m_objects[1]->m_clr, kObjectRed);
-        EXPECT_EQ(l.m_objects[2]->m_clr, kObjectRed);
-        EXPECT_EQ(l.m_objects[0]->m_clr, XorColor(kCyan, bg));
+        EXPECT_EQ(l.Objects()[1]->m_clr, kObjectRed);
+        EXPECT_EQ(l.Objects()[2]->m_clr, kObjectRed);
+        EXPECT_EQ(l.Objects()[0]->m_clr, XorColor(kCyan, bg));
         d.PaintDrawings();
         auto count = [&](COLORREF c, RECT r) {
             int n = 0;
@@ -424,14 +424,14 @@ TEST_F(KlineDrawTest, TextsArrowsAndLabelsShowTheirColour) {
                     n += d.Pixel(1, x, y) == c;
             return n;
         };
-        const POINT arrow = l.m_objects[0]->m_pt1;
+        const POINT arrow = l.Objects()[0]->m_pt1;
         EXPECT_GT(count(kCyan, RECT{arrow.x, arrow.y, arrow.x + 16, arrow.y + 16}), 10);
-        const POINT text = l.m_objects[1]->m_pt1;
+        const POINT text = l.Objects()[1]->m_pt1;
         EXPECT_GT(count(kObjectRed, RECT{text.x, text.y, text.x + 60, text.y + 24}), 20);
         // The level labels at the plot's left edge show the object's colour, not its XOR.
         const RECT plot = l.GetChartKind()->GetPlotRect(0);
-        const int top = std::min(l.m_objects[2]->m_pt1.y, l.m_objects[2]->m_pt2.y);
-        const int bottom = std::max(l.m_objects[2]->m_pt1.y, l.m_objects[2]->m_pt2.y);
+        const int top = std::min(l.Objects()[2]->m_pt1.y, l.Objects()[2]->m_pt2.y);
+        const int bottom = std::max(l.Objects()[2]->m_pt1.y, l.Objects()[2]->m_pt2.y);
         EXPECT_GT(count(kObjectRed, RECT{plot.left + 1, top + 2, plot.left + 40, bottom}), 10);
         EXPECT_EQ(count(XorColor(kObjectRed, bg), RECT{plot.left + 1, top + 2, plot.left + 40, bottom}), 0);
         if (theme == 1) {
@@ -605,7 +605,7 @@ TEST_F(KlineDrawTest, PropertiesTimesOfTheBars) {
     l.MapObjectsToPixels();
     CKlineDrawLine::s_hotZone = l.GetPainter()->GetZones().front();
     l.ApplyProperties(std::int64_t{d.T(last)} + kDay, RGB(1, 2, 3), d.T(f + 2), 1240.0, 1245.0);
-    const CDrawLineObject& o = *l.m_objects[0];
+    const CDrawLineObject& o = *l.Objects()[0];
     EXPECT_EQ(o.m_begin.dwTime, d.T(last));
     EXPECT_EQ(o.m_end.dwTime, d.T(f + 2));
     EXPECT_EQ(o.m_clr, RGB(1, 2, 3));
@@ -636,7 +636,7 @@ TEST_F(KlineDrawTest, ProductChangeReloadsAndSplitterMoveWritesNothing) {
         pane1.OnLButtonDown(x, y);
         pane1.OnLButtonUp(x, y);
         ASSERT_EQ(pane1.GetCount(), 1);
-        const DrawLineAnchor placed = pane1.m_objects[0]->m_begin;
+        const DrawLineAnchor placed = pane1.Objects()[0]->m_begin;
         const fs::path file = fs::path(CStringToUtf8(pane1.GetChartKind()->GetFilePath(1)));
         EXPECT_EQ(file.filename().string(), std::to_string(kCode) + "_5_1.xml");
         ASSERT_TRUE(fs::exists(file));
@@ -644,18 +644,18 @@ TEST_F(KlineDrawTest, ProductChangeReloadsAndSplitterMoveWritesNothing) {
         EXPECT_EQ(pane1.GetCount(), 0);
         d.chart.SetProduct(kCode, FALSE);
         ASSERT_EQ(pane1.GetCount(), 1);
-        EXPECT_EQ(pane1.m_objects[0]->m_begin.dwTime, placed.dwTime);
-        EXPECT_NEAR(pane1.m_objects[0]->m_begin.fPrice, placed.fPrice, 1e-5);
+        EXPECT_EQ(pane1.Objects()[0]->m_begin.dwTime, placed.dwTime);
+        EXPECT_NEAR(pane1.Objects()[0]->m_begin.fPrice, placed.fPrice, 1e-5);
         // The splitter above pane 1 moves 30 pixels down: the line follows, the file stays as it was.
         const auto written = fs::last_write_time(file);
-        const int before = pane1.m_objects[0]->m_pt1.y;
+        const int before = pane1.Objects()[0]->m_pt1.y;
         CVirtualSplitterWnd& splitter = d.chart.m_panes[1]->splitter;
         RECT r = d.host.screen.GetWndRect(&splitter);
         r.top += 30;
         r.bottom += 30;
         d.host.screen.MoveWnd(&splitter, r);
         d.chart.OnSplitterMoved(1);
-        EXPECT_NE(pane1.m_objects[0]->m_pt1.y, before);
+        EXPECT_NE(pane1.Objects()[0]->m_pt1.y, before);
         EXPECT_EQ(fs::last_write_time(file), written);
     }
     g_nKlineDrawTool = kDrawToolNone;
@@ -700,7 +700,7 @@ TEST_F(KlineDrawTest, EveryToolDrawsInsideThePlot) {
             o->m_strText = u"Tx";
             o->m_font.lfHeight = -12;
         }
-        l.m_objects.clear();
+        l.Objects().clear();
         l.Append(std::make_unique<CDrawLineObject>(*o));
         l.MapObjectsToPixels();
         d.PaintDrawings();
@@ -720,10 +720,71 @@ TEST_F(KlineDrawTest, EveryToolDrawsInsideThePlot) {
         EXPECT_EQ(outside, 0);
         all.push_back(std::move(o));
     }
-    l.m_objects = std::move(all);
+    l.Objects() = std::move(all);
     l.MapObjectsToPixels();
     d.PaintDrawings();
     LayerBits bits;
     d.host.screen.GetLayerBits(1, &bits);
     SaveSnapshot("kline-draw-every-tool", bits.nWidth, bits.nHeight, bits.pBits, bits.nWidth * 4);
+}
+
+// A text mark is an XOR blit: a file that holds the same text twice at one spot (a confirmed text that seemed not to
+// show, typed again) draws it once, visibly, at every paint and after a reload, and the file keeps both records.
+TEST_F(KlineDrawTest, TextHeldTwiceAtOneSpotIsDrawnOnceAtEveryPaint) {
+    const ProgramFolderLock folderLock;
+    CConfig* config = CConfig::GetInstance();
+    const CString savedAccount = config->m_strLoginAccount;
+    const fs::path account = fs::path(CStringToUtf8(GetAppDir())) / "UserData" / "klinetexttwice";
+    fs::remove_all(account);
+    fs::create_directories(account);
+    config->m_strLoginAccount = u"klinetexttwice";
+    FileDailyBars();
+    FileBars(kOther, PERIOD_DAY, WaveRows(kStart - 99 * kDay, kDay, 100));
+    {
+        DrawnChart d;
+        d.Show();
+        d.PaintDrawings();
+        const int f = d.F();
+        CKlineDrawLayer& l = d.Main();
+        auto text = [&] {
+            auto o = KlineObject(22, DrawLineAnchor{d.T(f + 10), 0.0, 1265.0f});
+            o->m_strText = u"R3";
+            o->m_font.lfHeight = -20;
+            o->m_font.lfWeight = FW_BOLD;
+            return o;
+        };
+        // The chosen colour's pixels in the box right and below of the text's point.
+        auto inkInBox = [&] {
+            const POINT p = l.Objects()[0]->m_pt1;
+            int n = 0;
+            for (int y = p.y; y < p.y + 24; ++y)
+                for (int x = p.x; x < p.x + 40; ++x)
+                    n += d.Pixel(1, x, y) == kObjectRed;
+            return n;
+        };
+        l.Append(text());
+        l.OnThemeChanged();
+        d.PaintDrawings();
+        const int once = inkInBox();
+        ASSERT_GT(once, 20);
+        l.Append(text());
+        l.OnThemeChanged();
+        for (int paint = 0; paint < 3; ++paint) {
+            SCOPED_TRACE(paint);
+            d.PaintDrawings();
+            EXPECT_EQ(inkInBox(), once) << "the text held twice is not drawn once";
+        }
+        l.SaveDrawLines();
+        d.chart.SetProduct(kOther, FALSE);
+        ASSERT_EQ(l.GetCount(), 0);
+        d.chart.SetProduct(kCode, FALSE);
+        ASSERT_EQ(l.GetCount(), 2) << "the file keeps both records";
+        d.PaintDrawings();
+        EXPECT_EQ(inkInBox(), once) << "read again, the text held twice is not drawn once";
+        LayerBits bits;
+        d.host.screen.GetLayerBits(1, &bits);
+        SaveSnapshot("kline-text-held-twice", bits.nWidth, bits.nHeight, bits.pBits, bits.nWidth * 4);
+    }
+    config->m_strLoginAccount = savedAccount;
+    fs::remove_all(account);
 }

@@ -99,12 +99,12 @@ TEST_F(FenShiTest, BlobRoundTripGivesTheSameBytes) {
     EXPECT_EQ(c.m_overlays[1]->m_strName, CString(u"BOLL"));
     ASSERT_EQ(h.layers[0].GetCount(), 1);
     ASSERT_EQ(h.layers[4].GetCount(), 1);
-    EXPECT_EQ(h.layers[0].m_objects[0]->m_strText, CString(u"note"));
-    EXPECT_EQ(h.layers[0].m_objects[0]->m_font.lfHeight, -14);
-    EXPECT_EQ(h.layers[4].m_objects[0]->m_end.dOffset, 0.5);
+    EXPECT_EQ(h.layers[0].Objects()[0]->m_strText, CString(u"note"));
+    EXPECT_EQ(h.layers[0].Objects()[0]->m_font.lfHeight, -14);
+    EXPECT_EQ(h.layers[4].Objects()[0]->m_end.dOffset, 0.5);
     // The chosen colour comes back (not the default magenta), the display colour derived from it.
-    EXPECT_EQ(h.layers[4].m_objects[0]->m_clr2, RGB(10, 20, 30));
-    EXPECT_EQ(h.layers[4].m_objects[0]->m_clr, RGB(10, 20, 30));
+    EXPECT_EQ(h.layers[4].Objects()[0]->m_clr2, RGB(10, 20, 30));
+    EXPECT_EQ(h.layers[4].Objects()[0]->m_clr, RGB(10, 20, 30));
     std::vector<BYTE> again;
     c.SaveLayout(&again);
     EXPECT_EQ(again, blob);
@@ -262,9 +262,9 @@ TEST_F(FenShiTest, DeleteWithASelectedIndicatorGoesToTheHostNotTheLayers) {
     h.layers[1].Append(Object(1, u"", 1000, 1.0f));
     // The object is under the pointer: the layer's hover names it through the time-share hot zone.
     CFenShiDrawLine::s_hotZone = CDrawLineHitZone{};
-    CFenShiDrawLine::s_hotZone.nType = h.layers[1].m_objects[0]->m_nToolType;
-    CFenShiDrawLine::s_hotZone.pt1 = h.layers[1].m_objects[0]->m_pt1;
-    CFenShiDrawLine::s_hotZone.pt2 = h.layers[1].m_objects[0]->m_pt2;
+    CFenShiDrawLine::s_hotZone.nType = h.layers[1].Objects()[0]->m_nToolType;
+    CFenShiDrawLine::s_hotZone.pt1 = h.layers[1].Objects()[0]->m_pt1;
+    CFenShiDrawLine::s_hotZone.pt2 = h.layers[1].Objects()[0]->m_pt2;
     h.layers[1].m_bHover = TRUE;
     PostedCommands(c.m_hNotify);
     c.m_nSelPane = 1;

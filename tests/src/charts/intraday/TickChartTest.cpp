@@ -376,8 +376,8 @@ TEST_F(TickChartTest, BlobSizesRoundTripAndCorruption) {
         EXPECT_EQ(g.chart.m_dStep, 0.25);
         EXPECT_TRUE(g.chart.m_bCrossHair);
         ASSERT_EQ(g.layers[1].GetCount(), 1);
-        EXPECT_TRUE(g.layers[1].m_objects[0]->m_strText.IsEmpty());
-        EXPECT_EQ(g.layers[1].m_objects[0]->m_begin.dOffset, 0.5);
+        EXPECT_TRUE(g.layers[1].Objects()[0]->m_strText.IsEmpty());
+        EXPECT_EQ(g.layers[1].Objects()[0]->m_begin.dOffset, 0.5);
         std::vector<BYTE> again;
         g.chart.SaveLayout(&again);
         EXPECT_EQ(again, blob);
@@ -463,9 +463,9 @@ TEST_F(TickChartTest, DeleteWithASelectedIndicatorGoesToTheHost) {
     // An object under the pointer: the layer's hover names it through the tick kind's hot zone.
     h.layers[0].Append(std::make_unique<CDrawLineObject>());
     CTickDrawLine::s_hotZone = CDrawLineHitZone{};
-    CTickDrawLine::s_hotZone.nType = h.layers[0].m_objects[0]->m_nToolType;
-    CTickDrawLine::s_hotZone.pt1 = h.layers[0].m_objects[0]->m_pt1;
-    CTickDrawLine::s_hotZone.pt2 = h.layers[0].m_objects[0]->m_pt2;
+    CTickDrawLine::s_hotZone.nType = h.layers[0].Objects()[0]->m_nToolType;
+    CTickDrawLine::s_hotZone.pt1 = h.layers[0].Objects()[0]->m_pt1;
+    CTickDrawLine::s_hotZone.pt2 = h.layers[0].Objects()[0]->m_pt2;
     h.layers[0].m_bHover = TRUE;
     c.m_nSelPane = 1;
     c.m_pSelSeries = c.m_subSeries[0].get();

@@ -92,7 +92,7 @@ TEST_F(ChartTest, LayoutRoundTripGivesTheSameBytes) {
     b.chart.SaveLayout(&second);
     EXPECT_EQ(first, second);
     ASSERT_EQ(b.layers[3].GetCount(), 1);
-    const CDrawLineObject& o = *b.layers[3].m_objects[0];
+    const CDrawLineObject& o = *b.layers[3].Objects()[0];
     EXPECT_EQ(o.m_strText, CString(u"止损"));
     EXPECT_EQ(o.m_font.lfWeight, 700);
     EXPECT_EQ(o.m_end.dOffset, -1.0);
@@ -180,7 +180,7 @@ TEST_F(ChartTest, CorruptBlobsGiveDefaultsAndAddNoOverlayOrObject) {
         for (const auto& o : chart.chart.m_overlays)
             EXPECT_EQ(o->nCodeId, kOther) << n;
         for (const auto& l : chart.layers)
-            for (const auto& o : l.m_objects)
+            for (const auto& o : l.Objects())
                 EXPECT_EQ(o->m_strText, CString(u"x")) << n;
         EXPECT_GE(chart.chart.m_nBarWidth, 1) << n;
         EXPECT_LE(chart.chart.m_nBarWidth, 65) << n;
@@ -236,12 +236,12 @@ TEST_F(ChartTest, DrawnObjectsKeepTheirChosenColourThroughTheBlob) {
     ASSERT_EQ(b.layers[0].GetCount(), 2);
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(cases[i].tool);
-        const CDrawLineObject& back = *b.layers[0].m_objects[i];
-        const CDrawLineObject& front = *a.layers[0].m_objects[i];
+        const CDrawLineObject& back = *b.layers[0].Objects()[i];
+        const CDrawLineObject& front = *a.layers[0].Objects()[i];
         EXPECT_EQ(back.m_clr2, cases[i].chosen);
         EXPECT_EQ(back.m_clr, front.m_clr);
     }
     // The line shows its colour as chosen; the arrow's display colour is not its chosen one (the XOR glyph).
-    EXPECT_EQ(b.layers[0].m_objects[0]->m_clr, cases[0].chosen);
-    EXPECT_NE(b.layers[0].m_objects[1]->m_clr, cases[1].chosen);
+    EXPECT_EQ(b.layers[0].Objects()[0]->m_clr, cases[0].chosen);
+    EXPECT_NE(b.layers[0].Objects()[1]->m_clr, cases[1].chosen);
 }

@@ -1,0 +1,344 @@
+// Two charts of one product and period (the two-chart layout, both gold daily) draw from one set of drawings, as a
+// trader uses them with the X server's own pointer against a tessera-server of the test's own: a rectangle and a
+// horizontal line drawn on the left chart and a horizontal line on the right one are drawn on both charts and are all
+// in the drawing file; so they are after the silver row and then the gold row of the quote list were clicked, and in
+// a second program run on the same program folder. A text mark typed into its entry and confirmed with Return is
+// drawn, and the pencil then closes the palette at one click.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "charts/drawing/DlgDrawTool.h"
+#include "charts/drawing/DrawLineFile.h"
+#include "charts/drawing/DrawTools.h"
+#include "charts/drawing/InputText.h"
+#include "charts/host/KLineView.h"
+#include "charts/kline/KLineWnd.h"
+#include "core/ColorManager.h"
+#include "core/Config.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
+#include "marketdata/KLineData.h"
+#include "quotes/GridManager.h"
+#include "quotes/ReportView.h"
+#include "support/DemoLogin.h"
+#include "support/ProgramFiles.h"
+#include "support/Pump.h"
+#include "support/Snapshot.h"
+#include "support/WhenModal.h"
+#include "support/XDisplay.h"
+#include "ui/grid/GridCtrl.h"
+
+namespace {
+
+using namespace demo_login;
+using xdisplay::Xdotool;
+
+constexpr const char* kTwoChartsSecondRun = "TESSERA_TWO_CHARTS_SECOND_RUN";
+
+// The chart shows gold daily bars (chosen again where the quote list's first product reached it later), or gold bars
+// of another period: a custom number of minutes is taken from the settings as the period menu does.
+bool GoldDaily(CKLineView* view, int period = PERIOD_DAY) {
+    CKLineWnd& kline = view->m_kline;
+    const auto ready = [&] {
+        if (view->GetChartKind() != 0)
+            view->SwitchChart(0);
+        if (view->m_nCodeId != kGoldCode || kline.m_nId != kGoldCode)
+            view->SelectProduct(kGoldCode, nullptr);
+        if (kline.m_nPeriod != period)
+            kline.SetPeriod(period, TRUE);
+        return kline.m_nId == kGoldCode && kline.m_bData && kline.m_bars.nVisible > 0;
+    };
+    for (int settled = 0; settled < 3; ++settled) {
+        if (!PumpUntil(ready, 20000))
+            return false;
+        PumpFor(500);
+    }
+    return PumpUntil(ready, 20000);
+}
+
+// The chart views left to right.
+std::vector<CKLineView*> LeftToRight(CMainFrame* frame) {
+    std::vector<CKLineView*> charts = ChartViews(frame);
+    std::sort(charts.begin(), charts.end(), [](CKLineView* a, CKLineView* b) {
+        CRect ra, rb;
+        a->GetWindowRect(&ra);
+        b->GetWindowRect(&rb);
+        return ra.left < rb.left;
+    });
+    return charts;
+}
+
+// How many of a chart's drawings are on screen: a horizontal line's row across most of the plot, a rectangle's top
+// side across most of its width, in the drawing's own colour, counted in the shown pixels.
+int DrawingsShown(CKLineView* view, std::string* what = nullptr) {
+    view->m_screen.UpdateWindow();
+    PumpFor(150);
+    Picture p;
+    CaptureWindowPixels(view->m_screen.m_hWnd, p.pixels, p.width, p.height);
+    const CKlineDrawLayer& layer = view->m_klineLayers[0];
+    const RECT plot = layer.GetChartKind()->GetPlotRect(0);
+    int shown = 0;
+    for (const CDrawLineHitZone& z : layer.GetPainter()->GetZones()) {
+        const int left = z.nType == 1 ? plot.left + 1 : std::min(z.pt1.x, z.pt2.x);
+        const int right = z.nType == 1 ? plot.right - 1 : std::max(z.pt1.x, z.pt2.x);
+        const int y = z.nType == 1 ? z.pt1.y : std::min(z.pt1.y, z.pt2.y);
+        const POINT tl = view->m_screen.WndToClient(&view->m_kline, POINT{left, y});
+        const int ink = p.Count(CRect(tl.x, tl.y, tl.x + (right - left), tl.y + 1), z.crColor);
+        if (what)
+            *what += " " + std::to_string(z.nType) + ":" + std::to_string(ink) + "/" + std::to_string(right - left);
+        if (ink > (right - left) / 2)
+            ++shown;
+    }
+    return shown;
+}
+
+class TwoChartsDrawingsOnX : public DemoLoginFixture {
+protected:
+    CPoint OnScreen(CKLineView* view, int x, int y) {
+        const POINT c = view->m_screen.WndToClient(&view->m_kline, POINT{x, y});
+        CPoint s(c.x, c.y);
+        view->m_screen.ClientToScreen(&s);
+        return s;
+    }
+    void Pointer(const std::string& words) {
+        ASSERT_TRUE(Xdotool(words)) << words;
+        PumpFor(150);
+    }
+    void MoveOnChart(CKLineView* view, int x, int y) {
+        const CPoint from = OnScreen(view, x - 4, y + 3), to = OnScreen(view, x, y);
+        Pointer("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y));
+        Pointer("mousemove " + std::to_string(to.x) + " " + std::to_string(to.y));
+    }
+    void ClickOnChart(CKLineView* view, int x, int y) {
+        MoveOnChart(view, x, y);
+        Pointer("click 1");
+    }
+    // The tool armed as the palette's button does it (the palette posts its command to its chart host).
+    void Arm(CKLineView* view, int type) {
+        view->PostMessage(WM_COMMAND, DrawCommandOfTool(type), 0);
+        PumpFor(150);
+    }
+    // A click with the pointer on the quote list's row of a product.
+    void ClickRowOf(int code) {
+        CReportView* report = FirstQuoteList(m_frame);
+        ASSERT_NE(report, nullptr);
+        CGridManager& model = report->m_gridManager;
+        CGridCtrl* grid = model.GetGrid();
+        int row = -1, column = -1;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+                    for (int k = 0; model.CodeOfRow(r) == code && k < grid->GetColumnCount(); ++k)
+                        if (!grid->GetItemText(r, k).IsEmpty()) {
+                            row = r;
+                            column = k;
+                            return true;
+                        }
+                return false;
+            },
+            20000))
+            << "no row of " << code;
+        CRect cell;
+        ASSERT_TRUE(grid->GetCellRect(row, column, &cell));
+        grid->ClientToScreen(&cell);
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(cell.CenterPoint()));
+        PumpFor(500);
+    }
+    std::vector<int> FileTypes(CKLineView* view) {
+        std::vector<std::unique_ptr<CDrawLineObject>> read;
+        DrawLineReadReport report;
+        ReadDrawLineFile(view->m_klineLayers[0].GetChartKind()->GetFilePath(0), read, report);
+        std::vector<int> types;
+        for (const auto& o : read)
+            types.push_back(o->m_nToolType);
+        return types;
+    }
+};
+
+std::vector<int> Types(const CDrawLayer& layer) {
+    std::vector<int> types;
+    for (const auto& o : layer.Objects())
+        types.push_back(o->m_nToolType);
+    return types;
+}
+
+} // namespace
+
+TEST_F(TwoChartsDrawingsOnX, EveryDrawingIsOnBothChartsAfterAProductSwitchAndARestart) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
+              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=2\nUpDownColorMode=0\n");
+    LogInAndWaitForDictionary();
+    ASSERT_NE(m_frame, nullptr);
+    std::vector<CKLineView*> charts = LeftToRight(m_frame);
+    ASSERT_EQ(charts.size(), 2u) << "the two-chart layout did not come";
+    CKLineView* left = charts[0];
+    CKLineView* right = charts[1];
+    for (CKLineView* view : charts)
+        ASSERT_TRUE(GoldDaily(view)) << "no gold daily bars";
+
+    // A rectangle and a horizontal line on the left chart, a horizontal line on the right one.
+    const RECT lp = left->m_klineLayers[0].GetChartKind()->GetPlotRect(0);
+    const RECT rp = right->m_klineLayers[0].GetChartKind()->GetPlotRect(0);
+    const int lx = (lp.left + lp.right) / 2, ly = (lp.top + lp.bottom) / 2;
+    const int rx = (rp.left + rp.right) / 2, ry = (rp.top + rp.bottom) / 2;
+    Arm(left, 21);
+    ClickOnChart(left, lx - 80, ly - 90);
+    MoveOnChart(left, lx - 20, ly - 50);
+    Pointer("click 1");
+    Arm(left, 1);
+    ClickOnChart(left, lx, ly + 20);
+    Arm(right, 1);
+    ClickOnChart(right, rx, ry + 70);
+    const std::vector<int> all{21, 1, 1};
+    ASSERT_EQ(Types(left->m_klineLayers[0]), all);
+    EXPECT_EQ(Types(right->m_klineLayers[0]), all) << "the charts keep drawings of their own";
+    EXPECT_EQ(FileTypes(left), all);
+    std::string seen;
+    EXPECT_EQ(DrawingsShown(left, &seen), 3) << seen;
+    seen.clear();
+    EXPECT_EQ(DrawingsShown(right, &seen), 3) << seen;
+
+    // The silver row, then the gold row: the chart that follows the quote list reads gold's drawings again.
+    ClickRowOfAnotherProduct(m_frame, kGoldCode);
+    PumpFor(1000);
+    ClickRowOf(kGoldCode);
+    for (CKLineView* view : charts)
+        ASSERT_TRUE(GoldDaily(view));
+    PumpFor(500);
+    EXPECT_EQ(Types(left->m_klineLayers[0]), all);
+    EXPECT_EQ(Types(right->m_klineLayers[0]), all);
+    EXPECT_EQ(FileTypes(left), all) << "a save dropped drawings of the other chart";
+    seen.clear();
+    EXPECT_EQ(DrawingsShown(left, &seen), 3) << seen;
+    seen.clear();
+    EXPECT_EQ(DrawingsShown(right, &seen), 3) << seen;
+    Capture(m_frame->m_hWnd, "two-charts-drawings");
+
+    // A restart: every drawing on both charts, and in the file.
+    const HWND frame = m_frame->m_hWnd;
+    ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kExitCommand));
+    m_frame = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(frame); }, 10000)) << "the program did not close";
+    std::string output;
+    EXPECT_EQ(RunSecondProgram(kTwoChartsSecondRun, "TwoChartsDrawingsSecondRun.*", output), 0) << output;
+    EXPECT_NE(output.find("chart=0 objects=21,1,1 shown=3"), std::string::npos) << output;
+    EXPECT_NE(output.find("chart=1 objects=21,1,1 shown=3"), std::string::npos) << output;
+    EXPECT_NE(output.find("file=21,1,1\n"), std::string::npos) << output;
+}
+
+// Text marks typed into their entry and confirmed with Return on gold at eleven minutes, at the plot's left, its
+// middle and on the newest bar, are each drawn, also after the chart reads its drawings again; the title bar's pencil
+// then closes the palette with one click.
+TEST_F(TwoChartsDrawingsOnX, TextMarksAreDrawnAndThePencilClosesThePaletteAfterThem) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    LogInAndWaitForDictionary();
+    ASSERT_NE(m_frame, nullptr);
+    std::vector<CKLineView*> charts = LeftToRight(m_frame);
+    ASSERT_FALSE(charts.empty());
+    CKLineView* view = charts[0];
+    CConfig::GetInstance()->m_nPeriodN16 = 11;
+    ASSERT_TRUE(GoldDaily(view, PERIOD_NMINUTES)) << "no gold bars of eleven minutes";
+    ASSERT_EQ(view->m_kline.GetCustomN(), 11);
+    CVirtualButton* pencil = nullptr;
+    for (const auto& tool : view->m_title.m_lstKLineTools)
+        if (tool->button.m_nID == 26)
+            pencil = &tool->button;
+    ASSERT_NE(pencil, nullptr);
+    const RECT shown = view->m_screen.GetVisibleRect(pencil);
+    CPoint pencilAt((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
+    view->m_screen.ClientToScreen(&pencilAt);
+    CDlgDrawTool& palette = view->m_palette;
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencilAt));
+    ASSERT_TRUE(PumpUntil([&] { return palette.IsWindowVisible() != FALSE; }, 5000)) << "the pencil opened nothing";
+
+    CKlineDrawLayer& layer = view->m_klineLayers[0];
+    const RECT plot = layer.GetChartKind()->GetPlotRect(0);
+    const int y = (plot.top + plot.bottom) / 2;
+    const std::vector<int> spots{plot.left + 80, (plot.left + plot.right) / 2, layer.GetChartKind()->GetLastSlotX()};
+    const COLORREF background = CColorManager::GetInstance()->GetColor(48);
+    // The ink of each text in the box right and below of its point, in the shown pixels.
+    const auto expectEveryTextDrawn = [&](const std::string& when) {
+        view->m_screen.UpdateWindow();
+        PumpFor(150);
+        Picture p;
+        CaptureWindowPixels(view->m_screen.m_hWnd, p.pixels, p.width, p.height);
+        ASSERT_EQ(layer.GetPainter()->GetZones().size(), layer.Objects().size()) << when << ": a text has no place";
+        for (const CDrawLineHitZone& text : layer.GetPainter()->GetZones()) {
+            const POINT tl = view->m_screen.WndToClient(&view->m_kline, text.pt1);
+            EXPECT_GT(p.Count(CRect(tl.x, tl.y, tl.x + 16, tl.y + 14), [&](COLORREF c) { return c != background; }), 8)
+                << when << ": the text R3 at x " << text.pt1.x << " is not drawn";
+        }
+    };
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        Arm(view, 22);
+        {
+            // The entry is modal: the keys are typed from inside its loop, and Return ends it.
+            WhenModal<CInputText> entry([&](CInputText& dlg) {
+                EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(static_cast<int>(CInputText::IDC_TEXT)));
+                EXPECT_TRUE(Xdotool("type --delay 40 R3"));
+                PumpFor(200);
+                EXPECT_TRUE(Xdotool("key Return"));
+                PumpFor(200);
+            });
+            ClickOnChart(view, spots[i], y);
+            ASSERT_TRUE(PumpUntil([&] { return entry.runs > 0; }, 10000)) << "no text entry";
+        }
+        ASSERT_TRUE(PumpUntil([&] { return layer.GetCount() == static_cast<int>(i) + 1; }, 5000))
+            << "the text was not placed";
+        EXPECT_EQ(layer.Objects().back()->m_strText, CString(u"R3"));
+        PumpFor(500);
+        ASSERT_NO_FATAL_FAILURE(expectEveryTextDrawn("placed " + std::to_string(i + 1)));
+    }
+    Capture(view->m_hWnd, "two-charts-text-marks");
+    EXPECT_EQ(FileTypes(view), std::vector<int>(spots.size(), 22)) << "one Return wrote other than one text";
+    view->m_kline.SetPeriod(PERIOD_NMINUTES, TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return view->m_kline.m_bData && layer.GetCount() == 3; }, 20000));
+    PumpFor(500);
+    ASSERT_NO_FATAL_FAILURE(expectEveryTextDrawn("read again"));
+
+    // One click on the pencil closes the palette.
+    ASSERT_TRUE(palette.IsWindowVisible());
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencilAt));
+    EXPECT_TRUE(PumpUntil([&] { return !palette.IsWindowVisible(); }, 3000))
+        << "the pencil's first click after the text did not close the palette";
+}
+
+// The second run of the test above (skipped unless that test starts it): both charts' drawings, on screen and in the
+// file.
+TEST(TwoChartsDrawingsSecondRun, ShowsEveryDrawingOnBothCharts) {
+    if (!std::getenv(kTwoChartsSecondRun))
+        GTEST_SKIP() << "run by TwoChartsDrawingsOnX.EveryDrawingIsOnBothChartsAfterAProductSwitchAndARestart";
+    CMainFrame* frame = StartAndLogInAgain();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return ChartViews(frame).size() == 2; }, 10000));
+    const std::vector<CKLineView*> charts = LeftToRight(frame);
+    const auto list = [](const std::vector<int>& types) {
+        std::string s;
+        for (int t : types)
+            s += (s.empty() ? "" : ",") + std::to_string(t);
+        return s;
+    };
+    for (std::size_t i = 0; i < charts.size(); ++i) {
+        ASSERT_TRUE(GoldDaily(charts[i]));
+        std::string seen;
+        const int shown = DrawingsShown(charts[i], &seen);
+        std::printf("chart=%zu objects=%s shown=%d (%s)\n", i, list(Types(charts[i]->m_klineLayers[0])).c_str(), shown,
+                    seen.c_str());
+    }
+    std::vector<std::unique_ptr<CDrawLineObject>> read;
+    DrawLineReadReport report;
+    ReadDrawLineFile(charts[0]->m_klineLayers[0].GetChartKind()->GetFilePath(0), read, report);
+    std::vector<int> types;
+    for (const auto& o : read)
+        types.push_back(o->m_nToolType);
+    std::printf("file=%s\n", list(types).c_str());
+    std::fflush(stdout);
+    StopSpeedTests();
+}
