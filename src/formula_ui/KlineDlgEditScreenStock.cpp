@@ -206,7 +206,7 @@ BOOL CKlineDlgEditScreenStock::OnInitDialog() {
     m_editFormula.SetEventMask(m_editFormula.GetEventMask() | ENM_CHANGE);
     g_bColorOnChange = TRUE;
     PostMessage(WM_SIZE);
-    return FALSE; // the focus is in the formula box
+    return FALSE; // the focus is in the name box (a new definition) or the formula box
 }
 
 void CKlineDlgEditScreenStock::LoadDefinition() {
@@ -231,7 +231,9 @@ void CKlineDlgEditScreenStock::LoadDefinition() {
             if (CWnd* common = GetDlgItem(IDC_COMMON))
                 common->EnableWindow(FALSE);
         }
-        m_editFormula.SetFocus();
+        // A new definition starts with its name: the keys go to the first box, "名称".
+        if (CWnd* name = GetDlgItem(IDC_NAME))
+            GotoDlgCtrl(name);
         return;
     }
     m_pFormula = Bars().FindFormula(m_strOrigName);
