@@ -440,7 +440,7 @@ int CWebPageDlg1::RenderAllLists() {
 void CWebPageDlg1::ShowLoadingList() {
     m_myMessages.Clear();
     SetItemHtml(u"content-i3", RenderLoadingRows(m_strLang));
-    if (m_hWnd && IsWindowVisible())
+    if (m_hWnd && IsWindowVisible() && !m_bKeepDetail) // a message being read stays while the lists reload
         ShowRightPane(nullptr, TRUE);
 }
 

@@ -39,6 +39,7 @@ constexpr UINT kSavePageCommand = 33205;
 constexpr UINT kCustomPeriodCommand = 32899; // the period box's "自定义"
 constexpr UINT kFiveButton = 32890;          // "5分钟"
 constexpr UINT kTextNameEmpty = 4742;        // "页面名称不能为空"
+constexpr UINT kTextMinutes = 7485;          // "分钟" of a period box
 constexpr char kPageName[] = "two charts";
 constexpr char kSecondPageName[] = "after the box";
 
@@ -242,8 +243,10 @@ TEST_F(SavedPageOnX, APageSavedFromTheMenuComesBackAsSaved) {
     ASSERT_TRUE(Contains(savedLeft.main, "BOLL")) << Describe(savedLeft);
     ASSERT_TRUE(Contains(savedLeft.sub, "RSI")) << Describe(savedLeft);
     ASSERT_TRUE(Contains(savedRight.sub, "MTM")) << Describe(savedRight);
-    ASSERT_EQ(savedLeft.periodBox, "13分钟") << Describe(savedLeft);
-    ASSERT_EQ(savedRight.periodBox, "7分钟") << Describe(savedRight);
+    // "13分钟" in the interface's words.
+    const std::string minutesWord = CStringToUtf8(LoadResText(kTextMinutes));
+    ASSERT_EQ(savedLeft.periodBox, "13" + minutesWord) << Describe(savedLeft);
+    ASSERT_EQ(savedRight.periodBox, "7" + minutesWord) << Describe(savedRight);
     ASSERT_NE(savedLeft.code, savedRight.code);
 
     // System -> Save Page: the name typed as the window opens, Enter.
