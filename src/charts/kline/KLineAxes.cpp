@@ -107,12 +107,11 @@ void CKLineWnd::DrawDateAxis(CDC* pDC) {
                 label.Format(u"%d/%d", t.nMonth, t.nDay);
             else
                 label.Format(u"%d/%d/%d", t.nYear, t.nMonth, t.nDay);
-            // Within a day: the time where the bar crosses a multiple of the step, unless the next day begins
-            // under it: a day's date is never left out for a time.
+            // Within a day: the time where the bar crosses a multiple of the step.
             if (!section && timeStep > 0 &&
                 (t.nHour * 60 + t.nMinute) / timeStep != (prev.nHour * 60 + prev.nMinute) / timeStep) {
+                section = true;
                 label.Format(u"%02d:%02d", t.nHour, t.nMinute);
-                section = !NewDayWithin(i, xc + pDC->GetTextExtent(label).cx + kIntradayLabelGap, t);
             }
         } else if (m_nPeriod == PERIOD_DAY || m_nPeriod == PERIOD_NDAYS) {
             section = t.nYear != prev.nYear || t.nMonth != prev.nMonth;
@@ -152,16 +151,6 @@ void CKLineWnd::DrawDateAxis(CDC* pDC) {
     }
     pDC->SelectObject(oldPen);
     pDC->SelectObject(oldFont);
-}
-
-bool CKLineWnd::NewDayWithin(int nBar, int nRight, const TimeParts& day) const {
-    for (int j = nBar + 1; j < First() + Count() && IndexToX(j) + m_nBarWidth / 2 < nRight; ++j) {
-        TimeParts t;
-        ServerTimeToLocal(Row(j).m_dwTime, &t);
-        if (t.nYear != day.nYear || t.nMonth != day.nMonth || t.nDay != day.nDay)
-            return true;
-    }
-    return false;
 }
 
 int CKLineWnd::BarMinutes() const {

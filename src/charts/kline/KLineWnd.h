@@ -266,8 +266,6 @@ public:
     // The step in minutes between the time labels of the date axis for labels of the width: 0 when even the
     // largest step leaves no room (the axis then names the days only).
     int AxisTimeStep(int nLabelWidth) const;
-    // Whether a bar after nBar whose middle is left of nRight begins another day than `day`.
-    bool NewDayWithin(int nBar, int nRight, const TimeParts& day) const;
     void HitTestSelection(int x, int y);
     BOOL HitTestSeriesCurves(CIndicatorSeries* pSeries, int p, int x, int y);
     BOOL HitTestSubPaneTitle(CIndicatorSeries* pSeries, int p, int x, int y);

@@ -692,63 +692,6 @@ TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
     }
 }
 
-// Each new day of a minute chart is named on the bar that begins it, whatever the bar width: a round time whose
-// label would reach over the next day's first bar gives way to the day's date (13-minute bars after midnight fell
-// four bars after the 23:00 label, inside its room, and the day went unnamed).
-TEST_F(ChartTest, EveryNewDayOfAMinuteChartIsNamed) {
-    FileBars(kCode, PERIOD_MIN1, WaveRows(kStart + 6 * 3600 + 17 * 60, 60, 4000));
-    HostedChart h(900, 500);
-    h.chart.m_nCustomMinutes = 13;
-    h.chart.SetPeriod(PERIOD_NMINUTES, FALSE);
-    h.Show();
-    CKLineWnd& c = h.chart;
-    const COLORREF tick = CConfig::GetInstance()->m_clrScheme[2];
-    const COLORREF ink = CConfig::GetInstance()->m_clrScheme[3];
-    CDC measure;
-    measure.CreateCompatibleDC(nullptr);
-    CFont* old = measure.SelectObject(&c.m_font);
-    int days = 0;
-    while (c.m_nBarWidth > 1)
-        c.ZoomOut();
-    for (int zoom = 0; zoom < 6; ++zoom) {
-        SCOPED_TRACE("bar width " + std::to_string(c.m_nBarWidth));
-        h.Paint();
-        LayerBits bits;
-        h.host.screen.GetLayerBits(2, &bits);
-        ASSERT_NE(bits.pBits, nullptr);
-        Picture shown;
-        shown.width = bits.nWidth;
-        shown.height = bits.nHeight;
-        shown.pixels.assign(bits.pBits, bits.pBits + static_cast<std::size_t>(bits.nWidth) * bits.nHeight);
-        SaveSnapshot("kline-axis-13min-days-" + std::to_string(c.m_nBarWidth), shown.width, shown.height,
-                     shown.pixels.data(), shown.width * 4);
-        for (int i = c.m_bars.nFirstVisible + 1; i < c.m_bars.nFirstVisible + c.m_bars.nVisible; ++i) {
-            TimeParts t, before;
-            ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i)].m_dwTime, &t);
-            ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i - 1)].m_dwTime, &before);
-            if (t.nDay == before.nDay)
-                continue;
-            CString date;
-            date.Format(u"%d/%d", t.nMonth, t.nDay);
-            const int xc = c.IndexToX(i) + c.m_nBarWidth / 2;
-            const int width = measure.GetTextExtent(date).cx;
-            if (xc < c.GetPlotLeft() + 100 || xc + width + 2 > c.GetPlotRight())
-                continue; // beside the first day's name, or cut at the right end
-            ++days;
-            EXPECT_EQ(shown.At(xc, c.m_nDateAxisTop + 10), tick) << CStringToUtf8(date) << " has no tick";
-            CString time;
-            time.Format(u"%02d:%02d", t.nHour, t.nMinute);
-            const CRect box(xc, c.m_nDateAxisTop, xc + width, c.m_nDateAxisTop + 15);
-            EXPECT_LT(PixelsUnlikeWord(shown, box, date, &c.m_font, ink, DT_LEFT | DT_SINGLELINE | DT_VCENTER),
-                      PixelsUnlikeWord(shown, box, time, &c.m_font, ink, DT_LEFT | DT_SINGLELINE | DT_VCENTER))
-                << CStringToUtf8(date) << " does not read there";
-        }
-        c.ZoomIn();
-    }
-    measure.SelectObject(old);
-    EXPECT_GE(days, 6);
-}
-
 // A formula's segment extended to the first or the last visible bar keeps its direction also between rows at the
 // ends of the row range (clamped to +-2e9), and the extended row stays in that range.
 TEST(ExtendDrawLineSegment, RowsAtTheEndsOfTheRange) {
