@@ -156,7 +156,9 @@ void CKlineDlgEditScreenStock::CreateButtons() {
             place->GetWindowRect(&rc);
             ScreenToClient(&rc);
             place->ShowWindow(SW_HIDE);
-            place->EnableWindow(FALSE);
+            // The template's OK and Cancel stay enabled though hidden: Enter and Esc reach the dialog through them.
+            if (kButtons[i].place != IDOK && kButtons[i].place != IDCANCEL)
+                place->EnableWindow(FALSE);
         }
         const CString text = LoadResText(texts[static_cast<std::size_t>(i)]);
         if (buttons[i]->Create(text, rc, this, static_cast<UINT>(kButtons[i].id), kButtons[i].message)) {
