@@ -1,8 +1,7 @@
 // The indicator manager and the formula editor as a trader meets them with the X server's own pointer and keyboard
 // (xdotool, on an X server of the test's own) against a tessera-server of the test's own: Ctrl+F on the chart opens
 // the manager; 新增公式 opens the editor with the keys in its name box; 确定 closes it and Esc then closes the
-// manager; 修改公式 opens the editor again, Esc closes it; 修改公式 and 确定, and Esc closes the manager (disabled:
-// not yet so on the X server).
+// manager; 修改公式 opens the editor again, Esc closes it; 修改公式 and 确定, and Esc closes the manager.
 
 #include <gtest/gtest.h>
 
@@ -147,9 +146,9 @@ TEST_F(FormulaManagerKeysOnX, ANewFormulaTakesItsNameAtOnceAndEscClosesTheManage
     PumpFor(500);
 }
 
-// Still open: on the X server Esc does not close the editor opened by 修改公式 (the keys are in its formula box),
-// and after 修改公式 -> 确定 Esc does not close the manager.
-TEST_F(FormulaManagerKeysOnX, DISABLED_EscClosesTheEditorAndTheManagerAfterModifyAndOk) {
+// Esc closes the editor opened by 修改公式 (the keys in its formula box), and the manager after 修改公式 -> 确定
+// (the tree's update disables 修改公式 while the keys are in it).
+TEST_F(FormulaManagerKeysOnX, EscClosesTheEditorAndTheManagerAfterModifyAndOk) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     LogInAndWaitForDictionary();
     if (HasFatalFailure())
