@@ -156,7 +156,9 @@ void CKlineDlgEditScreenStock::CreateButtons() {
             place->GetWindowRect(&rc);
             ScreenToClient(&rc);
             place->ShowWindow(SW_HIDE);
-            place->EnableWindow(FALSE);
+            // The template's OK and Cancel stay enabled though hidden: Enter and Esc reach the dialog through them.
+            if (kButtons[i].place != IDOK && kButtons[i].place != IDCANCEL)
+                place->EnableWindow(FALSE);
         }
         const CString text = LoadResText(texts[static_cast<std::size_t>(i)]);
         if (buttons[i]->Create(text, rc, this, static_cast<UINT>(kButtons[i].id), kButtons[i].message)) {
@@ -206,7 +208,7 @@ BOOL CKlineDlgEditScreenStock::OnInitDialog() {
     m_editFormula.SetEventMask(m_editFormula.GetEventMask() | ENM_CHANGE);
     g_bColorOnChange = TRUE;
     PostMessage(WM_SIZE);
-    return FALSE; // the focus is in the formula box
+    return FALSE; // the focus is in the name box (a new definition) or the formula box
 }
 
 void CKlineDlgEditScreenStock::LoadDefinition() {
@@ -231,7 +233,9 @@ void CKlineDlgEditScreenStock::LoadDefinition() {
             if (CWnd* common = GetDlgItem(IDC_COMMON))
                 common->EnableWindow(FALSE);
         }
-        m_editFormula.SetFocus();
+        // A new definition starts with its name: the keys go to the first box, "名称".
+        if (CWnd* name = GetDlgItem(IDC_NAME))
+            GotoDlgCtrl(name);
         return;
     }
     m_pFormula = Bars().FindFormula(m_strOrigName);

@@ -162,8 +162,13 @@ BOOL CKlineIndicatorsManage::OnInitDialog() {
 }
 
 void CKlineIndicatorsManage::EnableButton(CPngButtonEx& button, BOOL bEnable) {
-    if (button.GetSafeHwnd())
-        button.EnableButton(bEnable);
+    if (!button.GetSafeHwnd())
+        return;
+    // A button disabled with the keys in it would leave the dialog without a focus, deaf to Esc and Enter: the keys
+    // go to the tree.
+    if (!bEnable && CWnd::GetFocus() == &button && m_tree.GetSafeHwnd())
+        m_tree.SetFocus();
+    button.EnableButton(bEnable);
 }
 
 void CKlineIndicatorsManage::ShowExplain(const CString& text) {

@@ -958,9 +958,22 @@ void CMainView::ShowSymbol(int nCodeId, int bKeepList) {
         static_cast<CReportView*>(reports.front())->GetCurrentTabType(type);
         pType = type;
     }
+    // Hosts of the page only: a record of a host gone (or of another at its address) is dropped.
+    std::erase_if(m_givenProducts, [&](const auto& given) {
+        return std::find(charts.begin(), charts.end(), given.first) == charts.end();
+    });
     for (IBusinessWnd* wnd : charts) {
         auto* chart = static_cast<CKLineView*>(wnd);
-        if (chart->m_nStateWord != 0 || chart->m_nCodeId == 0)
-            chart->FollowSymbol(nCodeId, pType);
+        if (chart->m_nStateWord == 0 && chart->m_nCodeId != 0)
+            continue;
+        auto given = std::find_if(m_givenProducts.begin(), m_givenProducts.end(),
+                                  [&](const auto& entry) { return entry.first == wnd; });
+        if (bKeepList == kShowListPick && given != m_givenProducts.end() && chart->m_nCodeId != given->second)
+            continue; // the trader's choice in the chart stays
+        chart->FollowSymbol(nCodeId, pType);
+        if (given == m_givenProducts.end())
+            m_givenProducts.emplace_back(wnd, chart->m_nCodeId);
+        else
+            given->second = chart->m_nCodeId;
     }
 }

@@ -347,4 +347,7 @@ private:
     double m_dPrintScaleX = 1.0;
     double m_dPrintScaleY = 1.0;
     CPrintPreviewWnd m_wndPreview;
+    // The product ShowSymbol last gave each linked chart host of the page: a host showing another was given it by
+    // the trader, and keeps it against the quote list's own picks.
+    std::vector<std::pair<const IBusinessWnd*, int>> m_givenProducts;
 };

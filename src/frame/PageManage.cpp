@@ -127,6 +127,11 @@ BOOL CPageManage::OnInitDialog() {
     }
     if (m_pView->GetStatusPageName() == LoadResText(kTextNewLayout))
         SetDlgItemText(IDC_PAGE_NAME, m_pView->GetStatusPageName());
+    if (m_bSaveMode) {
+        // Saving is typing a name: the keys start in the name box, not in the list above it in the tab order.
+        GotoDlgCtrl(&m_edit);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -239,6 +244,9 @@ void CPageManage::DeleteRow() {
         const auto before = std::lower_bound(removed.begin(), removed.end(), place) - removed.begin();
         m_list.SetItemData(r, reinterpret_cast<DWORD_PTR>(&pages[static_cast<std::size_t>(place - before)]));
     }
+    // The name box follows the row selected now, as a click on it would; no selection leaves it empty.
+    const _LayoutInfo* selected = RowEntry(m_list.GetCurSel());
+    SetDlgItemText(IDC_PAGE_NAME, selected ? selected->strName : CString());
     m_pView->RefreshFrameLayout();
 }
 

@@ -33,7 +33,10 @@ public:
     virtual void ResetChartPopup() = 0;
     // The chart tool strip's window, which takes the chart hosts' line commands; null without one.
     virtual HWND GetToolStripWnd() const = 0;
-    // The product nCodeId in the view's windows (bKeepList: the quote list keeps its page).
+    // The product nCodeId in the view's windows (bKeepList: the quote list keeps its page). kShowListPick: the
+    // quote list's own pick (a new dictionary's first row, its remembered row), which a linked chart whose product
+    // the trader chose since the view last gave it one does not take.
+    static constexpr int kShowListPick = 2;
     virtual void ShowSymbol(int nCodeId, int bKeepList) = 0;
     // The windows that show products' names take the current name mode.
     virtual void RefreshSymbolViews() = 0;

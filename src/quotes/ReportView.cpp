@@ -9,6 +9,7 @@
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
+#include "layout/MainWindows.h"
 #include "login/BackOfficeApi.h"
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
@@ -269,7 +270,7 @@ void CReportView::BuildPagesFrom(const CString& ini) {
         m_pPageWnd->Invalidate();
 }
 
-void CReportView::RestoreRemembered() {
+void CReportView::RestoreRemembered(int nShow) {
     if (!m_pPageWnd)
         return;
     CGridCtrl* grid = m_gridManager.GetGrid();
@@ -279,7 +280,7 @@ void CReportView::RestoreRemembered() {
     KeepChosenRow();
     const MarketQuote* q = m_gridManager.GetSelectedQuote();
     if (q && q->m_nCodeId != 0)
-        s_pfnShowSymbol(q->m_nCodeId, 1);
+        s_pfnShowSymbol(q->m_nCodeId, nShow);
 }
 
 int CReportView::KeepChosenRow() {
@@ -511,7 +512,7 @@ LRESULT CReportView::OnDataUpdate(WPARAM code, LPARAM) {
             // the trader chose where the page holds it, else the page's first.
             const int first = KeepChosenRow() >= 0 ? m_nChosenCode : m_gridManager.CodeOfRow(1);
             if (first > 0) {
-                s_pfnShowSymbol(first, 1);
+                s_pfnShowSymbol(first, IMainView::kShowListPick);
                 if (GetParent())
                     GetParent()->PostMessage(WM_DATA_NOTIFY, 30, 0);
             }
@@ -546,7 +547,7 @@ void CReportView::OnTimer(UINT_PTR nIDEvent) {
     }
     if (nIDEvent == kDictionaryTimer) {
         KillTimer(kDictionaryTimer);
-        RestoreRemembered();
+        RestoreRemembered(IMainView::kShowListPick);
         if (GetParent())
             GetParent()->PostMessage(WM_DATA_NOTIFY, 30, 0);
         Resubscribe();

@@ -184,7 +184,8 @@ private:
     int PriceColumnLeastWidth();
     // Room for the header of the column showing the field, in the header's font (0 without such a column).
     int HeaderLeastWidth(int field);
-    void RestoreRemembered();
+    // The page's remembered row, scrolled to and shown in the linked windows as nShow says (IMainView::ShowSymbol).
+    void RestoreRemembered(int nShow = 1);
     // Selects the chosen product's row again when the selection lost it; its row, or -1 where the page lacks it.
     int KeepChosenRow();
     void LocateSymbol(int code);

@@ -829,8 +829,8 @@ LRESULT CBullionTraderDlg::OnMsgServerPush(WPARAM wParam, LPARAM lParam) {
     // The trade-list pane's real-time page lists every message of the interface's language.
     ListPushedMessage(record);
     if (m_pWebMsgManager && g_pWebPageDlg1 && g_pWebPageDlg1->m_hWnd && g_pWebPageDlg1->IsWindowVisible()) {
-        // The message centre is open: it lists the message at once and shows it, in place of the notice.
-        g_pWebPageDlg1->ReloadAt(record.dataid);
+        // The message centre is open: it lists the message at once, in place of the notice (the one being read stays).
+        g_pWebPageDlg1->ListPushed(record.dataid);
         return 0;
     }
     CNewPopDlg* pPopup = FindOldestNoticePopup();

@@ -240,7 +240,8 @@ void CWebPageDlg1::WebLogin(int nMsgId) {
     m_nSelected = 0;
     m_nDetailAfterLogin = 0;
     m_nWantedId = nMsgId;
-    ShowRightPane(nullptr, FALSE);
+    if (!m_bKeepDetail)
+        ShowRightPane(nullptr, FALSE);
     CConfig* config = CConfig::GetInstance();
     config->m_strWebToken.Empty();
     config->m_strWebToken2.Empty();
@@ -251,9 +252,22 @@ void CWebPageDlg1::WebLogin(int nMsgId) {
 }
 
 void CWebPageDlg1::ReloadAt(int nMsgId) {
+    m_bKeepDetail = false;
     ShowLoadingList();
     m_bOpenedFromOutside = 1;
     WebLogin(nMsgId);
+}
+
+void CWebPageDlg1::ListPushed(int nMsgId) {
+    if (m_llShownId == 0) {
+        ReloadAt(nMsgId);
+        return;
+    }
+    m_bKeepDetail = true;
+    ShowLoadingList();
+    m_bOpenedFromOutside = 1;
+    // The row of the message being read is the one marked when the lists come back.
+    WebLogin(WebMsgId32(m_llShownId));
 }
 
 void CWebPageDlg1::LoginWeb(int bDone, int nType) {
@@ -318,12 +332,14 @@ void CWebPageDlg1::OnListReply(int nType) {
         // The message an opener asked for (the notice pop-up's) is read as a clicked row is: its NEW mark goes.
         if (m_nSelected > 0)
             MarkItemRead(m_nSelected);
-        RequestDetail(std::max(m_nSelected, 1));
+        if (!m_bKeepDetail)
+            RequestDetail(std::max(m_nSelected, 1));
         SetTimer(TIMER_QUERY_NOTICES, kNoticeDelayMs, nullptr);
         m_nSelected = -1;
-    } else {
+    } else if (!m_bKeepDetail) {
         ShowRightPane(nullptr, TRUE);
     }
+    m_bKeepDetail = false;
 }
 
 void CWebPageDlg1::OnDetailReply(int nType) {
@@ -424,7 +440,7 @@ int CWebPageDlg1::RenderAllLists() {
 void CWebPageDlg1::ShowLoadingList() {
     m_myMessages.Clear();
     SetItemHtml(u"content-i3", RenderLoadingRows(m_strLang));
-    if (m_hWnd && IsWindowVisible())
+    if (m_hWnd && IsWindowVisible() && !m_bKeepDetail) // a message being read stays while the lists reload
         ShowRightPane(nullptr, TRUE);
 }
 
@@ -464,6 +480,7 @@ bool CWebPageDlg1::PageShownAsText() const {
 }
 
 void CWebPageDlg1::ShowRightPane(const WebMsgItem* pRecord, BOOL bNoMessage) {
+    m_llShownId = pRecord ? pRecord->dataid : 0;
     CString page; // the file of the program folder the pane shows
     bool sandboxed = false;
     CString html;

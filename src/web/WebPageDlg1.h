@@ -54,6 +54,9 @@ public:
     // Loads both lists again (the loading list shown meanwhile) and shows the message with that id: an opening from
     // outside, and a message pushed while the centre is open, which it lists at once.
     void ReloadAt(int nMsgId);
+    // A message pushed while the centre is open: the lists reload at once with it; the message being read stays in
+    // the pane (only an empty pane shows the pushed one).
+    void ListPushed(int nMsgId);
     // Requests the detail of item n (1-based over both lists), or logs in again when the session has expired.
     void RequestDetail(int n);
     void QueryPublicNotices(int nSkip);
@@ -95,6 +98,10 @@ public:
     // The item whose detail is asked for once the web login running for it has answered (0: none).
     int m_nDetailAfterLogin = 0;
     int m_nNoticeSkip = 0;
+    // The message the detail pane shows (0: none, or a page without a message).
+    std::int64_t m_llShownId = 0;
+    // The lists reload around the message in the pane, whose detail is not asked for again.
+    bool m_bKeepDetail = false;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -187,16 +187,13 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
         },
         20000))
         << "positions " << store->GetPositionCount() << ", orders " << store->GetOrders().size();
-    // The quote list's first product can still reach the chart after gold was chosen (which product comes first
-    // changes with the hour of the day); gold is chosen again then, and its lines are built from the store.
+    // Gold stays the chart's product: the quote list's own pick (its remembered row, three seconds after the
+    // dictionary) does not replace the trader's choice; the lines are built from the store.
     ASSERT_TRUE(PumpUntil(
-        [&] {
-            if (m_view->m_nCodeId != kGoldCode || kline.m_nId != kGoldCode)
-                m_view->SelectProduct(kGoldCode, nullptr);
-            return Line(TRADE_LINE_POSITION) && Line(TRADE_LINE_POSITION_SL) && Line(TRADE_LINE_ORDER);
-        },
-        5000))
+        [&] { return Line(TRADE_LINE_POSITION) && Line(TRADE_LINE_POSITION_SL) && Line(TRADE_LINE_ORDER); }, 5000))
         << "lines " << m_view->m_tradeLines.m_lines.size() << ", chart " << m_view->m_nCodeId;
+    EXPECT_EQ(m_view->m_nCodeId, kGoldCode) << "the chart left the product chosen in it";
+    EXPECT_EQ(kline.m_nId, kGoldCode);
     TradeLineItem* slLine = Line(TRADE_LINE_POSITION_SL);
     EXPECT_NEAR(slLine->dPrice, stopLoss, 1e-6);
     EXPECT_EQ(slLine->nId, Line(TRADE_LINE_POSITION)->nId);
@@ -206,6 +203,8 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
     // The picture: right of its label box each level is a dashed line in one colour (7 pixels on, 4 off); the row
     // 4 pixels above it is not.
     PumpFor(300);
+    ASSERT_NE(Line(TRADE_LINE_POSITION_SL), nullptr) << "chart " << m_view->m_nCodeId;
+    ASSERT_NE(Line(TRADE_LINE_ORDER), nullptr) << "chart " << m_view->m_nCodeId;
     const Picture picture = Capture(m_frame->m_hWnd, "e2e-kline-trade-lines");
     const CRect screenRc = RectIn(&m_view->m_screen, m_frame);
     const POINT origin = m_view->m_screen.WndToClient(&kline, POINT{0, 0});
@@ -240,6 +239,7 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
 
     // The stop-loss picked up and dropped 12 pixels higher: the stop-loss dialog opens with the price there.
     slLine = Line(TRADE_LINE_POSITION_SL);
+    ASSERT_NE(slLine, nullptr);
     const int x = FreeX(*slLine);
     const int y = slLine->nLineY;
     Mouse(WM_MOUSEMOVE, x, y);

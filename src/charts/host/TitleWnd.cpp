@@ -402,6 +402,11 @@ void CTitleWnd::UpdateToolChecks() {
         }
 }
 
+namespace {
+constexpr UINT kTextLeftPanel = 33439;
+constexpr UINT kTextRightPanel = 33440;
+} // namespace
+
 HMENU CTitleWnd::BuildOverflowMenu() {
     const int kind = HostKind();
     const int n = m_nHiddenTools;
@@ -433,8 +438,10 @@ HMENU CTitleWnd::BuildOverflowMenu() {
     if (n >= 3)
         menu.AppendMenu(MF_STRING, 26, Text(33463));
     if (n >= 1) {
-        menu.AppendMenu(MF_STRING, 38, Text(33442));
-        menu.AppendMenu(MF_STRING, 39, Text(33439));
+        // The side-panel buttons' entries read as their buttons ("左缩进", "右缩进"); text 33442 names the drawing
+        // tools, whose entry is already above.
+        menu.AppendMenu(MF_STRING, 38, Text(kTextLeftPanel));
+        menu.AppendMenu(MF_STRING, 39, Text(kTextRightPanel));
     }
     if (menu.GetMenuItemCount() == 0)
         return nullptr;
@@ -872,7 +879,7 @@ void CTitleWnd::UpdatePeriodLabel() {
     switch (HostKind()) {
     case 0:
         if (m_pKLine)
-            SetKLinePeriodLabel(m_pKLine->m_nPeriod, m_nCustomCount);
+            SetKLinePeriodLabel(m_pKLine->m_nPeriod, m_pKLine->GetCustomN());
         break;
     case 1:
         SetCaption(m_period, Text(kTextTimeShare));

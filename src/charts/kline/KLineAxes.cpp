@@ -79,10 +79,23 @@ void CKLineWnd::DrawDateAxis(CDC* pDC) {
     CPen* oldPen = pDC->SelectObject(&axisPen);
     TimeParts prev;
     ServerTimeToLocal(Row(First()).m_dwTime, &prev);
+    int firstNamed = First();
     CString label;
-    if (Intraday(m_nPeriod))
+    if (Intraday(m_nPeriod)) {
         label.Format(u"%d/%d/%d", prev.nYear, prev.nMonth, prev.nDay);
-    else if (m_nPeriod == PERIOD_DAY || m_nPeriod == PERIOD_WEEK || m_nPeriod == PERIOD_NDAYS)
+        // A day that begins under the first day's name (a view opening on the last bars before midnight) takes the
+        // name's place: the day most of the view shows is named, not the one that ends at its edge.
+        const int nameRight = GetPlotLeft() + pDC->GetTextExtent(label).cx + kIntradayLabelGap;
+        for (int i = First() + 1; i < First() + Count() && IndexToX(i) + m_nBarWidth / 2 < nameRight; ++i) {
+            TimeParts t;
+            ServerTimeToLocal(Row(i).m_dwTime, &t);
+            if (t.nYear != prev.nYear || t.nMonth != prev.nMonth || t.nDay != prev.nDay) {
+                prev = t;
+                firstNamed = i;
+                label.Format(u"%d/%d/%d", prev.nYear, prev.nMonth, prev.nDay);
+            }
+        }
+    } else if (m_nPeriod == PERIOD_DAY || m_nPeriod == PERIOD_WEEK || m_nPeriod == PERIOD_NDAYS)
         label.Format(u"%d/%d", prev.nYear, prev.nMonth);
     else
         label.Format(u"%d", prev.nYear);
@@ -95,7 +108,7 @@ void CKLineWnd::DrawDateAxis(CDC* pDC) {
     pDC->LineTo(m_nWidth - 80, y0);
     pDC->SelectObject(&tickPen);
     const int timeStep = Intraday(m_nPeriod) ? AxisTimeStep(pDC->GetTextExtent(CString(u"00:00")).cx) : 0;
-    for (int i = First() + 1; i < First() + Count(); ++i) {
+    for (int i = firstNamed + 1; i < First() + Count(); ++i) {
         TimeParts t;
         ServerTimeToLocal(Row(i).m_dwTime, &t);
         const int xc = IndexToX(i) + m_nBarWidth / 2;

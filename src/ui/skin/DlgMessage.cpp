@@ -116,6 +116,9 @@ BOOL CDlgMessage::OnInitDialog() {
                                     {&m_btnSecond, &m_strSecondText, kSecondButtonId, WM_MSGBOX_SECOND_BUTTON}};
     for (const ButtonSetup& s : buttons) {
         s.button->Create(*s.text, CRect(0, 0, 0, 0), this, s.id, s.message);
+        // The buttons take the keys as a desktop box's do: Tab between them, Space presses the one with the focus.
+        s.button->ModifyStyle(0, WS_TABSTOP);
+        s.button->m_bTakesFocus = TRUE;
         s.button->m_Image.SetImage(bLight ? kButtonStripLight : kButtonStripDark, kButtonStates, IMAGEOBJ_HORZ);
         s.button->m_pTextFont = GetDialogFont();
         s.button->m_clrBk = colours->GetColor(kEntryBackground);
@@ -132,7 +135,9 @@ BOOL CDlgMessage::OnInitDialog() {
     CRect rc;
     GetClientRect(&rc);
     PostMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.Width(), rc.Height()));
-    return TRUE;
+    // The first button is the default one and has the focus as the box opens.
+    GotoDlgCtrl(&m_btnFirst);
+    return FALSE;
 }
 
 void CDlgMessage::LayoutText() {

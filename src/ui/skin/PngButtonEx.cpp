@@ -18,6 +18,7 @@ constexpr int kSwatchRightInset = 12;
 constexpr int kSwatchInset = 3;
 constexpr int kLeftTextIndent = 10;
 constexpr int kCheckTextBand = 23;
+constexpr int kFocusInset = 2;
 
 COLORREF Brighten(COLORREF c) {
     auto up = [](int v) { return static_cast<BYTE>(std::min(255, v + kArrowHoverBoost)); };
@@ -165,6 +166,52 @@ void CPngButtonEx::OnPaint() {
     }
     if (m_bShowHoverOverlay && m_bHover && s_pHoverOverlay)
         s_pHoverOverlay->DrawPng(&dc, CRect(rc.left, rc.top, rc.right, rc.bottom - 1), 0);
+    if (m_bTakesFocus && GetFocus() == this) {
+        // The focus mark: a frame inside the edge in the caption's colour, which reads on the face.
+        CRect rcMark = rc;
+        rcMark.DeflateRect(kFocusInset, kFocusInset);
+        const COLORREF face = dc.GetPixel(rcMark.left + 1, rcMark.top + 1);
+        CBrush mark(face == CLR_INVALID ? m_clrText : LegibleOnFill(m_clrText, face));
+        dc.FrameRect(&rcMark, &mark);
+    }
+}
+
+void CPngButtonEx::OnSetFocus(CWnd* pOldWnd) {
+    CWnd::OnSetFocus(pOldWnd);
+    if (m_bTakesFocus)
+        Invalidate();
+}
+
+void CPngButtonEx::OnKillFocus(CWnd* pNewWnd) {
+    if (m_bTakesFocus) {
+        m_bPressed = FALSE; // a Space held while the focus leaves presses nothing
+        Invalidate();
+    }
+    CWnd::OnKillFocus(pNewWnd);
+}
+
+void CPngButtonEx::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (m_bTakesFocus && nChar == VK_SPACE && IsWindowEnabled()) {
+        m_bPressed = TRUE;
+        Invalidate();
+        return;
+    }
+    CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CPngButtonEx::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (m_bTakesFocus && nChar == VK_SPACE && m_bPressed) {
+        // Space released on the pressed button is its click, as a release of the mouse inside it is.
+        m_bPressed = FALSE;
+        Invalidate();
+        if (IsWindowEnabled()) {
+            OnClickCompleted();
+            CSkinClickTracker(*this, m_bHover, m_bPressed)
+                .NotifyOwner(m_nClickMessage, static_cast<WPARAM>(GetDlgCtrlID()));
+        }
+        return;
+    }
+    CWnd::OnKeyUp(nChar, nRepCnt, nFlags);
 }
 
 void CPngButtonEx::TrackHover(CPoint point) {

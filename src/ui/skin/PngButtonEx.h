@@ -57,6 +57,9 @@ public:
     BOOL m_bShowHoverOverlay = FALSE;
     BOOL m_bSwatch = FALSE;
     COLORREF m_clrSwatch = RGB(255, 0, 255);
+    // The button takes the keys as a dialog's push button does: a focus mark while it has them, Space presses it.
+    // The owner gives it WS_TABSTOP too, so that Tab reaches it.
+    BOOL m_bTakesFocus = FALSE;
 
 protected:
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -66,6 +69,10 @@ protected:
     void OnMouseLeave() override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnSetFocus(CWnd* pOldWnd) override;
+    void OnKillFocus(CWnd* pNewWnd) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
 
     // The press ended inside the button: change state (the checked flag here) before the owner is told.
     virtual void OnClickCompleted();

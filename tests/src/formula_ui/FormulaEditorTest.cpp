@@ -152,6 +152,41 @@ TEST_F(FormulaEditorTest, EditingChecksClashesBuiltInsAndLocks) {
     }
 }
 
+// The keys of the editor, pressed through the platform's key path where the editor puts them as it opens: the
+// formula box of a stored definition, the name box of a new one. Esc cancels the editor, Enter in the name box is its OK.
+TEST_F(FormulaEditorTest, EscCancelsTheEditorAndEnterInTheNameBoxIsItsOk) {
+    struct Case {
+        const char* what;
+        const char16_t* origName;
+        int focusId;
+        UINT key;
+        int result;
+    };
+    const Case cases[] = {
+        {"Esc on a stored definition", u"MINE", CKlineDlgEditScreenStock::IDC_FORMULA, VK_ESCAPE, IDCANCEL},
+        {"Esc on a new definition", u"", CKlineDlgEditScreenStock::IDC_NAME, VK_ESCAPE, IDCANCEL},
+        {"Enter in the name box", u"MINE", CKlineDlgEditScreenStock::IDC_NAME, VK_RETURN, IDOK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store().m_listFormula.RemoveAll();
+        AddEditorDefinition(u"MINE", u"a:ma(close,n)");
+        Scripted<Editor> dlg;
+        dlg.m_strOrigName = c.origName;
+        CWnd* focusAtOpening = nullptr;
+        dlg.script = [&](Scripted<Editor>& d) {
+            focusAtOpening = CWnd::GetFocus();
+            if (CWnd* box = d.GetDlgItem(c.focusId))
+                box->SetFocus();
+            SimulateKeyInput(c.key, TRUE);
+            SimulateKeyInput(c.key, FALSE);
+        };
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        if (*c.origName)
+            EXPECT_EQ(focusAtOpening, &dlg.m_editFormula);
+    }
+}
+
 // A built-in definition's description and group show in the interface's language; saving keeps the store's own
 // (simplified) words unless the user typed others.
 TEST_F(FormulaEditorTest, BuiltInWordsShowInTheLanguageAndAreStoredInTheirOwnForm) {

@@ -94,6 +94,34 @@ TEST(MainViewTest, LinkedChartHostsFollowAProductOnASavedPageWithoutATickView) {
     host.view.ClearLayout();
 }
 
+// The quote list's own picks (a new dictionary's first row, its remembered row three seconds later) reach a linked
+// chart only while it shows what the view last gave it: a product the trader chose in the chart stays, and the
+// trader's next click in the list is followed again.
+TEST(MainViewTest, TheQuoteListsOwnPickLeavesAProductTheTraderChoseInTheChart) {
+    ViewHost host(1200, 700);
+    auto* report = host.MakePane<CReportView>();
+    auto* chart = host.MakePane<CKLineView>();
+    chart->m_nStateWord = 1;
+    chart->m_nCodeId = 11;
+    CRect rc(3, 3, 1197, 697);
+    host.Tree().m_pRoot = new CSeparateBar(rc, 2, report, chart, nullptr, 0, 0.3);
+
+    host.view.ShowSymbol(4242, IMainView::kShowListPick); // the first dictionary's first row
+    EXPECT_EQ(chart->m_nCodeId, 4242);
+    host.view.ShowSymbol(4343, IMainView::kShowListPick); // the list's remembered row
+    EXPECT_EQ(chart->m_nCodeId, 4343);
+
+    chart->SelectProduct(777, nullptr); // the trader's choice in the chart
+    host.view.ShowSymbol(5151, IMainView::kShowListPick);
+    EXPECT_EQ(chart->m_nCodeId, 777) << "the list's own pick replaced the trader's choice";
+
+    host.view.ShowSymbol(6262, 1); // a click on a row of the list
+    EXPECT_EQ(chart->m_nCodeId, 6262);
+    host.view.ShowSymbol(7373, IMainView::kShowListPick);
+    EXPECT_EQ(chart->m_nCodeId, 7373);
+    host.view.ClearLayout();
+}
+
 TEST(MainViewTest, AStartupPageThatCannotBeShownFallsBackToABuiltInPage) {
     ViewHost host(1200, 700);
     CLayoutInfoList pages;

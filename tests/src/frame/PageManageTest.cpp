@@ -172,6 +172,29 @@ TEST_F(PageManageTest, DeletingANameListedTwiceRemovesBothRowsAndKeepsTheRestPoi
     EXPECT_EQ(Pages(View().GetPageList()), (std::vector<std::string>{"甲:1", "乙:2", "丙:3"}));
 }
 
+// After a deletion the name box names the row selected then, as a click on it would; nothing selected leaves it
+// empty. It never keeps the deleted page's name.
+TEST_F(PageManageTest, DeletingMovesTheNameBoxToTheSelectedRow) {
+    View().SetPageList({{u"甲", 1, 0}, {u"乙", 2, 0}, {u"丙", 3, 0}});
+    ScriptedPageManage dlg(&View());
+    dlg.m_bSaveMode = 0;
+    dlg.answers = {MSGBOX_FIRST};
+    CString before, after, selected;
+    dlg.script = [&](ScriptedPageManage& d) {
+        Select(d, 2);
+        d.GetDlgItemText(CPageManage::IDC_PAGE_NAME, before);
+        Press(d, CPageManage::IDC_DELETE);
+        d.GetDlgItemText(CPageManage::IDC_PAGE_NAME, after);
+        if (const _LayoutInfo* row = d.RowEntry(d.m_list.GetCurSel()))
+            selected = row->strName;
+        d.EndDialog(IDCANCEL);
+    };
+    dlg.DoModal();
+    EXPECT_EQ(Utf8(before), "乙");
+    EXPECT_NE(Utf8(after), "乙") << "the deleted page's name stayed";
+    EXPECT_EQ(Utf8(after), Utf8(selected));
+}
+
 TEST_F(PageManageTest, ManageModeOrdersThePagesWithoutTheSystemRowOnlyOnOk) {
     struct Case {
         const char* what;

@@ -338,6 +338,35 @@ TEST_F(WebPageDlg1Test, WantedMessageAndEmptyLists) {
         10000));
 }
 
+// A message pushed while the trader reads another: the lists reload with it and the message being read stays in the
+// pane; with nothing in the pane the pushed message is shown.
+TEST_F(WebPageDlg1Test, APushedMessageLeavesTheOneBeingReadInThePane) {
+    Open(0);
+    ASSERT_TRUE(WaitForNotices());
+    const std::string first = dlg.m_myMessages.records[0].title;
+    const std::string second = dlg.m_myMessages.records[1].title;
+    const std::int64_t firstId = dlg.m_myMessages.records[0].dataid;
+    ASSERT_TRUE(PumpUntil([&] { return ReadFile("webdlg/right.html").find(first) != std::string::npos; }, 10000));
+    dlg.ClickElement(u"ButtonList2");
+    ASSERT_TRUE(PumpUntil([&] { return ReadFile("webdlg/right.html").find(second) != std::string::npos; }, 10000));
+
+    // The controller's call for a push of the first message while the second is read.
+    dlg.m_notices.Clear();
+    dlg.ListPushed(WebMsgId32(firstId));
+    ASSERT_TRUE(WaitForNotices()) << "the lists did not come back";
+    PumpFor(1500); // a detail asked for with the lists would have arrived by now
+    EXPECT_NE(ReadFile("webdlg/right.html").find(second), std::string::npos) << "the pane left the message being read";
+    EXPECT_EQ(dlg.m_llShownId, dlg.m_myMessages.records[1].dataid);
+    EXPECT_NE(List().find(first), std::string::npos);
+
+    // Nothing in the pane: the pushed message is shown.
+    dlg.ShowRightPane(nullptr, FALSE);
+    dlg.m_notices.Clear();
+    dlg.ListPushed(WebMsgId32(firstId));
+    ASSERT_TRUE(WaitForNotices());
+    EXPECT_TRUE(PumpUntil([&] { return ReadFile("webdlg/right.html").find(first) != std::string::npos; }, 10000));
+}
+
 TEST_F(WebPageDlg1Test, ClicksAndNavigationTable) {
     // With the first list empty a row click shows the no-message page and requests nothing.
     dlg.ClickElement(u"ButtonList1");

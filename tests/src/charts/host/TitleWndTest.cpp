@@ -3,6 +3,7 @@
 
 #include "HostTestSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -132,6 +133,37 @@ TEST_F(TitleTest, OverflowMenuListsTheHiddenTools) {
     for (int i = 0; i < menu.GetMenuItemCount(); ++i)
         ids.push_back(menu.GetMenuItemID(i));
     EXPECT_EQ(ids, (std::vector<UINT>{18, 37, 27, 26, 38, 39})); // zoom-in 17, marker 36, drawing 26 (id + 1)
+}
+
+// Each entry of the overflow menu names what it does, once: the side-panel entries read as their buttons (left
+// and right indent), not as the drawing tools, whose own entry is above them; in each interface language.
+TEST_F(TitleTest, TheOverflowMenuNamesEachEntryOnce) {
+    UseProgramTexts();
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int savedLanguage = lang->m_nLangType;
+    HostedView h(1000, 400);
+    h.Show(kCode);
+    CTitleWnd& t = h.view->m_title;
+    h.view->m_screen.MoveWnd(&t, RECT{0, 0, 600, 24});
+    for (const int language : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(lang->SetLanguage(language));
+        CMenu menu;
+        ASSERT_TRUE(menu.Attach(t.BuildOverflowMenu()));
+        std::vector<CString> captions;
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+            CString caption;
+            menu.GetMenuString(static_cast<UINT>(i), caption, MF_BYPOSITION);
+            EXPECT_FALSE(caption.IsEmpty()) << i;
+            EXPECT_EQ(std::count(captions.begin(), captions.end(), caption), 0) << CStringToUtf8(caption) << " twice";
+            captions.push_back(caption);
+        }
+        ASSERT_EQ(captions.size(), 6u);
+        EXPECT_EQ(captions[2], LoadResText(4158));  // the drawing tools (command 27)
+        EXPECT_EQ(captions[4], LoadResText(33439)); // the quote-list pane, as the left-panel button
+        EXPECT_EQ(captions[5], LoadResText(33440)); // the tick-view pane, as the right-panel button
+    }
+    lang->SetLanguage(savedLanguage);
 }
 
 // Every tool entry of the overflow menu but the position marker has its 16 x 16 mark among the resources.

@@ -602,7 +602,9 @@ TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
         // A custom period is built from the minute bars.
         const int filed = k.period == PERIOD_NMINUTES ? PERIOD_MIN1 : k.period;
         const DWORD step = k.period == PERIOD_MIN5 ? 300 : 60;
-        FileBars(kCode, filed, WaveRows(kStart + 6 * 3600 + 17 * 60, step, k.customMinutes ? 2400 : 400));
+        // The 13-minute bars run 8 hours longer, across midnight, where the new day's first bar starts at 00:05.
+        const int rows = k.customMinutes == 13 ? 2880 : k.customMinutes ? 2400 : 400;
+        FileBars(kCode, filed, WaveRows(kStart + 6 * 3600 + 17 * 60, step, rows));
         HostedChart h(900, 500);
         h.chart.m_nCustomMinutes = k.customMinutes;
         h.chart.SetPeriod(k.period, FALSE);
@@ -673,8 +675,72 @@ TEST_F(ChartTest, IntradayDateAxisNamesTimesThatFit) {
             EXPECT_LT(unlike(word), unlike(other)) << CStringToUtf8(word) << " reads as " << CStringToUtf8(other);
             ++hours;
         }
+        // Every new day is named at its first bar (13 minutes do not divide the day: it starts after 00:00), in
+        // words that read as its date better than as the day before or after.
+        int days = 0;
+        for (int i = c.m_bars.nFirstVisible + 1; i < c.m_bars.nFirstVisible + c.m_bars.nVisible; ++i) {
+            TimeParts t, before;
+            ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i)].m_dwTime, &t);
+            ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i - 1)].m_dwTime, &before);
+            const int xc = c.IndexToX(i) + c.m_nBarWidth / 2;
+            if (t.nDay == before.nDay || xc < c.GetPlotLeft() + 90 || xc + 40 > c.GetPlotRight())
+                continue;
+            CString word;
+            word.Format(u"%d/%d", t.nMonth, t.nDay);
+            const CRect box(xc, c.m_nDateAxisTop, xc + width(word), c.m_nDateAxisTop + 15);
+            EXPECT_EQ(shown.At(xc, c.m_nDateAxisTop + 10), CConfig::GetInstance()->m_clrScheme[2])
+                << "no section line at the new day " << CStringToUtf8(word) << " " << t.nHour << ":" << t.nMinute;
+            const auto unlike = [&](const CString& text) {
+                return PixelsUnlikeWord(shown, box, text, &c.m_font, ink, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+            };
+            CString other;
+            other.Format(u"%d/%d", before.nMonth, before.nDay);
+            EXPECT_LT(unlike(word), unlike(other)) << CStringToUtf8(word) << " is not written at the new day";
+            other.Format(u"%02d:%02d", t.nHour, t.nMinute);
+            EXPECT_LT(unlike(word), unlike(other)) << CStringToUtf8(word) << " is not written at the new day";
+            ++days;
+        }
         measure.SelectObject(old);
         EXPECT_GE(hours, 1);
+        if (k.customMinutes == 13) {
+            EXPECT_GE(days, 1) << "the bars do not cross midnight";
+            // A view that begins with the last bar before midnight: the new day starts under the first day's name,
+            // and the axis names the new day there.
+            int dayStart = -1;
+            for (int i = c.m_bars.nFirstVisible + 1; i < c.m_bars.nFirstVisible + c.m_bars.nVisible && dayStart < 0;
+                 ++i) {
+                TimeParts t, before;
+                ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i)].m_dwTime, &t);
+                ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i - 1)].m_dwTime, &before);
+                if (t.nDay != before.nDay)
+                    dayStart = i;
+            }
+            ASSERT_GT(dayStart, 0);
+            c.m_bars.nFirstVisible = dayStart - 1;
+            c.m_bars.nVisible = static_cast<int>(c.m_bars.rows.size()) - c.m_bars.nFirstVisible;
+            h.Paint();
+            h.host.screen.GetLayerBits(2, &bits);
+            ASSERT_NE(bits.pBits, nullptr);
+            Picture edge;
+            edge.width = bits.nWidth;
+            edge.height = bits.nHeight;
+            edge.pixels.assign(bits.pBits, bits.pBits + static_cast<std::size_t>(bits.nWidth) * bits.nHeight);
+            SaveSnapshot("kline-axis-13min-new-day-under-the-first-name", edge.width, edge.height, edge.pixels.data(),
+                         edge.width * 4);
+            ASSERT_EQ(c.m_bars.nFirstVisible + 1, dayStart) << "the view moved";
+            TimeParts t, before;
+            ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(dayStart)].m_dwTime, &t);
+            ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(dayStart - 1)].m_dwTime, &before);
+            CString word, other;
+            word.Format(u"%d/%d", t.nMonth, t.nDay);
+            const CString named = CString(u"2024/") + word;
+            const CRect box(c.GetPlotLeft(), c.m_nDateAxisTop, c.GetPlotLeft() + width(named), c.m_nDateAxisTop + 15);
+            const auto unlike = [&](const CString& text) {
+                return PixelsUnlikeWord(edge, box, text, &c.m_font, ink, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+            };
+            other.Format(u"2024/%d/%d", before.nMonth, before.nDay);
+            EXPECT_LT(unlike(named), unlike(other)) << CStringToUtf8(named) << " is not the first name";
+        }
 
         // The hover box is headed by the bar's date and time as a reader writes them.
         const int bar = c.m_bars.nFirstVisible + 20;

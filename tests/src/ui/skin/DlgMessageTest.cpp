@@ -24,6 +24,7 @@ class ScriptedBox : public CDlgMessage {
 public:
     using CDlgMessage::CDlgMessage;
     std::function<void(ScriptedBox&)> action;
+    bool answered = false; // a button's click, OK or Cancel reached the box
     BOOL OnInitDialog() override {
         CDlgMessage::OnInitDialog();
         PostMessage(kRunAction);
@@ -36,6 +37,9 @@ public:
                 action(*this);
             return 0;
         }
+        if (message == WM_MSGBOX_FIRST_BUTTON || message == WM_MSGBOX_SECOND_BUTTON ||
+            (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)))
+            answered = true;
         return CDlgMessage::WindowProc(message, wParam, lParam);
     }
 };
@@ -85,6 +89,76 @@ TEST_F(DlgMessageTest, ResultsAreOneTwoAndEight) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(u"问题", c.flags, c.action), c.result) << c.what;
+}
+
+// The keys on the box's buttons, pressed through the platform's key path: the first (default) button has the focus
+// as the box opens and shows it, Tab moves it between the buttons, Space presses the focused one, Enter the default
+// one and Escape the second.
+TEST_F(DlgMessageTest, TheButtonsTakeTheKeysAsADesktopBoxsDo) {
+    auto press = [](UINT vk) {
+        SimulateKeyInput(vk, TRUE);
+        SimulateKeyInput(vk, FALSE);
+        PumpFor(10);
+    };
+    struct Case {
+        const char* what;
+        UINT flags;
+        std::vector<UINT> keys;
+        int result;
+    };
+    const Case cases[] = {
+        {"Space at once", 4, {VK_SPACE}, 1},
+        {"Space on a lone button", 0, {VK_SPACE}, 1},
+        {"Tab, Space", 1, {VK_TAB, VK_SPACE}, 2},
+        {"Tab, Tab, Space", 4, {VK_TAB, VK_TAB, VK_SPACE}, 1},
+        {"Tab, Enter", 4, {VK_TAB, VK_RETURN}, 1},
+        {"Enter", 4, {VK_RETURN}, 1},
+        {"Escape", 4, {VK_ESCAPE}, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(u"问题", c.flags,
+                      [&](ScriptedBox& b) {
+                          EXPECT_EQ(CWnd::GetFocus(), &b.m_btnFirst) << c.what;
+                          for (UINT vk : c.keys)
+                              press(vk);
+                          PumpFor(50);
+                          if (!b.answered)
+                              b.EndDialog(99); // the keys did not close the box
+                      }),
+                  c.result)
+            << c.what;
+
+    // The focus mark: a frame inside the focused button's edge, in both themes, legible on the face.
+    SnapshotSheet sheet(2);
+    for (int theme = 0; theme < 2; ++theme) {
+        CColorManager::GetInstance()->m_nTheme = theme;
+        CUserUsageHabit::GetInstance()->m_nTheme = theme;
+        Run(u"确定要平仓吗？", 4, [&](ScriptedBox& b) {
+            auto markAt = [](CWnd& button) {
+                CRect rc;
+                button.GetClientRect(&rc);
+                return WindowPixel(button, 2, rc.Height() / 2);
+            };
+            auto faceAt = [](CWnd& button) {
+                CRect rc;
+                button.GetClientRect(&rc);
+                return WindowPixel(button, 4, rc.Height() / 2);
+            };
+            b.Invalidate();
+            PumpFor(20);
+            sheet.Add(b);
+            EXPECT_NE(markAt(b.m_btnFirst), markAt(b.m_btnSecond)) << "theme " << theme << ": no mark on 确定";
+            EXPECT_GE(ContrastRatio(markAt(b.m_btnFirst), faceAt(b.m_btnFirst)), 3.0) << "theme " << theme;
+            const COLORREF unmarked = markAt(b.m_btnSecond);
+            press(VK_TAB);
+            PumpFor(20);
+            EXPECT_EQ(CWnd::GetFocus(), &b.m_btnSecond) << "theme " << theme;
+            EXPECT_NE(markAt(b.m_btnSecond), unmarked) << "theme " << theme << ": no mark on 取消";
+            EXPECT_EQ(markAt(b.m_btnFirst), unmarked) << "theme " << theme << ": 确定 kept its mark";
+            b.EndDialog(1);
+        });
+    }
+    EXPECT_FALSE(sheet.Save("skin_message_box_focus").empty());
 }
 
 TEST_F(DlgMessageTest, ButtonLayouts) {

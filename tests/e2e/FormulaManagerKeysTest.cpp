@@ -1,0 +1,219 @@
+// The indicator manager and the formula editor as a trader meets them with the X server's own pointer and keyboard
+// (xdotool, on an X server of the test's own) against a tessera-server of the test's own: Ctrl+F on the chart opens
+// the manager; 新增公式 opens the editor with the keys in its name box; 确定 closes it and Esc then closes the
+// manager; 修改公式 opens the editor again, Esc closes it; 修改公式 and 确定, and Esc closes the manager.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "charts/host/KLineView.h"
+#include "formula_ui/KlineDlgEditScreenStock.h"
+#include "formula_ui/KlineIndicatorsManage.h"
+#include "frame/MainFrame.h"
+#include "marketdata/Data.h"
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+#include "support/XDisplay.h"
+
+namespace formula_manager_keys {
+namespace {
+
+using namespace demo_login;
+using xdisplay::ClickWithThePointer;
+using xdisplay::Xdotool;
+
+constexpr char kName[] = "TKEYS";
+
+void ClickOn(CWnd& wnd) {
+    CRect rc;
+    wnd.GetWindowRect(&rc);
+    ClickWithThePointer(rc.CenterPoint());
+}
+
+// The tree's item whose text starts with the name, null when none.
+HTREEITEM FindItem(CTreeCtrl& tree, HTREEITEM parent, const CString& name) {
+    for (HTREEITEM h = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); h; h = tree.GetNextSiblingItem(h)) {
+        if (tree.GetItemText(h).Find(name) == 0)
+            return h;
+        if (HTREEITEM inner = FindItem(tree, h, name))
+            return inner;
+    }
+    return nullptr;
+}
+
+// While it lives: the first time a dialog of class D is the active window, the script runs on it and sends its
+// keys and clicks; the dialog acts on them once the script has returned (its own loop runs them). A dialog still
+// open 3 seconds later is cancelled from here and counted as left open.
+template <class D> class OnceOpen : public CWnd {
+public:
+    explicit OnceOpen(std::function<void(D&)> script) : m_script(std::move(script)) {
+        CreateEx(0, nullptr, u"once open", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 30, nullptr);
+    }
+    ~OnceOpen() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    bool ran = false;
+    bool closed = false;   // the dialog closed by what the script sent
+    bool leftOpen = false; // cancelled from here
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        if (m_bRunning)
+            return;
+        if (ran) {
+            if (closed || leftOpen)
+                return;
+            if (!::IsWindow(m_hDialog) || !::IsWindowVisible(m_hDialog)) {
+                closed = true;
+            } else if (GetTickCount() - m_dwDone > 3000) {
+                leftOpen = true;
+                ::PostMessage(m_hDialog, WM_COMMAND, IDCANCEL, 0);
+            }
+            return;
+        }
+        auto* dialog = dynamic_cast<D*>(CWnd::GetActiveWindow());
+        if (!dialog || !dialog->IsWindowVisible())
+            return;
+        m_bRunning = true;
+        m_hDialog = dialog->m_hWnd;
+        PumpFor(300); // what the dialog fills from posted messages comes first
+        m_script(*dialog);
+        ran = true;
+        m_dwDone = GetTickCount();
+        m_bRunning = false;
+    }
+
+private:
+    std::function<void(D&)> m_script;
+    HWND m_hDialog = nullptr;
+    DWORD m_dwDone = 0;
+    bool m_bRunning = false;
+};
+
+class FormulaManagerKeysOnX : public DemoLoginFixture {
+protected:
+    // Ctrl+F on the chart opens the manager.
+    void OpenManager(CKLineView* chart) {
+        ClickIntoChart(chart);
+        Xdotool("key ctrl+f");
+    }
+};
+
+} // namespace
+
+TEST_F(FormulaManagerKeysOnX, ANewFormulaTakesItsNameAtOnceAndEscClosesTheManagerAfterOk) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    LogInAndWaitForDictionary();
+    if (HasFatalFailure())
+        return;
+    std::vector<CKLineView*> charts = ChartViews(m_frame);
+    ASSERT_FALSE(charts.empty());
+    CKLineView* chart = charts.front();
+
+    // 新增公式: the name typed at once; the formula, 确定; then Esc on the manager.
+    CString typedName, typedFormula;
+    {
+        OnceOpen<CKlineDlgEditIndecator> editor([&](CKlineDlgEditIndecator& ed) {
+            Xdotool(std::string("type --delay 30 ") + kName);
+            PumpFor(400);
+            ed.GetDlgItemText(CKlineDlgEditScreenStock::IDC_NAME, typedName);
+            ed.GetDlgItemText(CKlineDlgEditScreenStock::IDC_FORMULA, typedFormula);
+            ClickOn(*ed.GetDlgItem(CKlineDlgEditScreenStock::IDC_FORMULA));
+            Xdotool("type --delay 30 'MA(C,5)'");
+            PumpFor(300);
+            ClickOn(ed.m_btnOk);
+        });
+        OnceOpen<CKlineIndicatorsManage> manager([&](CKlineIndicatorsManage& dlg) {
+            ClickOn(dlg.m_btnNew);
+            PumpUntil([&] { return (editor.closed || editor.leftOpen) && CWnd::GetActiveWindow() == &dlg; }, 20000);
+            PumpFor(500);
+            Xdotool("key Escape");
+        });
+        OpenManager(chart);
+        ASSERT_TRUE(PumpUntil([&] { return manager.closed || manager.leftOpen; }, 40000)) << "no manager";
+        EXPECT_EQ(CStringToUtf8(typedName), kName) << "the name typed at the opening went elsewhere";
+        EXPECT_TRUE(typedFormula.IsEmpty()) << CStringToUtf8(typedFormula);
+        EXPECT_TRUE(editor.closed) << "确定 left the editor open";
+        EXPECT_TRUE(manager.closed) << "Esc did not close the manager after 新增公式 -> 确定";
+    }
+    ASSERT_NE(CData::GetInstance()->m_kline.FindFormula(CString(kName)), nullptr) << "the formula was not stored";
+    PumpFor(500);
+}
+
+// Esc closes the editor opened by 修改公式 (the keys in its formula box), and the manager after 修改公式 -> 确定
+// (the tree's update disables 修改公式 while the keys are in it).
+TEST_F(FormulaManagerKeysOnX, EscClosesTheEditorAndTheManagerAfterModifyAndOk) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    LogInAndWaitForDictionary();
+    if (HasFatalFailure())
+        return;
+    std::vector<CKLineView*> charts = ChartViews(m_frame);
+    ASSERT_FALSE(charts.empty());
+    CKLineView* chart = charts.front();
+
+    // 新增公式: the name typed at once; the formula, 确定; then Esc on the manager.
+    CString typedName, typedFormula;
+    {
+        OnceOpen<CKlineDlgEditIndecator> editor([&](CKlineDlgEditIndecator& ed) {
+            Xdotool(std::string("type --delay 30 ") + kName);
+            PumpFor(400);
+            ed.GetDlgItemText(CKlineDlgEditScreenStock::IDC_NAME, typedName);
+            ed.GetDlgItemText(CKlineDlgEditScreenStock::IDC_FORMULA, typedFormula);
+            ClickOn(*ed.GetDlgItem(CKlineDlgEditScreenStock::IDC_FORMULA));
+            Xdotool("type --delay 30 'MA(C,5)'");
+            PumpFor(300);
+            ClickOn(ed.m_btnOk);
+        });
+        OnceOpen<CKlineIndicatorsManage> manager([&](CKlineIndicatorsManage& dlg) {
+            ClickOn(dlg.m_btnNew);
+            PumpUntil([&] { return (editor.closed || editor.leftOpen) && CWnd::GetActiveWindow() == &dlg; }, 20000);
+            PumpFor(500);
+            Xdotool("key Escape");
+        });
+        OpenManager(chart);
+        ASSERT_TRUE(PumpUntil([&] { return manager.closed || manager.leftOpen; }, 40000)) << "no manager";
+        EXPECT_EQ(CStringToUtf8(typedName), kName) << "the name typed at the opening went elsewhere";
+        EXPECT_TRUE(typedFormula.IsEmpty()) << CStringToUtf8(typedFormula);
+        EXPECT_TRUE(editor.closed) << "确定 left the editor open";
+        EXPECT_TRUE(manager.closed) << "Esc did not close the manager after 新增公式 -> 确定";
+    }
+    ASSERT_NE(CData::GetInstance()->m_kline.FindFormula(CString(kName)), nullptr) << "the formula was not stored";
+    PumpFor(500);
+
+    // 修改公式, Esc: the editor closes; 修改公式, 确定, then Esc on the manager.
+    {
+        OnceOpen<CKlineDlgEditIndecator> escaped([&](CKlineDlgEditIndecator&) { Xdotool("key Escape"); });
+        std::unique_ptr<OnceOpen<CKlineDlgEditIndecator>> confirmed;
+        OnceOpen<CKlineIndicatorsManage> manager([&](CKlineIndicatorsManage& dlg) {
+            HTREEITEM item = FindItem(dlg.m_tree, nullptr, CString(kName));
+            if (!item)
+                return;
+            dlg.m_tree.SelectItem(item);
+            PumpFor(200);
+            ClickOn(dlg.m_btnModify);
+            PumpUntil([&] { return (escaped.closed || escaped.leftOpen) && CWnd::GetActiveWindow() == &dlg; }, 20000);
+            confirmed = std::make_unique<OnceOpen<CKlineDlgEditIndecator>>(
+                [&](CKlineDlgEditIndecator& ed) { ClickOn(ed.m_btnOk); });
+            PumpFor(300);
+            ClickOn(dlg.m_btnModify);
+            PumpUntil([&] { return (confirmed->closed || confirmed->leftOpen) && CWnd::GetActiveWindow() == &dlg; },
+                      20000);
+            PumpFor(500);
+            Xdotool("key Escape");
+        });
+        OpenManager(chart);
+        ASSERT_TRUE(PumpUntil([&] { return manager.closed || manager.leftOpen; }, 60000)) << "no manager";
+        EXPECT_TRUE(escaped.closed) << "Esc did not close the formula editor";
+        ASSERT_NE(confirmed, nullptr) << "the formula is not in the tree";
+        EXPECT_TRUE(confirmed->closed) << "确定 left the editor open";
+        EXPECT_TRUE(manager.closed) << "Esc did not close the manager after 修改公式 -> 确定";
+    }
+}
+
+} // namespace formula_manager_keys
