@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -124,6 +125,30 @@ private:
     int m_nLastLength = 0;
 };
 
+// A single-line edit whose double-click selects the run of characters between spaces, as the desktop's edit does:
+// the toolkit's word ends at a point or a comma, so a double-click on "0.02" chose "02".
+class DesktopLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || echoMode() != QLineEdit::Normal) {
+            QLineEdit::mouseDoubleClickEvent(event);
+            return;
+        }
+        const QString value = text();
+        const int at = cursorPositionAt(event->position().toPoint());
+        int start = std::clamp(at, 0, static_cast<int>(value.size()));
+        int end = start;
+        while (start > 0 && !value[start - 1].isSpace())
+            --start;
+        while (end < value.size() && !value[end].isSpace())
+            ++end;
+        setSelection(start, end - start);
+    }
+};
+
 TypingRules* RulesOf(QLineEdit* e) {
     return e ? dynamic_cast<TypingRules*>(const_cast<QValidator*>(e->validator())) : nullptr;
 }
@@ -173,7 +198,7 @@ QWidget* CEdit::CreatePeerWidget(QWidget* parent) {
         edit->setFrameStyle((style & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
         return edit;
     }
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new DesktopLineEdit(parent);
     auto* rules = new TypingRules(edit, style);
     rules->m_nLimit = static_cast<int>(m_limit);
     edit->setValidator(rules);

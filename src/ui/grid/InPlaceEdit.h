@@ -61,9 +61,9 @@ public:
     ~CInPlaceEdit() override;
 
     // Creates the editor over the rectangle (grid client coordinates) with the alignment (ES_LEFT, ES_CENTER
-    // or ES_RIGHT), shows the text, takes the focus and acts on the first key: VK_LBUTTON or Return put the
-    // caret at the end, Backspace does that and deletes, Tab and Space to Down select everything, any other
-    // character replaces the text. With bSpin a spin control (nSpinID) sits at the editor's right.
+    // or ES_RIGHT), as wide as its text needs, shows the text, takes the focus and acts on the first key:
+    // VK_LBUTTON, Return, Tab and Space to Down select everything, Backspace puts the caret at the end and
+    // deletes, any other character replaces the text. With bSpin a spin control (nSpinID) sits at the editor's right.
     // FALSE when the window can't be made (the object is then not a window and the caller deletes it).
     BOOL Start(CWnd* pParent, const CRect& rect, DWORD dwAlign, UINT nID, int nRow, int nCol, const CString& strInit,
                UINT nFirstChar, BOOL bSpin, UINT nSpinID);
@@ -89,8 +89,8 @@ protected:
     BOOL IsCharAllowed(UINT nChar) const;
     // The editor's key that ends the edit: remembered and the focus handed to the grid.
     void LeaveWithKey(UINT nKey);
-    // Widens the editor to its text (up to the grid's right edge).
-    void GrowToText();
+    // Widens the editor to its whole text, its spin beside it, within the grid (never narrower than it opened).
+    void FitToText();
     // EN_CHANGE: the numeric rules applied to the whole text.
     void OnTextChange();
     // Writes the editor's own text (its change handler ignores the echo).
@@ -117,6 +117,7 @@ protected:
     BOOL m_bSpin = FALSE;
     // The spin is a sibling window that deletes itself with its window; the editor closes it when it closes.
     HWND m_hSpin = nullptr;
+    int m_nSpinWidth = 0;
     CString m_strLastGood;
     int m_nSettingText = 0;
     BOOL m_bEnded = FALSE;
