@@ -20,6 +20,7 @@
 
 namespace batch_close_on_x {
 
+using demo_login::Capture;
 using trader_on_x::StoredPosition;
 using xkeys::Keys;
 using xkeys::PointerClick;

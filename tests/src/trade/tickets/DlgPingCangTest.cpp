@@ -817,7 +817,8 @@ TEST_F(DlgPingCangBatchTest, TheLotsCellTakesAClickF2TypingAndADoubleClick) {
         CString figure;
         editor()->GetWindowText(figure);
         int start = -1, end = -1;
-        static_cast<CEdit*>(editor())->GetSel(start, end);
+        if (auto* edit = dynamic_cast<CEdit*>(editor()))
+            edit->GetSel(start, end);
         EXPECT_EQ(start, 0);
         EXPECT_EQ(end, figure.GetLength()) << "the figure is not selected";
         for (const char* c = text; *c; ++c)
