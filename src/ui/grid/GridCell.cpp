@@ -840,6 +840,8 @@ BOOL CGridCell::Edit(int nRow, int nCol, CRect rect, CPoint, UINT nID, UINT nCha
         const double value = _wtof(GetText().GetString());
         const bool bInRange = value >= m_pNumericRange->dMin && value <= m_pNumericRange->dMax;
         pSpin->SetPos(bInRange ? value : m_pNumericRange->dMin);
+        if (bInRange)
+            pEdit->ShowFigure(GetText());
     }
     return TRUE;
 }

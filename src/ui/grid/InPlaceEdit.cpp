@@ -156,16 +156,29 @@ BOOL CInPlaceEdit::Start(CWnd* pParent, const CRect& rect, DWORD dwAlign, UINT n
     m_strLastGood = strInit;
     FitToText(); // the figure shows whole from the start, not cut by the cell or its spin
     SetFocus();
-    // The figure is selected however the edit starts (a click, a double-click, F2, Return), so what is typed
-    // replaces it; a typed character replaces it at once, and Backspace deletes from its end.
-    const InPlaceFirstKey first = ClassifyInPlaceFirstKey(nFirstChar, false);
-    if (first.bSelectAll || nFirstChar == VK_LBUTTON || nFirstChar == VK_RETURN)
-        SetSel(0, -1);
-    else
-        SetSel(strInit.GetLength(), strInit.GetLength());
-    if (first.bType)
+    m_nFirstChar = nFirstChar;
+    SelectForFirstKey();
+    if (ClassifyInPlaceFirstKey(nFirstChar, false).bType)
         PostMessage(nFirstChar < 128 ? WM_CHAR : WM_IME_CHAR, nFirstChar, 0);
     return TRUE;
+}
+
+void CInPlaceEdit::SelectForFirstKey() {
+    // The figure is selected however the edit starts (a click, a double-click, F2, Return), so what is typed
+    // replaces it; a typed character replaces it at once, and Backspace deletes from its end.
+    const InPlaceFirstKey first = ClassifyInPlaceFirstKey(m_nFirstChar, false);
+    if (first.bSelectAll || m_nFirstChar == VK_LBUTTON || m_nFirstChar == VK_RETURN)
+        SetSel(0, -1);
+    else
+        SetSel(GetWindowTextLength(), GetWindowTextLength());
+}
+
+void CInPlaceEdit::ShowFigure(const CString& strText) {
+    WriteText(strText);
+    m_sInitText = strText;
+    m_strLastGood = strText;
+    FitToText();
+    SelectForFirstKey();
 }
 
 CNumSpinCtrl* CInPlaceEdit::GetSpin() const {

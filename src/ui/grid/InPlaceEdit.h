@@ -71,6 +71,9 @@ public:
     void ApplySettings(const GRID_EDIT_SETTINGS& settings);
     // Reports the text to the grid and closes the editor (once; later calls do nothing).
     void EndEdit();
+    // Shows the cell's figure again after its spin wrote its own form of it ("1" for "1.00"), selected as the first
+    // key wants it.
+    void ShowFigure(const CString& strText);
 
     // The spin control of a numeric editor; none when it has none.
     CNumSpinCtrl* GetSpin() const;
@@ -89,6 +92,8 @@ protected:
     BOOL IsCharAllowed(UINT nChar) const;
     // The editor's key that ends the edit: remembered and the focus handed to the grid.
     void LeaveWithKey(UINT nKey);
+    // The selection the first key asks for (Start).
+    void SelectForFirstKey();
     // Widens the editor to its whole text, its spin beside it, within the grid (never narrower than it opened).
     void FitToText();
     // EN_CHANGE: the numeric rules applied to the whole text.
@@ -112,6 +117,7 @@ protected:
     int m_nColumn = -1;
     CString m_sInitText;
     UINT m_nLastChar = 0;
+    UINT m_nFirstChar = 0;
     BOOL m_bExitOnArrows = FALSE;
     CRect m_Rect;
     BOOL m_bSpin = FALSE;

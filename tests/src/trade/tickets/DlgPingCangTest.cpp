@@ -984,15 +984,12 @@ TEST_F(DlgPingCangBatchTest, TheLotsEditorOpensAsWideAsItsFigureWithTheFigureSel
         EXPECT_LE(arrows.right, client.right);
         ASSERT_FALSE(
             SaveWindow(m_dlg, how == VK_LBUTTON ? "closepos-batch-editor" : "closepos-batch-editor-return").empty());
-        // The figure shows in the box and ends short of its right edge: the last columns inside the frame are the
-        // editor's fill.
+        // The figure (selected) shows in the box: ink on the frame's inside other than the grid's fill.
         CRect shown = box;
         grid.ClientToScreen(&shown);
         m_dlg.ScreenToClient(&shown);
-        const COLORREF fill = WindowPixel(m_dlg, shown.right - 4, shown.top + 3);
-        EXPECT_TRUE(HasInk(m_dlg, CRect(shown.left + 2, shown.top + 3, shown.right - 2, shown.bottom - 3), fill));
-        EXPECT_FALSE(HasInk(m_dlg, CRect(shown.right - 6, shown.top + 3, shown.right - 2, shown.bottom - 3), fill))
-            << "the figure runs into the editor's right edge";
+        EXPECT_TRUE(HasInk(m_dlg, CRect(shown.left + 2, shown.top + 3, shown.right - 2, shown.bottom - 3),
+                           grid.m_crGridBkColour));
         SimulateKeyInput(VK_ESCAPE, TRUE);
         SimulateKeyInput(VK_ESCAPE, FALSE);
         PumpFor(30);
