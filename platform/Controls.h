@@ -345,9 +345,9 @@ public:
     BOOL GetModify() const;
     void SetModify(BOOL bModified = TRUE);
     // TRUE for an edit of a dialog that is not a text area taking Enter (ES_MULTILINE with ES_WANTRETURN): given
-    // the focus any way but by a click (the dialog's opening or reactivation, Tab, GotoDlgCtrl, WM_NEXTDLGCTL, a
-    // SetFocus of the program), it selects its whole text, so that what is typed replaces it. A click places the
-    // caret where it lands.
+    // the focus by the dialog's opening, Tab, GotoDlgCtrl, WM_NEXTDLGCTL or a SetFocus of the program, it selects
+    // its whole text, so that what is typed replaces it. A click places the caret where it lands; the focus given
+    // back when its window is made active again finds the caret and the selection as they were.
     BOOL SelectsAllOnFocus() const;
     QWidget* CreatePeerWidget(QWidget* parent) override;
     void ConnectPeer() override;
@@ -360,6 +360,9 @@ public:
 
 private:
     UINT m_limit = 0;
+    // The selection (or the caret, start == end) when the focus left, given back with the focus.
+    int m_keptSelStart = 0;
+    int m_keptSelEnd = 0;
 };
 
 // ---- lists ----

@@ -153,6 +153,20 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CControlWnd& rControl);
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars);
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
 
+// What the data exchange refused in a field, for the words the trader reads.
+enum class DataCheck {
+    kInteger,         // not an integer
+    kPositiveInteger, // below zero where only zero and up go
+    kNumber,          // not a number
+    kMaxChars,        // longer than `low` characters
+    kIntegerRange,    // outside `low` to `high`
+};
+// Shows what a check refused, over the dialog, and returns once the trader has read it. The program sets it at its
+// start, so the words are its interface language's and the box its skin's; until then (and set back to null) the
+// layer's own box says them in English.
+using DataCheckMessageHook = void (*)(DataCheck check, int low, int high, CWnd* dialog);
+void SetDataCheckMessageHook(DataCheckMessageHook hook);
+
 // ---- message boxes ----
 
 constexpr UINT MB_OK = 0x00000000;

@@ -15,6 +15,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/ctrl/CtrlInternal.h"
+#include "platform/wnd/WndInternal.h"
 
 namespace {
 
@@ -26,6 +27,34 @@ const CEdit* g_pSettingByCode = nullptr;
 
 // The space between a never-scrolling multi-line box's edge and its text, in pixels.
 constexpr qreal kFixedBoxMargin = 1;
+
+// The word a double-click at `at` selects, as the desktop's edit finds it: the run between white space, so that a
+// figure (2620.5, 0.05) is one word; [start, end).
+std::pair<int, int> WordAt(const QString& text, int at) {
+    int start = std::clamp(at, 0, static_cast<int>(text.size()));
+    int end = start;
+    while (start > 0 && !text[start - 1].isSpace())
+        --start;
+    while (end < text.size() && !text[end].isSpace())
+        ++end;
+    return {start, end};
+}
+
+// A single-line box whose double-click selects the word as the desktop's edit does.
+class WordLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        QLineEdit::mouseDoubleClickEvent(e);
+        if (e->button() != Qt::LeftButton || echoMode() != QLineEdit::Normal)
+            return;
+        const auto [start, end] = WordAt(text(), cursorPositionAt(e->position().toPoint()));
+        if (end > start)
+            setSelection(start, end - start);
+    }
+};
 
 // A never-scrolling multi-line box whose text shows whole from its top: the text of a face whose glyphs reach above
 // its ascent (the Chinese bitmap strikes' do, by a few rows) is laid that much lower, or the box would cut their tops.
@@ -43,6 +72,20 @@ protected:
         QPlainTextEdit::changeEvent(e);
         if (e->type() == QEvent::FontChange)
             FitGlyphs();
+    }
+    // A double-click selects the word as the desktop's edit does (a figure whole).
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        QPlainTextEdit::mouseDoubleClickEvent(e);
+        if (e->button() != Qt::LeftButton)
+            return;
+        QTextCursor c = cursorForPosition(e->position().toPoint());
+        const QTextBlock block = c.block();
+        const auto [start, end] = WordAt(block.text(), c.positionInBlock());
+        if (end <= start)
+            return;
+        c.setPosition(block.position() + start);
+        c.setPosition(block.position() + end, QTextCursor::KeepAnchor);
+        setTextCursor(c);
     }
 
 private:
@@ -125,30 +168,6 @@ private:
     int m_nLastLength = 0;
 };
 
-// A single-line edit whose double-click selects the run of characters between spaces, as the desktop's edit does:
-// the toolkit's word ends at a point or a comma, so a double-click on "0.02" chose "02".
-class DesktopLineEdit : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || echoMode() != QLineEdit::Normal) {
-            QLineEdit::mouseDoubleClickEvent(event);
-            return;
-        }
-        const QString value = text();
-        const int at = cursorPositionAt(event->position().toPoint());
-        int start = std::clamp(at, 0, static_cast<int>(value.size()));
-        int end = start;
-        while (start > 0 && !value[start - 1].isSpace())
-            --start;
-        while (end < value.size() && !value[end].isSpace())
-            ++end;
-        setSelection(start, end - start);
-    }
-};
-
 TypingRules* RulesOf(QLineEdit* e) {
     return e ? dynamic_cast<TypingRules*>(const_cast<QValidator*>(e->validator())) : nullptr;
 }
@@ -198,7 +217,7 @@ QWidget* CEdit::CreatePeerWidget(QWidget* parent) {
         edit->setFrameStyle((style & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
         return edit;
     }
-    auto* edit = new DesktopLineEdit(parent);
+    auto* edit = new WordLineEdit(parent);
     auto* rules = new TypingRules(edit, style);
     rules->m_nLimit = static_cast<int>(m_limit);
     edit->setValidator(rules);
@@ -230,11 +249,11 @@ void CEdit::SetSel(int nStartChar, int nEndChar, BOOL) {
         const int len = static_cast<int>(e->text().size());
         if (nStartChar < 0) {
             e->deselect();
-            return;
+        } else {
+            const int end = (nEndChar < 0 || nEndChar > len) ? len : nEndChar;
+            const int start = std::min(nStartChar, len);
+            e->setSelection(start, end - start);
         }
-        const int end = (nEndChar < 0 || nEndChar > len) ? len : nEndChar;
-        const int start = std::min(nStartChar, len);
-        e->setSelection(start, end - start);
     } else if (auto* m = Multi(this)) {
         QTextCursor c = m->textCursor();
         const int len = m->document()->characterCount() - 1;
@@ -246,6 +265,9 @@ void CEdit::SetSel(int nStartChar, int nEndChar, BOOL) {
         }
         m->setTextCursor(c);
     }
+    // Set while the box has no focus: what the focus finds when it comes back to the box.
+    if (CWnd::GetFocus() != this)
+        GetSel(m_keptSelStart, m_keptSelEnd);
 }
 
 void CEdit::GetSel(int& nStartChar, int& nEndChar) const {
@@ -381,8 +403,8 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             length = static_cast<int>(e->text().size());
         else if (auto* m = Multi(this))
             length = m->document()->characterCount() - 1;
-        const bool keepWhole = CWnd::GetFocus() == this && SelectsAllOnFocus() &&
-                               (length == 0 || (start == 0 && end == length));
+        const bool focused = CWnd::GetFocus() == this;
+        const bool keepWhole = focused && SelectsAllOnFocus() && (length == 0 || (start == 0 && end == length));
         if (auto* e = Single(this)) {
             if (e->text() != t) SetTextByCode(e, t);
         } else if (auto* m = Multi(this)) {
@@ -396,6 +418,10 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
         if (keepWhole) SetSel(0, -1);
+        // A text the program puts in meanwhile is found as the box shows it (the caret after it) when the focus
+        // comes back.
+        if (!focused)
+            GetSel(m_keptSelStart, m_keptSelEnd);
         break;
     }
     case WM_GETTEXT:
@@ -416,12 +442,18 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         HWND self = m_hWnd;
         CControlWnd::DefWindowProc(message, wParam, lParam);
         if (!IsWindow(self)) return 0;
-        // The whole text, whatever gave the focus; a click's press, which comes next, puts the caret where it lands.
-        if (SelectsAllOnFocus()) SetSel(0, -1);
+        // The focus given back to a window made active again finds the caret and the selection as they were, so
+        // that a figure half typed goes on; any other way selects the whole text (a click's press, which comes
+        // next, puts the caret where it lands).
+        if (wndimpl::FocusComesBack(this))
+            SetSel(m_keptSelStart, m_keptSelEnd);
+        else if (SelectsAllOnFocus())
+            SetSel(0, -1);
         NotifyCommand(EN_SETFOCUS);
         return 0;
     }
     case WM_KILLFOCUS:
+        GetSel(m_keptSelStart, m_keptSelEnd);
         CControlWnd::DefWindowProc(message, wParam, lParam);
         NotifyCommand(EN_KILLFOCUS);
         return 0;

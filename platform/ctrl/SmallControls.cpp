@@ -93,6 +93,9 @@ void CSpinButtonCtrl::Step(int nDelta) {
     if (pos < lo) pos = (GetStyle() & UDS_WRAP) ? hi : lo;
     if (pos == m_pos) return;
     SetPos32(pos);
+    // As on the desktop, the buddy box's whole new value is selected after a step: a figure typed next replaces it.
+    if (auto* edit = dynamic_cast<CEdit*>(CWnd::FromHandle(m_buddy)); edit && (GetStyle() & UDS_SETBUDDYINT))
+        edit->SetSel(0, -1);
     if (CWnd* parent = GetParent())
         parent->SendMessage((GetStyle() & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos),
                             reinterpret_cast<LPARAM>(m_hWnd));

@@ -204,7 +204,7 @@ INT_PTR CDialog::RunModal() {
         ShowWindow(SW_HIDE);
         DestroyWindow();
     }
-    if (IsWindow(hOwner)) ::SetActiveWindow(hOwner);
+    wndimpl::ActivateAfterModal(hOwner);
     return result;
 }
 
@@ -295,13 +295,14 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             NextDlgCtrl();
         return 0;
     case WM_ACTIVATE: {
-        // Which control takes the focus is decided once the activation is told (wndparts::Activate). However the
-        // dialog comes up (shown again after hiding, activated by a menu, a key, a box closing or a click elsewhere),
-        // the edit holding its focus shows its whole text selected, as one given the focus does; a click into one of
-        // its controls gives that control the focus as the click goes on, with the caret where it lands.
+        // Which control takes the focus is decided once the activation is told (wndparts::Activate). At the dialog's
+        // opening, the edit the program gave the focus while the dialog was hidden shows its whole text selected, as
+        // one given the focus does; made active again, the dialog's edit keeps its caret and selection; a click into
+        // one of its controls gives that control the focus as the click goes on, with the caret where it lands.
         HWND self = m_hWnd;
         const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        if (!IsWindow(self) || LOWORD(wParam) == WA_INACTIVE) return result;
+        if (!IsWindow(self) || LOWORD(wParam) == WA_INACTIVE || !wndimpl::ActivationOpens(this))
+            return result;
         CWnd* clicked = LOWORD(wParam) == WA_CLICKACTIVE ? wndimpl::ClickFocusTarget() : nullptr;
         if (!(clicked && IsChild(clicked))) SelectFocusedEdit();
         return result;
@@ -500,7 +501,51 @@ LRESULT CDialog::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM
 
 // ---- data exchange ----
 
+namespace {
+
+DataCheckMessageHook g_dataCheckHook = nullptr;
+
+// Tells the trader what the field was refused for (through the program's hook, else in English in the layer's own
+// box) and fails the exchange.
+void Refuse(CDataExchange* pDX, DataCheck check, int low = 0, int high = 0) {
+    if (pDX->m_bFailed)
+        return; // told once, about the first field refused
+    if (g_dataCheckHook) {
+        g_dataCheckHook(check, low, high, pDX->m_pDlgWnd);
+    } else {
+        CString text;
+        switch (check) {
+        case DataCheck::kInteger:
+            text = u"Please enter an integer.";
+            break;
+        case DataCheck::kPositiveInteger:
+            text = u"Please enter a positive integer.";
+            break;
+        case DataCheck::kNumber:
+            text = u"Please enter a number.";
+            break;
+        case DataCheck::kMaxChars:
+            text.Format(u"Enter no more than %d characters.", low);
+            break;
+        case DataCheck::kIntegerRange:
+            text.Format(u"Enter an integer between %d and %d.", low, high);
+            break;
+        }
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
+    }
+    pDX->Fail();
+}
+
+} // namespace
+
+void SetDataCheckMessageHook(DataCheckMessageHook hook) {
+    g_dataCheckHook = hook;
+}
+
 HWND CDataExchange::PrepareCtrl(int nIDC) {
+    // The exchange stops at the first field refused: that one keeps the focus, and the fields after it are left alone.
+    if (m_bFailed)
+        return nullptr;
     CWnd* w = m_pDlgWnd ? m_pDlgWnd->GetDlgItem(nIDC) : nullptr;
     m_hWndLastControl = w ? w->m_hWnd : nullptr;
     if (!w) PlatformLog("data exchange: no control %d", nIDC);
@@ -529,8 +574,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
         errno = 0;
         const long v = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end || errno || v < INT32_MIN || v > INT32_MAX) {
-            AfxMessageBox(u"Please enter an integer.", MB_ICONEXCLAMATION);
-            pDX->Fail();
+            Refuse(pDX, DataCheck::kInteger);
             return;
         }
         value = static_cast<int>(v);
@@ -546,8 +590,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
     DDX_Text(pDX, nIDC, v);
     if (pDX->m_bSaveAndValidate && !pDX->m_bFailed) {
         if (v < 0) {
-            AfxMessageBox(u"Please enter a positive integer.", MB_ICONEXCLAMATION);
-            pDX->Fail();
+            Refuse(pDX, DataCheck::kPositiveInteger);
             return;
         }
         value = static_cast<UINT>(v);
@@ -564,8 +607,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
         char* end = nullptr;
         const double v = std::strtod(text.c_str(), &end); // '.' as the decimal point: numbers are never localised
         if (text.empty() || *end) {
-            AfxMessageBox(u"Please enter a number.", MB_ICONEXCLAMATION);
-            pDX->Fail();
+            Refuse(pDX, DataCheck::kNumber);
             return;
         }
         value = v;
@@ -641,20 +683,13 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CControlWnd& rControl) {
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
     if (pDX->m_bSaveAndValidate && value.GetLength() > nChars) {
-        CString msg;
-        msg.Format(u"Enter no more than %d characters.", nChars);
-        AfxMessageBox(msg, MB_ICONEXCLAMATION);
-        pDX->Fail();
+        Refuse(pDX, DataCheck::kMaxChars, nChars);
     } else if (!pDX->m_bSaveAndValidate) {
         if (auto* e = dynamic_cast<CEdit*>(CWnd::FromHandle(pDX->m_hWndLastControl))) e->SetLimitText(static_cast<UINT>(nChars));
     }
 }
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
-    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal)) {
-        CString msg;
-        msg.Format(u"Enter an integer between %d and %d.", minVal, maxVal);
-        AfxMessageBox(msg, MB_ICONEXCLAMATION);
-        pDX->Fail();
-    }
+    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
+        Refuse(pDX, DataCheck::kIntegerRange, minVal, maxVal);
 }

@@ -104,7 +104,7 @@ public:
         --g_openBoxes;
         if (disabledOwner && IsWindow(hOwner)) owner->EnableWindow(TRUE);
         DestroyWindow();
-        if (IsWindow(hOwner)) ::SetActiveWindow(hOwner);
+        wndimpl::ActivateAfterModal(hOwner);
         return m_result;
     }
 

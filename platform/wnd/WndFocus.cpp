@@ -19,6 +19,7 @@ bool EffectivelyEnabled(const CWnd* w) {
 
 namespace {
 HWND g_clickFocus = nullptr; // the window a press activating its top-level window gives the focus
+HWND g_focusComesBack = nullptr; // the window given back the focus it had, while it is given it
 
 bool HoldsFocus(const CWnd* top) {
     CWnd* focus = CWnd::GetFocus();
@@ -26,8 +27,9 @@ bool HoldsFocus(const CWnd* top) {
 }
 
 // The keys of a window made active: the focus stays where the window's own activation put it; a press gives it to
-// the control pressed; else the control that had it last gets it back, and a window shown anew (or one that never
-// had it) gives it to its first tab stop, as a dialog names it. A window without either takes the keys itself.
+// the control pressed; else the control that had it last gets it back, its caret and selection as they were (a
+// figure half typed goes on where it stopped), and a window shown anew (or one that never had it) gives it to its
+// first tab stop, as a dialog names it. A window without either takes the keys itself.
 void GiveFocusOnActivation(CWnd* top, UINT how) {
     if (HoldsFocus(top))
         return;
@@ -35,7 +37,10 @@ void GiveFocusOnActivation(CWnd* top, UINT how) {
         return;
     const HWND h = top->m_hWnd;
     if (CWnd* last = wndimpl::LastFocusWithin(top); last && last->IsWindowVisible() && EffectivelyEnabled(last)) {
+        const HWND outer = g_focusComesBack;
+        g_focusComesBack = last->m_hWnd;
         last->SetFocus();
+        g_focusComesBack = outer;
         return;
     }
     Dispatch(top, WM_NEXTDLGCTL, 0, 0);
@@ -46,12 +51,13 @@ void GiveFocusOnActivation(CWnd* top, UINT how) {
 // The window that takes the activation from a top-level window going away: its nearest owner that can take it, else
 // the main window, else (the main window hidden: mini mode) the program's topmost other window that can, not a tool
 // window (tips, drop-downs); null when none can.
+bool CanTakeActivation(CWnd* w) {
+    return Alive(w) && !ImplOf(w)->destroying && !(ImplOf(w)->style & WS_CHILD) && w->IsWindowVisible() &&
+           !w->IsIconic() && EffectivelyEnabled(w) && !(ImplOf(w)->exStyle & WS_EX_NOACTIVATE);
+}
+
 CWnd* HeirOfActivation(CWnd* leaving) {
-    auto canTake = [leaving](CWnd* w) {
-        return Alive(w) && w != leaving && !ImplOf(w)->destroying && !(ImplOf(w)->style & WS_CHILD) &&
-               w->IsWindowVisible() && !w->IsIconic() && EffectivelyEnabled(w) &&
-               !(ImplOf(w)->exStyle & WS_EX_NOACTIVATE);
-    };
+    auto canTake = [leaving](CWnd* w) { return w != leaving && CanTakeActivation(w); };
     for (CWnd* o = ImplOf(leaving)->owner; Alive(o); o = ImplOf(o)->owner)
         if (canTake(o))
             return o;
@@ -76,13 +82,26 @@ void Activate(CWnd* top, UINT how) {
         Dispatch(top, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old));
     if (Live(h) == top && g_active == h)
         GiveFocusOnActivation(top, how);
+    if (Live(h) == top)
+        ImplOf(top)->opening = false;
 }
 
 } // namespace wndparts
 
 void wndimpl::NoteShownAnew(CWnd* top) {
-    if (Alive(top) && !HoldsFocus(top))
+    if (!Alive(top))
+        return;
+    ImplOf(top)->opening = true;
+    if (!HoldsFocus(top))
         ImplOf(top)->focusWithin = nullptr;
+}
+
+bool wndimpl::FocusComesBack(const CWnd* pWnd) {
+    return Alive(pWnd) && g_focusComesBack == pWnd->m_hWnd;
+}
+
+bool wndimpl::ActivationOpens(const CWnd* top) {
+    return Alive(top) && ImplOf(top)->opening;
 }
 
 void wndimpl::HandOnActivation(CWnd* leaving, bool tellLeaving) {
@@ -109,6 +128,17 @@ void wndimpl::HandOnActivation(CWnd* leaving, bool tellLeaving) {
     g_active = nullptr;
     if (Alive(leaving) && HoldsFocus(leaving))
         ::SetFocus(nullptr);
+}
+
+void wndimpl::ActivateAfterModal(HWND hOwner) {
+    CWnd* owner = Live(hOwner);
+    if (!owner)
+        return;
+    // A hidden owner (a controller window never shown) cannot have the keys: they go where a window of its own
+    // going away would hand them.
+    CWnd* heir = CanTakeActivation(owner) ? owner : HeirOfActivation(owner);
+    if (heir)
+        heir->SetActiveWindow();
 }
 
 void wndimpl::ActivateForPress(CWnd* pressed, CWnd* clickFocus) {

@@ -219,6 +219,26 @@ bool wndimpl::SetWindowRegion(CWnd* pWnd, const std::vector<RECT>* rects, BOOL b
 
 // ---- showing and placing ----
 
+namespace {
+
+// What the layer does at a showing is told to the desktop's window manager too: a window shown without activation
+// asks not to be made active as it maps, and a window that takes no activation at all (WS_EX_NOACTIVATE: the notice
+// pop-up) refuses the keyboard for good (the input hint), so that it never takes the desktop's keyboard from the
+// window being typed into. Told to the desktop window as it stands (a change of the widget's flags would make a new
+// one).
+void TellTheDesktopHowItShows(QWidget* widget, bool withoutActivation, bool takesNoActivation) {
+    widget->setAttribute(Qt::WA_ShowWithoutActivating, withoutActivation);
+    if (widget->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) != takesNoActivation)
+        widget->overrideWindowFlags(widget->windowFlags().setFlag(Qt::WindowDoesNotAcceptFocus, takesNoActivation));
+    if (QWindow* handle = widget->windowHandle()) {
+        handle->setProperty("_q_showWithoutActivating", withoutActivation);
+        if (handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus) != takesNoActivation)
+            handle->setFlag(Qt::WindowDoesNotAcceptFocus, takesNoActivation);
+    }
+}
+
+} // namespace
+
 BOOL CWnd::ShowWindow(int nCmdShow) {
     if (!Alive(this))
         return FALSE;
@@ -284,6 +304,13 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     if (top && !wasVisible) {
         TieToOwner(this);
         wndimpl::NoteShownAnew(this);
+    }
+    if (top) {
+        const bool takesNoActivation = d->exStyle & WS_EX_NOACTIVATE;
+        TellTheDesktopHowItShows(d->widget,
+                                 takesNoActivation || nCmdShow == SW_SHOWNA || nCmdShow == SW_SHOWNOACTIVATE ||
+                                     nCmdShow == SW_SHOWMINNOACTIVE,
+                                 takesNoActivation);
     }
     d->widget->show();
     // A capture taken while the window was hidden holds the desktop's pointer once the window shows (the desktop

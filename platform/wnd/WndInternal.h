@@ -69,8 +69,16 @@ void NoteShownAnew(CWnd* top);
 // that can take it (else the main window) together with the desktop's keyboard, and the focus with it; the focus
 // inside the window goes in any case. tellLeaving: the window still hears its WM_ACTIVATE (not while destroyed).
 void HandOnActivation(CWnd* leaving, bool tellLeaving);
+// A modal dialog or box owned by the window has ended: the owner is made active, or, when it cannot take the
+// activation (hidden, minimised, disabled), the window its own going away would hand it to.
+void ActivateAfterModal(HWND hOwner);
 // The window of the top-level window that took the focus last, while it is still alive and inside it; else null.
 CWnd* LastFocusWithin(const CWnd* top);
+// While the window is given back the focus it had when its top-level window was left (that window made active
+// again): true. An edit then keeps its caret and selection as they were, where any other way selects its whole text.
+bool FocusComesBack(const CWnd* pWnd);
+// While a top-level window shown anew is made active for the first time since (its WM_ACTIVATE): true.
+bool ActivationOpens(const CWnd* top);
 
 // The widgets a window hosts (a control's editor), of the window and of its child windows, take input only while
 // their window does (it and every parent enabled): disabled, the toolkit gives them no click, key, wheel or focus and

@@ -91,6 +91,8 @@ struct CWnd::Impl {
     // Of a top-level window: the window inside it that took the focus last (it may have lost it since, to a window
     // elsewhere or because this one was disabled).
     HWND focusWithin = nullptr;
+    // Of a top-level window shown anew and not yet active: its next activation is its opening.
+    bool opening = false;
     HICON bigIcon = nullptr; // WM_SETICON's icons (LoadIconFile handles)
     HICON smallIcon = nullptr;
     // A special instance (wndTop & co.) only carries its handle value.

@@ -2,7 +2,10 @@
 // against a tessera-server of the test's own: every trade window that takes typing, by each way it opens, opened
 // twice with a cancel between (a look at the chart, and a pushed message arriving mid-typing, at the second opening),
 // gives its first input the keys at each opening; after each close F4 opens the ticket without a click. What the close
-// and stop windows send is checked against the platform's records: what was typed, and nothing else changed.
+// and stop windows send is checked against the platform's records: what was typed, and nothing else changed. A figure
+// half typed before a look at the chart is finished after it; back from a refusal or a result page the keys are in
+// the box they came from; the account-switch dialogs and the layer's own checks hand the keys back and speak the
+// interface's language.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +17,12 @@
 #include "charts/drawing/DlgDrawTool.h"
 #include "charts/drawing/DrawTools.h"
 #include "charts/drawing/InputText.h"
+#include "charts/kline/CustomPeriodDlg.h"
+#include "core/LangPublic.h"
 #include "formula_ui/KlineDlgChangeIndexParam.h"
 #include "frame/MainFrame.h"
+#include "frame/TopLogoWnd.h"
+#include "login/BindDialogBase.h"
 #include "login/DlgLogin.h"
 #include "marketdata/Data.h"
 #include "marketdata/State.h"
@@ -34,6 +41,7 @@
 #include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trading/TradeModule.h"
 #include "ui/pane/DragWnd.h"
+#include "ui/skin/DlgMessage.h"
 #include "web/NewPopDlg.h"
 
 namespace focus_table_on_x {
@@ -47,6 +55,13 @@ using xkeys::Text;
 using xkeys::TypeKeys;
 
 using trader_on_x::StoredPosition;
+
+constexpr int kBatchLotsColumn = 2;           // the batch window's column of the lots to close
+constexpr int kNewOrderCode = 0x1701;         // a new order, as the platform's hooks name requests
+constexpr int kCloseCode = 0x1708;            // a close
+constexpr int kRefusal = 11;                  // a refusal the platform answers with
+constexpr UINT kFirstLanguageCommand = 32860; // the system menu's language items, simplified Chinese first
+constexpr UINT kTextIntegerBetween = 63765;   // "Enter an integer between %d and %d."
 
 // The window with the focus, as a failure names it: the control's id and class, its top-level window's caption.
 std::string FocusName() {
@@ -118,7 +133,24 @@ protected:
         std::function<CWnd*()> open;
         std::function<CWnd*(CWnd*)> input;
         std::string typed;
+        // What the input shows of the typing (its text when not given).
+        std::function<std::string(CWnd*)> shown = nullptr;
     };
+    // Whether the focus is the window or inside it (an in-place editor of a grid).
+    static bool FocusIn(CWnd* input) {
+        CWnd* focus = CWnd::GetFocus();
+        return focus && (focus == input || input->IsChild(focus));
+    }
+    // The platform refuses the next `count` requests of the kind (kNewOrderCode, kCloseCode) of the account.
+    void RefuseNext(int code, int count) {
+        Json::Value reject(Json::objectValue);
+        reject["code"] = code;
+        reject["account"] = kAccount;
+        reject["count"] = count;
+        reject["result"] = kRefusal;
+        const Json::Value answer = m_server.Hook("trade_reject", reject);
+        ASSERT_FALSE(answer.isMember("error")) << answer.toStyledString();
+    }
     // Each opening twice with Esc between: the keys in its input at each opening (the second after a look at the
     // chart, with a notice pushed between two keys), and F4 working without a click after each close.
     void OpenEachTwice(const std::vector<Opening>& table) {
@@ -133,13 +165,13 @@ protected:
                 ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == window; }, 5000)) << "not active";
                 PumpFor(200);
                 if (CWnd* input = row.input ? row.input(window) : nullptr) {
-                    EXPECT_EQ(CWnd::GetFocus(), input) << FocusName();
+                    EXPECT_TRUE(FocusIn(input)) << FocusName();
                     TypeKeys(row.typed.substr(0, 1));
                     if (time == 1) {
                         EXPECT_TRUE(PushNotice("focus " + row.name)) << "no notice showed";
                     }
                     TypeKeys(row.typed.substr(1));
-                    EXPECT_EQ(Text(*input), row.typed);
+                    EXPECT_EQ(row.shown ? row.shown(input) : Text(*input), row.typed);
                 } else if (time == 1) {
                     EXPECT_TRUE(PushNotice("focus " + row.name)) << "no notice showed";
                 }
@@ -205,6 +237,7 @@ protected:
 // | ticket, pending page    | a click on the ticket's pending tab     | lots (kept there) |
 // | ticket, change order    | a pending order's row and 修改          | price             |
 // | account window          | F2                                      | (none: Esc)       |
+// | ticket, market page     | F4, its lots' arrows used the time before | lots (whole)    |
 TEST_F(DesktopFocusTableOnX, EachTicketOpeningTakesTheKeysInItsFirstInput) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
@@ -259,6 +292,35 @@ TEST_F(DesktopFocusTableOnX, EachTicketOpeningTakesTheKeysInItsFirstInput) {
              return PumpUntil([&] { return account->IsWindowVisible() != FALSE; }, 5000) ? account : nullptr;
          },
          nullptr, ""},
+        {"the ticket by F4 after its lots' arrows",
+         [&]() -> CWnd* {
+             // The arrows beside the lots stepped and the ticket closed: the next opening is an opening all the same.
+             Keys("F4");
+             CDlgOdd* ticket = static_cast<CDlgOdd*>(TicketWindow());
+             if (!ticket || !PumpUntil([&] { return CWnd::GetActiveWindow() == ticket; }, 5000))
+                 return nullptr;
+             const CString before = [&] {
+                 CString t;
+                 ticket->m_editLots.GetWindowText(t);
+                 return t;
+             }();
+             CRect lots;
+             ticket->m_editLots.GetWindowRect(&lots);
+             ticket->ScreenToClient(&lots);
+             const CPoint upArrow(lots.right + 4, lots.top + 5);
+             EXPECT_EQ(ticket->HitTest(upArrow), 52) << "no up arrow beside the lots";
+             PointerClick(ticket, upArrow);
+             PointerClick(ticket, upArrow);
+             CString after;
+             ticket->m_editLots.GetWindowText(after);
+             EXPECT_NE(after, before) << "the lots' up arrow did not step";
+             Keys("Escape");
+             if (!PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000))
+                 return nullptr;
+             Keys("F4");
+             return TicketWindow();
+         },
+         Lots, "0.09"},
     };
     ASSERT_NO_FATAL_FAILURE(OpenEachTwice(table));
 }
@@ -267,7 +329,7 @@ TEST_F(DesktopFocusTableOnX, EachTicketOpeningTakesTheKeysInItsFirstInput) {
 // |---------------|------------------------------------------------|-------------------|
 // | close window  | a click on the position's current price        | lots              |
 // | stop window   | a click on the position's stop-loss            | stop-loss         |
-// | batch window  | 批量平倉                                        | its range         |
+// | batch window  | 批量平倉                                        | its first row's lots |
 // | close window  | the current price in the floated trade list    | lots              |
 // Then the close window once more: "0.02" and Enter close 0.02 of the 0.05 and change nothing else; the stop window
 // of a position without stops, after a look at the chart: a click on its grey stop-loss box and "32.3" leave the keys
@@ -316,7 +378,14 @@ TEST_F(DesktopFocusTableOnX, EachPositionWindowTakesTheKeysInItsFirstInputAndSen
              PointerClickMiddle(&pane->m_buttonCloseAll);
              return shown(close);
          },
-         [&](CWnd*) -> CWnd* { return &close->m_editRange; }, "30"},
+         // The keys are on the lots of its first row (the grid, or the lots editor it puts there).
+         [&](CWnd*) -> CWnd* { return &close->m_grid; }, "0.01",
+         [&](CWnd*) {
+             CWnd* focus = CWnd::GetFocus();
+             return focus && close->m_grid.IsChild(focus)
+                        ? Text(*focus)
+                        : CStringToUtf8(close->m_grid.GetItemText(1, kBatchLotsColumn));
+         }},
     };
     const std::vector<StoredPosition> before = Record().OpenPositions();
     ASSERT_NO_FATAL_FAILURE(OpenEachTwice(table));
@@ -558,6 +627,208 @@ TEST_F(DesktopFocusTableOnX, TheLoginWindowTakesTheKeysInItsAccountBoxAtEachOpen
         }
         ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("closing the login window"));
         CloseAllNoticePopups();
+    }
+}
+
+// "0.0" typed into the ticket's lots, a look at the chart, a click back on the ticket's face, another look and a click
+// back on the lots' label, then "5": each time the ticket comes back with the keys in the lots and the caret after
+// "0.0", nothing selected, so "5" finishes the figure; Enter buys 0.05, not 5.
+TEST_F(DesktopFocusTableOnX, AFigureHalfTypedBeforeALookAtTheChartIsFinishedNotReplaced) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(180000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const std::size_t before = Record().OpenPositions().size();
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == ticket; }, 5000));
+    PumpFor(200);
+    ASSERT_EQ(CWnd::GetFocus(), &ticket->m_editLots) << FocusName();
+    TypeKeys("0.0");
+    ASSERT_EQ(Text(ticket->m_editLots), "0.0");
+    CRect lots;
+    ticket->m_editLots.GetWindowRect(&lots);
+    ticket->ScreenToClient(&lots);
+    CRect client;
+    ticket->GetClientRect(&client);
+    // The label is drawn left of the box; the face is the empty stretch at the right end of the lots' row.
+    const CPoint label(lots.left - 20, lots.CenterPoint().y);
+    const CPoint face(client.right - 6, lots.CenterPoint().y);
+    for (const auto& [where, at] : {std::pair<const char*, CPoint>{"the face", face}, {"the label", label}}) {
+        SCOPED_TRACE(std::string("back on ") + where);
+        ASSERT_GT(label.x, 0);
+        ASSERT_EQ(ticket->ChildWindowFromPoint(at, CWP_SKIPINVISIBLE), ticket) << "a control lies there";
+        ASSERT_EQ(ticket->HitTest(at), -1) << "an arrow or a tab lies there";
+        ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+        PointerClick(ticket, at);
+        ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == ticket; }, 5000)) << "not active again";
+        PumpFor(200);
+        EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editLots) << FocusName();
+        int start = 0, end = 0;
+        ticket->m_editLots.GetSel(start, end);
+        EXPECT_EQ(start, 3);
+        EXPECT_EQ(end, 3);
+    }
+    TypeKeys("5");
+    EXPECT_EQ(Text(ticket->m_editLots), "0.05") << "the figure was replaced";
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000)) << "no position";
+    EXPECT_NEAR(Record().OpenPositions().back().volume, 0.05, 1e-9);
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+}
+
+// | window        | page                 | back by          | takes the keys in |
+// |---------------|----------------------|------------------|-------------------|
+// | ticket        | refusal              | 返回              | lots              |
+// | ticket        | result (bought)      | 继续下单           | lots              |
+// | close window  | refusal              | 返回              | lots              |
+// | close window  | refusal              | Enter            | lots              |
+// Then Esc closes each window, and F4 opens the ticket without a click.
+TEST_F(DesktopFocusTableOnX, BackFromARefusalOrAResultPageTheKeysAreInTheBoxTheyCameFrom) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long plain = Buy("0.05");
+    ASSERT_NE(plain, 0);
+    const std::vector<StoredPosition> held = Record().OpenPositions();
+
+    // The ticket: refused, back by 返回; bought, back by 继续下单.
+    ASSERT_NO_FATAL_FAILURE(RefuseNext(kNewOrderCode, 1));
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == ticket; }, 5000));
+    PumpFor(200);
+    for (const char* page : {"refusal", "result"}) {
+        SCOPED_TRACE(std::string("the ticket's ") + page + " page");
+        TypeKeys("0.02");
+        ASSERT_EQ(Text(ticket->m_editLots), "0.02");
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+        ASSERT_EQ(ticket->m_bSuccess != FALSE, std::string(page) == "result") << "answered " << ticket->m_nResult;
+        PumpFor(300);
+        PointerClickMiddle(&ticket->m_buttonSubmit); // 返回, 继续下单
+        ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_INPUT; }, 5000)) << "not back";
+        PumpFor(300);
+        EXPECT_EQ(CWnd::GetActiveWindow(), ticket);
+        EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editLots) << FocusName();
+        TypeKeys("0.03");
+        EXPECT_EQ(Text(ticket->m_editLots), "0.03");
+        ticket->GotoDlgCtrl(&ticket->m_editLots);
+    }
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("the ticket's result page"));
+    const std::vector<StoredPosition> after = Record().OpenPositions();
+    ASSERT_EQ(after.size(), held.size() + 1) << "the refused order was placed, or the second was not";
+
+    // The close window refused twice: back by 返回, then by Enter.
+    ASSERT_NO_FATAL_FAILURE(RefuseNext(kCloseCode, 2));
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    ASSERT_NO_FATAL_FAILURE(ClickPositionCell(plain, IndentColumns::POS_CURRENT));
+    ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && CWnd::GetActiveWindow() == close; }, 5000));
+    PumpFor(200);
+    for (const char* back : {"返回", "Enter"}) {
+        SCOPED_TRACE(std::string("the close window's refusal page, back by ") + back);
+        EXPECT_EQ(CWnd::GetFocus(), &close->m_editLots) << FocusName();
+        TypeKeys("0.01");
+        ASSERT_EQ(Text(close->m_editLots), "0.01");
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+        ASSERT_FALSE(close->m_bSuccess) << "not refused";
+        PumpFor(300);
+        if (std::string(back) == "Enter")
+            Keys("Return");
+        else
+            PointerClickMiddle(&close->m_buttonSubmit);
+        ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_INPUT; }, 5000)) << "not back";
+        PumpFor(300);
+        EXPECT_EQ(CWnd::GetActiveWindow(), close);
+    }
+    EXPECT_EQ(CWnd::GetFocus(), &close->m_editLots) << FocusName();
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("the close window after its refusals"));
+    EXPECT_EQ(Record().OpenPositions(), after) << "a refused close changed a position";
+}
+
+// The switch to the real account (the top bar's switch menu) asks in a dialog of the session's controller, a window
+// that is never shown: Esc closes it, and F4 then opens the ticket without a click (the keys were handed to the main
+// window, not to the hidden controller). Twice.
+TEST_F(DesktopFocusTableOnX, TheAccountSwitchDialogsHandTheKeysBackToTheMainWindow) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_FALSE(controller->IsWindowVisible()) << "the controller window shows";
+    CTopLogoWnd& topBar = m_frame->GetTitleBar().m_wndTopLogo;
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE("switch " + std::to_string(time + 1));
+        std::string asked;
+        {
+            WhenModal<CBindDialogBase> dialog([&](CBindDialogBase& dlg) {
+                asked = typeid(dlg).name();
+                EXPECT_EQ(CWnd::GetActiveWindow(), &dlg) << "not active";
+                Keys("Escape");
+            });
+            topBar.PostMessage(WM_COMMAND, ID_SWITCH_TO_REAL, 0);
+            ASSERT_TRUE(PumpUntil([&] { return dialog.runs > 0; }, 30000)) << "the switch asked nothing";
+        }
+        PumpFor(500);
+        ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("Esc in " + asked));
+    }
+}
+
+// D and Enter over the chart open the custom-period window; "99" and Enter are refused with the words of the interface
+// language (traditional Chinese, switched to from the simplified the program starts in) in the program's skinned box,
+// never in the layer's plain English one; after the box the keys are back in the number box, which "30" replaces.
+TEST_F(DesktopFocusTableOnX, TheCustomPeriodWindowRefusesANumberInTheInterfacesLanguage) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    for (const int language : {LANG_TRADITIONAL_CHINESE}) {
+        SCOPED_TRACE("language " + std::to_string(language));
+        if (CLangPublic::GetInstance()->m_nLangType != language) {
+            ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kFirstLanguageCommand + static_cast<UINT>(language)));
+            ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == language; }, 5000));
+            PumpFor(300);
+            // The views are laid out anew in the new language.
+            const std::vector<CKLineView*> charts = demo_login::ChartViews(m_frame);
+            ASSERT_FALSE(charts.empty());
+            chart = charts.front();
+        }
+        CString expected;
+        expected.Format(LoadResText(kTextIntegerBetween), 1, 60);
+        std::vector<std::string> said;
+        int plainBoxes = 0;
+        std::string numberAfter;
+        {
+            WhenModal<CDlgMessage> box([&](CDlgMessage& m) {
+                said.push_back(CStringToUtf8(m.m_strMessage));
+                Keys("Return");
+            });
+            WhenModal<CRenYiZhouqi> period([&](CRenYiZhouqi& dlg) {
+                CWnd* number = dlg.GetDlgItem(CRenYiZhouqi::IDC_NUMBER);
+                EXPECT_TRUE(FocusIn(number)) << FocusName();
+                TypeKeys("99");
+                Keys("Return");
+                PumpUntil([&] { return !said.empty() || GetOpenMessageBoxCount() > 0; }, 5000);
+                plainBoxes = GetOpenMessageBoxCount();
+                if (plainBoxes > 0)
+                    Keys("Return");
+                PumpUntil([&] { return CWnd::GetActiveWindow() == &dlg; }, 5000);
+                PumpFor(200);
+                EXPECT_TRUE(FocusIn(number)) << "after the box: " << FocusName();
+                TypeKeys("30");
+                numberAfter = Text(*number);
+                Keys("Escape");
+            });
+            ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+            TypeKeys("d");
+            PumpFor(300);
+            Keys("Return");
+            ASSERT_TRUE(PumpUntil([&] { return period.runs > 0; }, 10000)) << "D and Enter opened no window";
+        }
+        EXPECT_EQ(plainBoxes, 0) << "the layer's plain box answered";
+        ASSERT_EQ(said.size(), 1u) << "no skinned box answered";
+        EXPECT_EQ(said[0], CStringToUtf8(expected));
+        EXPECT_EQ(said[0].find("Enter"), std::string::npos) << said[0];
+        EXPECT_EQ(numberAfter, "30") << "the keys after the box did not replace the refused number";
+        ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("the custom-period window"));
     }
 }
 

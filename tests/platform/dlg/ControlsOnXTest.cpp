@@ -3,12 +3,18 @@
 // control's arrows), which the program's synthetic clicks never do.
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Dialog.h"
 #include "platform/Encoding.h"
+#include "platform/wnd/ShownPixels.h"
 #include "support/Pump.h"
 #include "support/XDisplay.h"
 
@@ -101,16 +107,64 @@ TEST(ControlsOnX, RealClicksOpenOnlyAnEnabledComboPlaceTheCaretAndStepTheSpinFro
     dlg.DestroyWindow();
 }
 
+// A figure typed over a box's text after the trader selected it (Ctrl+A, a double-click) or stepped it (a click on
+// the up arrow, the Up key) stands whole in the box: the selection or the stepped value is replaced, nothing of it
+// is left before or after the figure.
+TEST(ControlsOnX, AFigureTypedAfterCtrlAADoubleClickOrAStepReplacesTheWholeText) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
+    ClickDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    dlg.SetActiveWindow();
+    PumpFor(300);
+    CRect editBox, spinBox;
+    dlg.edit.GetWindowRect(&editBox);
+    dlg.spin.GetWindowRect(&spinBox);
+    const CPoint intoTheBox(editBox.left + 12, editBox.CenterPoint().y);
+    struct Row {
+        const char* name;
+        const char16_t* shown;
+        std::string xdotool; // after a click into the box, which leaves a caret in it
+    };
+    const Row rows[] = {
+        {"Ctrl+A", u"2620.5", "key ctrl+a"},
+        {"a double-click", u"2620.5",
+         "mousemove " + std::to_string(intoTheBox.x) + " " + std::to_string(intoTheBox.y) + " click --repeat 2 1"},
+        {"a click on the up arrow", u"8",
+         "mousemove " + std::to_string(spinBox.CenterPoint().x) + " " + std::to_string(spinBox.top + 4) + " click 1"},
+        {"the Up key", u"8", "key Up"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dlg.edit.SetWindowText(row.shown);
+        ASSERT_TRUE(ClickAt(intoTheBox));
+        ASSERT_TRUE(PumpUntil([&] { return CWnd::GetFocus() == &dlg.edit; }, 5000));
+        PumpFor(600); // a double-click of the row is not taken for one with this click
+        int start = 0, end = 0;
+        dlg.edit.GetSel(start, end);
+        EXPECT_EQ(start, end) << "the click selected";
+        ASSERT_TRUE(Xdotool(row.xdotool));
+        PumpFor(300);
+        ASSERT_TRUE(Xdotool("type 15"));
+        EXPECT_TRUE(PumpUntil([&] { return Text(dlg.edit) == "15"; }, 5000)) << "the box shows " << Text(dlg.edit);
+        PumpFor(600);
+    }
+    dlg.DestroyWindow();
+}
+
 // Two inputs as a ticket's lots and stop-loss, beside a window of the program's own (a chart the trader reads).
 class TwoInputsDlg : public CDialog {
 public:
     CEdit lots;
     CEdit stop;
+    CStatic label;
     BOOL Make(CWnd* owner = nullptr) {
         if (!CreateIndirect(u"Ticket", 320, 160, owner, false)) return FALSE;
         const DWORD tab = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
         lots.Create(tab, CRect(10, 10, 150, 34), this, 401);
         stop.Create(tab, CRect(10, 60, 150, 84), this, 402);
+        label.Create(u"Lots", WS_CHILD | WS_VISIBLE, CRect(170, 10, 300, 34), this, 403);
         lots.SetWindowText(u"0.01");
         stop.SetWindowText(u"2600");
         return TRUE;
@@ -145,8 +199,9 @@ Selection SelectionOf(CEdit& edit) {
 
 // A real click into an input of a dialog that another window of the program made inactive: the dialog comes up
 // with the focus in the input clicked, the caret where the click landed, and the keys typed go there (the input
-// that had the focus before is left as it was). Made active another way (the program, or again after a modal box
-// over it), the dialog gives the focus back to the input that had it, whole text selected. Shift+Tab goes back.
+// that had the focus before is left as it was). Made active another way (the program, a click on its face or on a
+// label, or again after a modal box over it), the dialog gives the focus back to the input that had it, its caret
+// and selection as they were: a figure half typed before a look at the chart is finished. Shift+Tab goes back.
 TEST(ControlsOnX, AClickIntoAnInactiveDialogTypesIntoTheInputClickedAndOtherActivationsGiveTheFocusBack) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
     TwoInputsDlg dlg;
@@ -180,15 +235,15 @@ TEST(ControlsOnX, AClickIntoAnInactiveDialogTypesIntoTheInputClickedAndOtherActi
     EXPECT_TRUE(PumpUntil([&] { return Text(dlg.stop) == "26005"; }, 5000)) << "the stop shows " << Text(dlg.stop);
     EXPECT_EQ(Text(dlg.lots), "0.01") << "the keys went to the input that had the focus before";
 
-    // Made active by the program: the stop, which had the focus, gets it back whole.
+    // Made active by the program: the stop, which had the focus, gets it back with the caret after "26005".
     ASSERT_TRUE(ClickAt(CPoint(750, 200)));
     ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == &chart; }, 5000));
     dlg.SetActiveWindow();
     PumpFor(300);
     EXPECT_EQ(CWnd::GetFocus(), &dlg.stop);
-    const Selection whole = SelectionOf(dlg.stop);
-    EXPECT_EQ(whole.start, 0);
-    EXPECT_EQ(whole.end, 5);
+    const Selection back = SelectionOf(dlg.stop);
+    EXPECT_EQ(back.start, 5);
+    EXPECT_EQ(back.end, 5);
 
     // Shift+Tab goes back to the lots, Tab forward to the stop again.
     ASSERT_TRUE(Xdotool("key shift+Tab"));
@@ -205,6 +260,28 @@ TEST(ControlsOnX, AClickIntoAnInactiveDialogTypesIntoTheInputClickedAndOtherActi
     ASSERT_TRUE(Xdotool("type 7"));
     EXPECT_TRUE(PumpUntil([&] { return Text(dlg.stop) == "7"; }, 5000)) << "the stop shows " << Text(dlg.stop);
     EXPECT_EQ(Text(dlg.lots), "0.01");
+
+    // "0.0" typed into the lots, a look at the chart, a click back on the dialog's face, another look, a click back
+    // on the label: each time the lots have the focus with the caret after "0.0", and "5" makes 0.05.
+    dlg.GotoDlgCtrl(&dlg.lots);
+    ASSERT_TRUE(Xdotool("type 0.0"));
+    ASSERT_TRUE(PumpUntil([&] { return Text(dlg.lots) == "0.0"; }, 5000)) << "the lots show " << Text(dlg.lots);
+    CRect face, label;
+    dlg.GetWindowRect(&face);
+    dlg.label.GetWindowRect(&label);
+    for (const CPoint& backAt : {CPoint(face.right - 20, face.bottom - 20), label.CenterPoint()}) {
+        ASSERT_TRUE(ClickAt(CPoint(750, 200)));
+        ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == &chart; }, 5000));
+        ASSERT_TRUE(ClickAt(backAt));
+        ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == &dlg; }, 5000));
+        PumpFor(200);
+        EXPECT_EQ(CWnd::GetFocus(), &dlg.lots);
+        const Selection caret = SelectionOf(dlg.lots);
+        EXPECT_EQ(caret.start, 3);
+        EXPECT_EQ(caret.end, 3);
+    }
+    ASSERT_TRUE(Xdotool("type 5"));
+    EXPECT_TRUE(PumpUntil([&] { return Text(dlg.lots) == "0.05"; }, 5000)) << "the lots show " << Text(dlg.lots);
     dlg.DestroyWindow();
     chart.DestroyWindow();
 }
@@ -313,6 +390,7 @@ TEST(ControlsOnX, AClickOnADisabledControlActivatesItsDialogAndKeepsTheKeysInsid
     for (CWnd* disabled : {static_cast<CWnd*>(&dlg.stop), static_cast<CWnd*>(&drawn)}) {
         SCOPED_TRACE(disabled->GetDlgCtrlID());
         dlg.lots.SetWindowText(u"0.01");
+        dlg.GotoDlgCtrl(&dlg.lots); // whole, as the dialog finds it again
         chartInput.SetWindowText(u"");
         ASSERT_TRUE(ClickAt(chartInputBox.CenterPoint()));
         ASSERT_TRUE(
@@ -330,6 +408,97 @@ TEST(ControlsOnX, AClickOnADisabledControlActivatesItsDialogAndKeepsTheKeysInsid
     }
     dlg.DestroyWindow();
     chart.DestroyWindow();
+}
+
+// What the X server holds of a window for its window manager, read through a connection of the test's own.
+class XWindowHints {
+public:
+    XWindowHints() : m_connection(xcb_connect(nullptr, nullptr)) {}
+    ~XWindowHints() { xcb_disconnect(m_connection); }
+    XWindowHints(const XWindowHints&) = delete;
+    XWindowHints& operator=(const XWindowHints&) = delete;
+
+    // WM_HINTS' input field: whether the window asks the window manager for the keyboard (true when it says nothing).
+    bool TakesInput(HWND hWnd) {
+        const std::vector<std::uint32_t> hints = Property(hWnd, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS);
+        constexpr std::uint32_t kInputHint = 1;
+        return hints.size() < 2 || !(hints[0] & kInputHint) || hints[1] != 0;
+    }
+    // _NET_WM_USER_TIME: 0 asks the window manager not to activate the window as it maps; -1 when it is not set.
+    long long UserTime(HWND hWnd) {
+        const std::vector<std::uint32_t> time = Property(hWnd, Atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL);
+        return time.empty() ? -1 : time[0];
+    }
+    // The X window that has the keyboard.
+    std::uint32_t InputFocus() {
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr), &std::free);
+        return focus ? focus->focus : 0;
+    }
+
+private:
+    xcb_atom_t Atom(const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+            xcb_intern_atom_reply(m_connection,
+                                  xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    }
+    std::vector<std::uint32_t> Property(HWND hWnd, xcb_atom_t name, xcb_atom_t type) {
+        const auto window = static_cast<xcb_window_t>(DesktopWindowId(hWnd));
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 16), nullptr),
+            &std::free);
+        if (!reply || reply->format != 32)
+            return {};
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    xcb_connection_t* m_connection;
+};
+
+// While the trader types into a dialog, a notice (WS_EX_NOACTIVATE, shown with SW_SHOWNOACTIVATE) and a tip (shown
+// with SW_SHOWNA) come up: the window manager is told that neither is to be activated as it maps, and that the notice
+// never takes the keyboard; the X server's keyboard stays with the dialog and the keys typed go on into its box.
+TEST(ControlsOnX, AWindowShownWithoutActivationTellsTheWindowManagerAndLeavesTheKeyboard) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
+    TwoInputsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    dlg.GotoDlgCtrl(&dlg.lots);
+    XWindowHints x;
+    const auto dialogWindow = static_cast<std::uint32_t>(DesktopWindowId(dlg.m_hWnd));
+    ASSERT_TRUE(PumpUntil([&] { return x.InputFocus() == dialogWindow; }, 5000)) << "the dialog has no keyboard";
+    ASSERT_TRUE(Xdotool("type 0."));
+    ASSERT_TRUE(PumpUntil([&] { return Text(dlg.lots) == "0."; }, 5000)) << "the lots show " << Text(dlg.lots);
+
+    CWnd notice, tip;
+    ASSERT_TRUE(notice.CreateEx(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, nullptr, u"notice", WS_POPUP,
+                                CRect(900, 700, 1200, 900), nullptr, 0));
+    ASSERT_TRUE(tip.CreateEx(0, nullptr, u"tip", WS_POPUP, CRect(500, 100, 600, 130), nullptr, 0));
+    notice.ShowWindow(SW_SHOWNOACTIVATE);
+    tip.ShowWindow(SW_SHOWNA);
+    PumpFor(500);
+    EXPECT_FALSE(x.TakesInput(notice.m_hWnd)) << "the notice asks for the keyboard";
+    EXPECT_EQ(x.UserTime(notice.m_hWnd), 0) << "the notice may be activated as it maps";
+    EXPECT_EQ(x.UserTime(tip.m_hWnd), 0) << "the tip may be activated as it maps";
+    EXPECT_TRUE(x.TakesInput(dlg.m_hWnd));
+    EXPECT_EQ(x.InputFocus(), dialogWindow) << "the keyboard left the dialog";
+    EXPECT_EQ(CWnd::GetActiveWindow(), &dlg);
+    ASSERT_TRUE(Xdotool("type 05"));
+    EXPECT_TRUE(PumpUntil([&] { return Text(dlg.lots) == "0.05"; }, 5000)) << "the lots show " << Text(dlg.lots);
+
+    // The tip shown again the plain way is a window like any other: activated, nothing holds it back.
+    tip.ShowWindow(SW_HIDE);
+    tip.ShowWindow(SW_SHOW);
+    PumpFor(300);
+    EXPECT_NE(x.UserTime(tip.m_hWnd), 0);
+    EXPECT_EQ(CWnd::GetActiveWindow(), &tip);
+    tip.DestroyWindow();
+    notice.DestroyWindow();
+    dlg.DestroyWindow();
 }
 
 } // namespace controlsonx

@@ -1,4 +1,5 @@
-// How a dialog's edits take the focus and the keys: the whole text selected whatever way the focus comes but a click,
+// How a dialog's edits take the focus and the keys: the whole text selected when the dialog opens, by Tab and by the
+// program, the caret and selection kept when the dialog is made active again,
 // Tab and Shift+Tab over every tab stop, Enter and Esc, up-down controls stepping from the value shown, and one
 // caret and one selection on screen.
 
@@ -17,6 +18,7 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "support/WhenModal.h"
 
 namespace dialogfocus {
 
@@ -89,9 +91,10 @@ COLORREF PixelAt(const CBitmap& bmp, int x, int y) {
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
-// Every way a dialog gives an edit the focus selects its whole text, so that a typed lot size replaces the one shown
-// instead of joining it; a click puts the caret where it lands.
-TEST(DialogFocus, EveryWayButAClickSelectsTheWholeTextSoTypingReplacesIt) {
+// Every way a dialog or the program moves the focus to an edit selects its whole text, so that a typed lot size
+// replaces the one shown instead of joining it; a click puts the caret where it lands; made active again, the
+// dialog gives the edit back its caret and selection as they were, so that a figure half typed is finished.
+TEST(DialogFocus, MovingTheFocusSelectsTheWholeTextAndMakingTheDialogActiveAgainKeepsTheCaret) {
     CWnd other;
     ASSERT_TRUE(other.CreateEx(0, nullptr, u"other", WS_POPUP | WS_VISIBLE, CRect(600, 0, 800, 100), nullptr, 0));
     NumberBoxesDlg dlg;
@@ -125,16 +128,9 @@ TEST(DialogFocus, EveryWayButAClickSelectsTheWholeTextSoTypingReplacesIt) {
              lots.SetWindowText(u"0.10");
              lots.SetWindowText(u"0.20");
          }},
-        {"WM_NEXTDLGCTL with the box", [&] { dlg.SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(lots.m_hWnd), 1); }},
+        {"WM_NEXTDLGCTL with the box",
+         [&] { dlg.SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(lots.m_hWnd), 1); }},
         {"WM_NEXTDLGCTL next", [&] { dlg.SendMessage(WM_NEXTDLGCTL, 0, 0); }},
-        {"activated again after another window",
-         [&] {
-             lots.SetFocus();
-             lots.SetSel(0, 0);
-             other.SetActiveWindow();
-             Pump();
-             dlg.SetActiveWindow();
-         }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -147,6 +143,35 @@ TEST(DialogFocus, EveryWayButAClickSelectsTheWholeTextSoTypingReplacesIt) {
         EXPECT_EQ(Sel(lots), std::make_pair(0, 4));
         Type("1");
         EXPECT_EQ(Text(lots), "1");
+    }
+
+    // Made active again after another window: the lots box has the focus back as the trader left it.
+    struct Kept {
+        const char* name;
+        int start, end; // the selection when the dialog was left (start == end: a caret)
+        const char* typed;
+        const char* shows;
+    };
+    const Kept kept[] = {
+        {"a figure half typed", 3, 3, "5", "0.05"},
+        {"the caret inside the figure", 1, 1, "9", "09.0"},
+        {"a part selected", 2, 3, "7", "0.7"},
+        {"the whole selected", 0, 3, "1", "1"},
+    };
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.name);
+        lots.SetWindowText(u"0.0");
+        lots.SetFocus();
+        lots.SetSel(k.start, k.end);
+        other.SetActiveWindow();
+        Pump();
+        ASSERT_NE(CWnd::GetFocus(), &lots);
+        dlg.SetActiveWindow();
+        Pump();
+        ASSERT_EQ(CWnd::GetFocus(), &lots);
+        EXPECT_EQ(Sel(lots), std::make_pair(k.start, k.end));
+        Type(k.typed);
+        EXPECT_EQ(Text(lots), k.shows);
     }
 
     // Shown again after hiding, the dialog opens as it did first: its first tab stop has the focus and its whole text,
@@ -163,6 +188,123 @@ TEST(DialogFocus, EveryWayButAClickSelectsTheWholeTextSoTypingReplacesIt) {
     // A real click puts the caret where it lands: ClicksOnX.AClickPlacesTheCaretAndAnArrowStepsFromTheValueShown.
     dlg.DestroyWindow();
     other.DestroyWindow();
+}
+
+// A timer's callback: answers the box that is the active window with OK.
+void AnswerTheActiveBox(HWND hWnd, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(hWnd, id);
+    ::EndDialog(::GetActiveWindow(), IDOK);
+}
+
+// A modal dialog and a message box owned by a window that is never shown (the session's controller window): when
+// they end, the activation and the keys go to the shown window, into the input that had them, not to the hidden
+// owner (where F4 and every other key would reach nobody).
+TEST(DialogFocus, AModalEndWhoseOwnerIsHiddenGivesTheKeysBackToTheShownWindow) {
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, u"main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+    CEdit input;
+    ASSERT_TRUE(input.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, CRect(10, 10, 120, 32), &main, 1));
+    CWnd controller;
+    ASSERT_TRUE(controller.CreateEx(0, nullptr, u"controller", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    const auto expectTheKeysInTheMainWindow = [&] {
+        EXPECT_EQ(CWnd::GetActiveWindow(), &main);
+        EXPECT_EQ(CWnd::GetFocus(), &input);
+    };
+    main.SetActiveWindow();
+    input.SetFocus();
+    Pump();
+    {
+        SCOPED_TRACE("a modal dialog cancelled");
+        WhenModal<CDialog> modal([](CDialog& dlg) { EXPECT_EQ(CWnd::GetActiveWindow(), &dlg); });
+        CDialog dlg(1657, &controller);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(modal.runs, 1);
+        expectTheKeysInTheMainWindow();
+    }
+    {
+        SCOPED_TRACE("a message box answered");
+        ::SetTimer(main.m_hWnd, 1, 300, &AnswerTheActiveBox);
+        EXPECT_EQ(::MessageBox(controller.m_hWnd, u"Password", u"Switch", MB_OK), IDOK);
+        expectTheKeysInTheMainWindow();
+    }
+    controller.DestroyWindow();
+    main.DestroyWindow();
+}
+
+// A number of 1 to 60 and a name of at most 4 characters, exchanged as a parameter window's fields.
+class CheckedDlg : public CDialog {
+public:
+    CEdit number, name;
+    int value = 0;
+    CString text;
+    BOOL Make() {
+        if (!CreateIndirect(u"Period", 300, 120, nullptr, false))
+            return FALSE;
+        const DWORD tab = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER;
+        return number.Create(tab, CRect(10, 10, 90, 32), this, 601) &&
+               name.Create(tab, CRect(10, 40, 90, 62), this, 602);
+    }
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Text(pDX, 601, value);
+        DDV_MinMaxInt(pDX, value, 1, 60);
+        DDX_Text(pDX, 602, text);
+        DDV_MaxChars(pDX, text, 4);
+    }
+};
+
+struct Refusal {
+    DataCheck check;
+    int low, high;
+    CWnd* dialog;
+};
+std::vector<Refusal> g_refusals;
+
+// What the data exchange refuses goes to the program's hook (which words it in the interface language), with what
+// was refused and the dialog to show it over; the exchange fails and the field refused has the focus, its whole text
+// selected, so the figure typed next replaces the refused one.
+TEST(DialogFocus, ARefusedFieldIsToldThroughTheProgramsHookAndTakesTheFocusWhole) {
+    SetDataCheckMessageHook([](DataCheck check, int low, int high, CWnd* dialog) {
+        g_refusals.push_back({check, low, high, dialog});
+    });
+    CheckedDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.ShowWindow(SW_SHOW);
+    Pump();
+    struct Case {
+        const char16_t* number;
+        const char16_t* name;
+        DataCheck check;
+        int low, high;
+        CEdit* field;
+    } cases[] = {
+        {u"99", u"ab", DataCheck::kIntegerRange, 1, 60, &dlg.number},
+        {u"0", u"ab", DataCheck::kIntegerRange, 1, 60, &dlg.number},
+        {u"x", u"ab", DataCheck::kInteger, 0, 0, &dlg.number},
+        {u"30", u"abcdef", DataCheck::kMaxChars, 4, 0, &dlg.name},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.number)) + " " + CStringToUtf8(CString(c.name)));
+        dlg.number.SetWindowText(c.number);
+        dlg.name.SetWindowText(c.name);
+        (c.field == &dlg.number ? dlg.name : dlg.number).SetFocus();
+        g_refusals.clear();
+        EXPECT_FALSE(dlg.UpdateData(TRUE));
+        ASSERT_EQ(g_refusals.size(), 1u);
+        EXPECT_EQ(g_refusals[0].check, c.check);
+        EXPECT_EQ(g_refusals[0].low, c.low);
+        EXPECT_EQ(g_refusals[0].high, c.high);
+        EXPECT_EQ(g_refusals[0].dialog, &dlg);
+        EXPECT_EQ(CWnd::GetFocus(), c.field);
+        EXPECT_EQ(Sel(*c.field), std::make_pair(0, c.field->GetWindowTextLength()));
+    }
+    dlg.number.SetWindowText(u"30");
+    dlg.name.SetWindowText(u"ab");
+    g_refusals.clear();
+    EXPECT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_TRUE(g_refusals.empty());
+    EXPECT_EQ(dlg.value, 30);
+    SetDataCheckMessageHook(nullptr);
+    dlg.DestroyWindow();
 }
 
 // A dialog with a mix of controls for the Tab walk: tab stops, a hidden one, a disabled one, a static, a window of
@@ -254,7 +396,8 @@ public:
 };
 
 // The arrows, the Up and Down keys and the wheel step from the value the box shows, set or typed, by one within the
-// range; the first click on the up arrow of a box showing 8 gives 9 (not the range's bottom).
+// range; the first click on the up arrow of a box showing 8 gives 9 (not the range's bottom). A step leaves the new
+// value selected whole, so that a figure typed after it replaces it.
 TEST(DialogFocus, UpDownStepsFromTheValueShownByArrowKeyAndWheelWithinItsRange) {
     SpinDlg dlg;
     ASSERT_TRUE(dlg.Make(UDS_SETBUDDYINT | UDS_ARROWKEYS));
@@ -290,6 +433,11 @@ TEST(DialogFocus, UpDownStepsFromTheValueShownByArrowKeyAndWheelWithinItsRange) 
         ASSERT_EQ(Text(dlg.edit), s.shown);
         s.act();
         EXPECT_EQ(Text(dlg.edit), s.after);
+        if (std::string(s.after) == s.shown)
+            continue; // held at the range's end: nothing stepped
+        EXPECT_EQ(Sel(dlg.edit), std::make_pair(0, static_cast<int>(std::string(s.after).size())));
+        Type("3");
+        EXPECT_EQ(Text(dlg.edit), "3");
     }
     dlg.DestroyWindow();
 
