@@ -40,6 +40,7 @@
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trading/TradeModule.h"
+#include "ui/grid/InPlaceEdit.h"
 #include "ui/pane/DragWnd.h"
 #include "ui/skin/DlgMessage.h"
 #include "web/NewPopDlg.h"
@@ -176,6 +177,9 @@ protected:
                     EXPECT_TRUE(PushNotice("focus " + row.name)) << "no notice showed";
                 }
                 EXPECT_EQ(CWnd::GetActiveWindow(), window) << "the window lost the activation";
+                // In a grid cell's editor the first Esc only ends the cell's edit.
+                if (dynamic_cast<CInPlaceEdit*>(CWnd::GetFocus()))
+                    Keys("Escape");
                 Keys("Escape");
                 ASSERT_TRUE(PumpUntil([&] { return !window->IsWindowVisible(); }, 5000)) << "Esc did not close it";
                 ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket("closing " + row.name));

@@ -9,13 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/ColorManager.h"
+#include "core/LangPublic.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "frame/TitlBar.h"
 #include "frame/TopLogoWnd.h"
+#include "platform/DrawnText.h"
 #include "platform/Encoding.h"
 #include "platform/PrintPreview.h"
 #include "platform/wnd/SyntheticInput.h"
@@ -179,6 +183,34 @@ TEST_F(DesktopTradeListFloat, DockButtonDocksAfterThePrintPreviewClosesOverTheFl
     m_floating->m_btnDock.GetWindowRect(&box);
     ClickWithThePointer(box.CenterPoint());
     EXPECT_TRUE(PumpUntil([&] { return Docked(); }, 5000)) << "▽ did not dock after the preview: " << Where();
+}
+
+// A switch to English while the list floats: the floating window's caption says "Trade List" at once (it kept 交易列表
+// until the next start: nothing repainted it).
+TEST_F(DesktopTradeListFloat, TheFloatingCaptionFollowsALanguageSwitch) {
+    SetUpPane();
+    if (HasFatalFailure())
+        return;
+    FloatFromTheCaption();
+    if (HasFatalFailure())
+        return;
+    PumpFor(300);
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int before = lang->m_nLangType;
+    ASSERT_NE(before, LANG_ENGLISH);
+    std::vector<CString> painted;
+    SetDrawnTextListener([&](const DrawnTextRun& run) {
+        if (run.painter == m_floating->m_hWnd)
+            painted.push_back(run.text);
+    });
+    ASSERT_TRUE(lang->SetLanguage(LANG_ENGLISH));
+    PumpUntil([&] { return std::find(painted.begin(), painted.end(), CString(u"Trade List")) != painted.end(); }, 3000);
+    SetDrawnTextListener({});
+    EXPECT_NE(std::find(painted.begin(), painted.end(), CString(u"Trade List")), painted.end())
+        << "the floating caption was not drawn again in English";
+    Capture(m_floating->m_hWnd, "trade-list-float-window-english");
+    lang->SetLanguage(before);
+    PumpFor(200);
 }
 
 TEST_F(DesktopTradeListFloat, DockButtonAndCaptionDoubleClicksMoveThePaneCloseAndTitleBarBringItBack) {

@@ -336,6 +336,10 @@ void CDlgIndent::UpdateLang() {
     }
     if (m_dlgTop.GetSafeHwnd())
         m_dlgTop.Invalidate();
+    // Floating, the pane's name is the floating window's caption, drawn by that window.
+    constexpr int kFloating = 1; // m_nPaneState's floating
+    if (CWnd* frame = GetParent(); frame && m_nPaneState == kFloating)
+        frame->Invalidate(FALSE);
 
     // Headers.
     RewriteHeaders(m_gridChiCang, POS_COUNT, nullptr, kPositionHeaderText);

@@ -354,6 +354,8 @@ private:
     const ZEP4_DATA_DEAL* DealOfProfitRow(int row) const;
     // The trade state of a closed-profit row's product (0 when the store does not know it), -1 without a deal.
     int ProfitRowTradeState(int row) const;
+    // A price click's action has begun: the prices' tip goes and stays off until the pointer comes to a price again.
+    void EndPriceTip();
     // Digits of a position: the display rule's, else the symbol's.
     int RuleDigits(const std::string& code, int* pScale = nullptr) const;
     void StylePositionRow(int row);

@@ -17,6 +17,7 @@
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
+#include "ui/skin/ToolTipTable.h"
 #include "web/WebMsgManager.h"
 
 using namespace IndentColumns;
@@ -203,8 +204,13 @@ LRESULT CDlgIndent::OnCloseAllButton() {
     }
     close->OpenBatchClose(code, !held || held->dir == 1 ? TRUE : FALSE);
     close->Present();
-    close->FocusRangeLater(); // the slippage input, now and once the dialog is up
+    close->FocusInputLater(); // the first row's lots, now and once the dialog is up
     return 0;
+}
+
+void CDlgIndent::EndPriceTip() {
+    if (CToolTipCtrl* tip = FindToolTip(m_gridChiCang.GetSafeHwnd()))
+        tip->Activate(FALSE);
 }
 
 int CDlgIndent::ProfitRowTradeState(int row) const {
@@ -325,6 +331,7 @@ BOOL CDlgIndent::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
             CConfig::GetInstance()->CycleNameMode();
             RefreshTradeWindows();
         } else if (code == NM_CLICK && row > 0 && col == POS_CURRENT) {
+            EndPriceTip();
             ZEP4_CHICANG_INDENT* position = PositionOfRow(row);
             if (position && TradeGate(position->symbol.Get(), true) && closeMode != 2 && controller &&
                 controller->m_pDlgPingCang && position->pProduct) {
@@ -345,6 +352,7 @@ BOOL CDlgIndent::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
         } else if (code == NM_DBLCLK && row > 0) {
             ZEP4_CHICANG_INDENT* position = PositionOfRow(row);
             if (col == POS_CURRENT && position) {
+                EndPriceTip();
                 if (TradeGate(position->symbol.Get()) && closeMode == 2 && controller &&
                     controller->m_pDlgPingCang && position->pProduct) {
                     const double price =

@@ -253,12 +253,24 @@ void CDlgPingCang::ShowScrolledHome(int nCmdShow) {
         ShowWindow(nCmdShow);
 }
 
-void CDlgPingCang::FocusRangeLater() {
+void CDlgPingCang::FocusInputLater() {
     if (!m_hWnd)
         return;
-    if (m_editRange.m_hWnd)
-        m_editRange.SetFocus();
+    FocusInput();
     SetTimer(CLOSEPOS_TIMER_FOCUS, 1);
+}
+
+void CDlgPingCang::FocusInput() {
+    if (!m_hWnd || m_nState != TICKET_STATE_INPUT)
+        return;
+    if (!m_bBatch) {
+        if (m_editLots.m_hWnd && m_editLots.IsWindowVisible() && m_editLots.IsWindowEnabled()) {
+            m_editLots.SetFocus();
+            m_editLots.SetSel(0, -1);
+        }
+        return;
+    }
+    FocusBatchLots();
 }
 
 // ---- quotes and profit -----------------------------------------------------------------------------------------
@@ -697,6 +709,8 @@ void CDlgPingCang::LeaveResult() {
     ShowControlsForState();
     if (m_hWnd)
         Invalidate();
+    // The button that brought the input page back is hidden with the page it was on: the keys go to the lots.
+    FocusInput();
 }
 
 void CDlgPingCang::OnCancelButton() {
@@ -752,6 +766,13 @@ LRESULT CDlgPingCang::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (const auto* edit = reinterpret_cast<const CellEdit*>(lParam))
             OnCellEdited(edit->nRow, edit->nCol);
         return 0;
+    case WM_CLOSEPOS_SUBMIT_EDITED:
+        if (m_bSubmitAfterEdit && m_bBatch && m_nState == TICKET_STATE_INPUT) {
+            m_bSubmitAfterEdit = false;
+            OnSubmit();
+        }
+        m_bSubmitAfterEdit = false;
+        return 0;
     case WM_USER + 1:
         if (IsWindowVisible() && lParam != 0 && static_cast<std::uint32_t>(lParam) == m_nSymbolId) {
             if (wParam == TRADE_CODE_SYMBOL_UPDATED)
@@ -801,9 +822,16 @@ BOOL CDlgPingCang::PreTranslateMessage(MSG* pMsg) {
         m_tooltip.RelayEvent(pMsg);
     }
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        // Enter in a batch row's lots editor ends that edit; it never sends the batch.
-        if (m_grid.m_hWnd && ::IsChild(m_grid.m_hWnd, pMsg->hwnd))
-            return IBaseSkinDialog::PreTranslateMessage(pMsg);
+        // Enter in a batch row's lots editor ends the edit (the grid takes the keys back, which hands the figure
+        // to OnCellEdited); the batch goes out after it with the figure taken, and not when it is refused.
+        if (m_grid.m_hWnd && ::IsChild(m_grid.m_hWnd, pMsg->hwnd)) {
+            if (m_nState != TICKET_STATE_INPUT)
+                return TRUE;
+            m_bSubmitAfterEdit = true;
+            m_grid.SetFocus();
+            PostMessage(WM_CLOSEPOS_SUBMIT_EDITED, 0, 0);
+            return TRUE;
+        }
         if (m_nState != TICKET_STATE_SUBMITTING)
             OnSubmit();
         return TRUE;
@@ -830,8 +858,10 @@ void CDlgPingCang::OnTimer(UINT_PTR nIDEvent) {
         return;
     case CLOSEPOS_TIMER_FOCUS:
         KillTimer(CLOSEPOS_TIMER_FOCUS);
-        if (m_editRange.m_hWnd)
-            m_editRange.SetFocus();
+        // Unless the trader has put the keys elsewhere in the window since (a click on a row, its editor).
+        if (const HWND focus = ::GetFocus();
+            focus != m_grid.m_hWnd && !(m_grid.m_hWnd && ::IsChild(m_grid.m_hWnd, focus)))
+            FocusInput();
         return;
     case CLOSEPOS_TIMER_REPEAT:
         if (m_nState != TICKET_STATE_INPUT)

@@ -48,6 +48,8 @@ constexpr UINT WM_CLOSEPOS_SELL_SIDE = WM_USER + 326;
 constexpr UINT WM_CLOSEPOS_BUY_SIDE = WM_USER + 327;
 // An edited grid cell: wParam an owned {row, column} pair (CellEdit), freed by the window layer.
 constexpr UINT WM_CLOSEPOS_CELL_EDITED = WM_USER + 2009;
+// Enter ended a batch row's lots edit: the batch goes out once the edit is taken (m_bSubmitAfterEdit).
+constexpr UINT WM_CLOSEPOS_SUBMIT_EDITED = WM_USER + 2010;
 
 // Timers of the dialog.
 constexpr UINT_PTR CLOSEPOS_TIMER_SEND = 304;
@@ -99,8 +101,11 @@ public:
     // Centres the dialog when hidden, scrolls the grid home in batch mode, shows and raises it.
     void Present();
     void ShowScrolledHome(int nCmdShow);
-    // The keyboard focus to the range input now and 1 ms later.
-    void FocusRangeLater();
+    // The keys to the window's first input, now and 1 ms later (once the window is up): the lots box in single
+    // mode; in batch mode the first row's lots cell (the grid's focus cell, chosen, so a typed digit opens its
+    // editor over the figure), or the grid itself without rows. Never a control that is not shown.
+    void FocusInputLater();
+    void FocusInput();
     void LoadCaptionAndBand(const ZEP4_CHICANG_INDENT& row, const std::string& symbol);
     static CString PositionCaption(const CString& positionId);
     // OrderInfo.ini "Band" of a section: -1 for an empty or unusable section or a missing key.
@@ -152,6 +157,8 @@ public:
     void OnCellEdited(int nRow, int nCol);
     // The row's lots cell opens its editor on a click, F2 or a typed digit, with step arrows.
     void EnableLotsEdit(int nRow, const ZEP4_CHICANG_INDENT& position);
+    // The keys to the first row's lots cell (chosen as the grid's focus cell), or to the grid without rows.
+    void FocusBatchLots();
     void UpdateBatchBand();
     void UpdateBatchTotals();
     void UpdateHeaderState();
@@ -216,6 +223,8 @@ public:
     // every language.
     static constexpr RECT kBatchBandBox{20, 119, 388, 139};
     std::map<CString, double> m_rowLots; // lots entered per row, by position id
+    // Enter ended a lots edit: the batch is sent once the edit is taken, and not when the figure is refused.
+    bool m_bSubmitAfterEdit = false;
     // A batch close sent and not yet settled: its client sequence and what it closes.
     struct SentClose {
         std::uint32_t nSequence = 0;

@@ -272,6 +272,16 @@ void CDlgPingCang::EnableLotsEdit(int nRow, const ZEP4_CHICANG_INDENT& position)
     cell->SetNumericEdit(1, &typing, 1, &arrows);
 }
 
+void CDlgPingCang::FocusBatchLots() {
+    if (!m_grid.m_hWnd || !m_grid.IsWindowVisible() || !m_grid.IsWindowEnabled())
+        return;
+    if (m_grid.GetRowCount() > 1) {
+        m_grid.SetFocusCell(1, kColLots);
+        m_grid.SetSelectedRange(1, kColLots, 1, kColLots, TRUE);
+    }
+    m_grid.SetFocus();
+}
+
 void CDlgPingCang::OnPositionsChanged() {
     if (m_bBatch && m_nState == TICKET_STATE_INPUT)
         RebuildBatchRows();
@@ -402,6 +412,7 @@ void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
     }
     const double value = TypedNumberOrZero(typed);
     if (value > position->volume + 0.0001) {
+        m_bSubmitAfterEdit = false; // a refused figure sends nothing
         restore();
         ShowMessageBoxEx(TicketText(31348), TicketText(31018), 48);
         return;
@@ -409,6 +420,7 @@ void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
     CTradeData* store = CTradeData::GetInstance();
     const std::string symbol = store->MapSymbolCode(position->symbol.Get());
     if (!CheckLotStep(symbol.empty() ? std::string(position->symbol.Get()) : symbol, value, false)) {
+        m_bSubmitAfterEdit = false;
         restore();
         ShowMessageBoxEx(TicketText(31351), TicketText(31018), 48);
         return;

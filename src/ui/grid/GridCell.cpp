@@ -841,6 +841,8 @@ BOOL CGridCell::Edit(int nRow, int nCol, CRect rect, CPoint, UINT nID, UINT nCha
         const double value = TypedNumberOrZero(GetText());
         const bool bInRange = value >= m_pNumericRange->dMin && value <= m_pNumericRange->dMax;
         pSpin->SetPos(bInRange ? value : m_pNumericRange->dMin);
+        if (bInRange)
+            pEdit->ShowFigure(GetText());
     }
     return TRUE;
 }

@@ -18,6 +18,8 @@ constexpr DWORD kEditStyle = 0x56020080;
 constexpr DWORD kEditExStyle = 0x204;
 // WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS | hot tracking.
 constexpr DWORD kSpinStyle = 0x50000124;
+// The editor's sunken frame and the edit's own margin inside it, on each side.
+constexpr int kFrameAndMargin = 4;
 
 bool IsDigit(UINT c) {
     return c >= u'0' && c <= u'9';
@@ -142,11 +144,9 @@ BOOL CInPlaceEdit::Start(CWnd* pParent, const CRect& rect, DWORD dwAlign, UINT n
             pSpin->ApplyRange();
             pSpin->SetPos32(0);
             m_hSpin = pSpin->m_hWnd;
-            // The spin sits at the editor's right, inside the cell.
-            const int nSpinWidth = std::min(GetSystemMetrics(SM_CXVSCROLL), rect.Width() / 2);
-            m_Rect.right -= nSpinWidth;
-            MoveWindow(&m_Rect);
-            pSpin->MoveWindow(m_Rect.right, rect.top, nSpinWidth, rect.Height());
+            // The spin sits at the editor's right, inside the cell (or beside a figure wider than the cell).
+            m_nSpinWidth = std::min(GetSystemMetrics(SM_CXVSCROLL), rect.Width() / 2);
+            m_Rect.right -= m_nSpinWidth;
         } else {
             delete pSpin;
             WriteLog(1, u"Grid: the spin control of cell %d,%d could not be created", nRow, nCol);
@@ -155,15 +155,31 @@ BOOL CInPlaceEdit::Start(CWnd* pParent, const CRect& rect, DWORD dwAlign, UINT n
     SetFont(pParent->GetFont());
     WriteText(strInit);
     m_strLastGood = strInit;
+    FitToText(); // the figure shows whole from the start, not cut by the cell or its spin
     SetFocus();
-    const InPlaceFirstKey first = ClassifyInPlaceFirstKey(nFirstChar, false);
-    if (first.bSelectAll)
-        SetSel(0, -1);
-    else
-        SetSel(strInit.GetLength(), strInit.GetLength());
-    if (first.bType)
+    m_nFirstChar = nFirstChar;
+    SelectForFirstKey();
+    if (ClassifyInPlaceFirstKey(nFirstChar, false).bType)
         PostMessage(nFirstChar < 128 ? WM_CHAR : WM_IME_CHAR, nFirstChar, 0);
     return TRUE;
+}
+
+void CInPlaceEdit::SelectForFirstKey() {
+    // The figure is selected however the edit starts (a click, a double-click, F2, Return), so what is typed
+    // replaces it; a typed character replaces it at once, and Backspace deletes from its end.
+    const InPlaceFirstKey first = ClassifyInPlaceFirstKey(m_nFirstChar, false);
+    if (first.bSelectAll || m_nFirstChar == VK_LBUTTON || m_nFirstChar == VK_RETURN)
+        SetSel(0, -1);
+    else
+        SetSel(GetWindowTextLength(), GetWindowTextLength());
+}
+
+void CInPlaceEdit::ShowFigure(const CString& strText) {
+    WriteText(strText);
+    m_sInitText = strText;
+    m_strLastGood = strText;
+    FitToText();
+    SelectForFirstKey();
 }
 
 CNumSpinCtrl* CInPlaceEdit::GetSpin() const {
@@ -223,9 +239,10 @@ void CInPlaceEdit::LeaveWithKey(UINT nKey) {
         pParent->SetFocus(); // the editor's kill-focus ends the edit
 }
 
-void CInPlaceEdit::GrowToText() {
+void CInPlaceEdit::FitToText() {
     CString text;
     GetWindowText(text);
+    // The text, the frame and inner margins of the edit on both sides, and room for the caret.
     text += u"  ";
     CSize size;
     {
@@ -237,18 +254,20 @@ void CInPlaceEdit::GrowToText() {
         if (pOld)
             dc.SelectObject(pOld);
     }
-    if (size.cx <= m_Rect.Width())
-        return;
+    const int needed = size.cx + 2 * kFrameAndMargin;
     CWnd* pParent = GetParent();
-    if (!pParent)
-        return;
-    CRect client;
-    pParent->GetClientRect(&client);
-    const LONG nRight = std::min(m_Rect.left + size.cx, client.right);
-    if (nRight <= m_Rect.right)
-        return;
-    m_Rect.right = nRight;
+    if (needed > m_Rect.Width() && pParent) {
+        CRect client;
+        pParent->GetClientRect(&client);
+        // Grown to the right while the grid has room, else moved left so that the spin stays inside it.
+        m_Rect.right = m_Rect.left + needed;
+        const LONG over = m_Rect.right + m_nSpinWidth - client.right;
+        if (over > 0)
+            m_Rect.OffsetRect(-std::min<LONG>(over, m_Rect.left), 0);
+    }
     MoveWindow(&m_Rect);
+    if (CWnd* pSpin = CWnd::FromHandle(m_hSpin))
+        pSpin->MoveWindow(m_Rect.right, m_Rect.top, m_nSpinWidth, m_Rect.Height());
 }
 
 void CInPlaceEdit::EndEdit() {
@@ -371,7 +390,7 @@ LRESULT CInPlaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const HWND hSelf = m_hWnd;
         const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
         if (IsWindow(hSelf) && !m_bEnded)
-            GrowToText();
+            FitToText();
         return result;
     }
     case WM_KILLFOCUS: {

@@ -61,9 +61,9 @@ public:
     ~CInPlaceEdit() override;
 
     // Creates the editor over the rectangle (grid client coordinates) with the alignment (ES_LEFT, ES_CENTER
-    // or ES_RIGHT), shows the text, takes the focus and acts on the first key: VK_LBUTTON or Return put the
-    // caret at the end, Backspace does that and deletes, Tab and Space to Down select everything, any other
-    // character replaces the text. With bSpin a spin control (nSpinID) sits at the editor's right.
+    // or ES_RIGHT), as wide as its text needs, shows the text, takes the focus and acts on the first key:
+    // VK_LBUTTON, Return, Tab and Space to Down select everything, Backspace puts the caret at the end and
+    // deletes, any other character replaces the text. With bSpin a spin control (nSpinID) sits at the editor's right.
     // FALSE when the window can't be made (the object is then not a window and the caller deletes it).
     BOOL Start(CWnd* pParent, const CRect& rect, DWORD dwAlign, UINT nID, int nRow, int nCol, const CString& strInit,
                UINT nFirstChar, BOOL bSpin, UINT nSpinID);
@@ -71,6 +71,9 @@ public:
     void ApplySettings(const GRID_EDIT_SETTINGS& settings);
     // Reports the text to the grid and closes the editor (once; later calls do nothing).
     void EndEdit();
+    // Shows the cell's figure again after its spin wrote its own form of it ("1" for "1.00"), selected as the first
+    // key wants it.
+    void ShowFigure(const CString& strText);
 
     // The spin control of a numeric editor; none when it has none.
     CNumSpinCtrl* GetSpin() const;
@@ -89,8 +92,10 @@ protected:
     BOOL IsCharAllowed(UINT nChar) const;
     // The editor's key that ends the edit: remembered and the focus handed to the grid.
     void LeaveWithKey(UINT nKey);
-    // Widens the editor to its text (up to the grid's right edge).
-    void GrowToText();
+    // The selection the first key asks for (Start).
+    void SelectForFirstKey();
+    // Widens the editor to its whole text, its spin beside it, within the grid (never narrower than it opened).
+    void FitToText();
     // EN_CHANGE: the numeric rules applied to the whole text.
     void OnTextChange();
     // Writes the editor's own text (its change handler ignores the echo).
@@ -112,11 +117,13 @@ protected:
     int m_nColumn = -1;
     CString m_sInitText;
     UINT m_nLastChar = 0;
+    UINT m_nFirstChar = 0;
     BOOL m_bExitOnArrows = FALSE;
     CRect m_Rect;
     BOOL m_bSpin = FALSE;
     // The spin is a sibling window that deletes itself with its window; the editor closes it when it closes.
     HWND m_hSpin = nullptr;
+    int m_nSpinWidth = 0;
     CString m_strLastGood;
     int m_nSettingText = 0;
     BOOL m_bEnded = FALSE;

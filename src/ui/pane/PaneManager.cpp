@@ -75,6 +75,9 @@ LRESULT CPaneManager::OnPaneRequest(WPARAM nState, CWnd* pWnd) {
             floating->MoveWindow(&rc);
             floating->Attach(pWnd, CRect());
             floating->ShowWindow(SW_SHOW);
+            // A pane floated straight from hidden (the placement kept from the last run) is told so as a docked
+            // one is, or it lays itself out for the dock: its own caption bar under the floating window's.
+            pWnd->PostMessage(WM_DATA_CHANGED, PANE_STATE_REPORT, kStateFloating);
         }
         break;
     case PANE_DOCK:

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FrameTestSupport.h"
 #include "core/UserUsageHabit.h"
@@ -121,6 +122,30 @@ TEST(PaneManagerTest, DockingGivesTheModesBandAndFloatingGivesTheTreeTheWholeVie
         EXPECT_FALSE(s.drag.IsWindowVisible());
         EXPECT_EQ(s.drag.m_pPane, nullptr);
     }
+}
+
+// The trade list left floating at exit is floated at the next start straight from hidden, never docked: it is told it
+// floats, as a pane floated from the dock is, or it lays itself out for the dock (its caption bar under the floating
+// window's, its content pushed down and its scroll bar cut).
+TEST(PaneManagerTest, APaneFloatedStraightFromHiddenIsToldItFloats) {
+    struct ToldPane : CWnd {
+        std::vector<LPARAM> states;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_DATA_CHANGED && wParam == PANE_STATE_REPORT)
+                states.push_back(lParam);
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    };
+    PaneSetup s;
+    ToldPane pane;
+    ASSERT_TRUE(pane.CreateEx(0, nullptr, u"pane", WS_POPUP, CRect(100, 100, 700, 400), nullptr, 0));
+    s.Request(PANE_FLOAT, &pane);
+    PumpFor(20);
+    EXPECT_EQ(s.Manager().m_nState, CPaneManager::kStateFloating);
+    EXPECT_EQ(pane.GetParent(), &s.drag);
+    EXPECT_EQ(pane.states, std::vector<LPARAM>{CPaneManager::kStateFloating});
+    s.drag.Detach();
+    pane.DestroyWindow();
 }
 
 TEST(PaneManagerTest, RequestsWithoutAUsableWindowChangeNothing) {

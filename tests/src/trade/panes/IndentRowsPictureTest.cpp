@@ -12,6 +12,7 @@
 #include "../../../support/ProgramFiles.h"
 #include "../../../support/Pump.h"
 #include "../../../support/Snapshot.h"
+#include "../../../support/WhenModal.h"
 #include "../../core/ProgramFolderFixture.h"
 #include "../../trading/TradeTestSupport.h"
 #include "core/Config.h"
@@ -500,6 +501,30 @@ TEST_F(IndentRowsPictureTest, ThePriceTipShowsOnlyWhileAPriceClickCloses) {
         mouseTo(POS_PRODUCT, 0); // out of the range: switched off and gone
         PumpFor(200);
         EXPECT_FALSE(tip->IsShown());
+        if (mode == 0)
+            continue;
+        // A click on the price starts its close: the tip goes, and a move over the price does not bring it back
+        // over the window the click opened.
+        mouseTo(POS_CURRENT, 0);
+        mouseTo(POS_CURRENT, 2);
+        ASSERT_TRUE(PumpUntil([&] { return tip->IsShown() != FALSE; }, 2000));
+        CRect cell;
+        ASSERT_TRUE(pane.m_gridChiCang.GetCellRect(1, POS_CURRENT, &cell));
+        CPoint at = cell.CenterPoint() + CPoint(2, 0);
+        pane.m_gridChiCang.ClientToScreen(&at);
+        {
+            // The test's gold is not open for trading: the click answers with a box, closed once it is up.
+            WhenModal<CDlgMessage> closeTheBox([](CDlgMessage&) {});
+            SimulateMouseInput(WM_LBUTTONDOWN, at);
+            SimulateMouseInput(WM_LBUTTONUP, at);
+            PumpFor(20);
+            EXPECT_EQ(closeTheBox.runs, 1) << "the click did not act";
+        }
+        mouseTo(POS_CURRENT, 4);
+        PumpFor(400);
+        EXPECT_FALSE(tip->IsShown()) << "the tip came back over the price after the click";
+        mouseTo(POS_PRODUCT, 0);
+        PumpFor(50);
     }
 }
 

@@ -451,10 +451,13 @@ TEST_F(DlgPingCangTest, AnswersTimeOutsAndTheirButtons) {
         m_dlg.OnCloseAnswer(nullptr, 5);
         EXPECT_EQ(m_dlg.m_nResult, c.result);
         if (c.result > 0) {
-            // "返回" goes back to the input with the row and the inputs kept.
+            // "返回" (the click gave it the keys) goes back to the input with the row and the inputs kept, and the
+            // keys go to the lots box: the button is hidden with the page.
+            m_dlg.m_buttonSubmit.SetFocus();
             m_dlg.SendMessage(WM_CLOSEPOS_SUBMIT, 0, 0);
             EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
             EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"0.50"));
+            EXPECT_EQ(CWnd::GetFocus(), &m_dlg.m_editLots);
         }
         m_dlg.SendMessage(WM_CLOSEPOS_CANCEL, 0, 0);
         EXPECT_FALSE(m_dlg.IsWindowVisible());
@@ -810,13 +813,18 @@ TEST_F(DlgPingCangBatchTest, TheLotsCellTakesAClickF2TypingAndADoubleClick) {
         PumpFor(20);
     };
     const auto editor = [&]() -> CWnd* { return grid.GetDlgItem(IDC_GRID_INPLACE_EDIT); };
-    const auto typeAndEnter = [&](const char* text) {
-        press(VK_END);
-        for (int i = 0; i < 6; ++i)
-            press(VK_BACK);
+    // Typed over the figure, which the editor opens selected, and ended by Tab (Enter would send the batch).
+    const auto typeAndTab = [&](const char* text) {
+        CString figure;
+        editor()->GetWindowText(figure);
+        int start = -1, end = -1;
+        if (auto* edit = dynamic_cast<CEdit*>(editor()))
+            edit->GetSel(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, figure.GetLength()) << "the figure is not selected";
         for (const char* c = text; *c; ++c)
             press(static_cast<UINT>(VkKeyScan(static_cast<TCHAR>(*c)) & 0xFF));
-        press(VK_RETURN);
+        press(VK_TAB);
         PumpFor(50);
     };
     struct Case {
@@ -864,7 +872,7 @@ TEST_F(DlgPingCangBatchTest, TheLotsCellTakesAClickF2TypingAndADoubleClick) {
         } else {
             ASSERT_NE(editor(), nullptr) << "the cell opened no editor";
             EXPECT_NE(grid.GetDlgItem(IDC_GRID_INPLACE_SPIN), nullptr) << "the editor has no step arrows";
-            typeAndEnter(c.typed);
+            typeAndTab(c.typed);
         }
         EXPECT_EQ(editor(), nullptr);
         EXPECT_EQ(grid.GetItemText(c.row, 2), CString(c.kept));
@@ -877,6 +885,117 @@ TEST_F(DlgPingCangBatchTest, TheLotsCellTakesAClickF2TypingAndADoubleClick) {
     EXPECT_NEAR(m_dlg.m_rowLots[u"8002"], 1.4, 1e-9);
     EXPECT_EQ(m_dlg.m_rowLots.count(u"8003"), 0u);
     EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"2.50"));
+    EXPECT_TRUE(m_dlg.m_sentRows.empty()) << "a refused figure's Enter sent the batch";
+}
+
+// The batch window takes the keys on its first row's lots, shown and chosen: the digits typed at once replace that
+// figure, and Enter sends the rows as the window shows them (a figure the row refuses sends nothing). The keys are
+// never in a control that is not shown.
+TEST_F(DlgPingCangBatchTest, TheFirstKeysEditTheFirstRowsLotsAndEnterSendsWhatTheWindowShows) {
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_dlg.Present();
+    m_dlg.FocusInputLater();
+    PumpFor(50);
+    CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
+    ASSERT_EQ(CWnd::GetFocus(), &grid);
+    EXPECT_TRUE(CWnd::GetFocus()->IsWindowVisible());
+    EXPECT_EQ(grid.GetFocusCell(), CCellID(1, 2));
+    EXPECT_TRUE(grid.IsCellSelected(1, 2)) << "the cell with the keys is not marked";
+    const auto type = [](const char* text) {
+        for (const char* c = text; *c; ++c) {
+            const UINT key = *c == '\r' ? VK_RETURN : static_cast<UINT>(VkKeyScan(static_cast<TCHAR>(*c)) & 0xFF);
+            SimulateKeyInput(key, TRUE);
+            SimulateKeyInput(key, FALSE);
+            PumpFor(20);
+        }
+        PumpFor(50);
+    };
+    // 2 lots on a 1-lot row: refused in words, nothing sent, the row keeps its lots and the keys stay on it.
+    {
+        BoxCloser skinned;
+        type("2\r");
+        ASSERT_EQ(skinned.texts.size(), 1u);
+        EXPECT_EQ(skinned.texts[0], T(31348));
+    }
+    EXPECT_TRUE(m_dlg.m_sentRows.empty());
+    EXPECT_EQ(grid.GetItemText(1, 2), CString(u"1.00"));
+    EXPECT_EQ(CWnd::GetFocus(), &grid);
+    // "0.5" replaces the first row's figure whole; Enter sends every chosen row with the lots the window shows.
+    type("0.5");
+    CWnd* editor = grid.GetDlgItem(IDC_GRID_INPLACE_EDIT);
+    ASSERT_NE(editor, nullptr) << "the typed digits opened no editor on the first row's lots";
+    EXPECT_EQ(Text(*editor), CString(u"0.5"));
+    type("\r");
+    EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+    ASSERT_EQ(m_dlg.m_sentRows.size(), 3u);
+    EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8001"].dLots, 0.5);
+    EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8002"].dLots, 2.0);
+    EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8003"].dLots, 0.5);
+    EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"3.00")); // the total the window showed is what went out
+    EXPECT_NE(CWnd::GetFocus(), &m_dlg.m_editRange);
+
+    // Without rows the keys are with the grid, never with the hidden range box.
+    m_dlg.OpenBatchClose("XAGUSD", FALSE);
+    m_dlg.FocusInputLater();
+    PumpFor(30);
+    EXPECT_EQ(grid.GetRowCount(), 1);
+    EXPECT_EQ(CWnd::GetFocus(), &grid);
+}
+
+// The lots cell's editor, however it opens, shows the whole figure selected beside its arrows: a click opened it 25
+// pixels wide with the caret at the end, cutting the figure, and "0.01" typed after it made "0.050.01".
+TEST_F(DlgPingCangBatchTest, TheLotsEditorOpensAsWideAsItsFigureWithTheFigureSelected) {
+    AddPosition(8006, 1, 12.5, 1920.00);
+    m_dlg.OnPositionsChanged();
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_dlg.ShowWindow(SW_SHOW);
+    PumpFor(50);
+    CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
+    const int row = grid.GetRowCount() - 1;
+    ASSERT_EQ(grid.GetItemText(row, 2), CString(u"12.50"));
+    for (const UINT how : {UINT(VK_LBUTTON), UINT(VK_RETURN)}) {
+        SCOPED_TRACE(how);
+        grid.SetFocusCell(row, 2);
+        grid.OnEditCell(row, 2, CPoint(-1, -1), how);
+        PumpFor(30);
+        auto* editor = dynamic_cast<CInPlaceEdit*>(grid.GetDlgItem(IDC_GRID_INPLACE_EDIT));
+        ASSERT_NE(editor, nullptr);
+        CWnd* spin = grid.GetDlgItem(IDC_GRID_INPLACE_SPIN);
+        ASSERT_NE(spin, nullptr);
+        int start = -1, end = -1;
+        editor->GetSel(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, 5) << "the figure is not selected whole";
+        // Wide enough for the figure in its font with the frame and margins, the arrows beside it, both in the grid.
+        CSize figure;
+        {
+            CClientDC dc(editor);
+            CFont* old = dc.SelectObject(editor->GetFont());
+            figure = dc.GetTextExtent(CString(u"12.50"));
+            dc.SelectObject(old);
+        }
+        CRect box, arrows, client;
+        editor->GetWindowRect(&box);
+        spin->GetWindowRect(&arrows);
+        grid.ScreenToClient(&box);
+        grid.ScreenToClient(&arrows);
+        grid.GetClientRect(&client);
+        EXPECT_GE(box.Width(), figure.cx + 8) << "the editor cuts its figure";
+        EXPECT_EQ(arrows.left, box.right) << "the arrows cover the figure or stand apart from it";
+        EXPECT_LE(arrows.right, client.right);
+        ASSERT_FALSE(
+            SaveWindow(m_dlg, how == VK_LBUTTON ? "closepos-batch-editor" : "closepos-batch-editor-return").empty());
+        // The figure (selected) shows in the box: ink on the frame's inside other than the grid's fill.
+        CRect shown = box;
+        grid.ClientToScreen(&shown);
+        m_dlg.ScreenToClient(&shown);
+        EXPECT_TRUE(HasInk(m_dlg, CRect(shown.left + 2, shown.top + 3, shown.right - 2, shown.bottom - 3),
+                           grid.m_crGridBkColour));
+        SimulateKeyInput(VK_ESCAPE, TRUE);
+        SimulateKeyInput(VK_ESCAPE, FALSE);
+        PumpFor(30);
+        ASSERT_EQ(grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), nullptr);
+    }
 }
 
 // Ctrl+A on the batch grid selects every cell; each selected row reads in both skins: its figures stand out of the

@@ -91,7 +91,7 @@ protected:
             pEdit->GetWindowText(text);
         return text;
     }
-    // F2 on the focus cell: the editor opens with the caret after the cell's text.
+    // F2 on the focus cell: the editor opens with the cell's text selected.
     CInPlaceEdit* StartWithF2(int row, int col, const CString& initial) {
         grid.SetItemText(row, col, initial);
         Focus(row, col);
@@ -185,7 +185,7 @@ TEST_F(GridEditTest, EscapePutsTheFirstTextBackAndStillReportsWithKey27) {
     CInPlaceEdit* pEdit = StartWithF2(4, 1, u"12.5");
     ASSERT_NE(pEdit, nullptr);
     Type(u"99");
-    EXPECT_EQ(EditorText(4, 1), CString(u"12.599"));
+    EXPECT_EQ(EditorText(4, 1), CString(u"99")); // typed over the selected figure
     Key(VK_ESCAPE);
     EXPECT_EQ(grid.GetItemText(4, 1), CString(u"12.5"));
     ASSERT_EQ(grid.Count(GVN_ENDLABELEDIT), 1);
@@ -237,9 +237,9 @@ TEST_F(GridEditTest, AClickInTheTextStartsTheEditWhenEditsStartOnAClick) {
     CInPlaceEdit* pEdit = Editor(6, 0);
     ASSERT_NE(pEdit, nullptr);
     EXPECT_EQ(EditorText(6, 0), grid.GetItemText(6, 0));
-    // Typing goes after the text (the caret is at its end).
+    // The text opens selected: typing replaces it.
     Type(u"1");
-    EXPECT_EQ(EditorText(6, 0), grid.GetItemText(6, 0) + CString(u"1"));
+    EXPECT_EQ(EditorText(6, 0), CString(u"1"));
     // A click on another cell ends the edit and keeps what was typed; a cell that is not editable opens
     // nothing, nor does a read-only one.
     const CString expected = EditorText(6, 0);
@@ -465,7 +465,7 @@ TEST_F(GridEditTest, AnOpenEditorLooksLikeTheCell) {
     const std::string path = SaveGridWindow(host, "grid_inplace_edit");
     EXPECT_FALSE(path.empty());
     Key(VK_RETURN);
-    EXPECT_EQ(grid.GetItemText(6, 3), CString(u"257"));
+    EXPECT_EQ(grid.GetItemText(6, 3), CString(u"7"));
 }
 
 // ---- combo cells ----

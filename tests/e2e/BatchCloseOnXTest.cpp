@@ -1,0 +1,209 @@
+// What the batch close and the close window close, typed as a trader types, through the X server's own keyboard and
+// pointer (xdotool) on an X server of the test's own, against a tessera-server of the test's own: the keys typed at
+// once into the batch window edit its first row's lots, Enter closes what the window shows and no more, the lots
+// cell's editor takes the whole figure typed after a click or a double-click, and the close window takes the lots
+// again after its refusal page. Each close is checked against the platform's records.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+#include "support/TraderOnX.h"
+#include "support/XDisplay.h"
+#include "support/XKeys.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "ui/grid/InPlaceEdit.h"
+
+namespace batch_close_on_x {
+
+using demo_login::Capture;
+using trader_on_x::StoredPosition;
+using xkeys::Keys;
+using xkeys::PointerClick;
+using xkeys::PointerClickMiddle;
+using xkeys::Text;
+using xkeys::TypeKeys;
+
+constexpr int kLotsColumn = 2;
+
+class DesktopBatchCloseOnX : public trader_on_x::TraderOnXFixture {
+protected:
+    // A gold position of the lots, bought through the ticket (typed into its lots box, Enter); its id.
+    long long Buy(const std::string& lots) {
+        const std::size_t before = Record().OpenPositions().size();
+        CDlgOdd* ticket = OpenTicketFromQuoteList();
+        EXPECT_NE(ticket, nullptr);
+        if (!ticket)
+            return 0;
+        ticket->GotoDlgCtrl(&ticket->m_editLots);
+        TypeKeys(lots);
+        Keys("Return");
+        EXPECT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000));
+        Keys("Escape");
+        EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        return Record().OpenPositions().empty() ? 0 : Record().OpenPositions().back().id;
+    }
+    // The batch window from the positions page's button, up with its rows and the keys.
+    CDlgPingCang* OpenBatch(int rows) {
+        if (pane->m_nCurTab != INDENT_PAGE_POSITIONS)
+            PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
+        PointerClickMiddle(&pane->m_buttonCloseAll);
+        CDlgPingCang* close = controller->m_pDlgPingCang;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                return close->IsWindowVisible() && close->m_bBatch && CWnd::GetActiveWindow() == close &&
+                       close->m_grid.GetRowCount() == rows + 1;
+            },
+            5000))
+            << "the batch window is not up with " << rows << " rows";
+        PumpFor(200);
+        return close;
+    }
+    std::vector<double> Volumes() const {
+        std::vector<double> out;
+        for (const StoredPosition& p : Record().OpenPositions())
+            out.push_back(p.volume);
+        return out;
+    }
+    // The platform holds open positions of these lots, in id order.
+    bool Holds(const std::vector<double>& lots) const {
+        const std::vector<double> held = Volumes();
+        if (held.size() != lots.size())
+            return false;
+        for (std::size_t i = 0; i < held.size(); ++i)
+            if (std::abs(held[i] - lots[i]) > 1e-9)
+                return false;
+        return true;
+    }
+    // The in-place editor of the batch grid, when one is open.
+    static CInPlaceEdit* Editor(CDlgPingCang* close) {
+        return dynamic_cast<CInPlaceEdit*>(close->m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT));
+    }
+    static CPoint LotsCell(CDlgPingCang* close, int row) {
+        CRect cell;
+        EXPECT_TRUE(close->m_grid.GetCellRect(row, kLotsColumn, &cell));
+        return cell.CenterPoint();
+    }
+};
+
+// 0.05 open: "0.01" typed as the window opens and Enter close 0.01; a click on the lots cell and a double-click on
+// it each take "0.01" whole. Then 0.02 and 0.03 open: "0.01" at once and Enter close the 0.01 of the first row and the
+// second row's 0.03, as the window shows them (its lots box reads 0.04), and nothing more.
+TEST_F(DesktopBatchCloseOnX, TheBatchClosesWhatItsWindowShows) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_NE(Buy("0.05"), 0);
+    ASSERT_TRUE(Holds({0.05}));
+
+    CDlgPingCang* close = OpenBatch(1);
+    ASSERT_NE(close, nullptr);
+    ASSERT_EQ(close->m_grid.GetItemText(1, kLotsColumn), CString(u"0.05"));
+    TypeKeys("0.01");
+    ASSERT_NE(Editor(close), nullptr) << "the keys typed at once opened no editor on the first row's lots";
+    EXPECT_EQ(Text(*Editor(close)), "0.01");
+    EXPECT_EQ(Text(close->m_editLots), "0.05"); // the total follows once the edit is taken
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds(std::vector<double>{0.04}); }, 20000))
+        << "the platform holds " << (Volumes().empty() ? 0 : Volumes()[0]) << " lots";
+    ASSERT_TRUE(PumpUntil([&] { return close->m_grid.GetItemText(1, kLotsColumn) == u"0.04"; }, 10000));
+    PumpFor(300);
+
+    // A click on the lots cell: the figure selected, "0.01" typed over it whole.
+    PointerClick(&close->m_grid, LotsCell(close, 1));
+    ASSERT_TRUE(PumpUntil([&] { return Editor(close) != nullptr; }, 3000)) << "a click opened no editor";
+    TypeKeys("0.01");
+    ASSERT_NE(Editor(close), nullptr);
+    EXPECT_EQ(Text(*Editor(close)), "0.01");
+    Capture(close->m_hWnd, "batch-close-on-x-click-editor");
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds(std::vector<double>{0.03}); }, 20000))
+        << "the platform holds " << (Volumes().empty() ? 0 : Volumes()[0]) << " lots";
+    ASSERT_TRUE(PumpUntil([&] { return close->m_grid.GetItemText(1, kLotsColumn) == u"0.03"; }, 10000));
+    PumpFor(300);
+
+    // A double-click on it: the whole figure selected (not "03" after the point), "0.01" typed over it.
+    CPoint at = LotsCell(close, 1);
+    close->m_grid.ClientToScreen(&at);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(at, 2));
+    ASSERT_TRUE(PumpUntil([&] { return Editor(close) != nullptr; }, 3000)) << "a double-click opened no editor";
+    PumpFor(200);
+    TypeKeys("0.01");
+    ASSERT_NE(Editor(close), nullptr);
+    EXPECT_EQ(Text(*Editor(close)), "0.01");
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds(std::vector<double>{0.02}); }, 20000))
+        << "the platform holds " << (Volumes().empty() ? 0 : Volumes()[0]) << " lots";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+
+    // Two positions: the first row's lots typed at once; the second row goes whole, as shown.
+    ASSERT_NE(Buy("0.03"), 0);
+    ASSERT_TRUE(Holds({0.02, 0.03}));
+    close = OpenBatch(2);
+    TypeKeys("0.01");
+    ASSERT_NE(Editor(close), nullptr);
+    EXPECT_EQ(Text(*Editor(close)), "0.01");
+    EXPECT_EQ(close->m_grid.GetItemText(2, kLotsColumn), CString(u"0.03"));
+    EXPECT_TRUE(close->IsRowSelected(1) && close->IsRowSelected(2));
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds(std::vector<double>{0.01}); }, 20000))
+        << "the platform holds " << Volumes().size() << " positions";
+    PumpFor(500);
+    EXPECT_TRUE(Holds({0.01})) << "more closed than the window showed";
+    ASSERT_FALSE(close->m_batchClosed.empty());
+    double told = 0;
+    for (const auto& [id, lots] : close->m_batchClosed)
+        told += lots;
+    EXPECT_NEAR(told, 0.04, 1e-9) << "the window told of other closes than it showed";
+    Keys("Escape");
+}
+
+// The close window's refusal page: "0.5" on a 0.07 position is refused; 返回 (and Enter on the page) brings the input
+// back with the keys in the lots box, so "0.02" typed next is what the platform closes.
+TEST_F(DesktopBatchCloseOnX, AfterARefusalTheLotsBoxTakesTheKeys) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.07");
+    ASSERT_NE(id, 0);
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    const auto refused = [&] {
+        ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && CWnd::GetActiveWindow() == close; }, 5000));
+        PumpFor(200);
+        ASSERT_EQ(CWnd::GetFocus(), &close->m_editLots);
+        TypeKeys("0.5");
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 20000));
+        ASSERT_FALSE(close->m_bSuccess) << "0.5 lots of a 0.07 position were not refused";
+        EXPECT_EQ(Text(close->m_buttonSubmit), "返回");
+        PumpFor(200);
+    };
+    struct Way {
+        const char* how;
+        double left; // lots the platform holds afterwards
+    } ways[] = {{"返回", 0.05}, {"Enter", 0.03}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.how);
+        ASSERT_NO_FATAL_FAILURE(ClickPositionCell(id, IndentColumns::POS_CURRENT));
+        ASSERT_NO_FATAL_FAILURE(refused());
+        if (std::string(way.how) == "Enter")
+            Keys("Return");
+        else
+            PointerClickMiddle(&close->m_buttonSubmit);
+        ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_INPUT; }, 5000));
+        EXPECT_EQ(CWnd::GetFocus(), &close->m_editLots);
+        TypeKeys("0.02");
+        EXPECT_EQ(Text(close->m_editLots), "0.02");
+        Keys("Return");
+        EXPECT_TRUE(PumpUntil([&] { return Holds(std::vector<double>{way.left}); }, 20000))
+            << "the platform holds " << (Volumes().empty() ? 0 : Volumes()[0]) << " lots";
+        PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 5000);
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+    }
+}
+
+} // namespace batch_close_on_x
