@@ -421,8 +421,9 @@ TEST_F(DesktopFocusTableOnX, EachPositionWindowTakesTheKeysInItsFirstInputAndSen
     Keys("Escape");
     ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
 
-    // The stop window of the position without stops: a look at the chart, a click on the grey stop-loss box.
-    ASSERT_NO_FATAL_FAILURE(ClickPositionCell(plain, IndentColumns::POS_STOPLOSS));
+    // The stop window of the position without stops, from its take-profit cell (which switches the take-profit on and
+    // leaves the stop-loss off): a look at the chart, a click on the grey stop-loss box.
+    ASSERT_NO_FATAL_FAILURE(ClickPositionCell(plain, IndentColumns::POS_TAKEPROFIT));
     ASSERT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() != FALSE; }, 5000));
     ASSERT_FALSE(stops->m_editStopLoss.IsWindowEnabled()) << "the position has a stop";
     ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
