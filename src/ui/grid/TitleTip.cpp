@@ -41,7 +41,8 @@ BOOL CTitleTip::Create(CWnd* pParentWnd) {
     }
     m_pParentWnd = pParentWnd;
     m_dwDblClickMsecs = GetDoubleClickTime();
-    m_bCreated = CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kTitleTipClass, nullptr, WS_BORDER | WS_POPUP,
+    // A click on the tip passes on to the grid; the tip itself never takes the keys from the window that holds the grid.
+    m_bCreated = CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kTitleTipClass, nullptr, WS_BORDER | WS_POPUP,
                           CRect(0, 0, 0, 0), pParentWnd, 0);
     if (!m_bCreated)
         WriteLog(1, u"Grid: the title tip window could not be created");
