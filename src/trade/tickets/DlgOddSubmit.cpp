@@ -76,7 +76,7 @@ bool CDlgOdd::CheckNumberInputs() {
         return edit.m_hWnd && ReadStopInput(EditText(edit), m_strNotSet) != StopInput::None;
     };
     struct NumberBox {
-        const CTradeEdit2* edit;
+        CTradeEdit2* edit;
         bool inOrder;
         int decimals;
         UINT label;
@@ -95,6 +95,9 @@ bool CDlgOdd::CheckNumberInputs() {
         WriteLog(2, u"order ticket: %s is not a number of %d decimals: \"%s\"", TicketText(box.label), box.decimals,
                  EditText(*box.edit));
         ShowMessageBoxEx(refusal, TicketText(kCaption), 0);
+        // The keys go back to the refused box with its figure selected, so the figure typed next replaces it.
+        GotoDlgCtrl(box.edit);
+        box.edit->SetSel(0, -1);
         return false;
     }
     return true;

@@ -421,14 +421,18 @@ bool CDlgPingCang::Validate(bool bShowMessages) {
     if (!m_bBatch && !m_row.pProduct)
         return true;
     // Each box is read whole, in its own form: "0.50.01" closes nothing, never the 0.50 its first characters make.
-    auto refused = [&](const CTradeEdit2& edit, int nDecimals, UINT nBoxName) {
+    auto refused = [&](CTradeEdit2& edit, int nDecimals, UINT nBoxName) {
         const CString refusal = TypedNumberRefusal(EditText(edit), nDecimals, nBoxName);
         if (refusal.IsEmpty())
             return false;
         WriteLog(2, u"close dialog: %s is not a number of %d decimals: \"%s\"", TicketText(nBoxName), nDecimals,
                  EditText(edit));
-        if (bShowMessages)
+        if (bShowMessages) {
             ShowMessageBoxEx(refusal, TicketText(kCaption), 0);
+            // The keys go back to the refused box with its figure selected, so the figure typed next replaces it.
+            GotoDlgCtrl(&edit);
+            edit.SetSel(0, -1);
+        }
         return true;
     };
     if (!m_bBatch && refused(m_editLots, m_editLots.m_nDecimals, TEXT_BOX_LOTS))

@@ -89,7 +89,6 @@ inline void AddDictSymbol(int codeId, const char16_t* code, int digits, std::uin
     SetWide(info->szCode, code);
     SetWide(info->szName, name);
     SetWide(info->szNameGB, name);
-    SetWide(info->szNameBig5, name);
     SetWide(info->szNameEn, code);
     CData::GetInstance()->m_dict.m_mapSymbols[codeId] = std::move(info);
 }

@@ -230,6 +230,7 @@ TEST_F(MiniProductTest, PlainProductsAreOfferedAndTheCodeColumnHoldsCodes) {
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
         const int id = Member(7, i, cases[i].code, 1, cases[i].type);
         AddDictSymbol(id, CString(cases[i].code).GetString(), 2, 1, u"名字"); // a name unlike the code
+        SetWide(CData::GetInstance()->m_dict.m_mapSymbols[id]->szNameBig5, u"名字"); // the name in every Chinese script
         if (cases[i].offered)
             offeredCodes.push_back(id);
     }
