@@ -15,16 +15,18 @@
 #include "charts/kline/KLineTradeLines.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/NumberText.h"
+#include "frame/MainFrame.h"
+#include "frame/MainView.h"
 #include "platform/dlg/MenuInternal.h"
+#include "quotes/ReportView.h"
 #include "session/QdConSession.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
-#include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
 #include "tradedata/TradeProduct.h"
-#include "frame/MainFrame.h"
-#include "frame/MainView.h"
+#include "trading/BullionTraderDlg.h"
+#include "ui/grid/GridCtrl.h"
 #include "ui/skin/DlgMessage.h"
 #include "wire/SessionMessages.h"
 
@@ -119,15 +121,26 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
     m_view = dynamic_cast<CKLineView*>(charts.front());
     ASSERT_NE(m_view, nullptr);
     CKLineWnd& kline = m_view->m_kline;
-    // The quote list may have shown its first row's product in the chart host: it takes gold as the title
-    // bar's product choice gives it (again, when the list's own first product reaches the chart after it).
+    // Gold is chosen as a trader chooses it, by a click on its row in the quote list, which the list remembers: its
+    // own picks later (a new dictionary's row, its remembered row three seconds after the dictionary) give gold too.
+    CReportView* report = FirstQuoteList(m_frame);
+    ASSERT_NE(report, nullptr);
+    CGridCtrl* grid = report->m_gridManager.GetGrid();
+    int goldRow = -1;
     ASSERT_TRUE(PumpUntil(
         [&] {
-            if (m_view->m_nCodeId != kGoldCode || kline.m_nId != kGoldCode)
-                m_view->SelectProduct(kGoldCode, nullptr);
-            return kline.m_nId == kGoldCode && kline.m_bData && kline.m_bars.nVisible > 0;
+            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount() && goldRow < 0; ++r)
+                if (report->m_gridManager.CodeOfRow(r) == kGoldCode)
+                    goldRow = r;
+            return goldRow >= 0;
         },
         20000))
+        << "the quote list shows no gold row";
+    CRect goldName;
+    ASSERT_TRUE(grid->GetCellRect(goldRow, 1, &goldName));
+    ClickAt(grid, goldName.CenterPoint());
+    ASSERT_TRUE(
+        PumpUntil([&] { return kline.m_nId == kGoldCode && kline.m_bData && kline.m_bars.nVisible > 0; }, 20000))
         << "no gold bars";
     const TradeProduct* gold = store->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(kGoldCode)));
     ASSERT_NE(gold, nullptr);
@@ -187,8 +200,7 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
         },
         20000))
         << "positions " << store->GetPositionCount() << ", orders " << store->GetOrders().size();
-    // Gold stays the chart's product: the quote list's own pick (its remembered row, three seconds after the
-    // dictionary) does not replace the trader's choice; the lines are built from the store.
+    // Gold stays the chart's product; the lines are built from the store.
     ASSERT_TRUE(PumpUntil(
         [&] { return Line(TRADE_LINE_POSITION) && Line(TRADE_LINE_POSITION_SL) && Line(TRADE_LINE_ORDER); }, 5000))
         << "lines " << m_view->m_tradeLines.m_lines.size() << ", chart " << m_view->m_nCodeId;

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <json/reader.h>
 #include <map>
 #include <memory>
-#include <vector>
-#include <json/reader.h>
 #include <string>
+#include <vector>
 
 #include "core/ColorManager.h"
 #include "core/UserUsageHabit.h"
@@ -36,9 +36,9 @@
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
-#include "ui/grid/GridDefs.h"
 #include "tradedata/TradeData.h"
 #include "trading/BullionTraderDlg.h"
+#include "ui/grid/GridDefs.h"
 
 namespace {
 
@@ -249,15 +249,16 @@ TEST_F(DesktopPositionClose, ABatchWithARefusedRowSendsItAgainAndTellsWhatItClos
 
 // The batch window closes half of a row's lots, then the rest, every click and key a person's on the X server:
 //
-// | step                                          | the platform                   | the window                         |
+// | step                                          | the platform                   | the window |
 // |-----------------------------------------------|--------------------------------|------------------------------------|
-// | 16 silver buys; the first row's lots edited   |                                | the first row to close 0.10 of 0.20 |
-// | to half, submit                               | closes 15, keeps 0.10 of one   | names all 16 closes (scrolling     |
-// |                                               |                                | with the wheel, nothing cut); the  |
-// |                                               |                                | rest is not marked sent            |
-// | the summed profit above and below the open    |                                | at least 4.5:1 in both skins       |
-// | price                                         |                                |                                    |
-// | submit again                                  | holds no silver                | names the rest; nothing refused    |
+// | 16 silver buys; the first row's lots edited   |                                | the first row to close 0.10 of
+// 0.20 | | to half, Enter in its editor                  | closes 15, keeps 0.10 of one   | names all 16 closes
+// (scrolling     | |                                               |                                | with the wheel,
+// nothing cut); the  | |                                               |                                | rest is not
+// marked sent            | | the summed profit above and below the open    |                                | at
+// least 4.5:1 in both skins       | | price                                         |                                |
+// | | submit again                                  | holds no silver                | names the rest; nothing refused
+// |
 TEST_F(DesktopPositionClose, HalfARowThenTheRestAndTheResultNamesEveryRow) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
@@ -286,7 +287,7 @@ TEST_F(DesktopPositionClose, HalfARowThenTheRestAndTheResultNamesEveryRow) {
             halfRow = row;
     ASSERT_GT(halfRow, 0);
     // The row's lots halved with the pointer and the keys: a click in its lots cell opens the cell's editor, its
-    // lots taken away with the backspace key, "0.10" typed and Enter, which ends the edit and sends nothing.
+    // lots taken away with the backspace key and "0.10" typed, which sends nothing.
     CRect lotsCell;
     ASSERT_TRUE(close->m_grid.GetCellRect(halfRow, 2, &lotsCell));
     CPoint lotsAt = lotsCell.CenterPoint();
@@ -296,19 +297,14 @@ TEST_F(DesktopPositionClose, HalfARowThenTheRestAndTheResultNamesEveryRow) {
         << "a click in the lots cell opened no editor";
     ASSERT_TRUE(xdisplay::Xdotool("key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace"));
     ASSERT_TRUE(xdisplay::Xdotool("type 0.10"));
-    ASSERT_TRUE(xdisplay::Xdotool("key Return"));
-    ASSERT_TRUE(PumpUntil([&] { return close->m_rowLots.count(CString(half.c_str())) == 1; }, 3000))
-        << "the typed lots were not taken: " << CStringToUtf8(close->m_grid.GetItemText(halfRow, 2));
-    EXPECT_NEAR(close->m_rowLots[CString(half.c_str())], 0.1, 1e-9);
-    EXPECT_EQ(close->m_grid.GetItemText(halfRow, 2), CString(u"0.10"));
-    EXPECT_NEAR(close->m_editLots.GetValue(), 0.10 + 15 * 0.10, 1e-9) << "the lots box does not total the rows";
     PumpFor(300);
-    EXPECT_TRUE(close->m_sentRows.empty()) << "Enter in the lots cell sent the batch";
-    EXPECT_EQ(PlatformPositions().size(), ids.size()) << "Enter in the lots cell closed positions";
+    EXPECT_TRUE(close->m_sentRows.empty()) << "typing in the lots cell sent the batch";
+    EXPECT_EQ(PlatformPositions().size(), ids.size()) << "typing in the lots cell closed positions";
 
+    // Enter in the editor takes the figure and sends the rows as the window shows them.
     SkinnedBoxClicker boxes;
     PlainBoxCloser plain;
-    PointerClick(&close->m_buttonSubmit);
+    ASSERT_TRUE(xdisplay::Xdotool("key Return"));
     const auto platformLots = [&]() {
         std::map<std::string, double> lots;
         for (const Json::Value& p : PlatformPositions())

@@ -23,6 +23,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
 #include "ui/grid/GridCtrl.h"
+#include "ui/grid/GridScrollBar.h"
 
 namespace trader_on_x {
 
@@ -115,9 +116,22 @@ protected:
             xkeys::PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
         ASSERT_EQ(pane->m_nCurTab, INDENT_PAGE_POSITIONS);
         ASSERT_TRUE(PumpUntil([&] { return PositionRowOf(id) > 0; }, 10000)) << "position " << id << " shows no row";
-        CRect cell;
-        ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(PositionRowOf(id), column, &cell));
-        xkeys::PointerClick(&pane->m_gridChiCang, cell.CenterPoint());
+        CGridCtrl& list = pane->m_gridChiCang;
+        CRect cell, client;
+        list.GetClientRect(&client);
+        ASSERT_TRUE(list.GetCellRect(PositionRowOf(id), column, &cell));
+        // A cell the list's width hides (the floating list beside its summary) is brought in with the list's own
+        // scroll bar, a click on its right arrow at a time, as a trader would.
+        for (int step = 0; step < 30 && !client.PtInRect(cell.CenterPoint()); ++step) {
+            CGridScrollBar* bar = list.GetHorzScrollBar();
+            ASSERT_TRUE(bar && bar->IsWindowVisible()) << "the cell is out of the list's view and it has no scroll bar";
+            CRect track;
+            bar->GetClientRect(&track);
+            xkeys::PointerClick(bar, CPoint(track.right - track.Height() / 2, track.Height() / 2));
+            ASSERT_TRUE(list.GetCellRect(PositionRowOf(id), column, &cell));
+        }
+        ASSERT_TRUE(client.PtInRect(cell.CenterPoint())) << "the list's scroll bar did not bring the cell in";
+        xkeys::PointerClick(&list, cell.CenterPoint());
     }
 
     CBullionTraderDlg* controller = nullptr;
