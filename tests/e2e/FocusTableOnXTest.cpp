@@ -780,12 +780,14 @@ TEST_F(DesktopFocusTableOnX, TheAccountSwitchDialogsHandTheKeysBackToTheMainWind
 }
 
 // D and Enter over the chart open the custom-period window; "99" and Enter are refused with the words of the interface
-// language (traditional Chinese, switched to from the simplified the program starts in) in the program's skinned box,
-// never in the layer's plain English one; after the box the keys are back in the number box, which "30" replaces.
+// language (traditional Chinese, switched to from the simplified the program starts in, then simplified again) in the
+// program's skinned box, never in the layer's plain English one; after the box the keys are back in the number box,
+// which "30" replaces. The second round's D finds the hot key under its name in the new language (the keyboard
+// wizard, opened by the same letter as before, once kept the last language's rows, and Enter on them did nothing).
 TEST_F(DesktopFocusTableOnX, TheCustomPeriodWindowRefusesANumberInTheInterfacesLanguage) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
-    for (const int language : {LANG_TRADITIONAL_CHINESE}) {
+    for (const int language : {LANG_TRADITIONAL_CHINESE, LANG_SIMPLIFIED_CHINESE}) {
         SCOPED_TRACE("language " + std::to_string(language));
         if (CLangPublic::GetInstance()->m_nLangType != language) {
             ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kFirstLanguageCommand + static_cast<UINT>(language)));

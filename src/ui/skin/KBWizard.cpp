@@ -91,7 +91,13 @@ void CKBWizard::Layout() {
 }
 
 void CKBWizard::SetInputText(const CString& strText) {
+    CString shown;
+    m_edit.GetWindowText(shown);
     m_edit.SetWindowText(strText);
+    // The same text changes nothing in the edit, yet the rows are found anew: their names may have changed since
+    // the last opening (a language switch, a new dictionary), and a hot key is found by the name its row shows.
+    if (shown == strText)
+        Search();
     const int len = strText.GetLength();
     m_edit.SetSel(len, len);
     m_edit.SetFocus();
