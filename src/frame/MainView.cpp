@@ -12,11 +12,16 @@
 #include "charts/kline/KLineWnd.h"
 #include "charts/kline/PeriodOrderDlg.h"
 #include "core/ClientConfig.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "formula/FormulaStore.h"
+#include "frame/DrawLineBar.h"
+#include "frame/MainFrame.h"
+#include "frame/PageManage.h"
+#include "frame/ToolsView.h"
 #include "marketdata/Data.h"
 #include "platform/Dialog.h"
 #include "quotes/ReportView.h"
@@ -24,12 +29,7 @@
 #include "trading/TradeModule.h"
 #include "ui/pane/BusinessWnd.h"
 #include "ui/pane/BusinessWndState.h"
-#include "frame/DrawLineBar.h"
 #include "ui/pane/FrameMessages.h"
-#include "frame/MainFrame.h"
-#include "frame/PageManage.h"
-#include "frame/ToolsView.h"
-#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/PageWnd.h"
 #include "ui/skin/SeparateBar.h"
@@ -154,10 +154,10 @@ BOOL CMainView::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CMainView::IsViewCommand(UINT nID) {
-    return nID == kCmdPrint || nID == kCmdPrintPreview || nID == kCmdSaveLayout || nID == kCmdManageLayouts || nID == kCmdPeriodOrder || nID == kCmdNewLayout ||
-           nID == kCmdSystemPage || nID == kCmdSystemPage2 || nID == kCmdNextPage ||
-           (nID >= kFirstPageCommand && nID <= kLastPageCommand) || IsLayoutCommand(nID) || IsWindowCommand(nID) ||
-           (nID >= kFirstPageMenuCommand && nID <= kLastPageMenuCommand);
+    return nID == kCmdPrint || nID == kCmdPrintPreview || nID == kCmdSaveLayout || nID == kCmdManageLayouts ||
+           nID == kCmdPeriodOrder || nID == kCmdNewLayout || nID == kCmdSystemPage || nID == kCmdSystemPage2 ||
+           nID == kCmdNextPage || (nID >= kFirstPageCommand && nID <= kLastPageCommand) || IsLayoutCommand(nID) ||
+           IsWindowCommand(nID) || (nID >= kFirstPageMenuCommand && nID <= kLastPageMenuCommand);
 }
 
 BOOL CMainView::RunViewCommand(UINT nID) {
@@ -959,21 +959,24 @@ void CMainView::ShowSymbol(int nCodeId, int bKeepList) {
         pType = type;
     }
     // Hosts of the page only: a record of a host gone (or of another at its address) is dropped.
-    std::erase_if(m_givenProducts, [&](const auto& given) {
-        return std::find(charts.begin(), charts.end(), given.first) == charts.end();
+    std::erase_if(m_givenProducts, [&](const GivenProduct& given) {
+        return std::find(charts.begin(), charts.end(), given.host) == charts.end();
     });
     for (IBusinessWnd* wnd : charts) {
         auto* chart = static_cast<CKLineView*>(wnd);
         if (chart->m_nStateWord == 0 && chart->m_nCodeId != 0)
             continue;
         auto given = std::find_if(m_givenProducts.begin(), m_givenProducts.end(),
-                                  [&](const auto& entry) { return entry.first == wnd; });
-        if (bKeepList == kShowListPick && given != m_givenProducts.end() && chart->m_nCodeId != given->second)
+                                  [&](const GivenProduct& entry) { return entry.host == wnd; });
+        const bool chosenSince = given != m_givenProducts.end() &&
+                                 (chart->m_nCodeId != given->code || chart->m_nProductChoices != given->choices);
+        if (bKeepList == kShowListPick && chosenSince)
             continue; // the trader's choice in the chart stays
         chart->FollowSymbol(nCodeId, pType);
+        const GivenProduct now{wnd, chart->m_nCodeId, chart->m_nProductChoices};
         if (given == m_givenProducts.end())
-            m_givenProducts.emplace_back(wnd, chart->m_nCodeId);
+            m_givenProducts.push_back(now);
         else
-            given->second = chart->m_nCodeId;
+            *given = now;
     }
 }

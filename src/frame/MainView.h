@@ -18,14 +18,14 @@
 #include <functional>
 #include <vector>
 
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
 #include "localdb/RudevaVidov.h"
 #include "platform/Menu.h"
 #include "platform/PrintPreview.h"
 #include "platform/String.h"
 #include "platform/WinApp.h"
 #include "ui/pane/BusinessWnd.h"
-#include "layout/BusinessWndTree.h"
-#include "layout/MainWindows.h"
 #include "ui/pane/PaneManager.h"
 #include "ui/skin/Screenshot.h"
 
@@ -341,13 +341,18 @@ private:
     BOOL m_bPageListLoaded = FALSE; // the list is written back only when it was read
     CString m_strMarkedPaneCount;
     BOOL m_bFirstItemRemoved = FALSE; // the configuration's removal of the system pop-up's first item ran
-    CBitmap m_bmpPrint;                // the client area captured for the printing in progress
-    std::vector<HWND> m_hiddenPopups;  // hidden for it, shown again at its end
-    CScreenshot m_screenshot;          // the running region capture of "save picture to file"
+    CBitmap m_bmpPrint;               // the client area captured for the printing in progress
+    std::vector<HWND> m_hiddenPopups; // hidden for it, shown again at its end
+    CScreenshot m_screenshot;         // the running region capture of "save picture to file"
     double m_dPrintScaleX = 1.0;
     double m_dPrintScaleY = 1.0;
     CPrintPreviewWnd m_wndPreview;
-    // The product ShowSymbol last gave each linked chart host of the page: a host showing another was given it by
-    // the trader, and keeps it against the quote list's own picks.
-    std::vector<std::pair<const IBusinessWnd*, int>> m_givenProducts;
+    // The product ShowSymbol last gave each linked chart host of the page, with the host's count of the trader's
+    // choices then: a host showing another, or chosen in since, keeps its product against the quote list's own picks.
+    struct GivenProduct {
+        const IBusinessWnd* host;
+        int code;
+        int choices;
+    };
+    std::vector<GivenProduct> m_givenProducts;
 };

@@ -596,6 +596,11 @@ void CKLineView::SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind, i
 }
 
 void CKLineView::SelectProduct(int nCodeId, const BYTE cMarket[3]) {
+    ++m_nProductChoices;
+    ShowProduct(nCodeId, cMarket);
+}
+
+void CKLineView::ShowProduct(int nCodeId, const BYTE cMarket[3]) {
     m_nCodeId = nCodeId;
     if (cMarket && (cMarket[0] || cMarket[1] || cMarket[2]))
         std::copy(cMarket, cMarket + 3, m_cMarket);
@@ -609,7 +614,7 @@ void CKLineView::FollowSymbol(int nCodeId, const BYTE* pType) {
     BYTE key[3] = {m_cMarket[0], m_cMarket[1], m_cMarket[2]};
     if (pType)
         std::copy(pType, pType + 3, key);
-    SelectProduct(nCodeId, key);
+    ShowProduct(nCodeId, key);
 }
 
 void CKLineView::ShowInitialProduct(int nCodeId, const BYTE cMarket[3], int nChartKind) {
@@ -784,8 +789,8 @@ BOOL CKLineView::Refresh() {
         ActivateColumn();
     if (m_nCodeId == 0) {
         const BYTE none[3] = {0, 0, 0};
-        SelectProduct(CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstQueryId),
-                      none);
+        ShowProduct(CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstQueryId),
+                    none);
     }
     if (m_nChartKind == 0 && IsBuilt()) {
         const int period = m_kline.m_nPeriod;

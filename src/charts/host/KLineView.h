@@ -127,7 +127,8 @@ public:
     // Shows the product (with its market key) in the chart kind (-1 keeps the current one); bKeepDrawings keeps
     // the drawn objects of restored layouts. Moves the quote subscription when the product changes.
     void SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind, int bKeepDrawings);
-    // A product picked in a menu or a list (a market key of three zero bytes keeps the current one).
+    // A product the trader picked for this chart in a menu or a list (a market key of three zero bytes keeps the
+    // current one); counted in m_nProductChoices.
     void SelectProduct(int nCodeId, const BYTE cMarket[3]);
     // The product a newly shown page starts with: the last closed view's product and period when there was one.
     void ShowInitialProduct(int nCodeId, const BYTE cMarket[3], int nChartKind);
@@ -241,6 +242,9 @@ public:
     int m_nListMode = 0;
     CString m_strListName;
     int m_nCodeId = 0;
+    // The trader's product choices in this chart so far: the main view tells a choice made since it last gave the
+    // chart a product from its own giving, even where both name one product.
+    int m_nProductChoices = 0;
     BYTE m_cMarket[3] = {0, 0, 0};
     int m_bHasColumn = 0;
     int m_nSubscribed = 0; // the code whose quote subscription the view holds
@@ -260,6 +264,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Shows the product with its market key (three zero bytes keep the current one) in the current chart kind.
+    void ShowProduct(int nCodeId, const BYTE cMarket[3]);
     bool IsBuilt() const { return m_screen.GetSafeHwnd() != nullptr; }
     // The right column is on the screen (has-column flag) and shown (column-shown flag).
     bool ColumnShown() const { return m_bHasColumn && m_nColumnFlag; }

@@ -95,8 +95,8 @@ TEST(MainViewTest, LinkedChartHostsFollowAProductOnASavedPageWithoutATickView) {
 }
 
 // The quote list's own picks (a new dictionary's first row, its remembered row three seconds later) reach a linked
-// chart only while it shows what the view last gave it: a product the trader chose in the chart stays, and the
-// trader's next click in the list is followed again.
+// chart only while it shows what the view last gave it and the trader has chosen nothing in it since: a product the
+// trader chose in the chart stays (the one it showed too), and the trader's next click in the list is followed again.
 TEST(MainViewTest, TheQuoteListsOwnPickLeavesAProductTheTraderChoseInTheChart) {
     ViewHost host(1200, 700);
     auto* report = host.MakePane<CReportView>();
@@ -119,6 +119,13 @@ TEST(MainViewTest, TheQuoteListsOwnPickLeavesAProductTheTraderChoseInTheChart) {
     EXPECT_EQ(chart->m_nCodeId, 6262);
     host.view.ShowSymbol(7373, IMainView::kShowListPick);
     EXPECT_EQ(chart->m_nCodeId, 7373);
+
+    // A choice of the product the chart already shows is the trader's choice all the same.
+    chart->SelectProduct(7373, nullptr);
+    host.view.ShowSymbol(8484, IMainView::kShowListPick);
+    EXPECT_EQ(chart->m_nCodeId, 7373) << "the list's own pick replaced the trader's choice of the product shown";
+    host.view.ShowSymbol(9595, 1);
+    EXPECT_EQ(chart->m_nCodeId, 9595);
     host.view.ClearLayout();
 }
 
