@@ -115,6 +115,7 @@ TEST_F(LogUploadTest, DaysAndCompanionsChosenAsTheMenuCommandTakesThem) {
     };
     for (const Case& c : cases) {
         TearDown();
+        server.Stop(); // one platform at a time on its data folder: SetUp starts it again
         SetUp();
         for (const auto& [d, companion] : c.present)
             Write(d, companion);
