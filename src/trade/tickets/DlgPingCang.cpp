@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "core/LogWriter.h"
+#include "core/PriceMath.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/MoneyConversion.h"
-#include "core/PriceMath.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"
@@ -21,8 +21,8 @@
 #include "trade/tickets/SubmitCycle.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
-#include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
 #include "trading/TradeListPlacement.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
@@ -769,6 +769,8 @@ LRESULT CDlgPingCang::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSEPOS_CELL_EDITED:
         if (const auto* edit = reinterpret_cast<const CellEdit*>(lParam))
             OnCellEdited(edit->nRow, edit->nCol);
+        if (m_bRebuildAfterEdit && m_bBatch)
+            RebuildBatchRows(); // the rows' change that came while the lots were typed
         return 0;
     case WM_CLOSEPOS_SUBMIT_EDITED:
         if (m_bSubmitAfterEdit && m_bBatch && m_nState == TICKET_STATE_INPUT) {

@@ -225,6 +225,7 @@ public:
     std::map<CString, double> m_rowLots; // lots entered per row, by position id
     // Enter ended a lots edit: the batch is sent once the edit is taken, and not when the figure is refused.
     bool m_bSubmitAfterEdit = false;
+    bool m_bRebuildAfterEdit = false; // the rows changed while a row's lots were being typed
     // A batch close sent and not yet settled: its client sequence and what it closes.
     struct SentClose {
         std::uint32_t nSequence = 0;
@@ -254,10 +255,10 @@ public:
 
     int m_nHotCode = CLOSEPOS_HIT_NONE;
     int m_nPressedCode = CLOSEPOS_HIT_NONE;
-    CRect m_rcHit[4];   // lots up, lots down, range up, range down
-    CRect m_rcLink;     // the result page's close link
+    CRect m_rcHit[4];                            // lots up, lots down, range up, range down
+    CRect m_rcLink;                              // the result page's close link
     CRect m_rcBatchSellPrice, m_rcBatchBuyPrice; // the batch page's quote row, as measured (PlaceBatchQuoteRow)
-    CRect m_rcAreas[2]; // the two top-left areas
+    CRect m_rcAreas[2];                          // the two top-left areas
 
 protected:
     BOOL OnInitDialog() override;

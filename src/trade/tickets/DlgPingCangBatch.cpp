@@ -33,7 +33,7 @@ constexpr int kColId = 1;
 constexpr int kColLots = 2;
 constexpr int kColOpenPrice = 3;
 constexpr int kColProfit = 4;
-constexpr int kGridBodyText = 98;    // theme entry of a styled grid's body text
+constexpr int kGridBodyText = 98;      // theme entry of a styled grid's body text
 constexpr int kGridSelectedBack = 100; // theme entry of a styled grid's selected cells
 constexpr int kImageSelected = 0;
 constexpr int kImageUnselected = 1;
@@ -189,6 +189,14 @@ void CDlgPingCang::ClearGrid() {
 void CDlgPingCang::RebuildBatchRows() {
     if (!m_grid.m_hWnd)
         return;
+    // Lots being typed in a row's editor stay as typed: the rows are built anew once the edit ends and its figure
+    // is taken (WM_CLOSEPOS_CELL_EDITED), so a position closing meanwhile neither loses the figure nor leaves Enter
+    // to close the row whole.
+    if (m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT)) {
+        m_bRebuildAfterEdit = true;
+        return;
+    }
+    m_bRebuildAfterEdit = false;
     // Selection survives a rebuild by position id; new rows come selected.
     std::map<std::uint32_t, int> images;
     for (int row = 1; row < m_grid.GetRowCount(); ++row)
@@ -254,12 +262,10 @@ void CDlgPingCang::EnableLotsEdit(int nRow, const ZEP4_CHICANG_INDENT& position)
     CGridCellBase* cell = m_grid.GetCell(nRow, kColLots);
     if (!cell)
         return;
-    // Typed as lots with two decimals; a value above the position's lots reaches OnCellEdited, which refuses it in
-    // words. The editor's arrows step by the product's lot step between its least lots and the position's.
-    GRID_EDIT_SETTINGS typing;
-    typing.bNumberFormat = 1;
-    typing.bDecimalPoint = 1;
-    typing.nDecimals = 2;
+    // The editor keeps every key typed, as the trade windows' boxes do: OnCellEdited reads the text whole and
+    // refuses in words what is not lots of two decimals or is above the position's lots. An editor that dropped the
+    // keys it did not take turned "0,5" into "05", a close of 5 lots. Its arrows step by the product's lot step
+    // between its least lots and the position's.
     GRID_NUMERIC_RANGE arrows;
     arrows.dMin = 0.01;
     arrows.dMax = position.volume;
@@ -269,7 +275,7 @@ void CDlgPingCang::EnableLotsEdit(int nRow, const ZEP4_CHICANG_INDENT& position)
         arrows.dMin = std::min(product->pSymbol->minVolume, position.volume);
         arrows.dStep = product->pSymbol->volumeStep;
     }
-    cell->SetNumericEdit(1, &typing, 1, &arrows);
+    cell->SetNumericEdit(1, nullptr, 1, &arrows);
 }
 
 void CDlgPingCang::FocusBatchLots() {
@@ -406,6 +412,7 @@ void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
     if (!refusal.IsEmpty()) {
         WriteLog(2, u"close dialog: the lots cell of #%s is not a number of 2 decimals: \"%s\"", position->strPosId,
                  typed);
+        m_bSubmitAfterEdit = false; // a refused figure sends nothing, also while its box is up
         restore();
         ShowMessageBoxEx(refusal, TicketText(31018), 48);
         return;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "marketdata/ServerClock.h"
@@ -19,11 +20,10 @@
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
-#include "trading/ServerRetText.h"
 #include "tradedata/TradeData.h"
+#include "trading/ServerRetText.h"
 #include "ui/grid/GridDefs.h"
 #include "ui/grid/GridSkin.h"
-#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SongFont.h"
@@ -31,8 +31,8 @@
 namespace {
 
 constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
-constexpr UINT kFirstGridHead = 30297; // the batch list's heads, every third text from here
-constexpr UINT kTextBatchTitle = 64935; // "批量市价平仓"
+constexpr UINT kFirstGridHead = 30297;     // the batch list's heads, every third text from here
+constexpr UINT kTextBatchTitle = 64935;    // "批量市价平仓"
 constexpr UINT kTextLotsClosed = 64972;    // "%s %s手 已平仓 @%s": side, lots, price
 constexpr UINT kTextAnyPriceRange = 64974; // "价格区间(不限)"
 constexpr COLORREF kCountGreen = RGB(84, 136, 19);
@@ -108,9 +108,11 @@ BOOL CDlgPingCang::OnInitDialog() {
         m_grid.SetColumnWidth(col, widths[col]);
     m_grid.SetItemText(0, 0, u"");
     // A row's lots are typed into its cell: a click in the cell opens the editor; the grid keeps any number the
-    // editor gives, the dialog checks it against the row (OnCellEdited).
+    // editor gives, the dialog checks it against the row (OnCellEdited). A grid range would put the row's own lots
+    // back in place of a figure outside it ("-0.1"), which Enter then sent whole: the range is the widest, the
+    // dialog refuses such a figure by name.
     m_grid.m_bEditOnDblClick = FALSE;
-    m_grid.m_fNumericMin = 0;
+    m_grid.m_fNumericMin = -kMaxTypedLots;
     m_grid.m_fNumericMax = kMaxTypedLots;
     CBitmap checks;
     m_gridChecks.Create(13, 13, ILC_COLOR32 | ILC_MASK, 2, 0);
@@ -338,8 +340,7 @@ void CDlgPingCang::DrawQuoteRow(CDC* pDC, int nTop) {
 
 void CDlgPingCang::DrawInputPage(CDC* pDC, int) {
     const COLORREF text = Theme(112);
-    const CString name =
-        CTradeData::GetInstance()->GetSymbolShowName(m_row.symbol.Get());
+    const CString name = CTradeData::GetInstance()->GetSymbolShowName(m_row.symbol.Get());
     DrawText16(pDC, TicketText(61635) + u":  " + name, CRect(20, 25, 320, 45), text);
     DrawQuoteRow(pDC, 51);
     DrawText16(pDC, TicketText(61524), CRect(20, 81, 105, 101), text);
@@ -366,8 +367,8 @@ void CDlgPingCang::DrawSuccessPage(CDC* pDC) {
     CString lots;
     lots.Format(u"%.2f", m_dCloseLots);
     CString closed;
-    closed.Format(TicketText(kTextLotsClosed), TicketText(m_pos.dr == 2 ? 23410 : 23413).GetString(),
-                  lots.GetString(), CBullionTradeWnd::FormatPrice(m_pos.curprice, m_nDigits).GetString());
+    closed.Format(TicketText(kTextLotsClosed), TicketText(m_pos.dr == 2 ? 23410 : 23413).GetString(), lots.GetString(),
+                  CBullionTradeWnd::FormatPrice(m_pos.curprice, m_nDigits).GetString());
     DrawText16(pDC, closed, CRect(120, 110, 440, 130), text);
 }
 

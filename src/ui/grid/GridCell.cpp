@@ -844,6 +844,7 @@ BOOL CGridCell::Edit(int nRow, int nCol, CRect rect, CPoint, UINT nID, UINT nCha
         if (bInRange)
             pEdit->ShowFigure(GetText());
     }
+    pEdit->TypeFirstKey();
     return TRUE;
 }
 

@@ -159,9 +159,12 @@ BOOL CInPlaceEdit::Start(CWnd* pParent, const CRect& rect, DWORD dwAlign, UINT n
     SetFocus();
     m_nFirstChar = nFirstChar;
     SelectForFirstKey();
-    if (ClassifyInPlaceFirstKey(nFirstChar, false).bType)
-        PostMessage(nFirstChar < 128 ? WM_CHAR : WM_IME_CHAR, nFirstChar, 0);
     return TRUE;
+}
+
+void CInPlaceEdit::TypeFirstKey() {
+    if (GetSafeHwnd() && ClassifyInPlaceFirstKey(m_nFirstChar, false).bType)
+        SendMessage(m_nFirstChar < 128 ? WM_CHAR : WM_IME_CHAR, m_nFirstChar, 0);
 }
 
 void CInPlaceEdit::SelectForFirstKey() {

@@ -61,12 +61,17 @@ public:
     ~CInPlaceEdit() override;
 
     // Creates the editor over the rectangle (grid client coordinates) with the alignment (ES_LEFT, ES_CENTER
-    // or ES_RIGHT), as wide as its text needs, shows the text, takes the focus and acts on the first key:
-    // VK_LBUTTON, Return, Tab and Space to Down select everything, Backspace puts the caret at the end and
-    // deletes, any other character replaces the text. With bSpin a spin control (nSpinID) sits at the editor's right.
+    // or ES_RIGHT), as wide as its text needs, shows the text, takes the focus and makes ready for the first key:
+    // VK_LBUTTON, Return, Tab and Space to Down select everything, Backspace puts the caret at the end (and
+    // deletes), any other character replaces the text (both typed by TypeFirstKey). With bSpin a spin control
+    // (nSpinID) sits at the editor's right.
     // FALSE when the window can't be made (the object is then not a window and the caller deletes it).
     BOOL Start(CWnd* pParent, const CRect& rect, DWORD dwAlign, UINT nID, int nRow, int nCol, const CString& strInit,
                UINT nFirstChar, BOOL bSpin, UINT nSpinID);
+    // Types the key that opened the editor, once the cell has set it up (its settings, its figure): at once, not
+    // posted, so that the keys already on their way from the keyboard come after it ("0.01" typed fast became
+    // ".010" when the first key came last).
+    void TypeFirstKey();
     // The cell's edit settings: the five flags, the range and the decimals; digits only adds ES_NUMBER.
     void ApplySettings(const GRID_EDIT_SETTINGS& settings);
     // Reports the text to the grid and closes the editor (once; later calls do nothing).

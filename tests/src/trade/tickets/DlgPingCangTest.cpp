@@ -39,7 +39,6 @@
 #include "trade/tickets/TicketImages.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
-#include "core/ColorManager.h"
 #include "ui/grid/InPlaceEdit.h"
 #include "ui/skin/SongFont.h"
 
@@ -595,6 +594,24 @@ protected:
     }
     int Image(int row) { return m_dlg.m_grid.GetCell(row, 0)->GetImage(); }
     void Click(int row) { m_dlg.OnGridClick(row, 0, false); }
+    // The keys of the text, each pressed and let go as the keyboard sends them ('\r': Return, '\b': Backspace).
+    static void Type(const char* text) {
+        for (const char* c = text; *c; ++c) {
+            const bool control = *c == '\r' || *c == '\b';
+            const UINT key = *c == '\r'   ? VK_RETURN
+                             : *c == '\b' ? VK_BACK
+                                          : static_cast<UINT>(VkKeyScan(static_cast<TCHAR>(*c)) & 0xFF);
+            const bool shift = !control && (VkKeyScan(static_cast<TCHAR>(*c)) & 0x100) != 0;
+            if (shift)
+                SimulateKeyInput(VK_SHIFT, TRUE);
+            SimulateKeyInput(key, TRUE);
+            SimulateKeyInput(key, FALSE);
+            if (shift)
+                SimulateKeyInput(VK_SHIFT, FALSE);
+            PumpFor(20);
+        }
+        PumpFor(50);
+    }
 };
 
 TEST_F(DlgPingCangBatchTest, GridTotalsAndHeaderFollowTheSelection) {
@@ -660,8 +677,9 @@ TEST_F(DlgPingCangBatchTest, OneOrderPerRowAtOnePriceAndARefusedRowGoesAgain) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], lang == LANG_TYPE_EN ? CString(u"The close of every chosen position was already sent and "
                                                            u"is waiting for its answer")
-                            : lang == LANG_TYPE_BIG5 ? CString(u"所選持倉單的平倉均已發出，正在等待回覆，請勿重複提交")
-                                                     : CString(u"所选持仓单的平仓均已发出，正在等待回复，请勿重复提交"));
+                            : lang == LANG_TYPE_BIG5
+                                ? CString(u"所選持倉單的平倉均已發出，正在等待回覆，請勿重複提交")
+                                : CString(u"所选持仓单的平仓均已发出，正在等待回复，请勿重复提交"));
     }
     // With no row chosen at all, the message says so.
     Click(0); // all chosen
@@ -901,15 +919,7 @@ TEST_F(DlgPingCangBatchTest, TheFirstKeysEditTheFirstRowsLotsAndEnterSendsWhatTh
     EXPECT_TRUE(CWnd::GetFocus()->IsWindowVisible());
     EXPECT_EQ(grid.GetFocusCell(), CCellID(1, 2));
     EXPECT_TRUE(grid.IsCellSelected(1, 2)) << "the cell with the keys is not marked";
-    const auto type = [](const char* text) {
-        for (const char* c = text; *c; ++c) {
-            const UINT key = *c == '\r' ? VK_RETURN : static_cast<UINT>(VkKeyScan(static_cast<TCHAR>(*c)) & 0xFF);
-            SimulateKeyInput(key, TRUE);
-            SimulateKeyInput(key, FALSE);
-            PumpFor(20);
-        }
-        PumpFor(50);
-    };
+    const auto type = &DlgPingCangBatchTest::Type;
     // 2 lots on a 1-lot row: refused in words, nothing sent, the row keeps its lots and the keys stay on it.
     {
         BoxCloser skinned;
@@ -1026,7 +1036,8 @@ TEST_F(DlgPingCangBatchTest, EveryRowChosenWithCtrlAReadsInBothSkins) {
         m_dlg.m_grid.Invalidate();
         m_dlg.m_grid.UpdateWindow();
         Picture shown;
-        ASSERT_TRUE(shown.Take(m_dlg.m_grid.m_hWnd, white ? "closepos-batch-all-chosen-white" : "closepos-batch-all-chosen"));
+        ASSERT_TRUE(
+            shown.Take(m_dlg.m_grid.m_hWnd, white ? "closepos-batch-all-chosen-white" : "closepos-batch-all-chosen"));
         for (int row = 1; row < m_dlg.m_grid.GetRowCount(); ++row)
             for (int col = 1; col < m_dlg.m_grid.GetColumnCount(); ++col) {
                 CRect cell;
@@ -1178,7 +1189,8 @@ TEST_F(DlgPingCangBatchTest, PicturesOfTheBatchPage) {
                 EXPECT_LE(cell->GetCellExtent(&measure).cx, m_dlg.m_grid.GetColumnWidth(col) + 5)
                     << "cut: " << CStringToUtf8(cell->GetText());
             }
-        EXPECT_GE(Contrast::Ratio(m_dlg.m_grid.GetItemFgColour(1, 4), m_dlg.m_grid.m_crGridBkColour), Contrast::kFigure);
+        EXPECT_GE(Contrast::Ratio(m_dlg.m_grid.GetItemFgColour(1, 4), m_dlg.m_grid.m_crGridBkColour),
+                  Contrast::kFigure);
         // The outcome under the total.
         EXPECT_TRUE(HasInk(m_dlg, CRect(CDlgPingCang::kBatchOutcomeBox), CColorManager::GetInstance()->GetColor(0)));
     }
@@ -1203,7 +1215,9 @@ TEST_F(DlgPingCangBatchTest, ThePriceBandReadsAsTheCloseWindowsInEveryLanguageAn
         bool optionOn;
         const char16_t* line[3]; // simplified, traditional, English
     } cases[] = {
-        {0, true, {u"价格区间(19999.70 - 20000.30)", u"價格區間(19999.70 - 20000.30)", u"Price range (19999.70 - 20000.30)"}},
+        {0,
+         true,
+         {u"价格区间(19999.70 - 20000.30)", u"價格區間(19999.70 - 20000.30)", u"Price range (19999.70 - 20000.30)"}},
         {1, false, {u"价格区间(不限)", u"價格區間(不限)", u"Price range (any price)"}},
     };
     for (const Case& c : cases) {
@@ -1493,6 +1507,67 @@ TEST_F(DlgPingCangBatchTest, TheLotsCellTakesAWholeNumberOrRefusesByName) {
         EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"3.50"));
     }
     EXPECT_TRUE(m_dlg.m_sentRows.empty());
+}
+
+// Each malformed figure typed key by key into the first row's lots at the window's opening and Enter: the editor
+// keeps every key, so the figure is refused by the lots' name and nothing is sent. The editor used to drop the keys it
+// did not take and send the rest: "0,5" closed 5 lots, "1e2" 12, "-0.1" 0.1, "0.5abc" 0.5; an empty cell's refusal
+// came after its Enter had sent the whole row.
+TEST_F(DlgPingCangBatchTest, MalformedLotsTypedIntoTheRowAreRefusedAndNothingIsSent) {
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
+    // "0" and Backspace: the cell emptied.
+    const char* const typed[] = {"0,5", "1e2", "0x10", "-0.1", "0.5abc", "0.50.01", "0\b"};
+    for (const char* figure : typed) {
+        SCOPED_TRACE(figure);
+        m_dlg.Present();
+        m_dlg.FocusInputLater();
+        PumpFor(50);
+        ASSERT_EQ(CWnd::GetFocus(), &grid);
+        {
+            BoxCloser skinned;
+            Type(figure);
+            CWnd* editor = grid.GetDlgItem(IDC_GRID_INPLACE_EDIT);
+            ASSERT_NE(editor, nullptr) << "the keys opened no editor on the first row's lots";
+            const std::string kept = std::string(figure) == "0\b" ? "" : figure;
+            EXPECT_EQ(Text(*editor), CString(kept.c_str())) << "the editor did not keep every key";
+            Type("\r");
+            ASSERT_EQ(skinned.texts.size(), 1u) << "no refusal";
+            EXPECT_EQ(skinned.texts[0], NotANumber(61524));
+        }
+        PumpFor(50);
+        EXPECT_TRUE(m_dlg.m_sentRows.empty()) << "a refused figure sent the batch";
+        EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+        EXPECT_EQ(grid.GetItemText(1, 2), CString(u"1.00"));
+    }
+}
+
+// A position closing while the first row's lots are being typed (its stop reached): the figure stays in its editor, the
+// rows follow once the edit ends, and Enter closes the typed lots of the first row and the other row still held. The
+// rows were built anew under the editor: the figure went, the next key went nowhere and Enter closed the row whole.
+TEST_F(DlgPingCangBatchTest, APositionClosingWhileLotsAreTypedKeepsTheFigure) {
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_dlg.Present();
+    m_dlg.FocusInputLater();
+    PumpFor(50);
+    CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
+    Type("0.");
+    CWnd* editor = grid.GetDlgItem(IDC_GRID_INPLACE_EDIT);
+    ASSERT_NE(editor, nullptr);
+    CTradeData::GetInstance()->RemovePositionObject(u"8003");
+    m_dlg.OnPositionsChanged();
+    PumpFor(50);
+    ASSERT_EQ(grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), editor) << "the change closed the editor";
+    Type("5");
+    EXPECT_EQ(Text(*editor), CString(u"0.5"));
+    {
+        BoxCloser skinned;
+        Type("\r");
+        EXPECT_TRUE(skinned.texts.empty());
+    }
+    ASSERT_EQ(m_dlg.m_sentRows.size(), 2u) << "the closed position's row was sent, or a row was left";
+    EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8001"].dLots, 0.5);
+    EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8002"].dLots, 2.0);
 }
 
 } // namespace
