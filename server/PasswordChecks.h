@@ -132,7 +132,7 @@ private:
     const Rule m_rule;
     std::mutex m_lock;
     Table m_people;
-    std::set<std::pair<std::int64_t, std::string>> m_byTime;      // every entry by lastMs, oldest first
+    std::set<std::pair<std::int64_t, std::string>> m_byTime;        // every entry by lastMs, oldest first
     std::set<std::pair<std::int64_t, std::string>> m_unknownByTime; // the names of no one alone
 };
 

@@ -745,7 +745,7 @@ struct TradeServer::PendingLogin {
     std::string loginName;
     std::string password;
     bool byPhone = false; // a phone login ("86" and the phone)
-    std::string person; // the attempt limits' key
+    std::string person;   // the attempt limits' key
     std::uint16_t code = 0;
     std::uint32_t seq = 0;
     std::optional<SessionFault> fault;

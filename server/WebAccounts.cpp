@@ -159,9 +159,9 @@ std::string WebBudgetKey(const std::optional<WebAccount>& account, const std::st
 WebReply WebServer::Impl::CheckThen(std::string person, std::string password, std::vector<std::string> stored,
                                     int standIns, std::function<WebReply(LoginCheck, const std::vector<bool>&)> then) {
     WebReply reply;
-    reply.check = std::make_shared<WebCheck>(WebCheck{
-        std::move(person), PasswordCheck{std::move(password), std::move(stored), {}, {}, false}, standIns,
-        std::move(then), false, nullptr});
+    reply.check = std::make_shared<WebCheck>(
+        WebCheck{std::move(person), PasswordCheck{std::move(password), std::move(stored), {}, {}, false}, standIns,
+                 std::move(then), false, nullptr});
     return reply;
 }
 

@@ -2,9 +2,9 @@
 // guessing passwords, numbers beyond any range in a request, and slow or trickling clients holding the listener.
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -180,8 +180,8 @@ int SendLogin(int port, const std::string& param) {
     const int fd = ConnectLoopback(port);
     if (fd < 0)
         return -1;
-    const std::string request = "GET /news/demo/loginApi?apiUser=tessera-demo&param=" + param +
-                                " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string request =
+        "GET /news/demo/loginApi?apiUser=tessera-demo&param=" + param + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     if (write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
         close(fd);
         return -1;
@@ -246,8 +246,8 @@ TEST_F(WebServerTest, LoginsThatResetAtOnceHoldNoPlaceOfTheOwner) {
     const std::uint64_t skippedBefore = skipped();
     std::atomic<bool> stop{false};
     std::vector<std::thread> crowd;
-    const std::string visitor = "/news/demo/loginApi?apiUser=tessera-demo&param=" +
-                                LoginParam("300000888", "guest888", "demo");
+    const std::string visitor =
+        "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam("300000888", "guest888", "demo");
     std::atomic<int> visits{0};
     for (int i = 0; i < 4 * PasswordPool::kThreads; ++i)
         crowd.emplace_back([&] {
@@ -278,14 +278,13 @@ TEST_F(WebServerTest, LoginsThatResetAtOnceHoldNoPlaceOfTheOwner) {
         auto started = std::chrono::steady_clock::now();
         webIn += CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
                                      LoginParam("31000001", "demo0001", "demo"))["code"]
-                         .asString() == "success";
+                     .asString() == "success";
         worst = std::max(
             worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started));
         trade_test::Client trade(server.Port("trade_demo"), 1, 7000 + i);
         started = std::chrono::steady_clock::now();
         trade.Send(trade_test::AccountLogin("31000001", "demo0001"), 1);
-        const auto answer =
-            trade.FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(10));
+        const auto answer = trade.FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(10));
         tradeIn += answer && answer->wCode == wire::kCodeLoginReply;
         worst = std::max(
             worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started));
@@ -582,8 +581,8 @@ TEST_F(WebServerTest, TricklingClientsAreClosedAtTheirDeadlineAndTheServiceAnswe
 TEST_F(WebServerTest, MessageSessionsAreBoundedPerWebSessionAndPerAccount) {
     const int messagePort = server.Port("message_demo");
     auto webLogin = [&](const char* user, const char* password) {
-        return CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam(user, password, "demo"))
-            ["sid"]
+        return CallJson("GET",
+                        "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam(user, password, "demo"))["sid"]
             .asString();
     };
     auto messageLogin = [&](const std::string& sid, const char* user) {
@@ -696,8 +695,7 @@ TEST_F(WebServerTest, MintedAccountsHoldOnlyTheCrowdsShareOfMessagePlaces) {
         }
         for (auto& c : sessions) {
             const auto answer = c->Until(wire::kCodeMessageLoginAnswer);
-            results.push_back(answer.empty() ? -1
-                                             : trade_test::Body<wire::MessageLoginAnswer>(answer.back())->cResult);
+            results.push_back(answer.empty() ? -1 : trade_test::Body<wire::MessageLoginAnswer>(answer.back())->cResult);
         }
         return std::make_pair(std::move(sessions), results);
     };
@@ -748,12 +746,10 @@ TEST_F(WebServerTest, MintedAccountsHoldOnlyTheCrowdsShareOfTradePlaces) {
             std::vector<std::unique_ptr<trade_test::Client>> batch;
             for (size_t i = from; i < std::min(accounts.size(), from + kAtOnce); ++i) {
                 batch.push_back(std::make_unique<trade_test::Client>(tradePort, 1, 5000 + crowd.size() + i));
-                batch.back()->Send(trade_test::AccountLogin(accounts[i].first.c_str(), accounts[i].second.c_str()),
-                                   1);
+                batch.back()->Send(trade_test::AccountLogin(accounts[i].first.c_str(), accounts[i].second.c_str()), 1);
             }
             for (auto& c : batch) {
-                const auto f =
-                    c->FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(60));
+                const auto f = c->FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(60));
                 if (!f) {
                     ADD_FAILURE() << "a login not answered";
                 } else if (f->wCode == wire::kCodeLoginReply) {
@@ -846,8 +842,8 @@ TEST_F(WebServerTest, UnfinishedUploadsFillOnlyTheirShareOfMemory) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         int unsent = 1;
         pollfd p{fd, POLLIN, 0};
-        while (std::chrono::steady_clock::now() < until && poll(&p, 1, 10) == 0 &&
-               ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent > 0) {
+        while (std::chrono::steady_clock::now() < until && poll(&p, 1, 10) == 0 && ioctl(fd, SIOCOUTQ, &unsent) == 0 &&
+               unsent > 0) {
         }
         if (poll(&p, 1, 0) > 0) {
             const std::string answer = ReadAnswer(fd, std::chrono::seconds(10));
@@ -874,8 +870,9 @@ TEST_F(WebServerTest, UnfinishedUploadsFillOnlyTheirShareOfMemory) {
     // 20 MiB announced on another path: refused in the body at once, without a byte of it sent.
     const int other = ConnectLoopback(port);
     ASSERT_GE(other, 0);
-    const std::string elsewhere = "POST /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                                  std::to_string(kAnnounced) + "\r\n\r\n";
+    const std::string elsewhere =
+        "POST /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(kAnnounced) +
+        "\r\n\r\n";
     ASSERT_EQ(SendWithin(other, elsewhere, std::chrono::seconds(5)), elsewhere.size());
     const std::string answer = ReadAnswer(other, std::chrono::seconds(10));
     EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
@@ -904,16 +901,17 @@ TEST_F(WebServerTest, UnfinishedHeadersAndBodiesLeaveRoomForSmallRequests) {
     const long before = ProcessMemoryKb(server.Pid(), "VmRSS");
     ASSERT_TRUE(ResetPeakMemory(server.Pid()));
     std::vector<int> crowd;
-    const std::string body = "POST /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                             std::to_string(1u << 20) + "\r\n\r\n" + std::string((1u << 20) - 16, 'b');
+    const std::string body =
+        "POST /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(1u << 20) +
+        "\r\n\r\n" + std::string((1u << 20) - 16, 'b');
     for (int i = 0; i < kBodies; ++i) {
         const int fd = ConnectLoopback(port);
         ASSERT_GE(fd, 0);
         SendWithin(fd, body, std::chrono::seconds(5));
         crowd.push_back(fd);
     }
-    const std::string header = "GET /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " +
-                               std::string(60 * 1024, 'p');
+    const std::string header =
+        "GET /news/demo/queryVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " + std::string(60 * 1024, 'p');
     for (int i = 0; i < kHeaders; ++i) {
         const int fd = ConnectLoopback(port);
         ASSERT_GE(fd, 0);
@@ -998,10 +996,10 @@ TEST_F(WebServerTest, UploadsBeingAnsweredHoldTheirShareOfMemoryAndOneAnswersCop
     EXPECT_LE(grown, long{64 + 3 * 20 + 36} * 1024);
 }
 
-// A client without a login that sends twice the bound in log uploads leaves at most the folder's bound on disk: every upload
-// is answered success and kept, the oldest making room, so the folder holds the newest within kWebUploadsKeptFiles
-// and kWebUploadsKeptBytes however many come, and an honest upload after the flood is kept whole. Before, nothing
-// counted or removed them: one client kept 180 uploads of 19 MiB in 35 s.
+// A client without a login that sends twice the bound in log uploads leaves at most the folder's bound on disk: every
+// upload is answered success and kept, the oldest making room, so the folder holds the newest within
+// kWebUploadsKeptFiles and kWebUploadsKeptBytes however many come, and an honest upload after the flood is kept whole.
+// Before, nothing counted or removed them: one client kept 180 uploads of 19 MiB in 35 s.
 TEST_F(WebServerTest, UploadsKeepOnlyTheNewestWithinTheFoldersBoundOnDisk) {
     auto request = [](const std::string& file) {
         const std::string form = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"log.zip\"\r\n\r\n" +
@@ -1084,8 +1082,10 @@ TEST_F(WebServerTest, ChunkedTrailersAreBounded) {
     const std::string form = "apiUser=tessera-demo&param=" + LoginParam("31000001", "demo0001", "demo");
     const size_t half = form.size() / 2;
     std::ostringstream chunks;
-    chunks << std::hex << half << "\r\n" << form.substr(0, half) << "\r\n"
-           << form.size() - half << "\r\n" << form.substr(half) << "\r\n0\r\nX-Trailer: 1\r\n\r\n";
+    chunks << std::hex << half << "\r\n"
+           << form.substr(0, half) << "\r\n"
+           << form.size() - half << "\r\n"
+           << form.substr(half) << "\r\n0\r\nX-Trailer: 1\r\n\r\n";
     const std::string login =
         RawRequest(port, "POST /news/demo/loginApi HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
                          "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n\r\n" +
@@ -1135,7 +1135,8 @@ TEST_F(WebServerTest, TheGateHoldsAtMostItsConnectionCap) {
     }
     const std::string header = "POST /log/public/app/uploadLog HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                "Content-Type: multipart/form-data; boundary=b\r\nExpect: 100-continue\r\n"
-                               "Content-Length: " + std::to_string(20u << 20) + "\r\n\r\n";
+                               "Content-Length: " +
+                               std::to_string(20u << 20) + "\r\n\r\n";
     const std::string goOn = "HTTP/1.1 100 Continue\r\n\r\n";
     struct Held {
         int fd = -1;
