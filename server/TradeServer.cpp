@@ -867,6 +867,8 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
             const bool begun = attempt->Begin();
             auto timer = std::make_shared<asio::steady_timer>(m_loginStrand, m_ctx.passwordChecks.StandInTime());
             timer->async_wait([this, timer, attempt, begun, finish](const std::error_code&) {
+                if (begun)
+                    m_ctx.passwordChecks.StoodIn(1);
                 m_ctx.loginLimits.Finish(attempt,
                                          begun ? AttemptLimits::Outcome::Failed : AttemptLimits::Outcome::Unchecked,
                                          m_ctx.clock.NowMs());

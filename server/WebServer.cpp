@@ -392,6 +392,8 @@ bool WebServer::Impl::RunCheck(const std::shared_ptr<WebCheck>& check, const std
         const bool begun = check->attempt->Begin();
         auto timer = std::make_shared<asio::steady_timer>(ctx.io, ctx.passwordChecks.StandInTime(check->standIns));
         timer->async_wait([this, timer, check, again, begun](const std::error_code&) {
+            if (begun)
+                ctx.passwordChecks.StoodIn(check->standIns);
             ctx.loginLimits.Finish(check->attempt,
                                    begun ? AttemptLimits::Outcome::Failed : AttemptLimits::Outcome::Unchecked, NowMs());
             again();

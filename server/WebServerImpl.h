@@ -37,6 +37,10 @@ constexpr std::int64_t kWebSessionMs = 2 * 3600 * 1000LL; // web login sessions
 constexpr std::int64_t kBackOfficeTokenMs = 24 * 3600 * 1000LL;
 constexpr std::int64_t kWebTicketMs = 5 * 60 * 1000LL; // sign-on tickets: single use, short-lived
 constexpr std::int64_t kRelationTokenMs = 30 * 60 * 1000LL;
+// The hashes every customer query checks, whatever the phone (the customer's record and up to five accounts; a phone
+// with more takes longer), or stands in for when the phone is no one's, so that how long the answer takes does not
+// tell whether a phone is registered.
+constexpr size_t kCustomerQueryChecks = 6;
 // The listener: workers, how long a client may take to read an answer, and requests on one connection. How long
 // it may take to send a request is the gate's (WebGate.h).
 constexpr size_t kWebThreads = 32;
