@@ -10,8 +10,8 @@
 #include <chrono>
 #include <fstream>
 #include <random>
-#include <set>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -156,9 +156,17 @@ bool DemoServer::StartOnce(std::string* error, int* exitStatus) {
     const std::filesystem::path portsFile = m_root / "ports.json";
     std::error_code ec;
     std::filesystem::remove(portsFile, ec);
-    std::vector<std::string> args = {"--ports",      m_portsArg,   "--data", m_dataDir.string(), "--ports-file",
-                                     portsFile.string(), "--test-hooks", "--seed", std::to_string(m_options.seed),
-                                     "--log-level",  "4"};
+    std::vector<std::string> args = {"--ports",
+                                     m_portsArg,
+                                     "--data",
+                                     m_dataDir.string(),
+                                     "--ports-file",
+                                     portsFile.string(),
+                                     "--test-hooks",
+                                     "--seed",
+                                     std::to_string(m_options.seed),
+                                     "--log-level",
+                                     "4"};
     if (m_options.virtualClock) {
         args.insert(args.end(), {"--clock", "virtual"});
         if (!m_options.start.empty())
