@@ -644,6 +644,13 @@ void CBullionTraderDlg::DisconnectChannel(int nChannel) {
     MSG msg;
     while (::PeekMessage(&msg, m_hWnd, first, last, PM_REMOVE)) {
     }
+    // So are the trade channel's commands still queued in the store (the library queues none of the disconnected
+    // connection's after Disconnect): dispatched later, a login's account information arriving just before a stop
+    // read as the next start's login, left the channel logged in to no connection and kept that start from
+    // connecting.
+    if (ch == 0)
+        for (zep4::CCmdBase* stale; (stale = CTradeData::GetInstance()->PopCommand()) != nullptr;)
+            delete stale;
 }
 
 void CBullionTraderDlg::DisconnectAll() {
