@@ -144,6 +144,13 @@ bool DemoServer::Start(std::string* error) {
             m_portsArg = "auto";
             return false;
         }
+        // The next start begins as the first did: a data folder of the fixture's own keeps nothing of the start
+        // that met a taken port, whose log line ("Start failed: port … is in use or refused") a test reading the
+        // platform's log would take for its own platform's.
+        if (m_options.dataDir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(m_dataDir, ec);
+        }
     }
 }
 
