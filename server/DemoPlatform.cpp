@@ -422,6 +422,7 @@ struct DemoPlatform::Impl {
             HookResult r;
             r.data["hashed"] = Json::UInt64(ctx->passwordChecks.Hashed());
             r.data["skipped"] = Json::UInt64(ctx->passwordChecks.Skipped());
+            r.data["stood_in"] = Json::UInt64(ctx->passwordChecks.StoodIn());
             return r;
         });
         hooks->Register("reset", [this](const Json::Value& body) {

@@ -24,6 +24,7 @@
 //
 // Threading: both are safe to call from any thread.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -132,7 +133,7 @@ private:
     const Rule m_rule;
     std::mutex m_lock;
     Table m_people;
-    std::set<std::pair<std::int64_t, std::string>> m_byTime;      // every entry by lastMs, oldest first
+    std::set<std::pair<std::int64_t, std::string>> m_byTime;        // every entry by lastMs, oldest first
     std::set<std::pair<std::int64_t, std::string>> m_unknownByTime; // the names of no one alone
 };
 
@@ -172,6 +173,12 @@ public:
     std::uint64_t Hashed() const { return m_hashed; }
     // Checks skipped because nobody waited for them any more ("password_checks" too).
     std::uint64_t Skipped() const { return m_skipped; }
+    // A login naming no one has waited out its StandInTime of standIns hashes, in place of checks that would have
+    // run (its attempt had begun): counted with the hashes, so that a name's cost in checks is seen whether it
+    // names anyone or not.
+    void StoodIn(int standIns) { m_stoodIn += static_cast<std::uint64_t>(std::max(standIns, 1)); }
+    // Hashes stood in for so far ("password_checks" too).
+    std::uint64_t StoodIn() const { return m_stoodIn; }
     // How long a login naming no one waits before its answer, with standIns hashes: drawn from the times that the
     // latest checks took from their submission to their answer (queueing included), so that its answer time
     // follows theirs; PasswordCheckTime() a hash before any check has run.
@@ -192,6 +199,7 @@ private:
     std::vector<std::thread> m_threads;
     std::atomic<std::uint64_t> m_hashed{0};
     std::atomic<std::uint64_t> m_skipped{0};
+    std::atomic<std::uint64_t> m_stoodIn{0};
     // The answer times of the latest checks, in ms per hash, a ring of kAnswerTimes; guarded by m_lock.
     static constexpr std::size_t kAnswerTimes = 64;
     std::vector<double> m_answerTimes;

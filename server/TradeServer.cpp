@@ -745,7 +745,7 @@ struct TradeServer::PendingLogin {
     std::string loginName;
     std::string password;
     bool byPhone = false; // a phone login ("86" and the phone)
-    std::string person; // the attempt limits' key
+    std::string person;   // the attempt limits' key
     std::uint16_t code = 0;
     std::uint32_t seq = 0;
     std::optional<SessionFault> fault;
@@ -867,6 +867,8 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
             const bool begun = attempt->Begin();
             auto timer = std::make_shared<asio::steady_timer>(m_loginStrand, m_ctx.passwordChecks.StandInTime());
             timer->async_wait([this, timer, attempt, begun, finish](const std::error_code&) {
+                if (begun)
+                    m_ctx.passwordChecks.StoodIn(1);
                 m_ctx.loginLimits.Finish(attempt,
                                          begun ? AttemptLimits::Outcome::Failed : AttemptLimits::Outcome::Unchecked,
                                          m_ctx.clock.NowMs());

@@ -50,10 +50,6 @@ WebReply CustomerQueryRefusal(WebLoginCheck verdict) {
                : WebReply{CenterError("RA0001", "no customer has this phone and password")};
 }
 
-// The hashes every customer query checks, whatever the phone (the customer's record and up to five accounts; a phone
-// with more takes longer), so that how long the answer takes does not tell whether a phone is registered.
-constexpr std::size_t kCustomerQueryChecks = 6;
-
 // A failure of the whole request (top-level code other than SUCCESS).
 std::string RequestError(const std::string& message) {
     return OrderedJson().Str("code", "ERROR").Str("error", message).End();
@@ -159,9 +155,9 @@ std::string WebBudgetKey(const std::optional<WebAccount>& account, const std::st
 WebReply WebServer::Impl::CheckThen(std::string person, std::string password, std::vector<std::string> stored,
                                     int standIns, std::function<WebReply(LoginCheck, const std::vector<bool>&)> then) {
     WebReply reply;
-    reply.check = std::make_shared<WebCheck>(WebCheck{
-        std::move(person), PasswordCheck{std::move(password), std::move(stored), {}, {}, false}, standIns,
-        std::move(then), false, nullptr});
+    reply.check = std::make_shared<WebCheck>(
+        WebCheck{std::move(person), PasswordCheck{std::move(password), std::move(stored), {}, {}, false}, standIns,
+                 std::move(then), false, nullptr});
     return reply;
 }
 
@@ -220,7 +216,7 @@ void WebServer::Impl::RegisterAccountRoutes() {
                     UnknownNameBudgetKey("phone/" + phone), password, {}, kCustomerQueryChecks,
                     [](LoginCheck verdict, const std::vector<bool>&) { return CustomerQueryRefusal(verdict); });
             // The customer's record, every account of the phone, the related accounts when they are not among
-            // them; then stand-ins up to kCustomerQueryChecks, so that the phone's number of accounts takes no time.
+            // them; then decoys up to kCustomerQueryChecks, so that the phone's number of accounts takes no time.
             std::vector<WebAccount> accounts;
             for (const char* env : {"real", "demo"})
                 for (WebAccount& a : AccountsOfPhone(ctx.store, phone, env))

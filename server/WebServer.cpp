@@ -370,8 +370,7 @@ bool WebServer::Impl::StartCheck(const httplib::Request& req, WebReply& reply) {
     });
     const AttemptLimits::Verdict verdict = ctx.loginLimits.Admit(check->attempt, NowMs(), later);
     if (verdict == AttemptLimits::Verdict::Wait) {
-        ctx.log.Printf(2, "Web %s: attempt refused after failed ones (from %s)", path.c_str(),
-                       req.remote_addr.c_str());
+        ctx.log.Printf(2, "Web %s: attempt refused after failed ones (from %s)", path.c_str(), req.remote_addr.c_str());
         reply = check->then(LoginCheck::Limited, {});
         return false;
     }
@@ -391,9 +390,10 @@ bool WebServer::Impl::RunCheck(const std::shared_ptr<WebCheck>& check, const std
         // Answered as a wrong password, as late as a check of an account, without taking a check's place; begun at
         // once, as a check is when the pool is free.
         const bool begun = check->attempt->Begin();
-        auto timer =
-            std::make_shared<asio::steady_timer>(ctx.io, ctx.passwordChecks.StandInTime(check->standIns));
+        auto timer = std::make_shared<asio::steady_timer>(ctx.io, ctx.passwordChecks.StandInTime(check->standIns));
         timer->async_wait([this, timer, check, again, begun](const std::error_code&) {
+            if (begun)
+                ctx.passwordChecks.StoodIn(check->standIns);
             ctx.loginLimits.Finish(check->attempt,
                                    begun ? AttemptLimits::Outcome::Failed : AttemptLimits::Outcome::Unchecked, NowMs());
             again();

@@ -26,8 +26,8 @@
 #include "WebJson.h"
 #include "WebServer.h"
 
-constexpr size_t kWebMaxBody = 1024 * 1024;               // every request body
-constexpr size_t kWebMaxUpload = 20 * 1024 * 1024;        // log archives, on their path alone
+constexpr size_t kWebMaxBody = 1024 * 1024;        // every request body
+constexpr size_t kWebMaxUpload = 20 * 1024 * 1024; // log archives, on their path alone
 constexpr const char* kWebUploadPath = "/log/public/app/uploadLog";
 // What the uploads folder keeps: the newest archives, at most this many and this many bytes together. An upload that
 // would pass either bound first removes the oldest archives until it fits, so it is always kept and answered success.
@@ -37,6 +37,10 @@ constexpr std::int64_t kWebSessionMs = 2 * 3600 * 1000LL; // web login sessions
 constexpr std::int64_t kBackOfficeTokenMs = 24 * 3600 * 1000LL;
 constexpr std::int64_t kWebTicketMs = 5 * 60 * 1000LL; // sign-on tickets: single use, short-lived
 constexpr std::int64_t kRelationTokenMs = 30 * 60 * 1000LL;
+// The hashes every customer query checks, whatever the phone (the customer's record and up to five accounts; a phone
+// with more takes longer), or stands in for when the phone is no one's, so that how long the answer takes does not
+// tell whether a phone is registered.
+constexpr size_t kCustomerQueryChecks = 6;
 // The listener: workers, how long a client may take to read an answer, and requests on one connection. How long
 // it may take to send a request is the gate's (WebGate.h).
 constexpr size_t kWebThreads = 32;
@@ -69,7 +73,7 @@ struct WebCheck {
     PasswordCheck check; // the password and the stored hashes to check it against; none when the name names no one
     int standIns = 0;    // with no hashes: the answer comes after this many checks' time, as a wrong password's would
     std::function<WebReply(WebLoginCheck, const std::vector<bool>& matches)> then;
-    bool limited = false; // held behind checks in flight and then refused, or not queued: answered Limited
+    bool limited = false;              // held behind checks in flight and then refused, or not queued: answered Limited
     AttemptLimits::AttemptPtr attempt; // its place in the person's budget, from the admission to the check's end
 };
 

@@ -11,6 +11,7 @@
 #include "core/Config.h"
 #include "core/HttpRequest.h"
 #include "core/LogWriter.h"
+#include "layout/MainWindows.h"
 #include "login/DlgLogin.h"
 #include "login/Logic.h"
 #include "login/LoginDlg.h"
@@ -25,14 +26,13 @@
 #include "session/QdConSession.h"
 #include "textres/TextRes.h"
 #include "trade/panes/DlgIndent.h"
-#include "trading/BullionTraderDlg.h"
 #include "tradedata/InterfaceSymbol.h"
-#include "trading/SessionHelpers.h"
 #include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/FrameBars.h"
+#include "trading/SessionHelpers.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
-#include "trading/FrameBars.h"
-#include "layout/MainWindows.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/SkinButton.h"
 
@@ -60,9 +60,19 @@ constexpr UINT kPositionRefreshMs = 3000;
 constexpr UINT kApplyUserThemeDelayMs = 300; // after the top bar took the new login
 
 // Progress states of the login window.
-enum { PROGRESS_START = 0, PROGRESS_RESET = 1, PROGRESS_CONNECTING = 2, PROGRESS_CONNECTED = 3, PROGRESS_FAILED = 4,
-       PROGRESS_LOGIN_SENT = 5, PROGRESS_LOGGED_IN = 6, PROGRESS_REFUSED = 7, PROGRESS_TIMEOUT = 9,
-       PROGRESS_KICKED = 11, PROGRESS_WAITING = 13 };
+enum {
+    PROGRESS_START = 0,
+    PROGRESS_RESET = 1,
+    PROGRESS_CONNECTING = 2,
+    PROGRESS_CONNECTED = 3,
+    PROGRESS_FAILED = 4,
+    PROGRESS_LOGIN_SENT = 5,
+    PROGRESS_LOGGED_IN = 6,
+    PROGRESS_REFUSED = 7,
+    PROGRESS_TIMEOUT = 9,
+    PROGRESS_KICKED = 11,
+    PROGRESS_WAITING = 13
+};
 
 const char16_t* SectionOf(int nChannel) {
     return nChannel == 0 ? kTradeSection : kMessageSection;
@@ -320,9 +330,9 @@ void CBullionTraderDlg::SendMessageLogin() {
     CConfig* pConfig = CConfig::GetInstance();
     int webTime[2] = {0, 0};
     pConfig->GetWebToken(webTime);
-    const std::int64_t loginTime = static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(webTime[1])) << 32) |
-        static_cast<std::uint32_t>(webTime[0]));
+    const std::int64_t loginTime =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(webTime[1])) << 32) |
+                                  static_cast<std::uint32_t>(webTime[0]));
     const int companyId = CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"login-companyid", 1);
     CString company;
     company.Format(u"%d", companyId);
@@ -592,8 +602,8 @@ void CBullionTraderDlg::OnKickOut(int nKind, int nCode) {
         m_pStatusButton->ShowWindow(SW_SHOW);
     }
     const UINT text = (nCode == 1 || nCode == 2) ? kTextKickedSameAccount
-                      : nCode == 3                ? kTextKickedDisabled
-                                                  : kTextKickedOther;
+                      : nCode == 3               ? kTextKickedDisabled
+                                                 : kTextKickedOther;
     m_strReLoginPrompt = Text(text);
     WriteLog(1, u"re-login prompt %u", text);
     PromptReLogin(m_strReLoginPrompt);
@@ -634,6 +644,13 @@ void CBullionTraderDlg::DisconnectChannel(int nChannel) {
     MSG msg;
     while (::PeekMessage(&msg, m_hWnd, first, last, PM_REMOVE)) {
     }
+    // So are the trade channel's commands still queued in the store (the library queues none of the disconnected
+    // connection's after Disconnect): dispatched later, a login's account information arriving just before a stop
+    // read as the next start's login, left the channel logged in to no connection and kept that start from
+    // connecting.
+    if (ch == 0)
+        for (zep4::CCmdBase* stale; (stale = CTradeData::GetInstance()->PopCommand()) != nullptr;)
+            delete stale;
 }
 
 void CBullionTraderDlg::DisconnectAll() {
@@ -738,9 +755,9 @@ void CBullionTraderDlg::SendDeviceReport() {
                 u"zov.oz.eredez", versionText.GetString());
     std::string reply;
     int replyLength = 0;
-    const int result = base.IsEmpty() ? -1
-                                      : HttpPostJson(nullptr, url.c_str(), CStringToUtf8(body).c_str(), reply,
-                                                     replyLength, 1, 1, 1);
+    const int result =
+        base.IsEmpty() ? -1
+                       : HttpPostJson(nullptr, url.c_str(), CStringToUtf8(body).c_str(), reply, replyLength, 1, 1, 1);
     WriteLog(1, u"Login last log (%d)", result);
 }
 

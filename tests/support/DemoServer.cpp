@@ -10,8 +10,8 @@
 #include <chrono>
 #include <fstream>
 #include <random>
-#include <set>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -144,6 +144,13 @@ bool DemoServer::Start(std::string* error) {
             m_portsArg = "auto";
             return false;
         }
+        // The next start begins as the first did: a data folder of the fixture's own keeps nothing of the start
+        // that met a taken port, whose log line ("Start failed: port … is in use or refused") a test reading the
+        // platform's log would take for its own platform's.
+        if (m_options.dataDir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(m_dataDir, ec);
+        }
     }
 }
 
@@ -156,9 +163,17 @@ bool DemoServer::StartOnce(std::string* error, int* exitStatus) {
     const std::filesystem::path portsFile = m_root / "ports.json";
     std::error_code ec;
     std::filesystem::remove(portsFile, ec);
-    std::vector<std::string> args = {"--ports",      m_portsArg,   "--data", m_dataDir.string(), "--ports-file",
-                                     portsFile.string(), "--test-hooks", "--seed", std::to_string(m_options.seed),
-                                     "--log-level",  "4"};
+    std::vector<std::string> args = {"--ports",
+                                     m_portsArg,
+                                     "--data",
+                                     m_dataDir.string(),
+                                     "--ports-file",
+                                     portsFile.string(),
+                                     "--test-hooks",
+                                     "--seed",
+                                     std::to_string(m_options.seed),
+                                     "--log-level",
+                                     "4"};
     if (m_options.virtualClock) {
         args.insert(args.end(), {"--clock", "virtual"});
         if (!m_options.start.empty())

@@ -169,11 +169,17 @@ TEST_F(TradeServerHardeningTest, ALoginFloodDelaysOnlyLogins) {
 }
 
 // Failed logins per account: five are answered as wrong, then every attempt waits a growing delay (code 36, even
-// with the right password, and unchecked); a name of no account is answered exactly alike. A connection is closed
-// after five failures. After the wait the right password gets in.
+// with the right password, and unchecked); a name of no account is answered exactly alike, and costs alike: each
+// wrong login one check, a hash for the account and a stand-in wait for the name of no one, the refused login none.
+// A connection is closed after five failures. After the wait the right password gets in.
 TEST_F(TradeServerHardeningTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknownAccounts) {
-    for (const char* name : {"31000002", "39999999"}) {
+    const auto checks = [&] {
+        const Json::Value r = server.Hook("password_checks");
+        return std::make_pair(r["hashed"].asUInt64(), r["stood_in"].asUInt64());
+    };
+    for (const auto& [name, known] : {std::make_pair("31000002", true), std::make_pair("39999999", false)}) {
         SCOPED_TRACE(name);
+        const auto [hashedBefore, stoodInBefore] = checks();
         Client first(server.Port("trade_demo"));
         for (std::uint32_t i = 1; i <= 5; ++i) {
             first.Send(AccountLogin(name, "guess"), i);
@@ -185,6 +191,9 @@ TEST_F(TradeServerHardeningTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknow
         EXPECT_EQ(ResultOf(second), 1u);
         second.Send(AccountLogin(name, "demo0002"), 7);
         EXPECT_EQ(ResultOf(second), 36u);
+        const auto [hashed, stoodIn] = checks();
+        EXPECT_EQ(hashed - hashedBefore, known ? 6u : 0u);
+        EXPECT_EQ(stoodIn - stoodInBefore, known ? 0u : 6u);
     }
     Json::Value later(Json::objectValue);
     later["advance_ms"] = 2000;

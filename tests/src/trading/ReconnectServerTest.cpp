@@ -4,8 +4,10 @@
 
 #include "DemoTradeFixture.h"
 #include "platform/Profile.h"
+#include "session/Commands.h"
 #include "speedtest/TestServerPerformance.h"
 #include "trading/TradeMessages.h"
+#include "wire/Codec.h"
 
 namespace {
 
@@ -125,9 +127,36 @@ TEST_F(ReconnectServerTest, EachStartLogsInOnItsOwnEnvironmentsServer) {
             return Occurrences(platformLog, "Trade: account 31000001 logged in") >= 2;
         },
         10000));
-    EXPECT_EQ(Occurrences(platformLog, "Trade: account 81000001 logged in"), 1u);
-    EXPECT_EQ(Occurrences(platformLog, "Trade: account 31000001 logged in"), 2u);
-    EXPECT_EQ(Occurrences(platformLog, "refused"), 0u);
+    EXPECT_EQ(Occurrences(platformLog, "Trade: account 81000001 logged in"), 1u) << platformLog;
+    EXPECT_EQ(Occurrences(platformLog, "Trade: account 31000001 logged in"), 2u) << platformLog;
+    EXPECT_EQ(Occurrences(platformLog, "refused"), 0u) << platformLog;
+}
+
+// A stop drops the commands the stopped connection left queued: the account information of a login that arrived
+// just before the stop, not yet dispatched, neither reads as the next start's login nor keeps that start from
+// connecting. Before, a start right after a login's reply (the test above on a busy machine) took the stale
+// information for its own login, counted its channel logged in to no connection and never connected.
+TEST_F(ReconnectServerTest, AStopDropsWhatTheStoppedConnectionLeftQueued) {
+    TestLog log("stop-queued");
+    wire::Frame frame;
+    frame.wCode = wire::kCodeLoginInfo;
+    wire::LoginInfoMessage info;
+    info.record.AccID = CTradeData::GetInstance()->GetUser().nID;
+    frame.body = info;
+    // Queued as the library queues a received command, and its notice posted.
+    CTradeData::GetInstance()->PushCommand(zep4::MakeCommand(std::move(frame)).release());
+    controller->OnCommandsQueued();
+    TradeModule::GetInstance()->StopSession();
+    BullionTradeStart(nullptr, "31000001", "demo0001", 0, TRUE, u"Demo");
+    const std::string connect = "Connect IP:127.0.0.1 Port:" + std::to_string(server.Port("trade_demo")) + "!";
+    EXPECT_TRUE(PumpUntil([&] { return log.Has(connect); }, 30000));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return controller->IsTradeLoggedIn() &&
+                   Occurrences(PlatformLog(server), "Trade: account 31000001 logged in") == 2;
+        },
+        30000))
+        << PlatformLog(server);
 }
 
 // The login window's reset: the session goes, nothing reconnects, and the progress window is idle again.
