@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "charts/host/KLineView.h"
-#include "core/Config.h"
 #include "core/ColorManager.h"
+#include "core/Config.h"
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
 #include "core/NumberText.h"
@@ -41,7 +41,6 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
-#include "support/WhenModal.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/PlatformStore.h"
@@ -274,8 +273,8 @@ TEST_F(DesktopChoosers, EveryWordWholeAndLegibleInBothSkinsAndThreeLanguages) {
                         << text;
                 }
                 for (const auto& tab : d.m_tabBlocks.GetTabs()) {
-                    EXPECT_TRUE(words.count(CStringToUtf8(tab.strText))) << "tab not drawn: "
-                                                                         << CStringToUtf8(tab.strText);
+                    EXPECT_TRUE(words.count(CStringToUtf8(tab.strText)))
+                        << "tab not drawn: " << CStringToUtf8(tab.strText);
                     CRect bar;
                     d.m_tabBlocks.GetClientRect(&bar);
                     EXPECT_LE(tab.rect.right, bar.right) << "tab past the bar: " << CStringToUtf8(tab.strText);
@@ -420,8 +419,8 @@ TEST_F(DesktopChoosersKeys, F4F2AndF12DoWhatTheMenuAndTheHotKeyListSay) {
     // F2: the account window.
     ASSERT_TRUE(xdisplay::ClickWithThePointer(chart.CenterPoint()));
     PressKey("F2");
-    EXPECT_TRUE(PumpUntil([&] { return controller->m_pDlgAccount && controller->m_pDlgAccount->IsWindowVisible(); },
-                          5000))
+    EXPECT_TRUE(
+        PumpUntil([&] { return controller->m_pDlgAccount && controller->m_pDlgAccount->IsWindowVisible(); }, 5000))
         << "F2 opened no account window";
     if (controller->m_pDlgAccount)
         controller->m_pDlgAccount->ShowWindow(SW_HIDE);
@@ -432,12 +431,12 @@ TEST_F(DesktopChoosersKeys, F4F2AndF12DoWhatTheMenuAndTheHotKeyListSay) {
     ASSERT_TRUE(PumpUntil([&] { return manager.m_nState == CPaneManager::kStateDocked; }, 10000));
     ASSERT_TRUE(xdisplay::ClickWithThePointer(chart.CenterPoint()));
     PressKey("F12");
-    EXPECT_TRUE(PumpUntil(
-        [&] { return manager.m_nState == CPaneManager::kStateFloating && floating.IsWindowVisible(); }, 5000))
+    EXPECT_TRUE(
+        PumpUntil([&] { return manager.m_nState == CPaneManager::kStateFloating && floating.IsWindowVisible(); }, 5000))
         << "F12 did not float the trade list";
     PressKey("F12");
-    EXPECT_TRUE(PumpUntil(
-        [&] { return manager.m_nState == CPaneManager::kStateDocked && !floating.IsWindowVisible(); }, 5000))
+    EXPECT_TRUE(
+        PumpUntil([&] { return manager.m_nState == CPaneManager::kStateDocked && !floating.IsWindowVisible(); }, 5000))
         << "a second F12 did not dock the trade list (active window "
         << (CWnd::GetActiveWindow() == &floating ? "the floating window" : "another") << ")";
 }
@@ -547,7 +546,7 @@ TEST_F(DesktopChoosersVisitor, TheTicketsLoginCancelsBackToTheSessionAndLogsInOv
     ASSERT_NE(controller, nullptr);
     // The link read as what it does.
     EXPECT_EQ(CStringToUtf8(CTextRes::GetInstance()->LoadStringW(60736)),
-              CLangPublic::GetInstance()->m_nLangType == 2 ? "Visitor Login"
+              CLangPublic::GetInstance()->m_nLangType == 2   ? "Visitor Login"
               : CLangPublic::GetInstance()->m_nLangType == 1 ? "遊客登入"
                                                              : "游客登录");
 
@@ -574,10 +573,10 @@ TEST_F(DesktopChoosersVisitor, TheTicketsLoginCancelsBackToTheSessionAndLogsInOv
         return;
     EXPECT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 4; }, 5000))
         << "the account kept the visitor's layout: " << ChartViews(m_frame).size() << " charts, the account's mode "
-        << CUserUsageHabit::GetInstance()->m_nChartMode << (OwnLogText().find("over the running session") != std::string::npos ? ", applied" : ", not applied");
+        << CUserUsageHabit::GetInstance()->m_nChartMode
+        << (OwnLogText().find("over the running session") != std::string::npos ? ", applied" : ", not applied");
     Capture(m_frame->m_hWnd, "choosers-visitor-then-account-main-window");
 }
-
 
 // The trade product of a quote row: its trade symbol's name, empty when the row's product does not trade now.
 std::string TradableSymbolOf(int code) {
@@ -683,6 +682,9 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
                 report->m_gridManager.CodeOfRow(row) == code && grid->GetCell(row, sellColumn()) == pressed;
             g_ticketEntries.clear();
             EXPECT_TRUE(xdisplay::Xdotool("mouseup 1"));
+            // The release reaches the program when the X server hands it on, late on a busy machine.
+            if (kept)
+                PumpUntil([&] { return !g_ticketEntries.empty(); }, 3000);
             PumpFor(60);
             // The click hands the trade entry the pressed row's product and nothing else.
             for (const auto& entry : g_ticketEntries)
@@ -692,9 +694,9 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
                     << "the click did not hand the row's product to the entry";
             }
             CDlgOdd* ticket = nullptr;
-            const bool shown = !g_ticketEntries.empty() &&
-                               PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); },
-                                         3000);
+            const bool shown =
+                !g_ticketEntries.empty() &&
+                PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 3000);
             if (kept) {
                 EXPECT_TRUE(shown) << "no ticket opened";
             }
@@ -703,8 +705,8 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
             ++opened;
             EXPECT_EQ(static_cast<int>(ticket->m_param.nProductId), code)
                 << "a click on " << symbol << " opened the ticket of code " << ticket->m_param.nProductId;
-            const TradeProduct* product = CTradeData::GetInstance()->FindProductInfo(
-                UnpackShortCode(static_cast<std::uint32_t>(code)));
+            const TradeProduct* product =
+                CTradeData::GetInstance()->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(code)));
             if (!product || !product->pSymbol) {
                 ADD_FAILURE() << "the row's product left the store";
                 continue;
@@ -752,9 +754,8 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
     clickEachRow({}, true, "silver in simplified Chinese");
     ASSERT_NE(silverTicket, nullptr) << "no silver row to trade";
     Capture(silverTicket->m_hWnd, "quote-click-silver-ticket");
-    const std::string silver = CStringToUtf8(CString(CTradeData::GetInstance()
-                                                         ->FindProductInfo(UnpackShortCode(silverTicket->m_param.nProductId))
-                                                         ->pSymbol->Name));
+    const std::string silver = CStringToUtf8(CString(
+        CTradeData::GetInstance()->FindProductInfo(UnpackShortCode(silverTicket->m_param.nProductId))->pSymbol->Name));
     Type("1");
     ASSERT_TRUE(SimulateKeyInput(VK_RETURN, TRUE));
     ASSERT_TRUE(SimulateKeyInput(VK_RETURN, FALSE));
@@ -767,7 +768,6 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
     EXPECT_TRUE(PumpUntil([&] { return OpenPositions(m_server.DataDir() / "platform.db") == expected; }, 10000))
         << "the platform's positions are not the silver sell alone";
 }
-
 
 // In mini mode the visitor's ticket, from the mini window's price, brings the login window; its × and then Esc each go
 // back to the visitor's session in the mini window, the program running.

@@ -649,7 +649,7 @@ void CDlgPingCang::SetState(int nState) {
     } else if (m_nResult == TICKET_RESULT_TIMEOUT) {
         m_buttonStatus.SetWindowText(TicketText(23711));
     } else {
-        m_buttonSubmit.SetWindowText(u"返回");
+        m_buttonSubmit.SetWindowText(TicketText(TEXT_BACK_BUTTON));
         m_buttonCancel.SetWindowText(TicketText(61539));
     }
     // A caption set on a button is drawn only at its next paint.

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "core/LogWriter.h"
+#include "core/PriceMath.h"
 #include "core/Rounding.h"
 #include "marketdata/MoneyConversion.h"
-#include "core/PriceMath.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"
@@ -18,10 +18,10 @@
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
 #include "tradectrl/BullionTradeWnd.h"
-#include "trading/BullionTraderDlg.h"
 #include "tradedata/ProductInfo.h"
-#include "trading/ServerRetText.h"
 #include "tradedata/TradeData.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/ServerRetText.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
 
@@ -493,7 +493,7 @@ void CDlgSettingStopLoseWin::ShowControlsForState() {
     } else if (bTimeout) {
         m_buttonStatus.SetWindowText(TicketText(23711));
     } else if (bResult) {
-        m_buttonSubmit.SetWindowText(m_nResult == 0 ? TicketText(61533).Left(2) : CString(u"返回"));
+        m_buttonSubmit.SetWindowText(m_nResult == 0 ? TicketText(61533).Left(2) : TicketText(TEXT_BACK_BUTTON));
         m_buttonCancel.SetWindowText(TicketText(61539));
     }
     // A caption set on a button is drawn only at its next paint.

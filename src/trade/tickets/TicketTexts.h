@@ -18,6 +18,9 @@ inline CString TicketLabel(UINT nId) {
     return TicketText(nId) + (CTextRes::GetInstance()->GetLangType() == 2 ? u": " : u"：");
 }
 
+// The button of a failure page that goes back to the input ("返回" in Chinese, "Back" in English).
+constexpr UINT TEXT_BACK_BUTTON = 63766;
+
 // The names of the trade windows' number boxes, as the refusal of a box that holds no number names them.
 constexpr UINT TEXT_BOX_PRICE = 46210;
 constexpr UINT TEXT_BOX_LOTS = 61524;

@@ -82,6 +82,11 @@ TEST_P(TicketTextsTest, CaptionCutsEndOnAWordAndTheButtonTextsExist) {
         EXPECT_FALSE(TicketText(id).IsEmpty()) << id;
 }
 
+// The failure pages' way back (the close and stop windows) is named in the interface's language: English read 返回.
+TEST_P(TicketTextsTest, TheFailurePagesBackButtonSpeaksTheLanguage) {
+    EXPECT_EQ(TicketText(TEXT_BACK_BUTTON), GetParam() == 2 ? CString(u"Back") : CString(u"返回"));
+}
+
 // The stop-level dialog's success heading is a whole text of each language, never a cut of the failure text.
 TEST_P(TicketTextsTest, StopLevelSuccessHeadingIsItsLanguagesOwnText) {
     const char* const headings[] = {"止损止盈设置成功", "止損止盈設定成功", "Stop levels set"};
