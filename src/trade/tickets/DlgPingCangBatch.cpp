@@ -192,7 +192,7 @@ void CDlgPingCang::RebuildBatchRows() {
     // Lots being typed in a row's editor stay as typed: the rows are built anew once the edit ends and its figure
     // is taken (WM_CLOSEPOS_CELL_EDITED), so a position closing meanwhile neither loses the figure nor leaves Enter
     // to close the row whole.
-    if (m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT)) {
+    if (m_grid.m_bEditingCell) {
         m_bRebuildAfterEdit = true;
         return;
     }
@@ -396,8 +396,13 @@ void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
     if (nCol != kColLots)
         return;
     const ZEP4_CHICANG_INDENT* position = PositionOfRow(nRow);
-    if (!position)
+    if (!position) {
+        // The row's position closed while its lots were typed (its stop reached): the figure has nothing to close,
+        // and its Enter sends nothing; the rows shown anew are the trader's to look at first.
+        WriteLog(2, u"close dialog: the position of edited row %d has gone, nothing sent", nRow);
+        m_bSubmitAfterEdit = false;
         return;
+    }
     auto restore = [&] {
         auto entered = m_rowLots.find(position->strPosId);
         CString lots;

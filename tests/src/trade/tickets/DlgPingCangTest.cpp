@@ -1570,4 +1570,29 @@ TEST_F(DlgPingCangBatchTest, APositionClosingWhileLotsAreTypedKeepsTheFigure) {
     EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8002"].dLots, 2.0);
 }
 
+// The position of the row being edited closes (its stop reached) while its lots are typed: Enter sends nothing, and the
+// rows shown anew no longer hold it. Enter sent the other rows whole, dropping the figure typed.
+TEST_F(DlgPingCangBatchTest, TheEditedRowsPositionClosingSendsNothingOnEnter) {
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_dlg.Present();
+    m_dlg.FocusInputLater();
+    PumpFor(50);
+    CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
+    ASSERT_EQ(grid.GetItemText(1, 1), CString(u"8001"));
+    Type("0.5");
+    ASSERT_NE(grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), nullptr);
+    CTradeData::GetInstance()->RemovePositionObject(u"8001");
+    m_dlg.OnPositionsChanged();
+    PumpFor(50);
+    {
+        BoxCloser skinned;
+        Type("\r");
+    }
+    PumpFor(50);
+    EXPECT_TRUE(m_dlg.m_sentRows.empty()) << "Enter sent the rows left after the edited one closed";
+    EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+    ASSERT_EQ(grid.GetRowCount(), 3);
+    EXPECT_EQ(grid.GetItemText(1, 1), CString(u"8002"));
+}
+
 } // namespace
