@@ -32,21 +32,6 @@ constexpr int kLotsColumn = 2;
 
 class DesktopBatchCloseOnX : public trader_on_x::TraderOnXFixture {
 protected:
-    // A gold position of the lots, bought through the ticket (typed into its lots box, Enter); its id.
-    long long Buy(const std::string& lots) {
-        const std::size_t before = Record().OpenPositions().size();
-        CDlgOdd* ticket = OpenTicketFromQuoteList();
-        EXPECT_NE(ticket, nullptr);
-        if (!ticket)
-            return 0;
-        ticket->GotoDlgCtrl(&ticket->m_editLots);
-        TypeKeys(lots);
-        Keys("Return");
-        EXPECT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000));
-        Keys("Escape");
-        EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
-        return Record().OpenPositions().empty() ? 0 : Record().OpenPositions().back().id;
-    }
     // The batch window from the positions page's button, up with its rows and the keys.
     CDlgPingCang* OpenBatch(int rows) {
         if (pane->m_nCurTab != INDENT_PAGE_POSITIONS)

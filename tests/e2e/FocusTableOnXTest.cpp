@@ -76,21 +76,6 @@ std::string FocusName() {
 
 class DesktopFocusTableOnX : public trader_on_x::TraderOnXFixture {
 protected:
-    // A position of the lots bought through the ticket (typed into its lots box, Enter); its id.
-    long long Buy(const std::string& lots) {
-        const std::size_t before = Record().OpenPositions().size();
-        CDlgOdd* ticket = OpenTicketFromQuoteList();
-        EXPECT_NE(ticket, nullptr);
-        if (!ticket)
-            return 0;
-        ticket->GotoDlgCtrl(&ticket->m_editLots);
-        TypeKeys(lots);
-        Keys("Return");
-        EXPECT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000));
-        Keys("Escape");
-        EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
-        return Record().OpenPositions().empty() ? 0 : Record().OpenPositions().back().id;
-    }
     // F4 opens the ticket without a click (the keys are with the main window), closed again by Esc.
     void ExpectF4OpensTheTicket(const std::string& after) {
         SCOPED_TRACE("F4 after " + after);
@@ -363,7 +348,9 @@ TEST_F(DesktopFocusTableOnX, EachPositionWindowTakesTheKeysInItsFirstInputAndSen
 
     CDlgPingCang* close = controller->m_pDlgPingCang;
     CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
-    const auto shown = [](CWnd* w) { return PumpUntil([&] { return w->IsWindowVisible() != FALSE; }, 5000) ? w : nullptr; };
+    const auto shown = [](CWnd* w) {
+        return PumpUntil([&] { return w->IsWindowVisible() != FALSE; }, 5000) ? w : nullptr;
+    };
     const std::vector<Opening> table = {
         {"the close window",
          [&] {
@@ -401,8 +388,8 @@ TEST_F(DesktopFocusTableOnX, EachPositionWindowTakesTheKeysInItsFirstInputAndSen
     ASSERT_TRUE(PumpUntil([&] { return floating.IsWindowVisible() && pane->GetParent() == &floating; }, 5000))
         << "the trade list did not float";
     PumpFor(300);
-    ASSERT_NO_FATAL_FAILURE(OpenEachTwice({{"the close window from the floating list", table[0].open, table[0].input,
-                                            "0.03"}}));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenEachTwice({{"the close window from the floating list", table[0].open, table[0].input, "0.03"}}));
     EXPECT_EQ(Record().OpenPositions(), before) << "a cancelled window changed a position";
 
     // The close window after its cancels: what is typed is what the platform closes.

@@ -103,6 +103,37 @@ protected:
         ClickIntoChart(chart);
         Xdotool("key ctrl+f");
     }
+    // 新增公式 from the manager: the name typed at once, the formula, 确定; then Esc on the manager, which closes;
+    // the formula is stored.
+    void AddFormulaAndCloseTheManager(CKLineView* chart) {
+        CString typedName, typedFormula;
+        {
+            OnceOpen<CKlineDlgEditIndecator> editor([&](CKlineDlgEditIndecator& ed) {
+                Xdotool(std::string("type --delay 30 ") + kName);
+                PumpFor(400);
+                ed.GetDlgItemText(CKlineDlgEditScreenStock::IDC_NAME, typedName);
+                ed.GetDlgItemText(CKlineDlgEditScreenStock::IDC_FORMULA, typedFormula);
+                ClickOn(*ed.GetDlgItem(CKlineDlgEditScreenStock::IDC_FORMULA));
+                Xdotool("type --delay 30 'MA(C,5)'");
+                PumpFor(300);
+                ClickOn(ed.m_btnOk);
+            });
+            OnceOpen<CKlineIndicatorsManage> manager([&](CKlineIndicatorsManage& dlg) {
+                ClickOn(dlg.m_btnNew);
+                PumpUntil([&] { return (editor.closed || editor.leftOpen) && CWnd::GetActiveWindow() == &dlg; }, 20000);
+                PumpFor(500);
+                Xdotool("key Escape");
+            });
+            OpenManager(chart);
+            ASSERT_TRUE(PumpUntil([&] { return manager.closed || manager.leftOpen; }, 40000)) << "no manager";
+            EXPECT_EQ(CStringToUtf8(typedName), kName) << "the name typed at the opening went elsewhere";
+            EXPECT_TRUE(typedFormula.IsEmpty()) << CStringToUtf8(typedFormula);
+            EXPECT_TRUE(editor.closed) << "确定 left the editor open";
+            EXPECT_TRUE(manager.closed) << "Esc did not close the manager after 新增公式 -> 确定";
+        }
+        ASSERT_NE(CData::GetInstance()->m_kline.FindFormula(CString(kName)), nullptr) << "the formula was not stored";
+        PumpFor(500);
+    }
 };
 
 } // namespace
@@ -116,34 +147,7 @@ TEST_F(FormulaManagerKeysOnX, ANewFormulaTakesItsNameAtOnceAndEscClosesTheManage
     ASSERT_FALSE(charts.empty());
     CKLineView* chart = charts.front();
 
-    // 新增公式: the name typed at once; the formula, 确定; then Esc on the manager.
-    CString typedName, typedFormula;
-    {
-        OnceOpen<CKlineDlgEditIndecator> editor([&](CKlineDlgEditIndecator& ed) {
-            Xdotool(std::string("type --delay 30 ") + kName);
-            PumpFor(400);
-            ed.GetDlgItemText(CKlineDlgEditScreenStock::IDC_NAME, typedName);
-            ed.GetDlgItemText(CKlineDlgEditScreenStock::IDC_FORMULA, typedFormula);
-            ClickOn(*ed.GetDlgItem(CKlineDlgEditScreenStock::IDC_FORMULA));
-            Xdotool("type --delay 30 'MA(C,5)'");
-            PumpFor(300);
-            ClickOn(ed.m_btnOk);
-        });
-        OnceOpen<CKlineIndicatorsManage> manager([&](CKlineIndicatorsManage& dlg) {
-            ClickOn(dlg.m_btnNew);
-            PumpUntil([&] { return (editor.closed || editor.leftOpen) && CWnd::GetActiveWindow() == &dlg; }, 20000);
-            PumpFor(500);
-            Xdotool("key Escape");
-        });
-        OpenManager(chart);
-        ASSERT_TRUE(PumpUntil([&] { return manager.closed || manager.leftOpen; }, 40000)) << "no manager";
-        EXPECT_EQ(CStringToUtf8(typedName), kName) << "the name typed at the opening went elsewhere";
-        EXPECT_TRUE(typedFormula.IsEmpty()) << CStringToUtf8(typedFormula);
-        EXPECT_TRUE(editor.closed) << "确定 left the editor open";
-        EXPECT_TRUE(manager.closed) << "Esc did not close the manager after 新增公式 -> 确定";
-    }
-    ASSERT_NE(CData::GetInstance()->m_kline.FindFormula(CString(kName)), nullptr) << "the formula was not stored";
-    PumpFor(500);
+    ASSERT_NO_FATAL_FAILURE(AddFormulaAndCloseTheManager(chart));
 }
 
 // Esc closes the editor opened by 修改公式 (the keys in its formula box), and the manager after 修改公式 -> 确定
@@ -157,34 +161,7 @@ TEST_F(FormulaManagerKeysOnX, EscClosesTheEditorAndTheManagerAfterModifyAndOk) {
     ASSERT_FALSE(charts.empty());
     CKLineView* chart = charts.front();
 
-    // 新增公式: the name typed at once; the formula, 确定; then Esc on the manager.
-    CString typedName, typedFormula;
-    {
-        OnceOpen<CKlineDlgEditIndecator> editor([&](CKlineDlgEditIndecator& ed) {
-            Xdotool(std::string("type --delay 30 ") + kName);
-            PumpFor(400);
-            ed.GetDlgItemText(CKlineDlgEditScreenStock::IDC_NAME, typedName);
-            ed.GetDlgItemText(CKlineDlgEditScreenStock::IDC_FORMULA, typedFormula);
-            ClickOn(*ed.GetDlgItem(CKlineDlgEditScreenStock::IDC_FORMULA));
-            Xdotool("type --delay 30 'MA(C,5)'");
-            PumpFor(300);
-            ClickOn(ed.m_btnOk);
-        });
-        OnceOpen<CKlineIndicatorsManage> manager([&](CKlineIndicatorsManage& dlg) {
-            ClickOn(dlg.m_btnNew);
-            PumpUntil([&] { return (editor.closed || editor.leftOpen) && CWnd::GetActiveWindow() == &dlg; }, 20000);
-            PumpFor(500);
-            Xdotool("key Escape");
-        });
-        OpenManager(chart);
-        ASSERT_TRUE(PumpUntil([&] { return manager.closed || manager.leftOpen; }, 40000)) << "no manager";
-        EXPECT_EQ(CStringToUtf8(typedName), kName) << "the name typed at the opening went elsewhere";
-        EXPECT_TRUE(typedFormula.IsEmpty()) << CStringToUtf8(typedFormula);
-        EXPECT_TRUE(editor.closed) << "确定 left the editor open";
-        EXPECT_TRUE(manager.closed) << "Esc did not close the manager after 新增公式 -> 确定";
-    }
-    ASSERT_NE(CData::GetInstance()->m_kline.FindFormula(CString(kName)), nullptr) << "the formula was not stored";
-    PumpFor(500);
+    ASSERT_NO_FATAL_FAILURE(AddFormulaAndCloseTheManager(chart));
 
     // 修改公式, Esc: the editor closes; 修改公式, 确定, then Esc on the manager.
     {

@@ -95,6 +95,21 @@ protected:
         PumpFor(300);
         return ticket;
     }
+    // A gold position of the lots, bought through the ticket (typed into its lots box, Enter); its id.
+    long long Buy(const std::string& lots) {
+        const std::size_t before = Record().OpenPositions().size();
+        CDlgOdd* ticket = OpenTicketFromQuoteList();
+        EXPECT_NE(ticket, nullptr);
+        if (!ticket)
+            return 0;
+        ticket->GotoDlgCtrl(&ticket->m_editLots);
+        xkeys::TypeKeys(lots);
+        xkeys::Keys("Return");
+        EXPECT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000));
+        xkeys::Keys("Escape");
+        EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        return Record().OpenPositions().empty() ? 0 : Record().OpenPositions().back().id;
+    }
     // A click of the pointer on the main window's chart, where the trader reads a level.
     void LookAtTheChart() {
         CRect rc;

@@ -594,6 +594,13 @@ protected:
     }
     int Image(int row) { return m_dlg.m_grid.GetCell(row, 0)->GetImage(); }
     void Click(int row) { m_dlg.OnGridClick(row, 0, false); }
+    // The window shown as its button opens it, the keys given to its first row's lots.
+    void OpenWithTheKeys() {
+        m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        m_dlg.Present();
+        m_dlg.FocusInputLater();
+        PumpFor(50);
+    }
     // The keys of the text, each pressed and let go as the keyboard sends them ('\r': Return, '\b': Backspace).
     static void Type(const char* text) {
         for (const char* c = text; *c; ++c) {
@@ -910,10 +917,7 @@ TEST_F(DlgPingCangBatchTest, TheLotsCellTakesAClickF2TypingAndADoubleClick) {
 // figure, and Enter sends the rows as the window shows them (a figure the row refuses sends nothing). The keys are
 // never in a control that is not shown.
 TEST_F(DlgPingCangBatchTest, TheFirstKeysEditTheFirstRowsLotsAndEnterSendsWhatTheWindowShows) {
-    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    m_dlg.Present();
-    m_dlg.FocusInputLater();
-    PumpFor(50);
+    OpenWithTheKeys();
     CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
     ASSERT_EQ(CWnd::GetFocus(), &grid);
     EXPECT_TRUE(CWnd::GetFocus()->IsWindowVisible());
@@ -1514,15 +1518,12 @@ TEST_F(DlgPingCangBatchTest, TheLotsCellTakesAWholeNumberOrRefusesByName) {
 // did not take and send the rest: "0,5" closed 5 lots, "1e2" 12, "-0.1" 0.1, "0.5abc" 0.5; an empty cell's refusal
 // came after its Enter had sent the whole row.
 TEST_F(DlgPingCangBatchTest, MalformedLotsTypedIntoTheRowAreRefusedAndNothingIsSent) {
-    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
     // "0" and Backspace: the cell emptied.
     const char* const typed[] = {"0,5", "1e2", "0x10", "-0.1", "0.5abc", "0.50.01", "0\b"};
     for (const char* figure : typed) {
         SCOPED_TRACE(figure);
-        m_dlg.Present();
-        m_dlg.FocusInputLater();
-        PumpFor(50);
+        OpenWithTheKeys();
         ASSERT_EQ(CWnd::GetFocus(), &grid);
         {
             BoxCloser skinned;
@@ -1546,10 +1547,7 @@ TEST_F(DlgPingCangBatchTest, MalformedLotsTypedIntoTheRowAreRefusedAndNothingIsS
 // rows follow once the edit ends, and Enter closes the typed lots of the first row and the other row still held. The
 // rows were built anew under the editor: the figure went, the next key went nowhere and Enter closed the row whole.
 TEST_F(DlgPingCangBatchTest, APositionClosingWhileLotsAreTypedKeepsTheFigure) {
-    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    m_dlg.Present();
-    m_dlg.FocusInputLater();
-    PumpFor(50);
+    OpenWithTheKeys();
     CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
     Type("0.");
     CWnd* editor = grid.GetDlgItem(IDC_GRID_INPLACE_EDIT);
@@ -1573,10 +1571,7 @@ TEST_F(DlgPingCangBatchTest, APositionClosingWhileLotsAreTypedKeepsTheFigure) {
 // The position of the row being edited closes (its stop reached) while its lots are typed: Enter sends nothing, and the
 // rows shown anew no longer hold it. Enter sent the other rows whole, dropping the figure typed.
 TEST_F(DlgPingCangBatchTest, TheEditedRowsPositionClosingSendsNothingOnEnter) {
-    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    m_dlg.Present();
-    m_dlg.FocusInputLater();
-    PumpFor(50);
+    OpenWithTheKeys();
     CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
     ASSERT_EQ(grid.GetItemText(1, 1), CString(u"8001"));
     Type("0.5");
