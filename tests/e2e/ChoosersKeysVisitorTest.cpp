@@ -677,15 +677,19 @@ TEST_F(DesktopChoosersVisitor, EachRowsPriceOpensThatRowsProductAfterALoginOverT
             if (held)
                 held();
             // The row still shows the product pressed, on the very cell pressed (a page rebuilt under the pointer
-            // makes new cells: the grid then reports no click at all).
-            const bool kept =
-                report->m_gridManager.CodeOfRow(row) == code && grid->GetCell(row, sellColumn()) == pressed;
+            // makes new cells: the grid then reports no click at all), from the press until the release arrived.
+            const auto stillPressed = [&] {
+                return report->m_gridManager.CodeOfRow(row) == code && grid->GetCell(row, sellColumn()) == pressed;
+            };
+            bool kept = stillPressed();
             g_ticketEntries.clear();
             EXPECT_TRUE(xdisplay::Xdotool("mouseup 1"));
-            // The release reaches the program when the X server hands it on, late on a busy machine.
+            // The release reaches the program when the X server hands it on, late on a busy machine (a list
+            // rebuilt meanwhile, as the first rows after a login can be, takes the click with its old cells).
             if (kept)
-                PumpUntil([&] { return !g_ticketEntries.empty(); }, 3000);
+                PumpUntil([&] { return !g_ticketEntries.empty() || !stillPressed(); }, 3000);
             PumpFor(60);
+            kept = kept && stillPressed();
             // The click hands the trade entry the pressed row's product and nothing else.
             for (const auto& entry : g_ticketEntries)
                 EXPECT_EQ(entry.first, code) << "a click on " << symbol << " reached the entry with another product";
