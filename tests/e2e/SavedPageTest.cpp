@@ -37,7 +37,6 @@
 #include "charts/intraday/FenbiView.h"
 #include "marketdata/KLineData.h"
 #include "platform/dlg/MenuInternal.h"
-#include "prefs/DLGKeyAngel.h"
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
 #include "tradedata/TradeData.h"
@@ -559,21 +558,32 @@ TEST_F(SavedPageOnX, TheStartPageComesBackAsLeftAfterARestart) {
     CKLineView* topRight = charts[1];
     CKLineView* bottomLeft = charts[2];
 
-    // The top-right chart unlinked with its title bar's link box, then 人民币黄金 typed into the keyboard wizard.
+    // The top-right chart unlinked with its title bar's link box, then 人民币黄金 from its product drop-down.
     ASSERT_NE(topRight->m_nStateWord, 0);
     ASSERT_NO_FATAL_FAILURE(ClickTitleBox(topRight->m_title.m_link.button));
     ASSERT_TRUE(PumpUntil([&] { return topRight->m_nStateWord == 0; }, 3000)) << "the link box did not unlink";
-    const int before = topRight->m_nCodeId;
-    ClickIntoChart(topRight);
-    ASSERT_TRUE(xdisplay::Xdotool("type --delay 60 rmbhj"));
-    CDLGKeyAngel* wizard = CDLGKeyAngel::GetHost();
-    ASSERT_NE(wizard, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return wizard->IsWindowVisible() && wizard->m_wizard.m_list.GetItemCount() > 0; }, 5000));
-    ASSERT_TRUE(xdisplay::Xdotool("key Return"));
-    ASSERT_TRUE(PumpUntil([&] { return topRight->m_nCodeId != before; }, 5000)) << "the wizard changed nothing";
-    CString product;
-    topRight->m_title.m_product.button.GetWindowText(product);
-    ASSERT_TRUE(product == CString(u"人民币黄金") || product == CString(u"人民幣黃金")) << CStringToUtf8(product);
+    int cnhGold = 0;
+    CReportView* report = FirstQuoteList(m_frame);
+    ASSERT_NE(report, nullptr);
+    CGridCtrl* grid = report->m_gridManager.GetGrid();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+                for (int c = 0; c < grid->GetColumnCount(); ++c)
+                    if (const CString name = grid->GetItemText(r, c);
+                        name == CString(u"人民币黄金") || name == CString(u"人民幣黃金"))
+                        cnhGold = report->m_gridManager.CodeOfRow(r);
+            return cnhGold > 0;
+        },
+        10000))
+        << "no row of 人民币黄金";
+    {
+        MenuChooser chooser(static_cast<UINT>(cnhGold));
+        ASSERT_NO_FATAL_FAILURE(ClickTitleBox(topRight->m_title.m_product.button));
+        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen && !menuimpl::IsMenuOpen(); }, 5000)) << "no product menu";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return topRight->m_nCodeId == cnhGold; }, 5000)) << "the product did not change";
+    ASSERT_NE(topLeft->m_nCodeId, cnhGold) << "the linked charts followed an unlinked one";
 
     // The top-left chart at 15 minutes from its drop-down; the bottom-left one at 7 minutes with RSI.
     ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(topLeft, kBox15Minutes));
