@@ -427,8 +427,8 @@ void CMainView::SaveStartPage() {
         return;
     const std::vector<BYTE> blob = BuildLayoutBlob();
     CRudevaVidov* db = CRudevaVidov::GetInstance();
-    if (!db || !db->SavUserLayoutBlobInfo(kStartPageType, kStartPageName, 0, 0, blob.data(),
-                                          static_cast<int>(blob.size())))
+    if (!db ||
+        !db->SavUserLayoutBlobInfo(kStartPageType, kStartPageName, 0, 0, blob.data(), static_cast<int>(blob.size())))
         WriteLog(1, u"MainView: the system page as left was not kept (%d bytes)", static_cast<int>(blob.size()));
 }
 

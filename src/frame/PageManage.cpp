@@ -5,8 +5,8 @@
 #include "core/ColorManager.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "platform/DC.h"
 #include "frame/MainView.h"
+#include "platform/DC.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {

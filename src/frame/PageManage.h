@@ -26,7 +26,7 @@ public:
     static constexpr int IDC_LIST_LABEL = 1050;
     static constexpr int IDC_SET_DEFAULT = 2017;
     static constexpr COLORREF kSelectedBack = RGB(51, 153, 255);
-    static constexpr COLORREF kDefaultText = RGB(0, 0, 255);     // the default page's row, light skin
+    static constexpr COLORREF kDefaultText = RGB(0, 0, 255);         // the default page's row, light skin
     static constexpr COLORREF kDarkDefaultText = RGB(110, 175, 255); // and dark skin
 
     explicit CPageManage(CMainView* pView);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "charts/host/KLineView.h"
+#include "charts/intraday/FenbiView.h"
 #include "charts/kline/CustomPeriodDlg.h"
 #include "charts/kline/KLineWnd.h"
 #include "core/LangPublic.h"
@@ -34,17 +35,16 @@
 #include "frame/MainView.h"
 #include "frame/PageManage.h"
 #include "frame/QDToolBar.h"
-#include "charts/intraday/FenbiView.h"
 #include "marketdata/KLineData.h"
 #include "platform/dlg/MenuInternal.h"
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
-#include "tradedata/TradeData.h"
 #include "support/DemoLogin.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/WhenModal.h"
 #include "support/XDisplay.h"
+#include "tradedata/TradeData.h"
 #include "ui/grid/GridCtrl.h"
 #include "ui/skin/DlgMessage.h"
 
@@ -166,9 +166,9 @@ ChartState StateOf(CKLineView* chart) {
 }
 
 std::string Describe(const ChartState& s) {
-    std::string text = std::string(s.linked ? "linked" : "unlinked") + ", code " + std::to_string(s.code) + ", kind " + std::to_string(s.kind) + ", period " +
-                       std::to_string(s.period) + " (" + std::to_string(s.minutes) + " minutes, box \"" + s.periodBox +
-                       "\"), main [";
+    std::string text = std::string(s.linked ? "linked" : "unlinked") + ", code " + std::to_string(s.code) + ", kind " +
+                       std::to_string(s.kind) + ", period " + std::to_string(s.period) + " (" +
+                       std::to_string(s.minutes) + " minutes, box \"" + s.periodBox + "\"), main [";
     for (const auto& n : s.main)
         text += n + " ";
     text += "], sub [";

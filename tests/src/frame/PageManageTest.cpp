@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FrameTestSupport.h"
-#include "platform/Encoding.h"
 #include "core/ColorManager.h"
+#include "platform/Encoding.h"
 #include "support/Contrast.h"
 #include "support/Picture.h"
 #include "support/Pump.h"
@@ -390,8 +390,8 @@ TEST_F(PageManageTest, PictureInBothSkins) {
                 d.GetDlgItem(CPageManage::IDC_NAME_LABEL)->GetWindowRect(&label);
                 d.ScreenToClient(&label);
                 CaptureWindowPixels(d.m_list.m_hWnd, list.pixels, list.width, list.height);
-                whole.Take(d.m_hWnd, std::string("page-manager-") + (saveMode ? "save-" : "") +
-                                         (light ? "light" : "dark"));
+                whole.Take(d.m_hWnd,
+                           std::string("page-manager-") + (saveMode ? "save-" : "") + (light ? "light" : "dark"));
                 d.EndDialog(IDCANCEL);
             };
             dlg.DoModal();
