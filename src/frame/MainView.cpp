@@ -698,9 +698,11 @@ void CMainView::TakeDefaultPagePanes() {
     auto* tick = ticks.empty() ? nullptr : static_cast<CFenbiView*>(ticks.front());
     m_wndTree.m_pReportView = report;
     m_wndTree.m_pTickView = tick;
-    // The default page's left column: the quote list first in the root's left-right split.
+    // The default page's left column: the quote list first in the root's left-right split of a page with the tick
+    // view (the system page keeps the share its layout gives the list).
     auto* top = dynamic_cast<CSeparateBar*>(root);
-    IBusinessWnd* column = top && top->m_nDirection == 2 && report && top->m_pFirst == report ? report : nullptr;
+    IBusinessWnd* column =
+        tick && top && top->m_nDirection == 2 && report && top->m_pFirst == report ? report : nullptr;
     if (column) {
         top->m_nThickness = kLeftSplitThickness;
         const int left = std::max(habit->GetSettingInt(u"MainGrid", u"LeftFrameWidth", kMinLeftWidth), kMinLeftWidth);

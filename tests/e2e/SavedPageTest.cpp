@@ -13,9 +13,9 @@
 // The default page saved and chosen again at once: the tick view with its one-click panel and tick list where they
 // stood, the quote list as wide as before with the same columns (点差 among them).
 //
-// The start page across a restart: four charts, the top-right one unlinked and switched to 人民币黄金 with the keyboard
-// wizard, the top-left one at 15 minutes from its drop-down, the bottom-left one at 7 minutes; System -> Exit; the next
-// start shows each chart as it was left.
+// The start page across a restart: four charts, the top-right one unlinked and switched to 人民币黄金 from its product
+// drop-down, the top-left one at 15 minutes from its period drop-down, the bottom-left one at 7 minutes; System ->
+// Exit; the next start shows each chart as it was left.
 
 #include <gtest/gtest.h>
 
@@ -256,6 +256,15 @@ void ReopenPage(CMainFrame* frame, const char* name) {
 
 class SavedPageOnX : public DemoLoginFixture {
 protected:
+    // The chart host's chart-mode command, until the page has its charts.
+    void ArrangeCharts(UINT command, std::size_t count) {
+        std::vector<CKLineView*> charts = ChartViews(m_frame);
+        ASSERT_FALSE(charts.empty());
+        charts.front()->SendMessage(WM_COMMAND, command, 0);
+        ASSERT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == count; }, 5000))
+            << "no " << count << " charts";
+        PumpFor(500);
+    }
     // The chart takes a period from the tool bar after a click into it, as a trader picks one.
     void PickPeriod(CKLineView* chart, UINT button, int period) {
         ClickIntoChart(chart);
@@ -323,11 +332,7 @@ TEST_F(SavedPageOnX, APageSavedFromTheMenuComesBackAsSaved) {
     LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;
-    std::vector<CKLineView*> charts = ChartViews(m_frame);
-    ASSERT_FALSE(charts.empty());
-    charts.front()->SendMessage(WM_COMMAND, kTwoChartsCommand, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 2; }, 5000)) << "no second chart";
-    PumpFor(500);
+    ASSERT_NO_FATAL_FAILURE(ArrangeCharts(kTwoChartsCommand, 2));
     auto [left, right] = LeftAndRight();
     ASSERT_NE(left, nullptr);
 
@@ -540,20 +545,17 @@ TEST_F(SavedPageOnX, TheDefaultPageComesBackWithItsTickViewAndQuoteList) {
     }
 }
 
-// The start page across a restart: four charts, the top-right one unlinked and switched to 人民币黄金 with the keyboard
-// wizard, the top-left one at 15 minutes from its drop-down, the bottom-left one at 7 minutes with RSI; System -> Exit;
-// the next start shows each chart as it was left (a linked chart's product is the quote list's own pick).
+// The start page across a restart: four charts, the top-right one unlinked and switched to 人民币黄金 from its product
+// drop-down, the top-left one at 15 minutes from its period drop-down, the bottom-left one at 7 minutes with RSI;
+// System -> Exit; the next start shows each chart as it was left (a linked chart's product is the quote list's own
+// pick).
 TEST_F(SavedPageOnX, TheStartPageComesBackAsLeftAfterARestart) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;
-    std::vector<CKLineView*> charts = ChartViews(m_frame);
-    ASSERT_FALSE(charts.empty());
-    charts.front()->SendMessage(WM_COMMAND, kFourChartsCommand, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 4; }, 5000)) << "no four charts";
-    PumpFor(500);
-    charts = InReadingOrder(m_frame);
+    ASSERT_NO_FATAL_FAILURE(ArrangeCharts(kFourChartsCommand, 4));
+    const std::vector<CKLineView*> charts = InReadingOrder(m_frame);
     CKLineView* topLeft = charts[0];
     CKLineView* topRight = charts[1];
     CKLineView* bottomLeft = charts[2];
