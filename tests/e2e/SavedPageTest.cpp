@@ -30,6 +30,7 @@
 #include "charts/intraday/FenbiView.h"
 #include "charts/kline/CustomPeriodDlg.h"
 #include "charts/kline/KLineWnd.h"
+#include "core/ColorManager.h"
 #include "core/LangPublic.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
@@ -39,6 +40,7 @@
 #include "platform/dlg/MenuInternal.h"
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
+#include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
@@ -89,6 +91,7 @@ public:
     }
     bool typed = false;
     std::vector<CString> boxes;
+    Picture face; // the window as the keys begin
 
 protected:
     // Keys are sent and the handler returns: what they open runs in the program's own loops, not in this timer.
@@ -112,6 +115,7 @@ protected:
             return;
         }
         typed = true;
+        face.Take(dlg->m_hWnd, "save-page-window");
         xdisplay::Xdotool("type --delay 20 '" + m_name + "'");
         xdisplay::Xdotool("key Return");
     }
@@ -366,6 +370,10 @@ TEST_F(SavedPageOnX, APageSavedFromTheMenuComesBackAsSaved) {
         SavePageAnswer answer(kPageName, false);
         EXPECT_TRUE(SavePage(answer)) << "the page manager stayed open";
         EXPECT_TRUE(answer.boxes.empty()) << CStringToUtf8(answer.boxes.front());
+        // The window in the skin's colours: the dark ground at its lower left corner, not a white window.
+        ASSERT_GT(answer.face.width, 0);
+        EXPECT_EQ(answer.face.At(3, answer.face.height - 3), CPageManage::BackColour());
+        EXPECT_EQ(CColorManager::GetInstance()->IsLightTheme(), Contrast::Luminance(CPageManage::BackColour()) > 0.5);
     }
     const int page = PageIndex(kPageName);
     ASSERT_GE(page, 0) << "the page was not saved";
@@ -473,11 +481,12 @@ TEST(SavedPagesSecondRun, ShowsTheStartPageAsLeftAndEachPageAsSaved) {
 
 namespace saved_page {
 
-// The default page saved and chosen again at once: the tick view with its one-click panel and tick list where they
-// stood, the quote list as wide as it was with the same columns shown (点差 among them).
+// The default page saved and chosen again at once, in the light skin: the save window in the skin's colours; the tick
+// view with its one-click panel and tick list where they stood, the quote list as wide as it was with the same columns
+// shown (点差 among them).
 TEST_F(SavedPageOnX, TheDefaultPageComesBackWithItsTickViewAndQuoteList) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    LogInAndWaitForDictionary();
+    LogInInTheme(1); // the light skin: the other tests here run in the dark one
     if (HasFatalFailure())
         return;
     struct Panes {
@@ -526,6 +535,9 @@ TEST_F(SavedPageOnX, TheDefaultPageComesBackWithItsTickViewAndQuoteList) {
     {
         SavePageAnswer answer("default", false);
         ASSERT_TRUE(SavePage(answer)) << "the page manager stayed open";
+        ASSERT_GT(answer.face.width, 0);
+        EXPECT_EQ(answer.face.At(3, answer.face.height - 3), CPageManage::BackColour());
+        EXPECT_TRUE(CColorManager::GetInstance()->IsLightTheme());
     }
     ASSERT_NO_FATAL_FAILURE(ReopenPage(m_frame, "default"));
     const Panes after = panes();
