@@ -816,6 +816,7 @@ void CMainFrame::SaveLatestPage() {
         db->DelUserLayoutBlobInfo(CMainView::kLayoutPageType, kLatestPageName);
     int size = 0;
     view->SaveLayout(kLatestPageName, order, 0, &size);
+    view->SaveStartPage();
     WriteLog(1, u"MainFrm: OnClose. BlobInfo");
 }
 

@@ -48,6 +48,10 @@ constexpr UINT kCommandTraditional = 32861;
 constexpr UINT kCmdDeposit = 51056;
 constexpr int kDepositItemPos = 1; // the trade pop-up's deposit item, between the new order and the client centre
 constexpr UINT kToolStripId = 99;
+constexpr int kToolStripKind = 13; // the chart tool strip's business window
+// The system page as the trader left it, kept apart from the page list (layout blobs of its own kind).
+constexpr int kStartPageType = 7;
+constexpr char16_t kStartPageName[] = u"系统页面";
 constexpr UINT kCmdPeriodOrder = 33364;
 constexpr UINT kCmdSaveLayout = 33205;
 constexpr UINT kCmdNewLayout = 33204;
@@ -418,6 +422,32 @@ int CMainView::SaveLayout(const CString& strName, int nOrder, int nFlag, int* pS
                                      static_cast<int>(blob.size()));
 }
 
+void CMainView::SaveStartPage() {
+    if (!m_bStartPageShown || !m_wndTree.m_pRoot)
+        return;
+    const std::vector<BYTE> blob = BuildLayoutBlob();
+    CRudevaVidov* db = CRudevaVidov::GetInstance();
+    if (!db ||
+        !db->SavUserLayoutBlobInfo(kStartPageType, kStartPageName, 0, 0, blob.data(), static_cast<int>(blob.size())))
+        WriteLog(1, u"MainView: the system page as left was not kept (%d bytes)", static_cast<int>(blob.size()));
+}
+
+BOOL CMainView::LoadStartPage() {
+    CRudevaVidov* db = CRudevaVidov::GetInstance();
+    int size = 0;
+    if (!db || !db->LoadUserLayoutBlobInfo(kStartPageType, kStartPageName, nullptr, size) || size <= 0)
+        return FALSE;
+    std::vector<BYTE> blob(static_cast<std::size_t>(size));
+    if (!db->LoadUserLayoutBlobInfo(kStartPageType, kStartPageName, blob.data(), size) || size <= 0 ||
+        static_cast<std::size_t>(size) > blob.size())
+        return FALSE;
+    if (!LoadLayout(blob.data(), size)) {
+        WriteLog(1, u"MainView: the system page as left does not read; it is built anew");
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CMainView::SnapshotLayout() {
     if (!m_wndTree.m_pRoot)
         return;
@@ -437,8 +467,12 @@ IBusinessWnd* CMainView::CreateBusinessWnd(const BYTE* pRecord, int nSize) {
         wnd = std::make_unique<CReportView>();
     else if (header.nKind == 2)
         wnd = std::make_unique<CKLineView>();
+    else if (header.nKind == CFenbiView::kType)
+        wnd = std::make_unique<CFenbiView>();
+    else if (header.nKind == kToolStripKind)
+        wnd = std::make_unique<CToolsView>();
     else
-        wnd = std::make_unique<IBusinessWnd>(); // tick views and tool strips come back as empty panes
+        wnd = std::make_unique<IBusinessWnd>();
     if (header.nMaximized) {
         wnd->m_nMaximized = 1;
         m_wndTree.m_pMaximizedWnd = wnd.get();
@@ -523,7 +557,7 @@ int CMainView::LoadLayout(const BYTE* pBlob, int nSize) {
         root->Show(SW_HIDE);
         maximized->ShowWindow(SW_SHOW);
     }
-    m_wndTree.RecalcLayout(nullptr);
+    TakeDefaultPagePanes();
     if (maximized && maximized->GetSafeHwnd())
         IBusinessWnd::SetActiveBusinessWnd(maximized);
     else
@@ -652,6 +686,51 @@ void DestroyPane(IBusinessWnd* pWnd) {
 }
 
 } // namespace
+
+void CMainView::TakeDefaultPagePanes() {
+    ITreeNode* root = m_wndTree.m_pRoot;
+    std::vector<IBusinessWnd*> reports, ticks, strips;
+    CBusinessWndTree::CollectWndsOfType(root, 1, reports);
+    CBusinessWndTree::CollectWndsOfType(root, CFenbiView::kType, ticks);
+    CBusinessWndTree::CollectWndsOfType(root, kToolStripKind, strips);
+    CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    IBusinessWnd* report = reports.empty() ? nullptr : reports.front();
+    auto* tick = ticks.empty() ? nullptr : static_cast<CFenbiView*>(ticks.front());
+    m_wndTree.m_pReportView = report;
+    m_wndTree.m_pTickView = tick;
+    // The default page's left column: the quote list first in the root's left-right split of a page with the tick
+    // view (the system page keeps the share its layout gives the list).
+    auto* top = dynamic_cast<CSeparateBar*>(root);
+    IBusinessWnd* column =
+        tick && top && top->m_nDirection == 2 && report && top->m_pFirst == report ? report : nullptr;
+    if (column) {
+        top->m_nThickness = kLeftSplitThickness;
+        const int left = std::max(habit->GetSettingInt(u"MainGrid", u"LeftFrameWidth", kMinLeftWidth), kMinLeftWidth);
+        habit->m_nLeftFrameWidth = left;
+        column->m_nFixedWidth = left;
+    }
+    if (tick)
+        tick->m_nFixedWidth = kTickViewWidth;
+    if (!strips.empty()) {
+        m_pToolsView = static_cast<CToolsView*>(strips.front());
+        m_pToolsView->m_nFixedHeight = CToolsView::kFixedHeight;
+        CToolsView::LoadPriceLineFlags();
+        CToolsView::LoadDealLineFlags();
+    }
+    m_wndTree.RecalcLayout(nullptr);
+    ShowColumn(m_wndTree, column, habit->GetSettingInt(u"MainGrid", u"ReportViewShow", 1));
+    ShowColumn(m_wndTree, tick, habit->GetSettingInt(u"MainGrid", u"FenbiViewShow", 1));
+    if (!tick)
+        return;
+    // The tick view's record holds no product: it shows the one its linked charts show.
+    std::vector<CKLineView*> charts;
+    CollectKLineViews(charts);
+    for (CKLineView* chart : charts)
+        if (chart->m_nStateWord != 0 && chart->m_nCodeId != 0) {
+            tick->SetSymbolWithKind(chart->m_nCodeId, chart->m_cMarket);
+            break;
+        }
+}
 
 void CMainView::InitDefaultPage() {
     WriteLog(1, u"MainView::InitDefaultPage start.");
@@ -789,6 +868,8 @@ void CMainView::NewLayout() {
     auto* frame = dynamic_cast<CMainFrame*>(GetParent());
     if (!frame || !frame->m_bFullScreen)
         RefreshFrameLayout();
+    SaveStartPage();
+    m_bStartPageShown = FALSE;
     ClearLayout();
     auto* pane = new IBusinessWnd; // owned by the tree once it is the root
     if (pane->CreatePane(this, CRect(0, 0, 10, 10), BUSINESS_WND_ID)) {
@@ -817,6 +898,7 @@ void CMainView::ShowSystemPage(BOOL bSecond) {
     auto* frame = dynamic_cast<CMainFrame*>(GetParent());
     if (frame && !frame->m_bFullScreen)
         frame->SetMainMenu(m_menuMain.m_hMenu);
+    SaveStartPage();
     int size = 0;
     std::unique_ptr<unsigned char[]> blob = CConfig::GetInstance()->LoadDefaultParamBlob(size);
     if (blob && LoadLayout(blob.get(), size)) {
@@ -828,6 +910,7 @@ void CMainView::ShowSystemPage(BOOL bSecond) {
         else
             InitDefaultPage();
     }
+    m_bStartPageShown = !bSecond;
     TellStatusBarPageName(CTextRes::GetInstance()->LoadStringW(bSecond ? kTextSystemPage2 : kTextSystemPage, 1));
     RefreshFrameLayout();
     SnapshotLayout();
@@ -852,11 +935,17 @@ void CMainView::LoadStartupPage() {
             WriteLog(1, u"MainView::LoadStartupPage: the default page [%s] cannot be shown; the system page follows",
                      name.GetString());
     }
+    m_bStartPageShown = !shown;
     if (!shown) {
+        // The system page as the trader left it, else as the system makes it.
         name = LoadText(kTextSystemPage);
-        int size = 0;
-        std::unique_ptr<unsigned char[]> blob = CConfig::GetInstance()->LoadDefaultParamBlob(size);
-        if (blob && LoadLayout(blob.get(), size))
+        BOOL loaded = LoadStartPage();
+        if (!loaded) {
+            int size = 0;
+            std::unique_ptr<unsigned char[]> blob = CConfig::GetInstance()->LoadDefaultParamBlob(size);
+            loaded = blob && LoadLayout(blob.get(), size);
+        }
+        if (loaded)
             ApplyChartModeToSystemPage();
         else
             InitDefaultPage();
@@ -951,7 +1040,8 @@ void CMainView::ShowSymbol(int nCodeId, int bKeepList) {
         static_cast<CReportView*>(reports.front())->SelectSymbolInBlock(nCodeId);
     if (!ticks.empty())
         static_cast<CFenbiView*>(ticks.front())->SetSymbol(nCodeId);
-    // The chart hosts follow whether or not the page has a tick view: saved pages never hold one.
+    // The linked chart hosts, and any that shows no product yet, follow (with the quote list's category bytes when
+    // the page has exactly one quote list).
     BYTE type[3] = {0, 0, 0};
     const BYTE* pType = nullptr;
     if (reports.size() == 1) {

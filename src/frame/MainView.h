@@ -73,8 +73,8 @@ public:
     // One node at nOffset and its subtree (nOffset moves past it); null, with nothing left behind, when a
     // record is bad or a window cannot be made. pWhy names the first fault.
     ITreeNode* LoadLayoutNode(const BYTE* pBlob, int nSize, int& nOffset, int nDepth, const char16_t** pWhy);
-    // A business window of the record's kind (1 quote list, 2 chart host, any other an empty pane), made as a
-    // child of the view and given the record. Null when its window cannot be made.
+    // A business window of the record's kind (1 quote list, 2 chart host, 12 tick view, 13 chart tool strip, any
+    // other an empty pane), made as a child of the view and given the record. Null when its window cannot be made.
     IBusinessWnd* CreateBusinessWnd(const BYTE* pRecord, int nSize);
     // Destroys every window of the tree and forgets the maximised and active windows.
     void ClearLayout();
@@ -127,9 +127,12 @@ public:
     // The second arrangement: the quote list above four chart hosts. The main chart host is made before the
     // split that needs it.
     void InitDefaultPage2();
-    // After login: the page marked as default, else the system page, else the built-in page. A page that cannot
-    // be shown falls back to the next (one log line).
+    // After login: the page marked as default, else the system page as the trader left it, else the system page,
+    // else the built-in page. A page that cannot be shown falls back to the next (one log line).
     void LoadStartupPage();
+    // While the system page of the start is shown: keeps it as it stands, for the next start (kept apart from the
+    // page list). The frame calls it as it closes; the view before another page takes its place.
+    void SaveStartPage();
     // "New Layout": one empty pane as the page, named as a new layout, the new-layout flag set.
     void NewLayout();
     // The system page (the second arrangement's fallback when bSecond), after asking whether a new layout is to
@@ -326,8 +329,16 @@ private:
     void FinishPrinting();
     CString PrintDocumentName() const;
 
+    // A loaded page's panes of the default page take what their records do not hold: the tree's quote list and
+    // tick view, the tool strip, their fixed sizes and shown state from the user's settings, the tick view's
+    // product from the page's linked charts.
+    void TakeDefaultPagePanes();
+    // The system page as the trader left it: FALSE when none is kept or it does not read.
+    BOOL LoadStartPage();
+
     CBusinessWndTree m_wndTree;
     CMenu m_menuMain;
+    BOOL m_bStartPageShown = FALSE; // the system page of the start is the page shown
     int m_nTradePopupPos = kTradePopupPos;
     int m_nChartPopupPos = -1;
     CLayoutInfoList m_lstPages;

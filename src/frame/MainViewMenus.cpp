@@ -46,6 +46,7 @@ int CMainView::LoadPageFromMenu(UINT nID) {
         WriteLog(1, u"MainView: the page [%s] is not stored; the page shown stays", name.GetString());
         return 0;
     }
+    SaveStartPage();
     const std::vector<BYTE> shown = BuildLayoutBlob();
     if (!LoadLayout(blob.get(), size)) {
         if (!shown.empty())
@@ -53,6 +54,7 @@ int CMainView::LoadPageFromMenu(UINT nID) {
         WriteLog(1, u"MainView: the page [%s] cannot be shown; the page shown stays", name.GetString());
         return 0;
     }
+    m_bStartPageShown = FALSE;
     m_nChartMenuKind = -1;
     m_bNewLayout = 0;
     m_strPageName = name;

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "core/ColorManager.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "platform/DC.h"
 #include "frame/MainView.h"
+#include "platform/DC.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {
@@ -49,6 +50,9 @@ constexpr UINT kQuestionIcon = 0x20;
 constexpr int kMoveGap = 10;
 constexpr int kDefaultButtonOffset = 130;
 constexpr int kDefaultButtonExtraWidth = 20;
+// The skin's colour entries of a window's ground and text.
+constexpr int kEntryBackground = 48;
+constexpr int kEntryText = 89;
 
 } // namespace
 
@@ -146,12 +150,35 @@ void CPageManage::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {
     CDC* pDC = CDC::FromHandle(lpDrawItemStruct->hDC);
     CRect item(lpDrawItemStruct->rcItem);
     const bool selected = (lpDrawItemStruct->itemState & ODS_SELECTED) != 0;
-    pDC->FillSolidRect(&item, selected ? kSelectedBack : RGB(255, 255, 255));
+    const bool light = CColorManager::GetInstance()->IsLightTheme();
+    pDC->FillSolidRect(&item, selected ? kSelectedBack : BackColour());
     pDC->SetBkMode(TRANSPARENT);
-    pDC->SetTextColor(entry->nExtra == 1 ? kDefaultText : RGB(0, 0, 0));
+    if (selected)
+        pDC->SetTextColor(RGB(0, 0, 0));
+    else
+        pDC->SetTextColor(entry->nExtra == 1 ? (light ? kDefaultText : kDarkDefaultText) : TextColour());
     CFont* oldFont = pDC->SelectObject(GetDialogFont());
     pDC->DrawText(RowText(*entry), &item, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     pDC->SelectObject(oldFont);
+}
+
+COLORREF CPageManage::BackColour() {
+    return CColorManager::GetInstance()->GetColor(kEntryBackground);
+}
+
+COLORREF CPageManage::TextColour() {
+    return CColorManager::GetInstance()->GetColor(kEntryText);
+}
+
+HBRUSH CPageManage::OnCtlColor(CDC* pDC, CWnd* /*pWnd*/, UINT nCtlColor) {
+    // Asked already while the template's controls are made, before OnInitDialog.
+    if (!m_brBack.GetSafeHandle())
+        m_brBack.CreateSolidBrush(BackColour());
+    if (pDC && nCtlColor != CTLCOLOR_DLG) {
+        pDC->SetBkMode(TRANSPARENT);
+        pDC->SetTextColor(TextColour());
+    }
+    return m_brBack;
 }
 
 void CPageManage::OnSelectionChanged() {

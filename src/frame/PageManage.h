@@ -26,13 +26,19 @@ public:
     static constexpr int IDC_LIST_LABEL = 1050;
     static constexpr int IDC_SET_DEFAULT = 2017;
     static constexpr COLORREF kSelectedBack = RGB(51, 153, 255);
-    static constexpr COLORREF kDefaultText = RGB(0, 0, 255);
+    static constexpr COLORREF kDefaultText = RGB(0, 0, 255);         // the default page's row, light skin
+    static constexpr COLORREF kDarkDefaultText = RGB(110, 175, 255); // and dark skin
 
     explicit CPageManage(CMainView* pView);
 
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    // The face, the labels, the name box, the list and the buttons in the skin's colours.
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
+    // The skin's ground and text colours of the window.
+    static COLORREF BackColour();
+    static COLORREF TextColour();
 
     // The message text a page name is refused with (0: the name may be saved).
     static UINT CheckPageName(const CString& strName);
@@ -47,6 +53,7 @@ public:
     CString m_strPageName;
     CLayoutInfoList m_lstPages; // the new order handed to the view
     _LayoutInfo m_sysRow;       // row 0's record: name text 4629, default when no page is
+    CBrush m_brBack;            // the skin's ground, made at the first colour question
 
 protected:
     void OnOK() override;

@@ -1,32 +1,53 @@
-// A saved page, as a trader meets it with the X server's own pointer and keyboard (xdotool, on an X server of the
-// test's own) against a tessera-server of the test's own: two charts, the left one at 13 minutes with BOLL and RSI,
-// the right one at 7 minutes with MTM (custom periods, from the period box's "自定义" window); System -> Save Page,
-// the name typed at once (the name box has the keys as the window opens) and Enter; then everything changed (the
-// indicators removed, the left chart to the time-share, the right to 5 minutes, other products); the page chosen
-// again from the charts' saved-pages menu brings each chart back with its product, kind, period, its period box's
-// words and its indicators. A second save with Enter on the empty name: the box that says so, and the name typed
-// after it goes into the name box.
+// Saved pages and the start page, as a trader meets them with the X server's own pointer and keyboard (xdotool, on an
+// X server of the test's own) against a tessera-server of the test's own.
+//
+// Two charts, the left one at 13 minutes with BOLL and RSI, the right one at 7 minutes with MTM (custom periods, from
+// the period box's "自定义" window); System -> Save Page, the name typed at once (the name box has the keys as the
+// window opens) and Enter; a second page of periods from the period boxes' drop-downs; then everything changed (the
+// indicators removed, other periods from the drop-downs, the left chart to the time-share, other products); each page
+// chosen again from a chart's saved-pages menu brings each chart back with its product, kind, period, its period box's
+// words and its indicators, also after a drop-down choice on a chart the page brought back, and after a restart
+// (System -> Exit, a second program on the same folder), where the start page is the system page as it was left. A
+// second save with Enter on the empty name: the box that says so, and the name typed after it goes into the name box.
+//
+// The default page saved and chosen again at once: the tick view with its one-click panel and tick list where they
+// stood, the quote list as wide as before with the same columns (点差 among them).
+//
+// The start page across a restart: four charts, the top-right one unlinked and switched to 人民币黄金 from its product
+// drop-down, the top-left one at 15 minutes from its period drop-down, the bottom-left one at 7 minutes; System ->
+// Exit; the next start shows each chart as it was left.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "charts/host/KLineView.h"
+#include "charts/intraday/FenbiView.h"
 #include "charts/kline/CustomPeriodDlg.h"
 #include "charts/kline/KLineWnd.h"
+#include "core/ColorManager.h"
 #include "core/LangPublic.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "frame/PageManage.h"
 #include "frame/QDToolBar.h"
 #include "marketdata/KLineData.h"
+#include "platform/dlg/MenuInternal.h"
+#include "quotes/GridManager.h"
+#include "quotes/ReportView.h"
+#include "support/Contrast.h"
 #include "support/DemoLogin.h"
+#include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/WhenModal.h"
 #include "support/XDisplay.h"
+#include "tradedata/TradeData.h"
+#include "ui/grid/GridCtrl.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace saved_page {
@@ -34,14 +55,26 @@ namespace {
 
 using namespace demo_login;
 
-constexpr UINT kTwoChartsCommand = 8007; // the chart host's chart mode 1: two charts
+constexpr UINT kTwoChartsCommand = 8007;  // the chart host's chart mode 1: two charts
+constexpr UINT kFourChartsCommand = 8008; // chart mode 2: four charts
 constexpr UINT kSavePageCommand = 33205;
 constexpr UINT kCustomPeriodCommand = 32899; // the period box's "自定义"
 constexpr UINT kFiveButton = 32890;          // "5分钟"
 constexpr UINT kTextNameEmpty = 4742;        // "页面名称不能为空"
 constexpr UINT kTextMinutes = 7485;          // "分钟" of a period box
 constexpr char kPageName[] = "two charts";
+constexpr char kDropDownPageName[] = "drop-down periods";
 constexpr char kSecondPageName[] = "after the box";
+// The period box's drop-down entries.
+constexpr int kBox3Minutes = 2;
+constexpr int kBox15Minutes = 4;
+constexpr int kBox60Minutes = 6;
+constexpr int kBoxDay = 9;
+constexpr int kBoxWeek = 10;
+constexpr int kBoxMonth = 11;
+constexpr int kBoxTimeShare = 12;
+constexpr const char* kPagesSecondRun = "TESSERA_SAVED_PAGES_SECOND_RUN";
+constexpr const char* kStartPageSecondRun = "TESSERA_START_PAGE_SECOND_RUN";
 
 // While it lives: answers System -> Save Page with the X keyboard only, as a trader who starts typing at once does:
 // the page name and Enter; or, with bEmptyFirst, Enter on the empty name first, Enter on the box that refuses it,
@@ -58,6 +91,7 @@ public:
     }
     bool typed = false;
     std::vector<CString> boxes;
+    Picture face; // the window as the keys begin
 
 protected:
     // Keys are sent and the handler returns: what they open runs in the program's own loops, not in this timer.
@@ -81,6 +115,7 @@ protected:
             return;
         }
         typed = true;
+        face.Take(dlg->m_hWnd, "save-page-window");
         xdisplay::Xdotool("type --delay 20 '" + m_name + "'");
         xdisplay::Xdotool("key Return");
     }
@@ -103,6 +138,7 @@ private:
 };
 
 struct ChartState {
+    int linked = 0;
     int code = 0;
     int kind = 0;
     int period = 0;
@@ -123,7 +159,8 @@ std::vector<std::string> Names(const std::vector<std::unique_ptr<CIndicatorSerie
 ChartState StateOf(CKLineView* chart) {
     CString periodBox;
     chart->m_title.m_period.button.GetWindowText(periodBox);
-    return ChartState{chart->m_nCodeId,
+    return ChartState{chart->m_nStateWord != 0 ? 1 : 0,
+                      chart->m_nCodeId,
                       chart->GetChartKind(),
                       chart->m_kline.m_nPeriod,
                       chart->m_kline.m_nCustomMinutes,
@@ -133,9 +170,9 @@ ChartState StateOf(CKLineView* chart) {
 }
 
 std::string Describe(const ChartState& s) {
-    std::string text = "code " + std::to_string(s.code) + ", kind " + std::to_string(s.kind) + ", period " +
-                       std::to_string(s.period) + " (" + std::to_string(s.minutes) + " minutes, box \"" + s.periodBox +
-                       "\"), main [";
+    std::string text = std::string(s.linked ? "linked" : "unlinked") + ", code " + std::to_string(s.code) + ", kind " +
+                       std::to_string(s.kind) + ", period " + std::to_string(s.period) + " (" +
+                       std::to_string(s.minutes) + " minutes, box \"" + s.periodBox + "\"), main [";
     for (const auto& n : s.main)
         text += n + " ";
     text += "], sub [";
@@ -148,8 +185,90 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
+// The chart hosts in reading order: top row first, each row left to right.
+std::vector<CKLineView*> InReadingOrder(CMainFrame* frame) {
+    std::vector<CKLineView*> charts = ChartViews(frame);
+    std::sort(charts.begin(), charts.end(), [](CKLineView* a, CKLineView* b) {
+        CRect ra, rb;
+        a->GetWindowRect(&ra);
+        b->GetWindowRect(&rb);
+        return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+    });
+    return charts;
+}
+
+// Each chart's state, one line each in reading order. At a start the quote list gives its own pick to the linked
+// charts: bStart leaves their product out.
+std::string DescribeAll(CMainFrame* frame, bool bStart = false) {
+    std::string text;
+    for (CKLineView* chart : InReadingOrder(frame)) {
+        ChartState state = StateOf(chart);
+        if (bStart && state.linked)
+            state.code = 0;
+        text += Describe(state) + "\n";
+    }
+    return text;
+}
+
+// A second run's start: the quote list's own picks (its first row as the dictionary comes, its remembered row
+// kDictionaryTimerMs later) are over before the page is looked at or another is chosen.
+void WaitForTheListsPicks(CMainFrame* frame, std::size_t charts) {
+    ASSERT_TRUE(PumpUntil([&] { return ChartViews(frame).size() == charts; }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return CTradeData::GetInstance()->IsMarketDictionaryReady(); }, 20000));
+    PumpFor(static_cast<int>(CReportView::kDictionaryTimerMs) + 500);
+}
+
+int PageIndex(CMainView* view, const char* name) {
+    const CLayoutInfoList& pages = view->GetPageList();
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].strName == CString(name))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// A click of the X server's pointer on a box of a chart's title bar.
+void ClickTitleBox(CPngButtonEx& box) {
+    ASSERT_TRUE(box.GetSafeHwnd() && box.IsWindowVisible()) << "the title bar's box is not shown";
+    CRect rc;
+    box.GetWindowRect(&rc);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(rc.CenterPoint()));
+}
+
+// The period box's drop-down opened with the pointer and its entry chosen, as a click chooses it.
+void ChoosePeriodFromBox(CKLineView* chart, int command) {
+    MenuChooser chooser(static_cast<UINT>(command));
+    ASSERT_NO_FATAL_FAILURE(ClickTitleBox(chart->m_title.m_period.button));
+    ASSERT_TRUE(PumpUntil([&] { return chooser.chosen && !menuimpl::IsMenuOpen(); }, 5000)) << "no period drop-down";
+    ASSERT_TRUE(PumpUntil([&] { return chart->m_title.m_period.nCurrent == command; }, 5000))
+        << Describe(StateOf(chart));
+}
+
+// The page chosen from the saved-pages entry of a chart's indicator drop-down, opened with the pointer; the page shown
+// once its charts are there (and a moment after, for what the new charts post themselves).
+void ReopenPage(CMainFrame* frame, const char* name) {
+    CMainView* view = frame->GetMainView();
+    const int page = PageIndex(view, name);
+    ASSERT_GE(page, 0) << name << " is not in the page list";
+    std::vector<CKLineView*> charts = InReadingOrder(frame);
+    ASSERT_FALSE(charts.empty());
+    MenuChooser chooser(CMainView::kFirstPageMenuCommand + static_cast<UINT>(page));
+    ASSERT_NO_FATAL_FAILURE(ClickTitleBox(charts.front()->m_title.m_indicators.button));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_strPageName == CString(name) && !ChartViews(frame).empty(); }, 8000))
+        << name << " did not come";
+    PumpFor(800);
+}
+
 class SavedPageOnX : public DemoLoginFixture {
 protected:
+    // The chart host's chart-mode command, until the page has its charts.
+    void ArrangeCharts(UINT command, std::size_t count) {
+        std::vector<CKLineView*> charts = ChartViews(m_frame);
+        ASSERT_FALSE(charts.empty());
+        charts.front()->SendMessage(WM_COMMAND, command, 0);
+        ASSERT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == count; }, 5000))
+            << "no " << count << " charts";
+        PumpFor(500);
+    }
     // The chart takes a period from the tool bar after a click into it, as a trader picks one.
     void PickPeriod(CKLineView* chart, UINT button, int period) {
         ClickIntoChart(chart);
@@ -189,12 +308,14 @@ protected:
         PumpFor(300);
         return closed;
     }
-    int PageIndex(const char* name) const {
-        const CLayoutInfoList& pages = m_frame->GetMainView()->GetPageList();
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            if (pages[i].strName == CString(name))
-                return static_cast<int>(i);
-        return -1;
+    int PageIndex(const char* name) const { return saved_page::PageIndex(m_frame->GetMainView(), name); }
+    // System -> Exit; false when the program did not close.
+    bool ExitProgram() {
+        const HWND frame = m_frame->m_hWnd;
+        if (!ChooseFromSystemMenu(m_frame, kExitCommand))
+            return false;
+        m_frame = nullptr;
+        return PumpUntil([&] { return !IsWindow(frame); }, 10000);
     }
     // The two charts, left first.
     std::pair<CKLineView*, CKLineView*> LeftAndRight() {
@@ -215,12 +336,7 @@ TEST_F(SavedPageOnX, APageSavedFromTheMenuComesBackAsSaved) {
     LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;
-    CMainView* view = m_frame->GetMainView();
-    std::vector<CKLineView*> charts = ChartViews(m_frame);
-    ASSERT_FALSE(charts.empty());
-    charts.front()->SendMessage(WM_COMMAND, kTwoChartsCommand, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 2; }, 5000)) << "no second chart";
-    PumpFor(500);
+    ASSERT_NO_FATAL_FAILURE(ArrangeCharts(kTwoChartsCommand, 2));
     auto [left, right] = LeftAndRight();
     ASSERT_NE(left, nullptr);
 
@@ -254,6 +370,10 @@ TEST_F(SavedPageOnX, APageSavedFromTheMenuComesBackAsSaved) {
         SavePageAnswer answer(kPageName, false);
         EXPECT_TRUE(SavePage(answer)) << "the page manager stayed open";
         EXPECT_TRUE(answer.boxes.empty()) << CStringToUtf8(answer.boxes.front());
+        // The window in the skin's colours: the dark ground at its lower left corner, not a white window.
+        ASSERT_GT(answer.face.width, 0);
+        EXPECT_EQ(answer.face.At(3, answer.face.height - 3), CPageManage::BackColour());
+        EXPECT_EQ(CColorManager::GetInstance()->IsLightTheme(), Contrast::Luminance(CPageManage::BackColour()) > 0.5);
     }
     const int page = PageIndex(kPageName);
     ASSERT_GE(page, 0) << "the page was not saved";
@@ -266,34 +386,51 @@ TEST_F(SavedPageOnX, APageSavedFromTheMenuComesBackAsSaved) {
     ASSERT_FALSE(Contains(StateOf(left).sub, "RSI")) << Describe(StateOf(left));
     ASSERT_FALSE(Contains(StateOf(right).sub, "MTM")) << Describe(StateOf(right));
 
-    // Everything changed: the left chart to the time-share, the right to 5 minutes, other products.
+    // A second page of periods from the drop-downs: 60 minutes on the left, the week on the right.
+    ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(left, kBox60Minutes));
+    ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(right, kBoxWeek));
+    const ChartState dropLeft = StateOf(left), dropRight = StateOf(right);
+    ASSERT_EQ(dropLeft.period, PERIOD_MIN60) << Describe(dropLeft);
+    ASSERT_EQ(dropRight.period, PERIOD_WEEK) << Describe(dropRight);
+    {
+        SavePageAnswer answer(kDropDownPageName, false);
+        EXPECT_TRUE(SavePage(answer)) << "the page manager stayed open";
+    }
+    ASSERT_GE(PageIndex(kDropDownPageName), 0) << "the page was not saved";
+
+    // Everything changed: other periods from the drop-downs (the left chart to the time-share), other products.
+    ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(right, kBox3Minutes));
+    ClickIntoChart(right);
+    ClickRowOfAnotherProduct(m_frame, savedRight.code);
+    ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(left, kBoxTimeShare));
+    ASSERT_EQ(left->GetChartKind(), 1);
     ClickIntoChart(left);
     ClickRowOfAnotherProduct(m_frame, savedLeft.code);
-    left->SwitchChart(1);
-    ASSERT_EQ(left->GetChartKind(), 1);
-    PickPeriod(right, kFiveButton, PERIOD_MIN5);
-    ClickRowOfAnotherProduct(m_frame, savedRight.code);
     PumpFor(300);
+    // The system page as it is left for the saved pages: the start page of the next run.
+    const std::string leftSystemPage = DescribeAll(m_frame, true);
 
-    // The page chosen again from a chart's saved-pages menu: each chart comes back as saved.
-    auto [host, other] = LeftAndRight();
-    ASSERT_NE(host, nullptr);
-    host->SendMessage(WM_COMMAND, CMainView::kFirstPageMenuCommand + static_cast<UINT>(PageIndex(kPageName)), 0);
-    ASSERT_TRUE(PumpUntil([&] { return view->m_strPageName == CString(kPageName); }, 5000));
-    PumpFor(1500);
-    auto [againLeft, againRight] = LeftAndRight();
-    ASSERT_NE(againLeft, nullptr) << "the page did not come back with two charts";
-    for (const auto& [chart, saved] : {std::make_pair(againLeft, savedLeft), std::make_pair(againRight, savedRight)}) {
-        const ChartState shown = StateOf(chart);
-        SCOPED_TRACE(Describe(saved));
-        EXPECT_EQ(shown.code, saved.code) << Describe(shown);
-        EXPECT_EQ(shown.kind, 0) << Describe(shown);
-        EXPECT_EQ(shown.period, saved.period) << Describe(shown);
-        EXPECT_EQ(shown.minutes, saved.minutes) << Describe(shown);
-        EXPECT_EQ(shown.periodBox, saved.periodBox) << Describe(shown);
-        EXPECT_EQ(shown.main, saved.main) << Describe(shown);
-        EXPECT_EQ(shown.sub, saved.sub) << Describe(shown);
-    }
+    // Each page chosen again from a chart's saved-pages menu: each chart comes back as saved.
+    const auto expectShown = [&](const char* name, const ChartState& wantLeft, const ChartState& wantRight) {
+        SCOPED_TRACE(name);
+        auto [againLeft, againRight] = LeftAndRight();
+        ASSERT_NE(againLeft, nullptr) << "the page did not come back with two charts";
+        for (const auto& [chart, saved] : {std::make_pair(againLeft, wantLeft), std::make_pair(againRight, wantRight)})
+            EXPECT_EQ(Describe(StateOf(chart)), Describe(saved));
+    };
+    ASSERT_NO_FATAL_FAILURE(ReopenPage(m_frame, kPageName));
+    expectShown(kPageName, savedLeft, savedRight);
+    ASSERT_NO_FATAL_FAILURE(ReopenPage(m_frame, kDropDownPageName));
+    expectShown(kDropDownPageName, dropLeft, dropRight);
+    // A drop-down choice on a chart a page brought back, then the other page and this one again.
+    ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(LeftAndRight().first, kBoxMonth));
+    ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(LeftAndRight().second, kBoxDay));
+    ASSERT_NO_FATAL_FAILURE(ReopenPage(m_frame, kPageName));
+    expectShown(kPageName, savedLeft, savedRight);
+    ASSERT_NO_FATAL_FAILURE(ReopenPage(m_frame, kDropDownPageName));
+    expectShown(kDropDownPageName, dropLeft, dropRight);
+    ASSERT_NO_FATAL_FAILURE(ReopenPage(m_frame, kPageName));
+    expectShown(kPageName, savedLeft, savedRight);
     Capture(m_frame->m_hWnd, "saved-page-again");
 
     // Enter on the empty name: the box says so; the name typed after it is the page's.
@@ -305,6 +442,192 @@ TEST_F(SavedPageOnX, APageSavedFromTheMenuComesBackAsSaved) {
         EXPECT_EQ(answer.boxes.size(), 1u) << CStringToUtf8(answer.boxes.back());
     }
     EXPECT_GE(PageIndex(kSecondPageName), 0) << "the name typed after the box was not saved";
+
+    // A restart: the start page is the system page as it was left; each page comes back as saved.
+    ASSERT_TRUE(ExitProgram()) << "the program did not close";
+    std::string output;
+    EXPECT_EQ(RunSecondProgram(kPagesSecondRun, "SavedPagesSecondRun.*", output), 0) << output;
+    const auto section = [&](const std::string& name) {
+        const std::size_t at = output.find("[" + name + "]\n");
+        if (at == std::string::npos)
+            return std::string("(none)");
+        const std::size_t from = at + name.size() + 3;
+        return output.substr(from, output.find("[end]", from) - from);
+    };
+    EXPECT_EQ(section("start"), leftSystemPage) << output;
+    EXPECT_EQ(section(kPageName), Describe(savedLeft) + "\n" + Describe(savedRight) + "\n") << output;
+    EXPECT_EQ(section(kDropDownPageName), Describe(dropLeft) + "\n" + Describe(dropRight) + "\n") << output;
+}
+
+// The second run of the test above (skipped unless that test starts it): the start page, then each saved page
+// chosen from the charts' menu, each chart's state in reading order.
+TEST(SavedPagesSecondRun, ShowsTheStartPageAsLeftAndEachPageAsSaved) {
+    if (!std::getenv(kPagesSecondRun))
+        GTEST_SKIP() << "run by SavedPageOnX.APageSavedFromTheMenuComesBackAsSaved";
+    CMainFrame* frame = StartAndLogInAgain();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheListsPicks(frame, 2));
+    std::printf("[start]\n%s[end]\n", DescribeAll(frame, true).c_str());
+    for (const char* name : {kPageName, kDropDownPageName}) {
+        ReopenPage(frame, name);
+        std::printf("[%s]\n%s[end]\n", name, DescribeAll(frame).c_str());
+    }
+    std::fflush(stdout);
+    Capture(frame->m_hWnd, "saved-pages-second-run");
+    StopSpeedTests();
+}
+
+} // namespace saved_page
+
+namespace saved_page {
+
+// The default page saved and chosen again at once, in the light skin: the save window in the skin's colours; the tick
+// view with its one-click panel and tick list where they stood, the quote list as wide as it was with the same columns
+// shown (点差 among them).
+TEST_F(SavedPageOnX, TheDefaultPageComesBackWithItsTickViewAndQuoteList) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    LogInInTheme(1); // the light skin: the other tests here run in the dark one
+    if (HasFatalFailure())
+        return;
+    struct Panes {
+        CFenbiView* tick = nullptr;
+        CRect report, tickView, panel, ticks;
+        std::vector<std::string> columns; // the headers of the columns shown whole
+    };
+    const auto panes = [&] {
+        Panes p;
+        std::vector<IBusinessWnd*> ticks;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), CFenbiView::kType, ticks);
+        CReportView* report = FirstQuoteList(m_frame);
+        if (ticks.empty() || !report)
+            return p;
+        p.tick = static_cast<CFenbiView*>(ticks.front());
+        p.report = RectIn(report, m_frame);
+        p.tickView = RectIn(p.tick, m_frame);
+        p.panel = p.tick->m_screen.GetVisibleRect(&p.tick->m_tradeWnd);
+        p.ticks = p.tick->m_screen.GetVisibleRect(&p.tick->m_tickList);
+        CGridCtrl* grid = report->m_gridManager.GetGrid();
+        CRect client;
+        grid->GetClientRect(&client);
+        for (int c = 0, x = 0; c < grid->GetColumnCount(); ++c) {
+            x += grid->GetColumnWidth(c);
+            if (grid->GetColumnWidth(c) > 0 && x <= client.right)
+                p.columns.push_back(CStringToUtf8(grid->GetItemText(0, c)));
+        }
+        return p;
+    };
+    // The built-in default page: the quote list, the main chart host with the tool strip, the tick view.
+    m_frame->GetMainView()->InitDefaultPage();
+    ASSERT_TRUE(PumpUntil([&] { return panes().tick != nullptr && !panes().columns.empty(); }, 10000));
+    PumpFor(500);
+    const Panes before = panes();
+    std::string kinds;
+    for (int kind : {0, 1, 2, 12, 13}) {
+        std::vector<IBusinessWnd*> found;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), kind, found);
+        kinds += std::to_string(kind) + "x" + std::to_string(found.size()) + " ";
+    }
+    Capture(m_frame->m_hWnd, "saved-default-page-before");
+    ASSERT_NE(before.tick, nullptr) << "the default page has no tick view: " << kinds;
+    ASSERT_TRUE(Contains(before.columns, "点差") || Contains(before.columns, "點差"));
+    ASSERT_FALSE(before.panel.IsRectEmpty());
+    ASSERT_FALSE(before.ticks.IsRectEmpty());
+    {
+        SavePageAnswer answer("default", false);
+        ASSERT_TRUE(SavePage(answer)) << "the page manager stayed open";
+        ASSERT_GT(answer.face.width, 0);
+        EXPECT_EQ(answer.face.At(3, answer.face.height - 3), CPageManage::BackColour());
+        EXPECT_TRUE(CColorManager::GetInstance()->IsLightTheme());
+    }
+    ASSERT_NO_FATAL_FAILURE(ReopenPage(m_frame, "default"));
+    const Panes after = panes();
+    ASSERT_NE(after.tick, nullptr) << "the page came back without its tick view";
+    EXPECT_NE(after.tick, before.tick);
+    EXPECT_EQ(after.tickView, before.tickView);
+    EXPECT_EQ(after.panel, before.panel);
+    EXPECT_EQ(after.ticks, before.ticks);
+    EXPECT_EQ(after.report, before.report);
+    EXPECT_EQ(after.columns, before.columns);
+    // The panel and the list are drawn: more than a blank panel's one or two colours in each.
+    const Picture picture = Capture(m_frame->m_hWnd, "saved-default-page-again");
+    for (const CRect& part : {after.panel, after.ticks}) {
+        CRect box = part;
+        box.OffsetRect(RectIn(&after.tick->m_screen, m_frame).TopLeft());
+        EXPECT_GT(picture.ColoursIn(box), 3) << "nothing drawn at " << box.left << "," << box.top;
+    }
+}
+
+// The start page across a restart: four charts, the top-right one unlinked and switched to 人民币黄金 from its product
+// drop-down, the top-left one at 15 minutes from its period drop-down, the bottom-left one at 7 minutes with RSI;
+// System -> Exit; the next start shows each chart as it was left (a linked chart's product is the quote list's own
+// pick).
+TEST_F(SavedPageOnX, TheStartPageComesBackAsLeftAfterARestart) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    LogInAndWaitForDictionary();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(ArrangeCharts(kFourChartsCommand, 4));
+    const std::vector<CKLineView*> charts = InReadingOrder(m_frame);
+    CKLineView* topLeft = charts[0];
+    CKLineView* topRight = charts[1];
+    CKLineView* bottomLeft = charts[2];
+
+    // The top-right chart unlinked with its title bar's link box, then 人民币黄金 from its product drop-down.
+    ASSERT_NE(topRight->m_nStateWord, 0);
+    ASSERT_NO_FATAL_FAILURE(ClickTitleBox(topRight->m_title.m_link.button));
+    ASSERT_TRUE(PumpUntil([&] { return topRight->m_nStateWord == 0; }, 3000)) << "the link box did not unlink";
+    int cnhGold = 0;
+    CReportView* report = FirstQuoteList(m_frame);
+    ASSERT_NE(report, nullptr);
+    CGridCtrl* grid = report->m_gridManager.GetGrid();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+                for (int c = 0; c < grid->GetColumnCount(); ++c)
+                    if (const CString name = grid->GetItemText(r, c);
+                        name == CString(u"人民币黄金") || name == CString(u"人民幣黃金"))
+                        cnhGold = report->m_gridManager.CodeOfRow(r);
+            return cnhGold > 0;
+        },
+        10000))
+        << "no row of 人民币黄金";
+    {
+        MenuChooser chooser(static_cast<UINT>(cnhGold));
+        ASSERT_NO_FATAL_FAILURE(ClickTitleBox(topRight->m_title.m_product.button));
+        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen && !menuimpl::IsMenuOpen(); }, 5000)) << "no product menu";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return topRight->m_nCodeId == cnhGold; }, 5000)) << "the product did not change";
+    ASSERT_NE(topLeft->m_nCodeId, cnhGold) << "the linked charts followed an unlinked one";
+
+    // The top-left chart at 15 minutes from its drop-down; the bottom-left one at 7 minutes with RSI.
+    ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(topLeft, kBox15Minutes));
+    ASSERT_EQ(topLeft->m_kline.m_nPeriod, PERIOD_MIN15);
+    PickCustomMinutes(bottomLeft, 7);
+    bottomLeft->SelectIndicatorByName(u"RSI");
+    PumpFor(300);
+    const std::string left = DescribeAll(m_frame, true);
+    ASSERT_NE(left.find("unlinked, code " + std::to_string(topRight->m_nCodeId)), std::string::npos) << left;
+    Capture(m_frame->m_hWnd, "start-page-left");
+
+    ASSERT_TRUE(ExitProgram()) << "the program did not close";
+    std::string output;
+    EXPECT_EQ(RunSecondProgram(kStartPageSecondRun, "StartPageSecondRun.*", output), 0) << output;
+    const std::size_t at = output.find("[start]\n");
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_EQ(output.substr(at + 8, output.find("[end]", at) - at - 8), left) << output;
+}
+
+// The second run of the test above (skipped unless that test starts it): each chart of the start page.
+TEST(StartPageSecondRun, ShowsEachChartAsLeft) {
+    if (!std::getenv(kStartPageSecondRun))
+        GTEST_SKIP() << "run by SavedPageOnX.TheStartPageComesBackAsLeftAfterARestart";
+    CMainFrame* frame = StartAndLogInAgain();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheListsPicks(frame, 4));
+    std::printf("[start]\n%s[end]\n", DescribeAll(frame, true).c_str());
+    std::fflush(stdout);
+    Capture(frame->m_hWnd, "start-page-second-run");
+    StopSpeedTests();
 }
 
 } // namespace saved_page

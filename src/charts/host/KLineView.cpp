@@ -202,6 +202,10 @@ void CKLineView::CopyTimeZoneToEngine() {
 }
 
 LRESULT CKLineView::OnRestoreHabits() {
+    if (m_bPageSaidChart) {
+        WriteLog(5, u"CKLineView: slot %d keeps the period and overlays of its page over the habits", m_nSection);
+        return 0;
+    }
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
     const int minuteType = habit->GetChartSlotInt(m_nSection, u"MinuteType", -1);
     if (minuteType >= 1 && minuteType <= 14)
@@ -1159,6 +1163,8 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
                 break;
             }
             RestoreChartLayout(i, pRecord + at + 4, length);
+            if (i == 0 && length > 0)
+                m_bPageSaidChart = true;
             at += 4 + length;
             hasLayouts = true;
         }

@@ -201,6 +201,8 @@ public:
 
     // ---- notifications ----
     LRESULT OnDataNotify(WPARAM nCode, LPARAM lParam);
+    // The slot's habits fill in what a page did not say: the period box's last choice ("MinuteType") and the
+    // overlaid product ("OverlayID") of a view made new, never of one a page restored with its chart layouts.
     LRESULT OnRestoreHabits();
     void OnSplitterMoved(int nID) override {}
 
@@ -253,6 +255,8 @@ public:
     BOOL m_bAskLine = FALSE;
     // The chart layouts of a record restored before the view had its window, applied when it gets one.
     std::vector<BYTE> m_pendingLayouts[kLayoutCount];
+    // A page's record gave the view its K-line layout (period with its count, overlays) and its chart kind.
+    bool m_bPageSaidChart = false;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;

@@ -7,6 +7,7 @@
 
 #include "FrameTestSupport.h"
 #include "charts/host/KLineView.h"
+#include "charts/intraday/FenbiView.h"
 #include "localdb/RudevaVidov.h"
 #include "platform/String.h"
 #include "textres/TextRes.h"
@@ -110,19 +111,21 @@ TEST(LayoutBlob, RoundTrips) {
     EXPECT_EQ(host.Children().size(), 2u);
 }
 
-TEST(LayoutBlob, OtherKindsComeBackAsEmptyPanesAndAMaximisedWindowStaysMaximised) {
+TEST(LayoutBlob, ATickViewComesBackOtherKindsAsEmptyPanesAndAMaximisedWindowStaysMaximised) {
     std::vector<BYTE> blob;
     PutSplit(blob, 1, 0.5);
     PutSplit(blob, 2, 0.5);
-    PutWindow(blob, 12, 136);   // tick view
-    PutWindow(blob, 13, 24, 1); // tool strip, maximised
-    PutWindow(blob, 2, 24);     // chart host of the header alone
+    PutWindow(blob, 12, 136);  // tick view
+    PutWindow(blob, 5, 24, 1); // a kind no window has, maximised
+    PutWindow(blob, 2, 24);    // chart host of the header alone
     ViewHost host;
     ASSERT_EQ(host.view.LoadLayout(blob.data(), static_cast<int>(blob.size())), 1);
     std::vector<IBusinessWnd*> leaves;
     Leaves(host.view.GetRoot(), leaves);
     ASSERT_EQ(leaves.size(), 3u);
-    EXPECT_EQ(leaves[0]->GetType(), 0);
+    EXPECT_NE(dynamic_cast<CFenbiView*>(leaves[0]), nullptr);
+    EXPECT_EQ(host.Tree().m_pTickView, leaves[0]);
+    EXPECT_EQ(leaves[0]->m_nFixedWidth, CMainView::kTickViewWidth);
     EXPECT_EQ(leaves[1]->GetType(), 0);
     EXPECT_EQ(leaves[2]->GetType(), 2);
     EXPECT_EQ(host.Tree().m_pMaximizedWnd, leaves[1]);
@@ -133,13 +136,14 @@ TEST(LayoutBlob, OtherKindsComeBackAsEmptyPanesAndAMaximisedWindowStaysMaximised
     CRect rc;
     leaves[1]->GetWindowRect(&rc);
     EXPECT_EQ(rc, CRect(0, 0, 800, 600));
-    // Saved again: the empty panes as 24-byte records, the maximised flag kept; the chart host writes its full
-    // record with its chart's layout.
+    // Saved again: the tick view's 136-byte record, the empty pane's 24 bytes with the maximised flag kept; the chart
+    // host writes its full record with its chart's layout.
     const std::vector<BYTE> again = host.view.BuildLayoutBlob();
     ASSERT_GT(leaves[2]->GetSaveSize(), 137);
-    ASSERT_EQ(again.size(), 41u + 41u + 25u + 25u + static_cast<std::size_t>(leaves[2]->GetSaveSize()));
-    EXPECT_EQ(IntAt(again, 82 + 1), 0);
-    EXPECT_EQ(IntAt(again, 82 + 25 + 1 + 16), 1);
+    ASSERT_EQ(again.size(), 41u + 41u + 137u + 25u + static_cast<std::size_t>(leaves[2]->GetSaveSize()));
+    EXPECT_EQ(IntAt(again, 82 + 1), 12);
+    EXPECT_EQ(IntAt(again, 82 + 137 + 1), 0);
+    EXPECT_EQ(IntAt(again, 82 + 137 + 1 + 16), 1);
 }
 
 TEST(LayoutBlob, TheShippedSystemPageLoads) {

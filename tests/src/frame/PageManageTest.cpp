@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "FrameTestSupport.h"
+#include "core/ColorManager.h"
 #include "platform/Encoding.h"
+#include "support/Contrast.h"
+#include "support/Picture.h"
 #include "support/Pump.h"
 #include "support/ScriptedDialog.h"
 #include "support/Snapshot.h"
@@ -358,49 +361,76 @@ TEST_F(PageManageTest, SaveModeLayoutAndANewLayoutsName) {
     EXPECT_EQ(rcDefault.top, rcOk.top);
 }
 
-TEST_F(PageManageTest, Picture) {
+// The manager in each skin: the face, the list's rows and the labels in the skin's colours, every text at 4.5:1 or
+// more on its ground; the selected row in the selection blue, the default page's row in its own blue.
+TEST_F(PageManageTest, PictureInBothSkins) {
     SetPages({u"甲页面", u"乙页面", u"丙页面"}, 1);
-    ScriptedPageManage dlg(&View());
-    dlg.m_bSaveMode = 0;
-    std::vector<std::uint32_t> list, whole;
-    int lw = 0, lh = 0, ww = 0, wh = 0, rowHeight = 0;
-    dlg.script = [&](ScriptedPageManage& d) {
-        Select(d, 3);
-        d.m_list.Invalidate();
-        PumpFor(40);
-        rowHeight = d.m_list.GetItemHeight(0);
-        CaptureWindowPixels(d.m_list.m_hWnd, list, lw, lh);
-        CaptureWindowPixels(d.m_hWnd, whole, ww, wh);
-        SaveSnapshot("page-manager", ww, wh, whole.data(), ww * 4);
-        d.EndDialog(IDCANCEL);
-    };
-    dlg.DoModal();
-    ASSERT_GT(lw, 0);
-    ASSERT_GT(rowHeight, 0);
-    auto rgb = [&](int x, int y) { return list[static_cast<std::size_t>(y) * lw + x] & 0xFFFFFF; };
-    // Pixels of a colour in a row, right of the list's border and left of its scroll bar.
-    auto count = [&](int row, auto pred) {
-        int n = 0;
-        for (int y = row * rowHeight + 2; y < (row + 1) * rowHeight && y < lh; ++y)
-            for (int x = 2; x < lw - 20; ++x)
-                n += pred(rgb(x, y));
-        return n;
-    };
-    auto is = [](std::uint32_t colour) { return [colour](std::uint32_t p) { return p == colour; }; };
-    auto blueInk = [](std::uint32_t p) { return (p & 0xFF) > 150 && ((p >> 8) & 0xFF) < 100 && (p >> 16) < 100; };
-    auto darkInk = [](std::uint32_t p) { return (p & 0xFF) < 100 && ((p >> 8) & 0xFF) < 100 && (p >> 16) < 100; };
-    // Row 3 is selected: its background is the selection blue, the others' white.
-    EXPECT_GT(count(3, is(0x3399FF)), (lw - 24) * (rowHeight - 2) / 2);
-    for (int row : {0, 1, 2})
-        EXPECT_EQ(count(row, is(0x3399FF)), 0) << row;
-    // The default page (row 2) is written in blue, the system row and the other page in black.
-    EXPECT_GT(count(2, blueInk), 10);
-    EXPECT_EQ(count(2, darkInk), 0);
-    EXPECT_GT(count(0, darkInk), 10);
-    EXPECT_EQ(count(0, blueInk), 0);
-    EXPECT_GT(count(1, darkInk), 10);
-    // Below the last row the list is empty.
-    EXPECT_EQ(count(5, darkInk) + count(5, blueInk), 0);
+    CColorManager* colours = CColorManager::GetInstance();
+    const int theme = colours->m_nTheme;
+    for (const int light : {1, 0}) {
+        SCOPED_TRACE(light ? "light skin" : "dark skin");
+        colours->m_nTheme = light;
+        const COLORREF back = CPageManage::BackColour(), text = CPageManage::TextColour();
+        const COLORREF defaultText = light ? CPageManage::kDefaultText : CPageManage::kDarkDefaultText;
+        EXPECT_GE(Contrast::Ratio(text, back), 4.5);
+        EXPECT_GE(Contrast::Ratio(defaultText, back), 4.5);
+        EXPECT_GE(Contrast::Ratio(RGB(0, 0, 0), CPageManage::kSelectedBack), 4.5);
+        EXPECT_EQ(light != 0, Contrast::Luminance(back) > 0.5) << "the ground is not the skin's";
+        for (const int saveMode : {0, 1}) {
+            ScriptedPageManage dlg(&View());
+            dlg.m_bSaveMode = saveMode;
+            Picture list, whole;
+            CRect label;
+            int rowHeight = 0;
+            dlg.script = [&](ScriptedPageManage& d) {
+                Select(d, 3);
+                d.m_list.Invalidate();
+                PumpFor(40);
+                rowHeight = d.m_list.GetItemHeight(0);
+                d.GetDlgItem(CPageManage::IDC_NAME_LABEL)->GetWindowRect(&label);
+                d.ScreenToClient(&label);
+                CaptureWindowPixels(d.m_list.m_hWnd, list.pixels, list.width, list.height);
+                whole.Take(d.m_hWnd,
+                           std::string("page-manager-") + (saveMode ? "save-" : "") + (light ? "light" : "dark"));
+                d.EndDialog(IDCANCEL);
+            };
+            dlg.DoModal();
+            ASSERT_GT(list.width, 0);
+            ASSERT_GT(rowHeight, 0);
+            // Ink of a colour: the text's own pixels and the smoothed ones nearest it.
+            const auto near = [](COLORREF colour) {
+                return [colour](COLORREF c) {
+                    return std::abs(GetRValue(c) - GetRValue(colour)) + std::abs(GetGValue(c) - GetGValue(colour)) +
+                               std::abs(GetBValue(c) - GetBValue(colour)) <
+                           90;
+                };
+            };
+            // The face in the skin's ground, the name label's words in its text colour.
+            EXPECT_EQ(whole.At(3, whole.height - 3), back);
+            EXPECT_GT(whole.Count(label, near(text)), 5) << "the label's words are not in the skin's text colour";
+            // Pixels of a colour in a row, right of the list's border and left of its scroll bar.
+            const auto row = [&](int r) {
+                return CRect(2, r * rowHeight + 2, list.width - 20, std::min((r + 1) * rowHeight, list.height));
+            };
+            // Row 3 is selected: its ground is the selection blue, the others' the skin's ground.
+            EXPECT_GT(list.Count(row(3), CPageManage::kSelectedBack), row(3).Width() * row(3).Height() / 2);
+            for (int r : {0, 1, 2}) {
+                EXPECT_EQ(list.Count(row(r), CPageManage::kSelectedBack), 0) << r;
+                EXPECT_GT(list.Count(row(r), back), row(r).Width() * row(r).Height() / 2) << r;
+            }
+            // The default page (row 2) in its blue, the system row and the other page in the text colour.
+            EXPECT_GT(list.Count(row(2), near(defaultText)), 10);
+            EXPECT_EQ(list.Count(row(2), near(text)), 0);
+            EXPECT_GT(list.InkIn(row(0), back), 20);
+            EXPECT_GE(list.Count(row(0), near(text)), 3);
+            EXPECT_EQ(list.Count(row(0), near(defaultText)), 0);
+            EXPECT_GT(list.InkIn(row(1), back), 20);
+            EXPECT_GE(list.Count(row(1), near(text)), 3);
+            // Below the last row the list is empty.
+            EXPECT_EQ(list.InkIn(row(5), back), 0);
+        }
+    }
+    colours->m_nTheme = theme;
 }
 
 // A page saved as new leaves the entries the rows point at where they are: every row still reads its page (the
