@@ -410,7 +410,7 @@ TEST(PasswordPoolTest, TheStandInWaitFollowsTheSpreadOfRealAnswers) {
     // reach both ends; a fixed wait would give one value.
     std::int64_t least = INT64_MAX, most = 0;
     for (int i = 0; i < 400; ++i) {
-        const std::int64_t ms = pool.StandInTime().count();
+        const std::int64_t ms = pool.StandInFor().wait.count();
         least = std::min(least, ms);
         most = std::max(most, ms);
     }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -172,4 +173,68 @@ TEST_F(SeasonChangeTest, AFolderLeftWithEveryTimeInBothSeasonsIsMendedAndTheTerm
         off += t.Enable == 0;
     }
     EXPECT_GT(off, 0) << "the winter times are listed switched off";
+}
+
+// A data folder that an earlier build's step to version 4 brought up (each trading time already of its season, every
+// list still at version 1), at version 4 and as this build's step to version 5 left it: the start gives every group's
+// list a new version, so a terminal that stored its list of version 1 gets the new one at its next login; a second
+// start bumps nothing. Before, such a folder found nothing to mend and kept version 1, and the terminal kept showing
+// hours the platform refuses until the next change of season.
+TEST_F(SeasonChangeTest, AFolderWhoseSeasonsAnEarlierBuildSetGetsEveryListANewVersionOnce) {
+    const auto groupVersions = [&] {
+        std::map<std::int64_t, std::int64_t> versions;
+        ServerLog log;
+        Store store(log);
+        std::string error;
+        EXPECT_TRUE(store.Open(server->DataDir() / "platform.db", error)) << error;
+        Statement groups(store.Handle(), "SELECT id, time_list_version FROM trade_groups");
+        while (groups.Step())
+            versions[groups.Int(0)] = groups.Int(1);
+        return versions;
+    };
+    for (const int older : {4, 5}) {
+        SCOPED_TRACE("version " + std::to_string(older));
+        ASSERT_GT(StartAt("2026-07-01T08:00:00Z"), 0u); // a summer Wednesday
+        std::map<std::uint32_t, wire::TradeTimeInfo> fresh;
+        {
+            Client c(server->Port("trade_real"), 0, 80);
+            ASSERT_NE(LogIn(c, "81000001", "real0001"), 0u);
+            fresh = TradeTimeList(c, 2);
+        }
+        ASSERT_FALSE(fresh.empty());
+        EXPECT_EQ(server->Stop(), 0);
+        {
+            // The folder as the earlier build left it: the seasons set, every list at version 1.
+            ServerLog log;
+            Store store(log);
+            std::string error;
+            ASSERT_TRUE(store.Open(server->DataDir() / "platform.db", error)) << error;
+            store.Exec("UPDATE trade_groups SET time_list_version = 1");
+            store.Exec(("PRAGMA user_version=" + std::to_string(older)).c_str());
+        }
+        std::string error;
+        ASSERT_TRUE(server->Restart("", &error)) << error;
+        // The terminal stored the list of version 1; its next login names a newer one, and the list it then asks for
+        // is the season's.
+        for (const auto& [port, environment, number, password] :
+             {std::tuple{"trade_real", 0, "81000002", "real0002"}, std::tuple{"trade_demo", 1, "31000001", "demo0001"}})
+            EXPECT_GT(TradeTimeListVersion(*server, port, environment, number, password), 1u) << port;
+        {
+            Client c(server->Port("trade_real"), 0, 81);
+            ASSERT_NE(LogIn(c, "81000001", "real0001"), 0u);
+            const auto listed = TradeTimeList(c, 2);
+            ASSERT_EQ(listed.size(), fresh.size());
+            for (const auto& [id, t] : fresh)
+                EXPECT_EQ(listed.at(id).Enable, t.Enable) << id;
+        }
+        EXPECT_EQ(server->Stop(), 0);
+        const auto brought = groupVersions();
+        ASSERT_FALSE(brought.empty());
+        for (const auto& [group, version] : brought)
+            EXPECT_GT(version, 1) << "group " << group;
+
+        ASSERT_TRUE(server->Restart("", &error)) << error;
+        EXPECT_EQ(server->Stop(), 0);
+        EXPECT_EQ(groupVersions(), brought) << "a second start bumped a version";
+    }
 }
