@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,30 @@ protected:
         std::string error;
         EXPECT_TRUE(server->Start(&error)) << error;
         return TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002");
+    }
+    // Starts on a summer Wednesday, takes the real group's trading-time list as a terminal stores it, stops, and
+    // leaves the folder as an earlier build did (the statements run on its database); the list, empty on a failure.
+    std::map<std::uint32_t, wire::TradeTimeInfo> StoredListThenFolderAsLeft(const std::vector<std::string>& asLeft) {
+        std::map<std::uint32_t, wire::TradeTimeInfo> stored;
+        if (StartAt("2026-07-01T08:00:00Z") == 0)
+            return {};
+        {
+            Client c(server->Port("trade_real"), 0, 80);
+            if (LogIn(c, "81000001", "real0001") == 0)
+                return {};
+            stored = TradeTimeList(c, 2);
+        }
+        EXPECT_EQ(server->Stop(), 0);
+        ServerLog log;
+        Store store(log);
+        std::string error;
+        if (!store.Open(server->DataDir() / "platform.db", error)) {
+            ADD_FAILURE() << error;
+            return {};
+        }
+        for (const std::string& statement : asLeft)
+            store.Exec(statement.c_str());
+        return stored;
     }
     std::unique_ptr<DemoServer> server;
 };
@@ -139,29 +164,12 @@ TEST_F(SeasonChangeTest, AChangeWhileThePlatformWasStoppedIsANewVersionOnce) {
 // login and then lists the fresh fill's hours. Before, every row stayed of both seasons on this build, and the version
 // stayed the same, so the terminal kept listing hours the platform refused until the next change of season.
 TEST_F(SeasonChangeTest, AFolderLeftWithEveryTimeInBothSeasonsIsMendedAndTheTerminalGetsANewList) {
-    const std::uint64_t stored = StartAt("2026-07-01T08:00:00Z"); // a summer Wednesday
-    ASSERT_GT(stored, 0u);
-    std::map<std::uint32_t, wire::TradeTimeInfo> fresh;
-    {
-        Client c(server->Port("trade_real"), 0, 80);
-        ASSERT_NE(LogIn(c, "81000001", "real0001"), 0u);
-        fresh = TradeTimeList(c, 2);
-    }
+    const auto fresh = StoredListThenFolderAsLeft({"UPDATE trade_times SET season = -1", "PRAGMA user_version=4",
+                                                   "UPDATE trade_groups SET time_list_version = 1"});
     ASSERT_FALSE(fresh.empty());
-    EXPECT_EQ(server->Stop(), 0);
-    {
-        // The folder as the earlier build left it.
-        ServerLog log;
-        Store store(log);
-        std::string error;
-        ASSERT_TRUE(store.Open(server->DataDir() / "platform.db", error)) << error;
-        store.Exec("UPDATE trade_times SET season = -1");
-        store.Exec("PRAGMA user_version=4");
-    }
     std::string error;
     ASSERT_TRUE(server->Restart("", &error)) << error;
-    const std::uint64_t next = TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002");
-    EXPECT_GT(next, stored);
+    EXPECT_GT(TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002"), 1u);
     Client c(server->Port("trade_real"), 0, 81);
     ASSERT_NE(LogIn(c, "81000001", "real0001"), 0u);
     const auto mended = TradeTimeList(c, 2);
@@ -194,24 +202,10 @@ TEST_F(SeasonChangeTest, AFolderWhoseSeasonsAnEarlierBuildSetGetsEveryListANewVe
     };
     for (const int older : {4, 5}) {
         SCOPED_TRACE("version " + std::to_string(older));
-        ASSERT_GT(StartAt("2026-07-01T08:00:00Z"), 0u); // a summer Wednesday
-        std::map<std::uint32_t, wire::TradeTimeInfo> fresh;
-        {
-            Client c(server->Port("trade_real"), 0, 80);
-            ASSERT_NE(LogIn(c, "81000001", "real0001"), 0u);
-            fresh = TradeTimeList(c, 2);
-        }
+        // The seasons set, every list at version 1.
+        const auto fresh = StoredListThenFolderAsLeft(
+            {"UPDATE trade_groups SET time_list_version = 1", "PRAGMA user_version=" + std::to_string(older)});
         ASSERT_FALSE(fresh.empty());
-        EXPECT_EQ(server->Stop(), 0);
-        {
-            // The folder as the earlier build left it: the seasons set, every list at version 1.
-            ServerLog log;
-            Store store(log);
-            std::string error;
-            ASSERT_TRUE(store.Open(server->DataDir() / "platform.db", error)) << error;
-            store.Exec("UPDATE trade_groups SET time_list_version = 1");
-            store.Exec(("PRAGMA user_version=" + std::to_string(older)).c_str());
-        }
         std::string error;
         ASSERT_TRUE(server->Restart("", &error)) << error;
         // The terminal stored the list of version 1; its next login names a newer one, and the list it then asks for
