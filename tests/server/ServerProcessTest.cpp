@@ -406,20 +406,22 @@ TEST(ServerProcessTest, AnotherUsersLinkSwappedInDuringStartsNeverLeadsThePlatfo
                 std::ifstream out(dir.path / "server.out");
                 ready = std::string(std::istreambuf_iterator<char>(out), {}).find("ready") != std::string::npos;
             }
+            // Where it ran: its own folder holds the ports file it wrote; anything in the private folder is elsewhere.
+            bool elsewhere = !std::filesystem::is_empty(own);
             if (ready) {
                 ::kill(platform, SIGTERM);
                 status = WaitForChild(platform, 10000);
                 EXPECT_EQ(status, 0);
                 struct stat st {};
-                (::fstatat(dataFd, "ports.json", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-                     ? ranOwn
-                     : ranElsewhere)++;
+                const bool inItsFolder =
+                    ::fstatat(dataFd, "ports.json", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+                elsewhere = elsewhere || !inItsFolder;
+                ranOwn += !elsewhere;
             } else {
                 EXPECT_EQ(status, 2);
-                refused += status == 2;
+                refused += status == 2 && !elsewhere;
             }
-            if (!std::filesystem::is_empty(own))
-                ++ranElsewhere;
+            ranElsewhere += elsewhere;
             for (const auto& e : std::filesystem::directory_iterator(own))
                 std::filesystem::remove_all(e.path());
         }
