@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -44,12 +45,10 @@ namespace {
 
 constexpr int kPoolThreads = 3;
 constexpr const char* kDatabaseFile = "platform.db"; // in the data folder, with SQLite's -wal and -shm beside it
-// Held locked (flock) by the platform that uses the data folder, for its life, with its process id in it: the system
-// releases it when the process ends, however it ends.
-constexpr const char* kLockFile = "platform.lock";
-constexpr int kRealClockStepMs = 100;         // the real clock's driver wakes this often
-constexpr std::int64_t kVirtualStepMs = 1000; // a virtual advance is replayed in steps of at most this
-constexpr int kHistoryDays = 400;             // price history before the first start
+constexpr const char* kPortsFile = "ports.json";     // the default ports file, in the data folder
+constexpr int kRealClockStepMs = 100;                // the real clock's driver wakes this often
+constexpr std::int64_t kVirtualStepMs = 1000;        // a virtual advance is replayed in steps of at most this
+constexpr int kHistoryDays = 400;                    // price history before the first start
 // A stop lets the pool run until every listener, connection and timer is gone; past this it is cut short (a delay
 // hook's answer still waiting, ...), well within the 2 s a stop is promised in.
 constexpr auto kStopDrain = std::chrono::milliseconds(800);
@@ -88,38 +87,60 @@ std::map<std::string, int> ReadPortsFile(const std::filesystem::path& file) {
     return ports;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text, std::string& error) {
-    const std::filesystem::path tmp = file.string() + ".tmp-" + std::to_string(::getpid());
+// Writes file (a name in the open folder folderFd, shown in messages as folderShown / file) by a temporary file of its
+// own renamed over it.
+bool WriteFileAtomically(int folderFd, const std::filesystem::path& folderShown, const std::string& file,
+                         const std::string& text, std::string& error) {
+    const std::string tmp = file + ".tmp-" + std::to_string(::getpid());
     {
         // A file of that name left by a run killed at this point goes first; one of another user's stays and
         // refuses the write.
-        ::unlink(tmp.c_str());
+        ::unlinkat(folderFd, tmp.c_str(), 0);
         std::string why;
-        const int fd = OpenOwnFile(tmp, O_EXCL, why);
+        const int fd = OpenOwnFile(tmp, O_EXCL, why, folderFd);
         std::FILE* f = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
         if (!f) {
             if (fd >= 0)
                 ::close(fd);
-            error = "cannot write " + (why.empty() ? tmp.string() : why);
+            error = "cannot write " + (why.empty() ? (folderShown / tmp).string() : why);
             return false;
         }
         const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
                         ::fsync(fileno(f)) == 0;
         std::fclose(f);
         if (!ok) {
-            error = "cannot write " + tmp.string();
-            std::filesystem::remove(tmp);
+            error = "cannot write " + (folderShown / tmp).string();
+            ::unlinkat(folderFd, tmp.c_str(), 0);
             return false;
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        error = "cannot rename " + tmp.string() + " to " + file.string() + ": " + ec.message();
-        std::filesystem::remove(tmp, ec);
+    if (::renameat(folderFd, tmp.c_str(), folderFd, file.c_str()) != 0) {
+        error = "cannot rename " + (folderShown / tmp).string() + " to " + (folderShown / file).string() + ": " +
+                std::strerror(errno);
+        ::unlinkat(folderFd, tmp.c_str(), 0);
         return false;
     }
     return true;
+}
+
+// The process that holds the flock on the open file fd, from the system's table of locks; "another process" when the
+// table does not tell.
+std::string LockHolder(int fd) {
+    struct stat st {};
+    std::ifstream locks("/proc/locks");
+    if (::fstat(fd, &st) != 0 || !locks)
+        return "another process";
+    char device[64];
+    std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:56789 0 EOF"; a waiter's line has "->" after the number.
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, file;
+        if (fields >> number >> kind >> mode >> access >> pid >> file && kind == "FLOCK" && file == device)
+            return "process " + pid;
+    }
+    return "another process";
 }
 
 } // namespace
@@ -138,8 +159,10 @@ struct DemoPlatform::Impl {
             ctx->passwordChecks.Stop(); // before the services its callbacks reach into
     }
 
-    Descriptor dataFolder; // the data folder as it was checked
-    Descriptor dataLock;   // kLockFile, locked while the platform runs
+    // The data folder as it was checked, locked (flock) while the platform runs: the lock is the folder's own, which no
+    // removal or rename of a file undoes, and the system releases it when the process ends, however it ends.
+    Descriptor dataFolder;
+    bool portsInDataFolder = false; // the ports file is the data folder's own, written through its descriptor
     ServerOptions options;
     std::filesystem::path programDir;
     ServerLog log;
@@ -173,26 +196,26 @@ struct DemoPlatform::Impl {
         return status;
     }
 
-    // The data folder: its user's alone (OwnFiles.h), and from here on named by its real path.
+    // The data folder: its user's alone (OwnFiles.h), reached through its descriptor and named by its real path.
     bool MakeDataDir(std::string& error) {
         const std::filesystem::path real = OwnDataFolder(options.dataDir, error, dataFolder.fd);
         if (real.empty())
             return false;
-        if (options.portsOut == options.dataDir / "ports.json")
-            options.portsOut = real / "ports.json";
+        portsInDataFolder = options.portsOut == options.dataDir / kPortsFile;
+        if (portsInDataFolder)
+            options.portsOut = real / kPortsFile;
         options.dataDir = real;
         // What an earlier owner, or a mode since tightened, left under a name the platform writes stops the start.
         const std::pair<std::string, bool> written[] = {{"log", true},
                                                         {"uploads", true},
-                                                        {kLockFile, false},
                                                         {kDatabaseFile, false},
                                                         {std::string(kDatabaseFile) + "-wal", false},
                                                         {std::string(kDatabaseFile) + "-shm", false},
                                                         {std::string(kDatabaseFile) + "-journal", false}};
         for (const auto& [name, folder] : written) {
-            const std::string why = NotOwnEntry(options.dataDir / name, folder);
+            const std::string why = NotOwnEntry(name, folder, dataFolder.fd);
             if (!why.empty()) {
-                error = "the data folder holds what the server may not write into: " + why +
+                error = "the data folder " + real.string() + " holds what the server may not write into: " + why +
                         "; remove it or start with another --data folder";
                 return false;
             }
@@ -200,37 +223,15 @@ struct DemoPlatform::Impl {
         return true;
     }
 
-    // One platform a data folder: a second one on it would answer logins and take orders for the same accounts. The
-    // lock file is opened in the folder as it was checked, without following a link.
+    // One platform a data folder: a second one on it would answer logins and take orders for the same accounts.
     bool LockDataDir(std::string& error) {
-        std::string why;
-        const int lockFd = dataLock.fd = OpenOwnFile(kLockFile, 0, why, dataFolder.fd);
-        if (lockFd < 0) {
-            error = "cannot open the data folder's lock: " + why;
-            return false;
-        }
-        if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-            const int error_ = errno;
-            std::string holder = "another process";
-            const int fd = ::openat(dataFolder.fd, kLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            char pid[24] = {};
-            if (fd >= 0 && ::read(fd, pid, sizeof pid - 1) > 0 && std::atoi(pid) > 0)
-                holder = "process " + std::to_string(std::atoi(pid));
-            if (fd >= 0)
-                ::close(fd);
-            error = error_ == EWOULDBLOCK
-                        ? "the data folder " + options.dataDir.string() + " is in use by the platform running as " +
-                              holder + ": stop it, or start this one with another --data folder"
-                        : "cannot lock the data folder " + options.dataDir.string() + ": " + std::strerror(error_);
-            return false;
-        }
-        const std::string pid = std::to_string(::getpid()) + "\n";
-        if (::ftruncate(lockFd, 0) != 0 || ::pwrite(lockFd, pid.data(), pid.size(), 0) != ssize_t(pid.size())) {
-            error = "cannot write the data folder's lock " + (options.dataDir / kLockFile).string() + ": " +
-                    std::strerror(errno);
-            return false;
-        }
-        return true;
+        if (::flock(dataFolder.fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        error = errno == EWOULDBLOCK
+                    ? "the data folder " + options.dataDir.string() + " is in use by the platform running as " +
+                          LockHolder(dataFolder.fd) + ": stop it, or start this one with another --data folder"
+                    : "cannot lock the data folder " + options.dataDir.string() + ": " + std::strerror(errno);
+        return false;
     }
 
     std::shared_ptr<PriceSimulator> MakeSimulator() {
@@ -467,7 +468,7 @@ struct DemoPlatform::Impl {
             return Fail(2, fixtureError.Text());
 
         store = std::make_unique<Store>(log);
-        if (!store->Open(options.dataDir / kDatabaseFile, error))
+        if (!store->Open(options.dataDir / kDatabaseFile, error, dataFolder.fd))
             return Fail(2, error);
         try {
             if (store->IsEmpty()) {
@@ -605,7 +606,11 @@ struct DemoPlatform::Impl {
         running = true;
         Json::StreamWriterBuilder wb;
         wb["indentation"] = "  ";
-        if (!WriteFileAtomically(options.portsOut, Json::writeString(wb, portsJson) + "\n", error)) {
+        const std::string portsText = Json::writeString(wb, portsJson) + "\n";
+        const bool written = portsInDataFolder
+                                 ? WriteFileAtomically(dataFolder.fd, options.dataDir, kPortsFile, portsText, error)
+                                 : WriteFileAtomically(AT_FDCWD, {}, options.portsOut.string(), portsText, error);
+        if (!written) {
             work.reset();
             Shutdown();
             JoinPool(pool);

@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -23,47 +22,117 @@ std::string UserName(uid_t uid) {
     return pw ? std::string(pw->pw_name) : "uid " + std::to_string(uid);
 }
 
-// The first link on the way to path, resolved as the system resolves it, that belongs to neither this user nor root
-// (empty when there is none): whoever owns a link decides where it leads.
-std::string LinkOfAnotherUser(const std::filesystem::path& path) {
+// A descriptor closed when it goes out of scope unless released.
+struct Held {
+    int fd = -1;
+    Held() = default;
+    explicit Held(int f) : fd(f) {}
+    Held(const Held&) = delete;
+    Held& operator=(Held&& other) noexcept {
+        std::swap(fd, other.fd);
+        return *this;
+    }
+    ~Held() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int Release() { return std::exchange(fd, -1); }
+};
+
+constexpr int kMaxLinks = 40; // as the system allows on one path
+
+// Walks path from the root (or the working folder) a name at a time, each opened relative to the one before without
+// following a link, so what is checked is what the walk ends on whatever is renamed or planted meanwhile. A link is
+// followed (its target walked the same way) only when it is this user's or root's: whoever owns a link decides where
+// it leads. The last name is made 0700 when missing, the names before it as the umask gives, each in its parent's
+// descriptor. The folder's descriptor, opened for reading, with the path walked (links resolved) in shown; -1 with
+// the reason otherwise.
+int WalkToFolder(const std::filesystem::path& path, std::filesystem::path& shown, std::string& why) {
     std::vector<std::string> ahead; // the names still to walk, the next one last
-    auto push = [&](const std::filesystem::path& p) {
+    const auto push = [&](const std::filesystem::path& p) {
         std::vector<std::string> names;
         for (const auto& name : p.relative_path())
             names.push_back(name.string());
         ahead.insert(ahead.end(), names.rbegin(), names.rend());
     };
-    std::error_code ec;
-    std::filesystem::path at = std::filesystem::absolute(path, ec).root_path();
-    push(std::filesystem::absolute(path, ec));
+    const auto fromRoot = [&](std::filesystem::path& at) {
+        at = "/";
+        return Held(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    };
+    Held at;
+    if (path.is_absolute()) {
+        at = fromRoot(shown);
+    } else {
+        std::error_code ec;
+        shown = std::filesystem::current_path(ec);
+        at = Held(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (at.fd < 0) {
+        why = "cannot open the folder the data folder " + path.string() + " is found from: " + std::strerror(errno);
+        return -1;
+    }
+    push(path);
     for (int links = 0; !ahead.empty();) {
         const std::string name = ahead.back();
         ahead.pop_back();
         if (name.empty() || name == ".")
             continue;
-        if (name == "..") {
-            at = at.parent_path();
-            continue;
+        const bool last = ahead.empty();
+        Held next(::openat(at.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (next.fd < 0 && errno == ENOENT && name != "..") {
+            // Made where the walk stands; what another process put there meanwhile is opened and checked instead.
+            if (::mkdirat(at.fd, name.c_str(), last ? 0700 : 0777) != 0 && errno != EEXIST) {
+                why = "cannot make the data folder " + (shown / name).string() + ": " + std::strerror(errno);
+                return -1;
+            }
+            next = Held(::openat(at.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         }
-        const std::filesystem::path next = at / name;
         struct stat st {};
-        if (::lstat(next.c_str(), &st) != 0)
-            return {}; // the rest is made by the platform, or the start fails on it
-        if (!S_ISLNK(st.st_mode)) {
-            at = next;
+        if (next.fd < 0 || ::fstat(next.fd, &st) != 0) {
+            why = "cannot open " + (shown / name).string() + " on the way to the data folder " + path.string() + ": " +
+                  std::strerror(errno);
+            return -1;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            at = std::move(next);
+            shown = name == ".." ? shown.parent_path() : shown / name;
             continue;
         }
-        if (st.st_uid != ::geteuid() && st.st_uid != 0)
-            return next.string() + " is a link of another user's (" + UserName(st.st_uid) + ")";
-        std::error_code readError;
-        const std::filesystem::path target = std::filesystem::read_symlink(next, readError);
-        if (readError || ++links > 40)
-            return {}; // realpath fails on it
-        if (target.is_absolute())
-            at = target.root_path();
-        push(target);
+        if (!S_ISLNK(st.st_mode)) {
+            why = "the data folder " + path.string() + " is not a folder: " + (shown / name).string() + " is not one";
+            return -1;
+        }
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+            why = "the data folder " + path.string() +
+                  " is reached through a link of another user: " + (shown / name).string() +
+                  " is a link of another user's (" + UserName(st.st_uid) +
+                  "), who could lead the platform into any folder of this user's: start with a path without it "
+                  "(--data)";
+            return -1;
+        }
+        // The link's own text, read from the link that was checked (not by its name again).
+        char target[PATH_MAX];
+        const ssize_t n = ::readlinkat(next.fd, "", target, sizeof target - 1);
+        if (n <= 0 || ++links > kMaxLinks) {
+            why = "cannot follow the link " + (shown / name).string() + " on the way to the data folder " +
+                  path.string() + ": " + (n <= 0 ? std::strerror(errno) : "too many links");
+            return -1;
+        }
+        const std::filesystem::path to(std::string(target, static_cast<std::size_t>(n)));
+        if (to.is_absolute()) {
+            at = fromRoot(shown);
+            if (at.fd < 0) {
+                why = "cannot open / on the way to the data folder " + path.string() + ": " + std::strerror(errno);
+                return -1;
+            }
+        }
+        push(to);
     }
-    return {};
+    // The folder itself, for reading: "." of the descriptor the walk ended on, not its name.
+    const int fd = ::openat(at.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        why = "cannot open the data folder " + path.string() + ": " + std::strerror(errno);
+    return fd;
 }
 
 } // namespace
@@ -71,74 +140,41 @@ std::string LinkOfAnotherUser(const std::filesystem::path& path) {
 std::filesystem::path OwnDataFolder(const std::filesystem::path& given, std::string& why, int& folderFd) {
     folderFd = -1;
     const std::filesystem::path folder = given.has_filename() ? given : given.parent_path();
-    const auto throughLink = [&] {
-        const std::string link = LinkOfAnotherUser(folder);
-        if (!link.empty())
-            why = "the data folder " + folder.string() + " is reached through a link of another user: " + link +
-                  ", who could lead the platform into any folder of this user's: start with a path without it "
-                  "(--data)";
-        return !link.empty();
-    };
-    if (throughLink())
-        return {};
-    std::error_code ec;
-    if (folder.has_parent_path())
-        std::filesystem::create_directories(folder.parent_path(), ec);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        why = "cannot make the data folder " + folder.string() + ": " + std::strerror(errno);
-        return {};
-    }
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(folder.c_str(), nullptr), &std::free);
-    if (!real) {
-        why = "cannot find the data folder " + folder.string() + ": " + std::strerror(errno);
-        return {};
-    }
-    const int fd = ::open(real.get(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::filesystem::path real;
+    Held opened(WalkToFolder(folder, real, why));
     struct stat st {};
-    const bool examined = fd >= 0 && ::fstat(fd, &st) == 0;
-    const int error = errno;
-    // Kept only when every check below holds.
-    struct Closer {
-        int fd;
-        ~Closer() {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } opened{fd};
-    if (!examined) {
-        why = error == ENOTDIR ? "the data folder " + folder.string() + " is not a folder"
-                               : "cannot open the data folder " + folder.string() + ": " + std::strerror(error);
+    if (opened.fd < 0)
+        return {};
+    if (::fstat(opened.fd, &st) != 0) {
+        why = "cannot examine the data folder " + folder.string() + ": " + std::strerror(errno);
         return {};
     }
     const std::string me = UserName(::geteuid());
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
     const std::string named =
-        "the data folder " + std::string(real.get()) + " (owner " + UserName(st.st_uid) + ", mode " + mode + ")";
+        "the data folder " + real.string() + " (owner " + UserName(st.st_uid) + ", mode " + mode + ")";
     if (st.st_uid != ::geteuid()) {
         why = named + " is not this user's (" + me +
               "), and its owner could plant what the platform writes through: "
               "start with a folder of this user's own (--data) or give it to this user (chown " +
-              me + " " + real.get() + ")";
+              me + " " + real.string() + ")";
         return {};
     }
     if (st.st_mode & (S_IWGRP | S_IWOTH)) {
         why = named +
               " can be written by its group or by others, who could plant what the platform writes "
               "through: let its owner alone write to it (chmod go-w " +
-              std::string(real.get()) + ") or start with another --data folder";
+              real.string() + ") or start with another --data folder";
         return {};
     }
-    // A link planted while the folder was made and resolved.
-    if (throughLink())
-        return {};
-    folderFd = std::exchange(opened.fd, -1);
-    return real.get();
+    folderFd = opened.Release();
+    return real;
 }
 
-std::string NotOwnEntry(const std::filesystem::path& path, bool folder) {
+std::string NotOwnEntry(const std::filesystem::path& path, bool folder, int folderFd) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
+    if (::fstatat(folderFd, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? std::string() : path.string() + " cannot be examined: " + std::strerror(errno);
     if (S_ISLNK(st.st_mode))
         return path.string() + " is a link";

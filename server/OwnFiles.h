@@ -10,17 +10,19 @@
 #include <filesystem>
 #include <string>
 
-// The data folder, made 0700 when missing (its parents as the umask gives), by its real path: a link on the way to it
-// is the user's choice when it is the user's own or the system's (root's); a link of another user's could lead the
-// platform into any folder of its user, and is refused. Empty, with one sentence naming the folder (or the link), its
-// owner and mode and what to do, unless it is a folder of the server's user that neither its group nor others may
-// write to. folderFd is then the folder opened as it was checked (close-on-exec): what the platform makes inside is
-// reached through it, whatever is later renamed or planted on the way to the folder.
+// The data folder, made 0700 when missing (its parents as the umask gives). The given path is walked once, a name at
+// a time, each opened relative to the one before without following a link: a link on the way is followed only when it
+// is the user's own or the system's (root's), the user's choice; a link of another user's could lead the platform
+// into any folder of its user, and is refused. Empty, with one sentence naming the folder (or the link), its owner and
+// mode and what to do, unless the walk ends on a folder of the server's user that neither its group nor others may
+// write to; otherwise the path walked (links resolved), for messages. folderFd is then the folder the walk ended on
+// (close-on-exec): what the platform makes inside is reached through it, whatever is later renamed or planted on the
+// way to the folder; nothing is looked up by the folder's name again.
 std::filesystem::path OwnDataFolder(const std::filesystem::path& folder, std::string& why, int& folderFd);
 
 // Why the platform may not write into the entry at path (a link, another kind than expected, another user's); empty
-// when the entry is its own of the expected kind, or missing.
-std::string NotOwnEntry(const std::filesystem::path& path, bool folder);
+// when the entry is its own of the expected kind, or missing. A relative name is taken in the open folder folderFd.
+std::string NotOwnEntry(const std::filesystem::path& path, bool folder, int folderFd = AT_FDCWD);
 
 // Opens folder (made 0700 when missing) without following a link, and only when it is a folder of the server's user;
 // -1 with the reason otherwise. What is made inside is then opened relative to it (OpenOwnFile's folderFd). A

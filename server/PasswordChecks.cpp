@@ -1,5 +1,7 @@
 #include "PasswordChecks.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <random>
 
@@ -285,7 +287,8 @@ void PasswordPool::Work() {
     }
 }
 
-std::chrono::milliseconds PasswordPool::StandInTime(int standIns) {
+PasswordPool::StandIn PasswordPool::StandInFor(int hashes) {
+    hashes = std::max(hashes, 1);
     double perHash = 0;
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -295,8 +298,8 @@ std::chrono::milliseconds PasswordPool::StandInTime(int standIns) {
         }
     }
     if (perHash <= 0)
-        return PasswordCheckTime() * std::max(standIns, 1);
-    return std::chrono::milliseconds(static_cast<std::int64_t>(perHash * std::max(standIns, 1) + 0.5));
+        return {PasswordCheckTime() * hashes, hashes};
+    return {std::chrono::milliseconds(static_cast<std::int64_t>(perHash * hashes + 0.5)), hashes};
 }
 
 const std::string& PasswordDecoy() {
@@ -312,6 +315,11 @@ std::chrono::milliseconds PasswordCheckTime() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     }();
     return measured;
+}
+
+bool ClientStillConnected(int fd) {
+    pollfd p{fd, 0, 0};
+    return ::poll(&p, 1, 0) == 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 std::string LoginBudgetKey(std::int64_t accountId, std::int64_t customerId) {

@@ -137,6 +137,11 @@ private:
     std::set<std::pair<std::int64_t, std::string>> m_unknownByTime; // the names of no one alone
 };
 
+// Whether the client on the connected socket fd still waits for an attempt's answer (an Attempt's wanted): false once
+// its connection was reset or closed both ways, which the system tells at once, before the server's reading side
+// has seen it. A client that only closed its sending side after the request still reads the answer.
+bool ClientStillConnected(int fd);
+
 // The budget's key of an account: its customer's when it has one (so the phone's aliases share it), else its own.
 std::string LoginBudgetKey(std::int64_t accountId, std::int64_t customerId);
 // The budget's key of a name that names no one.
@@ -173,16 +178,20 @@ public:
     std::uint64_t Hashed() const { return m_hashed; }
     // Checks skipped because nobody waited for them any more ("password_checks" too).
     std::uint64_t Skipped() const { return m_skipped; }
-    // A login naming no one has waited out its StandInTime of standIns hashes, in place of checks that would have
-    // run (its attempt had begun): counted with the hashes, so that a name's cost in checks is seen whether it
-    // names anyone or not.
-    void StoodIn(int standIns) { m_stoodIn += static_cast<std::uint64_t>(std::max(standIns, 1)); }
+    // The wait of a login naming no one before its answer, in place of hashes checks that would have run: drawn from
+    // the times that the latest checks took from their submission to their answer (queueing included), so that its
+    // answer time follows theirs; PasswordCheckTime() a hash before any check has run.
+    struct StandIn {
+        std::chrono::milliseconds wait;
+        int hashes; // the hashes the wait was drawn for
+    };
+    StandIn StandInFor(int hashes = 1);
+    // A login naming no one has waited out standIn (its attempt had begun): its hashes are counted with the checks',
+    // so that a name's cost in checks is seen whether it names anyone or not, and a wait drawn for fewer hashes
+    // than the login stands for shows in the count.
+    void StoodIn(const StandIn& standIn) { m_stoodIn += static_cast<std::uint64_t>(standIn.hashes); }
     // Hashes stood in for so far ("password_checks" too).
     std::uint64_t StoodIn() const { return m_stoodIn; }
-    // How long a login naming no one waits before its answer, with standIns hashes: drawn from the times that the
-    // latest checks took from their submission to their answer (queueing included), so that its answer time
-    // follows theirs; PasswordCheckTime() a hash before any check has run.
-    std::chrono::milliseconds StandInTime(int standIns = 1);
 
 private:
     void Work();

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -212,6 +213,7 @@ constexpr int kFrameHeader = 24;
 constexpr std::size_t kMaxRun = 1 << 20;
 constexpr std::size_t kMaxWrite = 127 * 1024; // the system's file takes less than 128 KiB in one call
 constexpr const char* kJoinedVfs = "tessera-joined-frames";
+constexpr const char* kThroughDescriptor = "/proc/self/fd/"; // a file named through an open folder's descriptor
 
 sqlite3_vfs* SystemVfs(sqlite3_vfs* vfs) {
     return static_cast<sqlite3_vfs*>(vfs->pAppData);
@@ -380,8 +382,16 @@ const char* JoinedVfsName() {
         vfs.xAccess = [](sqlite3_vfs* v, const char* n, int flags, int* out) {
             return SystemVfs(v)->xAccess(SystemVfs(v), n, flags, out);
         };
+        // A name through an open folder's descriptor is kept as it is: the system's own layer resolves every link
+        // on the way, the descriptor's too, into the folder's path, and would name the database, its log and its
+        // shared memory by that path (whatever has taken it meanwhile).
         vfs.xFullPathname = [](sqlite3_vfs* v, const char* n, int size, char* out) {
-            return SystemVfs(v)->xFullPathname(SystemVfs(v), n, size, out);
+            if (std::string_view(n).rfind(kThroughDescriptor, 0) != 0)
+                return SystemVfs(v)->xFullPathname(SystemVfs(v), n, size, out);
+            if (static_cast<int>(std::strlen(n)) >= size)
+                return SQLITE_CANTOPEN;
+            std::strcpy(out, n);
+            return SQLITE_OK;
         };
         vfs.xDlOpen = [](sqlite3_vfs* v, const char* n) { return SystemVfs(v)->xDlOpen(SystemVfs(v), n); };
         vfs.xDlError = [](sqlite3_vfs* v, int size, char* out) { SystemVfs(v)->xDlError(SystemVfs(v), size, out); };
@@ -660,7 +670,9 @@ Store::~Store() {
     Close();
 }
 
-bool Store::Open(const std::filesystem::path& file, std::string& error) {
+bool Store::Open(const std::filesystem::path& shown, std::string& error, int folderFd) {
+    const std::filesystem::path file =
+        folderFd < 0 ? shown : std::filesystem::path(kThroughDescriptor + std::to_string(folderFd)) / shown.filename();
     // SQLite counts every allocation under a process-wide mutex for statistics nothing here reads: off, when the
     // library has not started yet (once it has, the setting is refused and counting stays on).
     static const int memoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
@@ -668,11 +680,12 @@ bool Store::Open(const std::filesystem::path& file, std::string& error) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (int attempt = 0; attempt < 2; ++attempt) {
         // No locking of SQLite's own per call: every use of the connection holds m_mutex (Transaction, Mutex()).
-        // No link anywhere on the way: the platform names its database by the data folder's real path.
+        // No link anywhere on the way (SQLite's own check), unless through the data folder's descriptor, which the
+        // platform opened walking its path without following another user's link.
         if (sqlite3_open_v2(file.c_str(), &m_db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                             JoinedVfsName()) != SQLITE_OK) {
-            error = "cannot open the database " + file.string() + ": " + (m_db ? sqlite3_errmsg(m_db) : "no memory");
+            error = "cannot open the database " + shown.string() + ": " + (m_db ? sqlite3_errmsg(m_db) : "no memory");
             CloseConnection(m_db);
             m_db = nullptr;
             return false;
@@ -693,18 +706,18 @@ bool Store::Open(const std::filesystem::path& file, std::string& error) {
         CloseConnection(m_db);
         m_db = nullptr;
         if (attempt == 1) {
-            error = "a fresh database " + file.string() + " fails its check: " + verdict;
+            error = "a fresh database " + shown.string() + " fails its check: " + verdict;
             return false;
         }
-        const std::string aside = file.string() + ".bad-" + TimeSuffix();
-        m_log.Printf(1, "Database %s fails its integrity check (%s): moved aside to %s, starting a fresh one",
-                     file.c_str(), verdict.c_str(), aside.c_str());
+        const std::string bad = ".bad-" + TimeSuffix(), aside = file.string() + bad;
+        m_log.Printf(1, "Database %s fails its integrity check (%s): moved aside to %s%s, starting a fresh one",
+                     shown.c_str(), verdict.c_str(), shown.c_str(), bad.c_str());
         std::error_code ec;
         std::filesystem::rename(file, aside, ec);
         for (const char* suffix : {"-wal", "-shm"})
             std::filesystem::rename(file.string() + suffix, aside + suffix, ec);
         if (std::filesystem::exists(file)) {
-            error = "cannot move the damaged database " + file.string() + " aside";
+            error = "cannot move the damaged database " + shown.string() + " aside";
             return false;
         }
     }
@@ -720,19 +733,19 @@ bool Store::Open(const std::filesystem::path& file, std::string& error) {
         m_db = nullptr;
         return false;
     }
-    StartCheckpoints(file);
+    StartCheckpoints(file, shown);
     return true;
 }
 
-void Store::StartCheckpoints(const std::filesystem::path& file) {
+void Store::StartCheckpoints(const std::filesystem::path& file, const std::filesystem::path& shown) {
     StopCheckpoints();
     m_stopCheckpoints = false;
-    m_checkpointer = std::thread([this, file] {
+    m_checkpointer = std::thread([this, file, shown] {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, JoinedVfsName()) !=
             SQLITE_OK) {
             m_log.Printf(1, "Database %s: no connection for checkpoints (%s); the log is checkpointed at close only",
-                         file.c_str(), db ? sqlite3_errmsg(db) : "no memory");
+                         shown.c_str(), db ? sqlite3_errmsg(db) : "no memory");
             sqlite3_close(db);
             return;
         }
@@ -947,6 +960,16 @@ void Store::Migrate() {
             s.Exec("PRAGMA user_version=5");
         });
         m_log.Write(2, "Database schema brought to version 5");
+    }
+    if (version < 6) {
+        // Version 6: every group's trading-time list gets a new version, once. An earlier build's step to version 4
+        // gave the rows their seasons but no list a new version, so the step to version 5 found nothing to mend in
+        // such a file and bumped nothing: a terminal that stored the list before kept hours the platform refuses.
+        Transaction([](Store& s) {
+            s.Exec("UPDATE trade_groups SET time_list_version = time_list_version + 1");
+            s.Exec("PRAGMA user_version=6");
+        });
+        m_log.Write(2, "Database schema brought to version 6");
     }
 }
 

@@ -81,7 +81,7 @@ struct StoreError : std::runtime_error {
 
 class Store {
 public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
     // Frames of the log (4 KiB pages) past which a checkpoint restarts it, once passive rounds (at most
     // kCatchUpRounds of them) have left at most kRestartLeft frames to copy; past kMaxLogFrames it restarts whatever
     // is left, so the log stays bounded however fast the writer goes.
@@ -96,8 +96,10 @@ public:
     Store& operator=(const Store&) = delete;
 
     // Opens (or makes) the database file. False with a message when it can't be used at all (a newer schema, a
-    // folder that refuses writes); a file that fails its integrity check is moved aside and replaced.
-    bool Open(const std::filesystem::path& file, std::string& error);
+    // folder that refuses writes); a file that fails its integrity check is moved aside and replaced. With folderFd,
+    // the file of file's name in that open folder (file names it in messages): the database, its log and shared
+    // memory are reached through the descriptor, wherever the folder is renamed to and whatever takes its name.
+    bool Open(const std::filesystem::path& file, std::string& error, int folderFd = -1);
     // Checkpoints the log into the main file and closes.
     void Close();
 
@@ -140,7 +142,7 @@ private:
     void Migrate();
     // Checkpoints the log into the main file on a thread and connection of its own, so that no transaction waits
     // for the checkpoint's disk flushes (SQLite's own checkpoints run inside the commit that passes the limit).
-    void StartCheckpoints(const std::filesystem::path& file);
+    void StartCheckpoints(const std::filesystem::path& file, const std::filesystem::path& shown);
     void StopCheckpoints();
     // Inside a batch: rolls its transaction back and refuses the rest of the batch.
     void FailBatch(const std::string& why);

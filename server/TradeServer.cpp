@@ -181,6 +181,7 @@ void TradeServer::Accept(size_t which) {
                 return Accept(which);
             }
             s->held = &m_held;
+            s->socket = socket.native_handle();
             s->env = which == 0 ? "demo" : "real";
             const wire::ConnectionSettings settings = AcceptedSessionSettings(which, kSilenceSeconds);
             wire::Connection::Handlers h;
@@ -849,10 +850,11 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
         p->person = UnknownNameBudgetKey(p->env + "/" + p->loginName);
 
     // A check whose connection has closed is skipped: nobody waits for its answer. Until it begins, its place in the
-    // person's budget is given back as soon as another attempt needs it.
+    // person's budget is given back as soon as another attempt needs it. The socket tells of a reset at once, while
+    // the connection learns of it only when the trade thread reads it (behind the logins and orders it serves).
     const auto attempt = std::make_shared<AttemptLimits::Attempt>(p->person, [weak = std::weak_ptr<Session>(s)] {
         const SessionPtr s = weak.lock();
-        return s && s->conn->IsOpen();
+        return s && s->conn->IsOpen() && ClientStillConnected(s->socket);
     });
     // Once the attempt may be checked (at once, or when the person's checks in flight have ended).
     auto check = [this, s, p, finish, hash, attempt](AttemptLimits::Verdict verdict) {
@@ -865,10 +867,11 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
             // Answered as a wrong password, after as long as a check of an account takes, without taking a check's
             // place; begun at once, as a check is when the pool is free.
             const bool begun = attempt->Begin();
-            auto timer = std::make_shared<asio::steady_timer>(m_loginStrand, m_ctx.passwordChecks.StandInTime());
-            timer->async_wait([this, timer, attempt, begun, finish](const std::error_code&) {
+            const PasswordPool::StandIn standIn = m_ctx.passwordChecks.StandInFor();
+            auto timer = std::make_shared<asio::steady_timer>(m_loginStrand, standIn.wait);
+            timer->async_wait([this, timer, attempt, begun, finish, standIn](const std::error_code&) {
                 if (begun)
-                    m_ctx.passwordChecks.StoodIn(1);
+                    m_ctx.passwordChecks.StoodIn(standIn);
                 m_ctx.loginLimits.Finish(attempt,
                                          begun ? AttemptLimits::Outcome::Failed : AttemptLimits::Outcome::Unchecked,
                                          m_ctx.clock.NowMs());

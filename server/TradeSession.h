@@ -17,6 +17,7 @@ struct TradeServer::Session : std::enable_shared_from_this<TradeServer::Session>
     using FramePtr = std::shared_ptr<const std::vector<std::uint8_t>>;
 
     std::shared_ptr<wire::Connection> conn;
+    int socket = -1;            // conn's socket, while conn is open
     ConnectionCaps::Slot slot;  // this connection's place under the caps
     std::string env;            // "demo" or "real"
     std::uint64_t instance = 0; // the client's session object

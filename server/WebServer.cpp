@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -364,10 +363,7 @@ bool WebServer::Impl::StartCheck(const httplib::Request& req, WebReply& reply) {
     // answer. A client that only closed its sending side after the request still reads the answer. Until the check
     // begins, its place in the person's budget is given back as soon as another attempt needs it.
     const int fd = request.fd;
-    check->attempt = std::make_shared<AttemptLimits::Attempt>(check->person, [fd] {
-        pollfd p{fd, 0, 0};
-        return ::poll(&p, 1, 0) == 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
-    });
+    check->attempt = std::make_shared<AttemptLimits::Attempt>(check->person, [fd] { return ClientStillConnected(fd); });
     const AttemptLimits::Verdict verdict = ctx.loginLimits.Admit(check->attempt, NowMs(), later);
     if (verdict == AttemptLimits::Verdict::Wait) {
         ctx.log.Printf(2, "Web %s: attempt refused after failed ones (from %s)", path.c_str(), req.remote_addr.c_str());
@@ -390,10 +386,11 @@ bool WebServer::Impl::RunCheck(const std::shared_ptr<WebCheck>& check, const std
         // Answered as a wrong password, as late as a check of an account, without taking a check's place; begun at
         // once, as a check is when the pool is free.
         const bool begun = check->attempt->Begin();
-        auto timer = std::make_shared<asio::steady_timer>(ctx.io, ctx.passwordChecks.StandInTime(check->standIns));
-        timer->async_wait([this, timer, check, again, begun](const std::error_code&) {
+        const PasswordPool::StandIn standIn = ctx.passwordChecks.StandInFor(check->standIns);
+        auto timer = std::make_shared<asio::steady_timer>(ctx.io, standIn.wait);
+        timer->async_wait([this, timer, check, again, begun, standIn](const std::error_code&) {
             if (begun)
-                ctx.passwordChecks.StoodIn(check->standIns);
+                ctx.passwordChecks.StoodIn(standIn);
             ctx.loginLimits.Finish(check->attempt,
                                    begun ? AttemptLimits::Outcome::Failed : AttemptLimits::Outcome::Unchecked, NowMs());
             again();

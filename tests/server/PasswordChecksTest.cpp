@@ -4,6 +4,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -327,13 +329,25 @@ TEST(PasswordPoolTest, ChecksAreTakenFromEachPersonInTurn) {
             changed.notify_all();
         };
     };
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(pool.Submit("flood", PasswordCheck{"wrong", {hash}, {}, {}, false}, record("flood")));
+    // The first check waits until every check is queued: the worker takes no more of the flood's meanwhile (a check
+    // of 1,000 rounds is quicker than the queueing of the rest).
+    std::promise<void> queued;
+    const std::shared_future<void> allQueued = queued.get_future().share();
+    for (int i = 0; i < 20; ++i) {
+        std::function<bool()> wanted;
+        if (i == 0)
+            wanted = [allQueued] {
+                allQueued.wait();
+                return true;
+            };
+        ASSERT_TRUE(pool.Submit("flood", PasswordCheck{"wrong", {hash}, {}, wanted, false}, record("flood")));
+    }
     std::atomic<bool> matched{false};
     ASSERT_TRUE(pool.Submit("owner", PasswordCheck{"right", {hash, hash}, {}, {}, false}, [&](const PasswordCheck& c) {
         matched = c.matches == std::vector<bool>{true, true};
         record("owner")(c);
     }));
+    queued.set_value();
     std::unique_lock<std::mutex> hold(lock);
     ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return order.size() == 21; }));
     const auto at = std::find(order.begin(), order.end(), "owner") - order.begin();
@@ -410,7 +424,7 @@ TEST(PasswordPoolTest, TheStandInWaitFollowsTheSpreadOfRealAnswers) {
     // reach both ends; a fixed wait would give one value.
     std::int64_t least = INT64_MAX, most = 0;
     for (int i = 0; i < 400; ++i) {
-        const std::int64_t ms = pool.StandInTime().count();
+        const std::int64_t ms = pool.StandInFor().wait.count();
         least = std::min(least, ms);
         most = std::max(most, ms);
     }

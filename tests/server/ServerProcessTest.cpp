@@ -113,8 +113,8 @@ TEST(ServerProcessTest, HelpAndMalformedCommandLines) {
     TempFolder cwd;
     const ServerRun help = RunServerToEnd(DemoServer::Binary(), {"--help"}, cwd.path);
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--data", "--ports", "--ports-file", "--seed", "--clock", "--start", "--test-hooks",
-                               "--log-level"})
+    for (const char* option :
+         {"--data", "--ports", "--ports-file", "--seed", "--clock", "--start", "--test-hooks", "--log-level"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     const struct {
@@ -152,10 +152,10 @@ TEST(ServerProcessTest, APortInUseStopsTheStartWithStatusOne) {
     const std::filesystem::path ports = dir.path / "earlier.json";
     std::ofstream(ports) << "{\"market_demo\": " << freeA << ", \"market_real\": " << held.port
                          << ", \"hooks\": " << freeB << "}\n";
-    const ServerRun run = RunServerToEnd(DemoServer::Binary(),
-                                         {"--ports", ports.string(), "--data", (dir.path / "data").string(),
-                                          "--test-hooks", "--clock", "virtual"},
-                                         dir.path);
+    const ServerRun run = RunServerToEnd(
+        DemoServer::Binary(),
+        {"--ports", ports.string(), "--data", (dir.path / "data").string(), "--test-hooks", "--clock", "virtual"},
+        dir.path);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("port " + std::to_string(held.port) + " (market_real)"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("in use"), std::string::npos) << run.err;
@@ -170,8 +170,8 @@ TEST(ServerProcessTest, APortInUseStopsTheStartWithStatusOne) {
     EXPECT_NE(partial.err.find("names no port for market_real"), std::string::npos) << partial.err;
 
     // One nested deeper than the JSON reader goes is no ports file either.
-    std::ofstream(ports, std::ios::trunc) << "{\"market_demo\": " << std::string(1000, '[') << std::string(1000, ']')
-                                          << "}\n";
+    std::ofstream(ports, std::ios::trunc)
+        << "{\"market_demo\": " << std::string(1000, '[') << std::string(1000, ']') << "}\n";
     const ServerRun deep = RunServerToEnd(
         DemoServer::Binary(), {"--ports", ports.string(), "--data", (dir.path / "data").string()}, dir.path);
     EXPECT_EQ(deep.status, 2);
@@ -335,6 +335,126 @@ TEST(ServerProcessTest, ADataFolderReachedThroughAnotherUsersLinkStopsTheStart) 
     }
 }
 
+// Another user swaps the data folder's name with a link of theirs to a private folder of the server's user, over and
+// over (nobody exchanging the two names in the folder's parent), while the platform starts on the name again and
+// again: in a shared sticky parent (the name is nobody's own folder or nobody's link) and in a group-shared one (the
+// name is the platform's own data folder or nobody's link, nobody in the group). Each start is refused, or runs in
+// its own data folder with every file of its start there (the ports file, the database's log and shared memory, its
+// checkpoints): the private folder stays empty. Before, the path was checked by one walk and opened by another:
+// 20 of 150 starts (sticky) and 11 of 100 (group-shared) ran in the private folder, and with the data folder renamed
+// and the link put in its place once the database was open, the ports file went into the other user's choice of
+// folder in 5 of 5 starts, and 2 ran without checkpoints.
+TEST(ServerProcessTest, AnotherUsersLinkSwappedInDuringStartsNeverLeadsThePlatformElsewhere) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can start a process of another user";
+    constexpr int kStarts = 40;
+    const auto kBound = std::chrono::seconds(120);
+    const struct {
+        const char* parent;
+        mode_t mode;
+        bool ownFolder; // the data folder is the platform's own (else nobody's)
+    } kCases[] = {{"sticky", 01777, false}, {"group-shared", 02770, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.parent);
+        TempFolder dir;
+        const std::filesystem::path shared = dir.path / "shared", own = dir.path / "private", data = shared / "data";
+        std::filesystem::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), 0, kNobody), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.mode), 0);
+        std::filesystem::create_directory(own);
+        ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
+        std::filesystem::create_directory(data);
+        ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
+        std::filesystem::create_directory_symlink(own, shared / "alt");
+        ASSERT_TRUE(GiveToNobody(shared / "alt"));
+        if (!c.ownFolder)
+            ASSERT_TRUE(GiveToNobody(data));
+        const int sharedFd = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int dataFd = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(sharedFd, 0);
+        ASSERT_GE(dataFd, 0);
+
+        // Nobody swaps the two names until the test closes its end of the pipe; it reports how often it did.
+        int stopSwapping[2], report[2];
+        ASSERT_EQ(::pipe2(stopSwapping, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+        ASSERT_EQ(::fcntl(stopSwapping[0], F_SETFL, O_NONBLOCK), 0);
+        const pid_t swapper = StartAsNobody([&] {
+            ::close(stopSwapping[1]);
+            long swaps = 0;
+            char byte = 0;
+            while (::read(stopSwapping[0], &byte, 1) < 0 && errno == EAGAIN)
+                swaps += ::renameat2(sharedFd, "data", sharedFd, "alt", RENAME_EXCHANGE) == 0;
+            return ::write(report[1], &swaps, sizeof swaps) == sizeof swaps ? 0 : 1;
+        });
+        ASSERT_GT(swapper, 0);
+        ::close(stopSwapping[0]);
+        ::close(report[1]);
+
+        int refused = 0, ranOwn = 0, ranElsewhere = 0, starts = 0;
+        const auto until = std::chrono::steady_clock::now() + kBound;
+        for (; starts < kStarts && std::chrono::steady_clock::now() < until; ++starts) {
+            ::unlinkat(dataFd, "ports.json", 0);
+            std::filesystem::remove(dir.path / "server.out"); // the last start's
+            const pid_t platform = Spawn(DemoServer::Binary(), {"--ports", "auto", "--data", data.string()}, dir.path,
+                                         dir.path / "server.out", dir.path / "server.err");
+            bool ready = false;
+            int status = -2;
+            for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                 !ready && (status = WaitForChild(platform, 0)) == -2 && std::chrono::steady_clock::now() < end;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+                std::ifstream out(dir.path / "server.out");
+                ready = std::string(std::istreambuf_iterator<char>(out), {}).find("ready") != std::string::npos;
+            }
+            // Where it ran: its own folder holds the ports file it wrote; anything in the private folder is elsewhere.
+            bool elsewhere = !std::filesystem::is_empty(own);
+            if (ready) {
+                ::kill(platform, SIGTERM);
+                status = WaitForChild(platform, 10000);
+                EXPECT_EQ(status, 0);
+                struct stat st {};
+                const bool inItsFolder =
+                    ::fstatat(dataFd, "ports.json", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+                elsewhere = elsewhere || !inItsFolder;
+                ranOwn += !elsewhere;
+            } else {
+                EXPECT_EQ(status, 2);
+                refused += status == 2 && !elsewhere;
+            }
+            ranElsewhere += elsewhere;
+            for (const auto& e : std::filesystem::directory_iterator(own))
+                std::filesystem::remove_all(e.path());
+        }
+        ::close(stopSwapping[1]);
+        long swaps = 0;
+        EXPECT_EQ(::read(report[0], &swaps, sizeof swaps), static_cast<ssize_t>(sizeof swaps));
+        ::close(report[0]);
+        EXPECT_EQ(WaitForChild(swapper, 10000), 0);
+        EXPECT_GT(swaps, 0);
+        EXPECT_EQ(ranElsewhere, 0);
+        EXPECT_EQ(refused + ranOwn, starts);
+        if (!c.ownFolder)
+            EXPECT_EQ(ranOwn, 0);
+        if (c.ownFolder && ranOwn > 0) {
+            // Every start that ran checkpointed through its own connection.
+            std::string log;
+            for (const auto& e :
+                 std::filesystem::directory_iterator("/proc/self/fd/" + std::to_string(dataFd) + "/log")) {
+                std::ifstream in(e.path());
+                log.append(std::istreambuf_iterator<char>(in), {});
+            }
+            EXPECT_EQ(log.find("no connection for checkpoints"), std::string::npos) << log;
+            EXPECT_NE(log.find("Ready in"), std::string::npos);
+        }
+        RecordProperty(std::string(c.parent) + "_starts", starts);
+        RecordProperty(std::string(c.parent) + "_ran_in_own_folder", ranOwn);
+        RecordProperty(std::string(c.parent) + "_refused", refused);
+        RecordProperty(std::string(c.parent) + "_swaps", static_cast<int>(swaps));
+        ::close(dataFd);
+        ::close(sharedFd);
+    }
+}
+
 // One platform a data folder: a second start on the folder a running one uses stops with status 1 and one sentence
 // naming the folder and the running platform's process, and changes nothing; once the first is killed (SIGKILL, no
 // chance to clean up) a start on the folder goes at once, the system having released the lock. Before, both ran:
@@ -353,19 +473,33 @@ TEST(ServerProcessTest, ASecondPlatformOnADataFolderInUseIsRefusedUntilTheFirstE
     const auto log = std::filesystem::directory_iterator(data / "log")->path();
     const auto logBytes = std::filesystem::file_size(log);
 
-    const ServerRun second =
-        RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", data.string()}, dir.path);
-    EXPECT_EQ(second.status, 1);
-    EXPECT_EQ(second.out.find("ready"), std::string::npos);
-    const std::string said = "the data folder " + std::filesystem::canonical(data).string() +
-                             " is in use by the platform running as process " + std::to_string(first) + ":";
-    EXPECT_NE(second.err.find(said), std::string::npos) << second.err;
-    EXPECT_EQ(std::filesystem::file_size(log), logBytes) << "the second start wrote into the running one's log";
+    // By its name, and after whatever the folder's user removes or renames in it or of it: the lock is the folder's
+    // own (before, removing platform.lock, which stayed after every stop with the last process id in it, let a
+    // second platform start beside the first).
+    const std::filesystem::path moved = dir.path / "moved";
+    for (const std::filesystem::path& given : {data, moved}) {
+        SCOPED_TRACE(given);
+        if (given == moved) {
+            for (const auto& e : std::filesystem::directory_iterator(data))
+                if (e.is_regular_file() && e.path().filename().string().rfind("platform.db", 0) != 0)
+                    std::filesystem::remove(e.path());
+            std::filesystem::rename(data, moved);
+        }
+        const ServerRun second =
+            RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", given.string()}, dir.path);
+        EXPECT_EQ(second.status, 1);
+        EXPECT_EQ(second.out.find("ready"), std::string::npos);
+        const std::string said = "the data folder " + std::filesystem::canonical(given).string() +
+                                 " is in use by the platform running as process " + std::to_string(first) + ":";
+        EXPECT_NE(second.err.find(said), std::string::npos) << second.err;
+        EXPECT_EQ(std::filesystem::file_size(given / "log" / log.filename()), logBytes)
+            << "the second start wrote into the running one's log";
+    }
 
     ::kill(first, SIGKILL);
     WaitForChild(first, 10000);
     DemoServer::Options o;
-    o.dataDir = data;
+    o.dataDir = moved;
     DemoServer again(o);
     std::string error;
     ASSERT_TRUE(again.Start(&error)) << error;
@@ -510,7 +644,8 @@ TEST(ServerProcessTest, ABrokenFixtureOrVisitorFileStopsTheStartNamingFileAndLin
         {"server/instruments.json", "\"digits\": 3", "\"digits\": 3,,", "server/instruments.json:4: not valid JSON"},
         // Nested deeper than the JSON reader goes: the reader names no line.
         {"server/instruments.json", "\"digits\": 3", deepDigits.c_str(), "server/instruments.json: not valid JSON"},
-        {"server/accounts.json", "\"group\": 2, \"user_name\": \"Demo One\"", "\"group\": 1, \"user_name\": \"Demo One\"",
+        {"server/accounts.json", "\"group\": 2, \"user_name\": \"Demo One\"",
+         "\"group\": 1, \"user_name\": \"Demo One\"",
          "server/accounts.json:13: group 1 is not a group of the real environment"},
         {"config/visitor.ini", "Password=guest888", "Password=Guest 888", "config/visitor.ini:5: [Visitor] Password"},
     };
@@ -529,9 +664,9 @@ TEST(ServerProcessTest, ABrokenFixtureOrVisitorFileStopsTheStartNamingFileAndLin
         text.replace(at, std::strlen(c.from), c.to);
         std::ofstream(target, std::ios::trunc) << text;
 
-        const ServerRun run = RunServerToEnd(program.path / "tessera-server",
-                                             {"--ports", "auto", "--data", (program.path / "data").string()},
-                                             program.path);
+        const ServerRun run =
+            RunServerToEnd(program.path / "tessera-server",
+                           {"--ports", "auto", "--data", (program.path / "data").string()}, program.path);
         EXPECT_EQ(run.status, 2) << c.file;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(program.path / "data" / "platform.db")) << c.file;
@@ -671,11 +806,12 @@ TEST(ServerProcessTest, WhatAnotherUserPlantedInTheDataFolderIsNeverWrittenThrou
     std::filesystem::remove_all(own);
 }
 
-// While the platform runs, and across its restart, another user of the machine finds no way into its data folder:
-// nobody's plants of an uploads link, of the database's journal and shared-memory files and of a ports file are
-// refused, also in a loop during a restart (before, in a folder others could write to, another user won the race for
-// platform.db-wal in 5 of 8 starts and for -shm in 7 of 8 and read the platform's writes through the descriptor they
-// kept). What is planted anyway is never written through: an uploads link planted after the start (by the folder's
+// While the platform runs, another user of the machine finds no way into its data folder: nobody's plants of an
+// uploads link, of the database's journal and shared-memory files and of a ports file are refused, in the folder
+// opened to everyone (before, in a folder others could write to, another user won the race for platform.db-wal in 5
+// of 8 starts and for -shm in 7 of 8 and read the platform's writes through the descriptor they kept; a start on a
+// folder others may write to is now refused, ADataFolderOthersCouldWriteTo...). What is planted anyway is never
+// written through: an uploads link planted after the start (by the folder's
 // owner, or by nobody once the folder is opened to everyone while the platform runs) makes an unauthenticated upload
 // fail with the link's target untouched (before, the platform chmod-ed it 0700: as root any path), and a ports file
 // planted as a link is replaced, its target unchanged. The cases of another user need root; the rest run without.
@@ -751,7 +887,6 @@ TEST(ServerProcessTest, WhatIsPlantedWhileThePlatformRunsIsNeverWrittenThrough) 
         int result = Refused(::openat(folder, "platform.db-wal", O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
         result |= Refused(::openat(folder, "platform.db-shm", O_RDWR | O_CREAT | O_NOFOLLOW, 0666));
         result |= Refused(::openat(folder, "ports.json", O_WRONLY | O_CREAT | O_NOFOLLOW, 0666));
-        result |= Refused(::openat(folder, "platform.lock", O_WRONLY | O_CREAT | O_NOFOLLOW, 0666));
         return result;
     });
     if (planter > 0) {
@@ -777,52 +912,6 @@ TEST(ServerProcessTest, WhatIsPlantedWhileThePlatformRunsIsNeverWrittenThrough) 
         std::filesystem::remove(data / "uploads");
     }
     ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
-    stop();
-
-    // Nobody tries for the journal and shared-memory files in a loop while the platform starts again.
-    // Close-on-exec: the platform started meanwhile must not hold the pipe's ends open.
-    int stopPlanting[2], report[2];
-    ASSERT_EQ(::pipe2(stopPlanting, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
-    ASSERT_EQ(::fcntl(stopPlanting[0], F_SETFL, O_NONBLOCK), 0);
-    planter = StartAsNobody([&] {
-        ::close(stopPlanting[1]);
-        int counts[2] = {0, 0}; // attempts, descriptors got
-        char byte = 0;
-        // Until the test closes its end of the pipe (the end of the stream).
-        while (::read(stopPlanting[0], &byte, 1) < 0 && errno == EAGAIN)
-            for (const char* name : {"platform.db-wal", "platform.db-shm"}) {
-                const int fd = ::openat(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
-                ++counts[0];
-                if (fd >= 0) {
-                    ++counts[1];
-                    ::close(fd);
-                }
-            }
-        return ::write(report[1], counts, sizeof counts) == sizeof counts ? 0 : 1;
-    });
-    ::close(stopPlanting[0]);
-    ::close(report[1]);
-    std::filesystem::remove(portsFile); // the last run's
-    const bool restarted = start();
-    ::close(stopPlanting[1]);
-    if (planter > 0) {
-        int counts[2] = {0, 0};
-        EXPECT_EQ(::read(report[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
-        EXPECT_EQ(WaitForChild(planter, 10000), 0);
-        EXPECT_GT(counts[0], 0);
-        EXPECT_EQ(counts[1], 0);
-        RecordProperty("restart_plant_attempts", counts[0]);
-    }
-    ::close(report[0]);
-    ASSERT_TRUE(restarted) << standardError();
-    for (const char* name : {"platform.db-wal", "platform.db-shm"}) {
-        struct stat st {};
-        ASSERT_EQ(::lstat((data / name).c_str(), &st), 0) << name;
-        EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
-        EXPECT_EQ(st.st_uid, geteuid()) << name;
-        EXPECT_EQ(st.st_mode & 077, 0u) << name;
-    }
     stop();
     ::close(folder);
 }

@@ -200,9 +200,10 @@ TEST(StoreTest, AVersionTwoRequestLogIsKeptAcrossTheStepToItsKeyedFormAndEmptied
 // A file of schema version 3 (trading times without a season), and one of version 4 as the first step to it left
 // every file it brought up (each row in both seasons), are brought to the current version with each trading time in
 // the season whose sessions it comes from, as a fresh fill makes it; a row edited by hand that matches neither
-// season's sessions trades in both, and every row is kept. Each group's trading-time list gets a new version, so a
-// terminal drops the list it stored. Before, every row of such a file stayed a time of both seasons (300 minutes a
-// week listed open that the engine refused), and where rows were mended the list's version stayed the same.
+// season's sessions trades in both, and every row is kept. Each group whose rows were mended gets a new version of its
+// trading-time list, and every group one more (the last step's), so a terminal drops the list it stored. Before, every
+// row of such a file stayed a time of both seasons (300 minutes a week listed open that the engine refused), and where
+// rows were mended the list's version stayed the same.
 TEST(StoreTest, AnOlderFileGivesEachTradingTimeTheSeasonOfItsSessionsAndTheListsANewVersion) {
     for (const int older : {3, 4}) {
         SCOPED_TRACE("version " + std::to_string(older));
@@ -257,7 +258,7 @@ TEST(StoreTest, AnOlderFileGivesEachTradingTimeTheSeasonOfItsSessionsAndTheLists
         EXPECT_EQ(migrated, fresh);
         Statement groups(store.Handle(), "SELECT id, time_list_version FROM trade_groups");
         while (groups.Step())
-            EXPECT_EQ(groups.Int(1), listVersions[groups.Int(0)] + (seasonalGroups.count(groups.Int(0)) ? 1 : 0))
+            EXPECT_EQ(groups.Int(1), listVersions[groups.Int(0)] + 1 + (seasonalGroups.count(groups.Int(0)) ? 1 : 0))
                 << "group " << groups.Int(0);
         RecordProperty("trading_times", static_cast<int>(migrated.size()));
     }

@@ -12,14 +12,17 @@
 # key), and any value written after a key that names a password (password, passwd, pwd, pass), unless masked or an
 # address ("ForgetPwd=http://…" names a page), or after "password", "passwd" or "pwd" and blanks, unless it is a word
 # the logs' prose puts there ("password checks"; "password hunterxyz" is a password). Every file is searched as text
-# (tools/check/log-texts.py): a log holding a NUL byte too, a gzip-compressed log decompressed, a UTF-16 log as
-# UTF-8; only the files whose bytes are whole in a format that holds no log line (an SQLite database or its
-# write-ahead log, index or journal, an image, an archive, a program) are not searched, whatever their first bytes.
+# (tools/check/log-texts.py): a log holding a NUL byte too, a gzip- or bzip2-compressed log decompressed, each
+# member of a zip archive (the form log uploads are stored in), a UTF-16 log as UTF-8 (with a byte-order mark or
+# without, Chinese text too), whatever the file's name (a newline or a tab in it too); only the files whose bytes are
+# whole in a format that holds no log line (an SQLite database or its write-ahead log, index or journal, an image, a
+# program) are not searched, whatever their first bytes. A program folder's config/visitor.ini holds the visitor's
+# password by design: that entry alone is not reported.
 #
 # Usage: tools/check/secrets-in-logs.sh [build folder] [ctest -R pattern]
 #        tools/check/secrets-in-logs.sh --search folder...   (no test run: searches every file under the folders)
-# Exit status: 0 nothing found, 1 a secret found (each hit printed), 2 the tests could not run, no test ran, or the
-# run left no log to search.
+# Exit status: 0 nothing found, 1 a secret found (each hit printed), 2 the tests could not run, no test ran, the
+# run left no log to search, or the search could not run (a sentence says why).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 SEARCH_ONLY=()
@@ -34,6 +37,15 @@ else
 fi
 
 # The passwords of the shipped fixture and the visitor account, and the long ones the tests' sources set.
+# The visitor's password: the one entry of a program folder's config/visitor.ini that is not reported.
+VISITOR_PASSWORD=$(python3 - <<'EOF'
+import configparser
+ini = configparser.ConfigParser()
+ini.read("runtime/files/config/visitor.ini", encoding="utf-8")
+print(ini.get("Visitor", "Password", fallback=""))
+EOF
+)
+export VISITOR_PASSWORD
 mapfile -t SECRETS < <(python3 - <<'EOF'
 import configparser, json
 data = json.load(open("runtime/files/server/accounts.json", encoding="utf-8"))
@@ -72,12 +84,17 @@ PROSE_WORDS+='|hash|hashes|holding|in|is|it|kept|left|matched|matches|may|missin
 PROSE_WORDS+='|related|reset|says|selected|set|stays|stored|takes|texts|that|the|to|too|typed|unreadable|was|were|when|with'
 PASSWORD_BLANK_PROSE=' +["'"'"']?(('"$PROSE_WORDS"')[.!?)]?|\*+|<[a-z ]+>|\(hidden\))$'
 
-# Searches the files named on standard input, printing each hit; status 1 when any was found.
+# Searches the files named on standard input (each name ended by a NUL byte), printing each hit; status 1 when any
+# was found, 2 (with a sentence) when the search could not run.
 search_files() {
-    local found=0 f shown hits texts
-    texts=$(mktemp -d "${TMPDIR:-/tmp}/tessera-log-texts-XXXXXX") || return 2
-    # The text of each file (log-texts.py): pairs of the file to search and the file it stands for.
-    while IFS=$'\t' read -r f shown; do
+    local found=0 f shown hits hit texts
+    texts=$(mktemp -d "${TMPDIR:-/tmp}/tessera-log-texts-XXXXXX") && [ -d "$texts" ] || {
+        echo "cannot make a folder for the logs' texts in ${TMPDIR:-/tmp}: set TMPDIR to a folder that exists" \
+            "and is writable" >&2
+        return 2
+    }
+    # The texts of each file (log-texts.py): pairs of the file to search and the name it is shown by.
+    while IFS= read -r -d '' f && IFS= read -r -d '' shown; do
         [ -s "$f" ] || continue
         # Every line as text (-a): a NUL byte in a log hides none of its lines. A hit's line is shown cut short
         # and without its control characters.
@@ -94,7 +111,9 @@ search_files() {
                 LC_ALL=C grep -a -E -v "$PASSWORD_BLANK_PROSE" | head -n 3
         )
         if [ -n "$hits" ]; then
-            LC_ALL=C tr -d '\000-\011\013-\037' <<<"$hits" | cut -c 1-300 | sed "s|^|$shown: |"
+            while IFS= read -r hit; do
+                printf '%s: %s\n' "$shown" "$hit"
+            done < <(LC_ALL=C tr -d '\000-\011\013-\037' <<<"$hits" | cut -c 1-300)
             found=1
         fi
     done < <(python3 tools/check/log-texts.py "$texts")
@@ -102,18 +121,26 @@ search_files() {
     return $found
 }
 
-# Every file under the folders, whatever its name.
+# Every file under the folders, whatever its name, each ended by a NUL byte.
 list_files() {
-    find "$@" -type f | sort
+    find "$@" -type f -print0 | sort -z
+}
+
+# Searches the files of the array named $1 (what they are in $2, for the closing line) and ends the script with the
+# search's status.
+search_and_exit() {
+    local -n files=$1
+    local status=0
+    printf '%s\0' "${files[@]}" | search_files || status=$?
+    [ $status -eq 0 ] && echo "no password, token or session value in the $2"
+    exit $status
 }
 
 if [ ${#SEARCH_ONLY[@]} -gt 0 ]; then
-    mapfile -t FILES < <(list_files "${SEARCH_ONLY[@]}")
+    mapfile -t -d '' FILES < <(list_files "${SEARCH_ONLY[@]}")
     echo "searched ${#FILES[@]} files for ${#SECRETS[@]} passwords and for token and session values"
     [ ${#FILES[@]} -gt 0 ] || { echo "no file to search" >&2; exit 2; }
-    printf '%s\n' "${FILES[@]}" | search_files || exit 1
-    echo "no password, token or session value in the files"
-    exit 0
+    search_and_exit FILES "files"
 fi
 
 # Without a folder of its own the run would work in (and leave) whatever an empty name points at.
@@ -145,7 +172,7 @@ if [ -z "$ran" ] || [ "$ran" -eq 0 ]; then
 fi
 
 # Every file of the program folders' logs (earlier runs' too) and of the run's temporary folder.
-mapfile -t LOGS < <(
+mapfile -t -d '' LOGS < <(
     for folder in "$BUILD_DIR/app/log" "$BUILD_DIR/tests/log"; do
         [ -d "$folder" ] && list_files "$folder"
     done
@@ -157,7 +184,4 @@ if [ ${#LOGS[@]} -eq 0 ]; then
     echo "the run left no log file to search" >&2
     exit 2
 fi
-found=0
-printf '%s\n' "${LOGS[@]}" | search_files || found=1
-[ $found -eq 0 ] && echo "no password, token or session value in the logs"
-exit $found
+search_and_exit LOGS "logs"

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,30 @@ protected:
         std::string error;
         EXPECT_TRUE(server->Start(&error)) << error;
         return TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002");
+    }
+    // Starts on a summer Wednesday, takes the real group's trading-time list as a terminal stores it, stops, and
+    // leaves the folder as an earlier build did (the statements run on its database); the list, empty on a failure.
+    std::map<std::uint32_t, wire::TradeTimeInfo> StoredListThenFolderAsLeft(const std::vector<std::string>& asLeft) {
+        std::map<std::uint32_t, wire::TradeTimeInfo> stored;
+        if (StartAt("2026-07-01T08:00:00Z") == 0)
+            return {};
+        {
+            Client c(server->Port("trade_real"), 0, 80);
+            if (LogIn(c, "81000001", "real0001") == 0)
+                return {};
+            stored = TradeTimeList(c, 2);
+        }
+        EXPECT_EQ(server->Stop(), 0);
+        ServerLog log;
+        Store store(log);
+        std::string error;
+        if (!store.Open(server->DataDir() / "platform.db", error)) {
+            ADD_FAILURE() << error;
+            return {};
+        }
+        for (const std::string& statement : asLeft)
+            store.Exec(statement.c_str());
+        return stored;
     }
     std::unique_ptr<DemoServer> server;
 };
@@ -138,29 +164,12 @@ TEST_F(SeasonChangeTest, AChangeWhileThePlatformWasStoppedIsANewVersionOnce) {
 // login and then lists the fresh fill's hours. Before, every row stayed of both seasons on this build, and the version
 // stayed the same, so the terminal kept listing hours the platform refused until the next change of season.
 TEST_F(SeasonChangeTest, AFolderLeftWithEveryTimeInBothSeasonsIsMendedAndTheTerminalGetsANewList) {
-    const std::uint64_t stored = StartAt("2026-07-01T08:00:00Z"); // a summer Wednesday
-    ASSERT_GT(stored, 0u);
-    std::map<std::uint32_t, wire::TradeTimeInfo> fresh;
-    {
-        Client c(server->Port("trade_real"), 0, 80);
-        ASSERT_NE(LogIn(c, "81000001", "real0001"), 0u);
-        fresh = TradeTimeList(c, 2);
-    }
+    const auto fresh = StoredListThenFolderAsLeft({"UPDATE trade_times SET season = -1", "PRAGMA user_version=4",
+                                                   "UPDATE trade_groups SET time_list_version = 1"});
     ASSERT_FALSE(fresh.empty());
-    EXPECT_EQ(server->Stop(), 0);
-    {
-        // The folder as the earlier build left it.
-        ServerLog log;
-        Store store(log);
-        std::string error;
-        ASSERT_TRUE(store.Open(server->DataDir() / "platform.db", error)) << error;
-        store.Exec("UPDATE trade_times SET season = -1");
-        store.Exec("PRAGMA user_version=4");
-    }
     std::string error;
     ASSERT_TRUE(server->Restart("", &error)) << error;
-    const std::uint64_t next = TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002");
-    EXPECT_GT(next, stored);
+    EXPECT_GT(TradeTimeListVersion(*server, "trade_real", 0, "81000002", "real0002"), 1u);
     Client c(server->Port("trade_real"), 0, 81);
     ASSERT_NE(LogIn(c, "81000001", "real0001"), 0u);
     const auto mended = TradeTimeList(c, 2);
@@ -172,4 +181,54 @@ TEST_F(SeasonChangeTest, AFolderLeftWithEveryTimeInBothSeasonsIsMendedAndTheTerm
         off += t.Enable == 0;
     }
     EXPECT_GT(off, 0) << "the winter times are listed switched off";
+}
+
+// A data folder that an earlier build's step to version 4 brought up (each trading time already of its season, every
+// list still at version 1), at version 4 and as this build's step to version 5 left it: the start gives every group's
+// list a new version, so a terminal that stored its list of version 1 gets the new one at its next login; a second
+// start bumps nothing. Before, such a folder found nothing to mend and kept version 1, and the terminal kept showing
+// hours the platform refuses until the next change of season.
+TEST_F(SeasonChangeTest, AFolderWhoseSeasonsAnEarlierBuildSetGetsEveryListANewVersionOnce) {
+    const auto groupVersions = [&] {
+        std::map<std::int64_t, std::int64_t> versions;
+        ServerLog log;
+        Store store(log);
+        std::string error;
+        EXPECT_TRUE(store.Open(server->DataDir() / "platform.db", error)) << error;
+        Statement groups(store.Handle(), "SELECT id, time_list_version FROM trade_groups");
+        while (groups.Step())
+            versions[groups.Int(0)] = groups.Int(1);
+        return versions;
+    };
+    for (const int older : {4, 5}) {
+        SCOPED_TRACE("version " + std::to_string(older));
+        // The seasons set, every list at version 1.
+        const auto fresh = StoredListThenFolderAsLeft(
+            {"UPDATE trade_groups SET time_list_version = 1", "PRAGMA user_version=" + std::to_string(older)});
+        ASSERT_FALSE(fresh.empty());
+        std::string error;
+        ASSERT_TRUE(server->Restart("", &error)) << error;
+        // The terminal stored the list of version 1; its next login names a newer one, and the list it then asks for
+        // is the season's.
+        for (const auto& [port, environment, number, password] :
+             {std::tuple{"trade_real", 0, "81000002", "real0002"}, std::tuple{"trade_demo", 1, "31000001", "demo0001"}})
+            EXPECT_GT(TradeTimeListVersion(*server, port, environment, number, password), 1u) << port;
+        {
+            Client c(server->Port("trade_real"), 0, 81);
+            ASSERT_NE(LogIn(c, "81000001", "real0001"), 0u);
+            const auto listed = TradeTimeList(c, 2);
+            ASSERT_EQ(listed.size(), fresh.size());
+            for (const auto& [id, t] : fresh)
+                EXPECT_EQ(listed.at(id).Enable, t.Enable) << id;
+        }
+        EXPECT_EQ(server->Stop(), 0);
+        const auto brought = groupVersions();
+        ASSERT_FALSE(brought.empty());
+        for (const auto& [group, version] : brought)
+            EXPECT_GT(version, 1) << "group " << group;
+
+        ASSERT_TRUE(server->Restart("", &error)) << error;
+        EXPECT_EQ(server->Stop(), 0);
+        EXPECT_EQ(groupVersions(), brought) << "a second start bumped a version";
+    }
 }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <sstream>
@@ -233,73 +234,117 @@ TEST_F(WebServerTest, ConnectionsClosedWhileTheirPasswordChecksWaitLeaveTheServi
     EXPECT_EQ(server.Stop(), 0);
 }
 
-// The held-attempt attack: knowing only the owner's account number, a program sends web logins with wrong passwords
-// and resets each connection at once, while a crowd logging in with the public visitor password keeps the password
-// pool busy. Each attempt whose client has gone gives its place in the account's budget back before its check
-// begins, so the owner's right password, by web and by trade, gets in every time. Before, the attempts filled the
-// budget and the held queue until the pool reached them, unchecked, and the owner logged in 2 times of 40 by trade
-// and 5 of 40 by web, with no failure ever recorded. The crowd is four times the pool's threads, so that a check is
-// always waiting whatever else the machine runs: an attempt the pool took while idle, before its client's reset
-// came, would be checked and count as a failure (the limit the platform cannot lift, written in the docs).
+// The held-attempt attack: knowing only the owner's account number, a program sends logins with wrong passwords and
+// resets each connection at once (web logins as soon as sent, trade logins as soon as the platform's hello arrives),
+// while a crowd logging in with the public visitor password keeps the password pool busy. Each attempt whose client
+// has gone gives its place in the account's budget back before its check begins (the socket tells of the reset at
+// once, on either path), so the owner's right password, by web and by trade, gets in every time. Before, the attempts
+// filled the budget and the held queue until the pool reached them, unchecked, and the owner logged in 2 times of 40
+// by trade and 5 of 40 by web, with no failure ever recorded; and the trade path learnt of a reset only when its
+// thread read it, so its guesses were checked: 0 of 10 each way ("too many failed logins", 36). The crowd is at least
+// four times the pool's threads, so that a check is always waiting whatever else the machine runs: an attempt the
+// pool took while idle, before its client's reset came, would be checked and count as a failure (the limit the
+// platform cannot lift, written in the docs).
 TEST_F(WebServerTest, LoginsThatResetAtOnceHoldNoPlaceOfTheOwner) {
-    const auto skipped = [&] { return server.Hook("password_checks")["skipped"].asUInt64(); };
-    const std::uint64_t skippedBefore = skipped();
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> crowd;
+    const auto checks = [&] {
+        const Json::Value r = server.Hook("password_checks");
+        return std::make_pair(r["hashed"].asUInt64(), r["skipped"].asUInt64());
+    };
     const std::string visitor =
         "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam("300000888", "guest888", "demo");
-    std::atomic<int> visits{0};
-    for (int i = 0; i < 4 * PasswordPool::kThreads; ++i)
-        crowd.emplace_back([&] {
-            while (!stop)
-                visits += Call("GET", visitor).status == 200;
-        });
-    const std::string guess = LoginParam("31000001", "wrong", "demo");
-    for (int i = 0; i < 4; ++i)
-        crowd.emplace_back([&] {
-            while (!stop) {
-                const int fd = SendLogin(port, guess);
-                if (fd < 0)
-                    continue;
-                const linger abrupt{1, 0};
-                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
-                close(fd);
-                // Paced: a flood of connections alone delays every web request (the gate reads them in turn).
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-    // The attack under way: the crowd's logins answered and the guesses' attempts given back.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((visits < 20 || skipped() - skippedBefore < 20) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::chrono::milliseconds worst{0};
-    int webIn = 0, tradeIn = 0;
-    for (int i = 0; i < 10; ++i) {
-        auto started = std::chrono::steady_clock::now();
-        webIn += CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
-                                     LoginParam("31000001", "demo0001", "demo"))["code"]
-                     .asString() == "success";
-        worst = std::max(
-            worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started));
-        trade_test::Client trade(server.Port("trade_demo"), 1, 7000 + i);
-        started = std::chrono::steady_clock::now();
-        trade.Send(trade_test::AccountLogin("31000001", "demo0001"), 1);
-        const auto answer = trade.FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(10));
-        tradeIn += answer && answer->wCode == wire::kCodeLoginReply;
-        worst = std::max(
-            worst, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started));
+    const std::string webGuess = LoginParam("31000001", "wrong", "demo");
+    std::vector<std::uint8_t> tradeGuess;
+    {
+        wire::HelloMessage hello;
+        hello.cSide = wire::kSideSession;
+        hello.cEnvironment = 1;
+        tradeGuess = wire::EncodeFrame(hello, 0);
+        const auto login = wire::EncodeFrame(trade_test::AccountLogin("31000001", "wrong"), 1);
+        tradeGuess.insert(tradeGuess.end(), login.begin(), login.end());
     }
-    stop = true;
-    for (std::thread& t : crowd)
-        t.join();
-    const std::uint64_t attemptsSkipped = skipped() - skippedBefore;
-    RecordProperty("owner_worst_login_ms", static_cast<int>(worst.count()));
-    RecordProperty("attempts_skipped", static_cast<int>(attemptsSkipped));
-    RecordProperty("owner_in_by_web", webIn);
-    RecordProperty("owner_in_by_trade", tradeIn);
-    EXPECT_GT(attemptsSkipped, 100u) << "the attack reached the budget";
-    EXPECT_EQ(webIn, 10);
-    EXPECT_EQ(tradeIn, 10);
+    // One guess on a connection of its own; -1 when the connection failed, else the socket, to be reset.
+    const auto guessByWeb = [&] { return SendLogin(port, webGuess); };
+    const auto guessByTrade = [&] {
+        const int fd = ConnectLoopback(server.Port("trade_demo"));
+        if (fd < 0)
+            return -1;
+        (void)!write(fd, tradeGuess.data(), tradeGuess.size());
+        pollfd p{fd, POLLIN, 0}; // the platform's hello
+        poll(&p, 1, 1000);
+        return fd;
+    };
+    const struct {
+        const char* guessesBy;
+        std::function<int()> guess;
+        int crowd;
+    } kCases[] = {
+        {"web", guessByWeb, 4 * PasswordPool::kThreads},
+        {"trade", guessByTrade, 4 * PasswordPool::kThreads},
+        {"trade", guessByTrade, 12 * PasswordPool::kThreads},
+    };
+    for (const auto& c : kCases) {
+        const std::string name = std::string(c.guessesBy) + "_under_" + std::to_string(c.crowd);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(server.Hook("reset")["ok"].asBool()); // no failure of an earlier case
+        const auto [hashedBefore, skippedBefore] = checks();
+        std::atomic<bool> stop{false};
+        std::atomic<int> visits{0}, guesses{0};
+        std::vector<std::thread> crowd;
+        for (int i = 0; i < c.crowd; ++i)
+            crowd.emplace_back([&] {
+                while (!stop)
+                    visits += Call("GET", visitor).status == 200;
+            });
+        for (int i = 0; i < 4; ++i)
+            crowd.emplace_back([&] {
+                while (!stop) {
+                    const int fd = c.guess();
+                    if (fd < 0)
+                        continue;
+                    const linger abrupt{1, 0};
+                    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+                    close(fd);
+                    ++guesses;
+                    // Paced: a flood of connections alone delays every web request (the gate reads them in turn).
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
+        // The attack under way: the crowd's logins answered and the guesses' attempts given back.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((visits < 20 || checks().second - skippedBefore < 20) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::chrono::milliseconds worst{0};
+        int webIn = 0, tradeIn = 0;
+        for (int i = 0; i < 10; ++i) {
+            auto started = std::chrono::steady_clock::now();
+            webIn += CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                         LoginParam("31000001", "demo0001", "demo"))["code"]
+                         .asString() == "success";
+            worst = std::max(worst, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - started));
+            trade_test::Client trade(server.Port("trade_demo"), 1, 7000 + i);
+            started = std::chrono::steady_clock::now();
+            trade.Send(trade_test::AccountLogin("31000001", "demo0001"), 1);
+            const auto answer =
+                trade.FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(10));
+            tradeIn += answer && answer->wCode == wire::kCodeLoginReply;
+            worst = std::max(worst, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - started));
+        }
+        stop = true;
+        for (std::thread& t : crowd)
+            t.join();
+        const auto [hashedAfter, skippedAfter] = checks();
+        RecordProperty(name + "_owner_worst_login_ms", static_cast<int>(worst.count()));
+        RecordProperty(name + "_guesses", guesses.load());
+        RecordProperty(name + "_attempts_skipped", static_cast<int>(skippedAfter - skippedBefore));
+        RecordProperty(name + "_hashed", static_cast<int>(hashedAfter - hashedBefore));
+        RecordProperty(name + "_owner_in_by_web", webIn);
+        RecordProperty(name + "_owner_in_by_trade", tradeIn);
+        EXPECT_GT(skippedAfter - skippedBefore, 100u) << "the attack reached the budget";
+        EXPECT_EQ(webIn, 10);
+        EXPECT_EQ(tradeIn, 10);
+    }
 }
 
 // A stop while logins wait in the password pool, some checks under way and most queued: the server ends within the
@@ -329,10 +374,11 @@ TEST_F(WebServerTest, AStopWhileChecksAreQueuedEndsCleanly) {
 
 // The customer query costs as many checks for a phone of one account as for a phone of two, or of no one, so its
 // time does not tell whether or how often a phone is registered: a customer's hashes are padded with decoys to
-// kCustomerQueryChecks, and a phone of no one hashes nothing but waits as long as that many hashes would take, which
-// the pool counts as stood in. Before, it checked the customer's record and then one hash per account. That the
-// stand-in wait lasts as long as the hashes it stands for is a matter of time, measured by
-// bench/CustomerQueryBench.cpp.
+// kCustomerQueryChecks, and a phone of no one hashes nothing but waits as long as that many hashes would take: the pool
+// counts as stood in the hashes its wait was drawn for, so a wait drawn for fewer (one hash: 15 ms against a
+// customer's 85) shows here. Before, it checked the customer's record and then one hash per account, and the count
+// was the number asked for whatever the wait. That the wait lasts as long as the hashes it stands for is a matter of
+// time, measured by bench/CustomerQueryBench.cpp.
 TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
     struct Phone {
         const char* number;
@@ -990,8 +1036,9 @@ TEST_F(WebServerTest, UploadsBeingAnsweredHoldTheirShareOfMemoryAndOneAnswersCop
 
 // A client without a login that sends twice the bound in log uploads leaves at most the folder's bound on disk: every
 // upload is answered success and kept, the oldest making room, so the folder holds the newest within
-// kWebUploadsKeptFiles and kWebUploadsKeptBytes however many come, and an honest upload after the flood is kept whole.
-// Before, nothing counted or removed them: one client kept 180 uploads of 19 MiB in 35 s.
+// kWebUploadsKeptFiles and kWebUploadsKeptBytes however many come, and an honest upload after the flood is kept whole,
+// until as many one-byte uploads after it remove it (well under a second; the docs say so). Before, nothing counted
+// or removed them: one client kept 180 uploads of 19 MiB in 35 s.
 TEST_F(WebServerTest, UploadsKeepOnlyTheNewestWithinTheFoldersBoundOnDisk) {
     auto request = [](const std::string& file) {
         const std::string form = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"log.zip\"\r\n\r\n" +
@@ -1050,6 +1097,20 @@ TEST_F(WebServerTest, UploadsKeepOnlyTheNewestWithinTheFoldersBoundOnDisk) {
     RecordProperty("uploads_sent_mib", kLarge * 19);
     RecordProperty("most_files_kept", static_cast<int>(mostFiles));
     RecordProperty("most_bytes_kept", static_cast<int>(mostBytes));
+
+    // How long the honest upload stays: any kWebUploadsKeptFiles uploads after it, of one byte each, remove it, as
+    // fast as one client sends them.
+    const auto started = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < kWebUploadsKeptFiles; ++i)
+        ASSERT_TRUE(succeeded(RawRequest(port, request("x"))));
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "x");
+    }
+    RecordProperty("honest_upload_removed_after_ms", static_cast<int>(took.count()));
+    EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 // The trailer lines after a chunked body's last chunk are bounded (8 KiB): a client that keeps sending them is
