@@ -103,7 +103,8 @@ TEST_F(DesktopAccountSwitchWordsOnX, TheSwitchMenuSpeaksTheInterfacesLanguageAnd
         CRect button;
         m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kSwitch].GetWindowRect(&button);
         ASSERT_TRUE(Xdotool(MoveTo(CPoint(button.left - 20, button.CenterPoint().y)) + " sleep 0.2 " +
-                            MoveTo(button.CenterPoint()) + " sleep 0.2 click 1 sleep 1 key Down sleep 0.3 key Return &"));
+                            MoveTo(button.CenterPoint()) +
+                            " sleep 0.2 click 1 sleep 1 key Down sleep 0.3 key Return &"));
         ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.empty(); }, 30000)) << "the switch answered nothing";
         const std::string said = CStringToUtf8(boxes.texts.front());
         EXPECT_NE(said.find(l.phone), std::string::npos) << said;

@@ -128,12 +128,13 @@ protected:
     }
 };
 
-// | step                                                        | expected                                        |
-// |-------------------------------------------------------------|-------------------------------------------------|
-// | a new account (no watch list) enters mini mode              | the mini list holds the main quote list's products, gold among them, each name drawn |
-// | F4, "0.02", Enter, Enter on the result page                 | 0.02 on the platform; the keys the mini window's, no floating list over it |
-// | F4, "0.03", Enter, Enter (the floating list shown already)  | 0.03 on the platform; the keys the mini window's |
-// | F4                                                          | the ticket, the keys in its lots                |
+// | step                                              | expected                                             |
+// |---------------------------------------------------|------------------------------------------------------|
+// | a new account (no watch list) enters mini mode    | the quote list's products, gold among them, named    |
+// | F4, "0.02", Enter, Enter on the result page       | 0.02 on the platform; the keys the mini window's,    |
+// |                                                   | no floating list over it                             |
+// | F4, "0.03", Enter, Enter (the list shown already) | 0.03 on the platform; the keys the mini window's     |
+// | F4                                                | the ticket, the keys in its lots                     |
 TEST_F(DesktopMiniModeOnX, ANewAccountsMiniListShowsTheQuoteListAndF4WorksAfterEveryResultPage) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
@@ -191,10 +192,11 @@ TEST_F(DesktopMiniModeOnX, ANewAccountsMiniListShowsTheQuoteListAndF4WorksAfterE
     ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
 }
 
-// | step                                                      | expected                                          |
-// |-----------------------------------------------------------|---------------------------------------------------|
-// | a ticket from the quote list, "0.0", the trade connection drops | the ticket closes; a box says why; after Enter the main window has the keys; nothing sent |
-// | mini mode, F4, "0.0", the connection drops                | the same, the keys the mini window's; F4 opens the ticket again |
+// | step                                              | expected                                             |
+// |---------------------------------------------------|------------------------------------------------------|
+// | a ticket from the quote list, "0.0", a trade drop | the ticket closes; a box says why; after its Enter   |
+// |                                                   | the main window has the keys; nothing sent           |
+// | mini mode, F4, "0.0", a trade drop                | the same, the keys the mini window's; F4 works again |
 TEST_F(DesktopMiniModeOnX, ATradeDropClosesTheTicketWithAWordAndTheKeysGoToTheShownWindow) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
