@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include <fstream>
 #include <string>
 
 #include "core/Config.h"
@@ -39,22 +38,7 @@ protected:
 class DesktopAccountSwitchWordsOnX : public DemoLoginFixture {
 protected:
     // The shipped fixture with the demo account's mobile number taken away.
-    void TakeThePhoneAway() {
-        std::ifstream in(std::string(TESSERA_APP_DIR) + "/server/accounts.json");
-        Json::Value shipped;
-        ASSERT_TRUE(Json::Reader().parse(in, shipped));
-        Json::Value body(Json::objectValue);
-        body["fixture"]["accounts"] = shipped["accounts"];
-        bool found = false;
-        for (Json::Value& account : body["fixture"]["accounts"])
-            if (account["number"].asString() == kAccount) {
-                account["phone"] = "";
-                found = true;
-            }
-        ASSERT_TRUE(found);
-        const Json::Value answer = m_server.Hook("reset", body);
-        ASSERT_TRUE(answer["ok"].asBool()) << answer.toStyledString();
-    }
+    void TakeThePhoneAway() { ResetAccountField(kAccount, "phone", ""); }
 };
 
 // | language             | the menu's item | the switch's answer holds |

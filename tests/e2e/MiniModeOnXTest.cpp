@@ -77,6 +77,15 @@ protected:
         EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editLots) << "the ticket came without the keys in its lots box";
         return ticket;
     }
+    // F4 opens the ticket again, Esc closes it, and the mini window's restore button leads back to the main window.
+    void F4OpensTheTicketAndRestoreLeavesMiniMode(CDlgMiniMode* mini) {
+        CDlgOdd* ticket = TicketFromF4();
+        ASSERT_NE(ticket, nullptr);
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        PointerClickMiddle(&mini->m_buttonRestore);
+        ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+    }
     // The lots typed and Enter: a position of those lots on the platform; then Enter on the result page.
     void BuyAndLeaveTheResultWithEnter(CDlgOdd* ticket, const std::string& lots, double volume) {
         const std::size_t before = Record().OpenPositions().size();
@@ -184,12 +193,7 @@ TEST_F(DesktopMiniModeOnX, ANewAccountsMiniListShowsTheQuoteListAndF4WorksAfterE
     ASSERT_NO_FATAL_FAILURE(BuyAndLeaveTheResultWithEnter(ticket, "0.03", 0.03));
     ExpectTheMiniWindowOnTopWithTheKeys(mini, "the second result page");
 
-    ticket = TicketFromF4();
-    ASSERT_NE(ticket, nullptr);
-    Keys("Escape");
-    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
-    PointerClickMiddle(&mini->m_buttonRestore);
-    ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(F4OpensTheTicketAndRestoreLeavesMiniMode(mini));
 }
 
 // | step                                              | expected                                             |
@@ -211,12 +215,7 @@ TEST_F(DesktopMiniModeOnX, ATradeDropClosesTheTicketWithAWordAndTheKeysGoToTheSh
     ticket = TicketFromF4();
     ASSERT_NE(ticket, nullptr);
     ASSERT_NO_FATAL_FAILURE(DropTheConnectionWhileTyping(ticket, mini));
-    ticket = TicketFromF4();
-    ASSERT_NE(ticket, nullptr);
-    Keys("Escape");
-    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
-    PointerClickMiddle(&mini->m_buttonRestore);
-    ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(F4OpensTheTicketAndRestoreLeavesMiniMode(mini));
 }
 
 } // namespace mini_mode_on_x
