@@ -562,11 +562,11 @@ LRESULT CBullionTraderDlg::OnChannelLost(WPARAM wParam, LPARAM) {
             KillTimer(TIMER_TRADE_KEEPALIVE);
             m_nState[0] = CHANNEL_CONNECTING;
         }
-        // The reset closes the trade windows, a figure typed into one with them: the trader hears why once the
-        // reset is done. A window whose order is on its way is not lost: the session sends it again after the login
+        // The reset closes the trade windows, a figure typed into one (the ticket, the close or the stop window)
+        // with them: the trader hears why once the reset is done. A window whose order is on its way is not lost: the session sends it again after the login
         // back, and the next trade entry brings that window back with its answer.
         bool bTradeWindowShown = false;
-        for (CWnd* pWnd : std::initializer_list<CWnd*>{m_pDlgOdd, m_pDlgPingCang, m_pDlgStopLoseWin, m_pDlgFlashTrade})
+        for (CWnd* pWnd : std::initializer_list<CWnd*>{m_pDlgOdd, m_pDlgPingCang, m_pDlgStopLoseWin})
             bTradeWindowShown = bTradeWindowShown || (pWnd && pWnd->m_hWnd && pWnd->IsWindowVisible());
         bTradeWindowShown = bTradeWindowShown && NoTradeDialogBusy();
         Reset();

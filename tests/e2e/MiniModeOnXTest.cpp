@@ -86,10 +86,10 @@ protected:
         PointerClickMiddle(&mini->m_buttonRestore);
         ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
     }
-    // The lots typed and Enter: a position of those lots on the platform; then Enter on the result page.
+    // The lots box showing what was typed, Enter: a position of those lots on the platform; then Enter on the
+    // result page.
     void BuyAndLeaveTheResultWithEnter(CDlgOdd* ticket, const std::string& lots, double volume) {
         const std::size_t before = Record().OpenPositions().size();
-        TypeKeys(lots);
         EXPECT_EQ(Text(ticket->m_editLots), lots);
         Keys("Return");
         ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
@@ -142,7 +142,7 @@ protected:
 // | a new account (no watch list) enters mini mode    | the quote list's products, gold among them, named    |
 // | F4, "0.02", Enter, Enter on the result page       | 0.02 on the platform; the keys the mini window's,    |
 // |                                                   | no floating list over it                             |
-// | F4, "0.03", Enter, Enter (the list shown already) | 0.03 on the platform; the keys the mini window's     |
+// | F4, "0.0", a notice, "3", Enter, Enter            | 0.03 on the platform; the keys the mini window's     |
 // | F4                                                | the ticket, the keys in its lots                     |
 TEST_F(DesktopMiniModeOnX, ANewAccountsMiniListShowsTheQuoteListAndF4WorksAfterEveryResultPage) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
@@ -185,12 +185,19 @@ TEST_F(DesktopMiniModeOnX, ANewAccountsMiniListShowsTheQuoteListAndF4WorksAfterE
 
     CDlgOdd* ticket = TicketFromF4();
     ASSERT_NE(ticket, nullptr);
+    TypeKeys("0.02");
     ASSERT_NO_FATAL_FAILURE(BuyAndLeaveTheResultWithEnter(ticket, "0.02", 0.02));
     ExpectTheMiniWindowOnTopWithTheKeys(mini, "the first result page");
 
+    // A notice pushed between two keys: it takes none of them.
     ticket = TicketFromF4();
     ASSERT_NE(ticket, nullptr);
+    TypeKeys("0.0");
+    EXPECT_TRUE(PushNotice("mini mode typing")) << "no notice showed";
+    EXPECT_EQ(CWnd::GetActiveWindow(), ticket) << "the notice took the keys";
+    TypeKeys("3");
     ASSERT_NO_FATAL_FAILURE(BuyAndLeaveTheResultWithEnter(ticket, "0.03", 0.03));
+    CloseAllNoticePopups();
     ExpectTheMiniWindowOnTopWithTheKeys(mini, "the second result page");
 
     ASSERT_NO_FATAL_FAILURE(F4OpensTheTicketAndRestoreLeavesMiniMode(mini));

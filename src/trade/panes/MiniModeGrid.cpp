@@ -360,7 +360,9 @@ void CDlgMiniMode::WriteRow(int row, const MarketQuote& quote, bool bRebuild) {
                 m_gridQuote.SetItemBkColour(row, col, markColour);
             }
         }
-        m_gridQuote.SetItemFgColour(row, col, Theme(kPriceText));
+        // The price reads at 4.5:1 on its move's colour or the grey: the text colour goes toward black or white
+        // until it does.
+        m_gridQuote.SetItemFgColour(row, col, LegibleOnFill(Theme(kPriceText), m_gridQuote.GetItemBkColour(row, col)));
         if (!bRebuild)
             m_gridQuote.RedrawCell(row, col);
     }

@@ -343,7 +343,10 @@ TEST_F(MiniModeTest, PriceCellsKeepTheColourOfTheirLastMove) {
     mini.RefreshCustomProductList();
     EXPECT_EQ(mini.m_gridQuote.GetItemBkColour(1, 1), fall);
     EXPECT_EQ(mini.m_gridQuote.GetItemBkColour(1, 2), fall);
-    EXPECT_EQ(mini.m_gridQuote.GetItemFgColour(1, 1), Theme(105));
+    // The price reads at 4.5:1 on the move's colour: the price text colour, or the nearest one toward black or white
+    // that reads.
+    EXPECT_EQ(mini.m_gridQuote.GetItemFgColour(1, 1), LegibleOnFill(Theme(105), fall));
+    EXPECT_GE(ContrastRatio(mini.m_gridQuote.GetItemFgColour(1, 1), fall), 4.5);
 }
 
 TEST_F(MiniModeTest, ThePriceMarksHoldAHundredCodes) {
