@@ -42,8 +42,9 @@ constexpr UINT kTextSwitchReal = 7160;
 constexpr int kAdPosition = 101;
 constexpr WPARAM kCodeLanguage = 23;
 constexpr char16_t kVisitorCaption[] = u"游客";
-constexpr char16_t kRealItem[] = u"真实";
-constexpr char16_t kDemoItem[] = u"模拟";
+// The switch menu's items: "真实" and "模拟" in simplified Chinese, the words of the interface's language otherwise.
+constexpr UINT kTextRealItem = 65301;
+constexpr UINT kTextDemoItem = 65302;
 
 } // namespace
 
@@ -259,15 +260,19 @@ void CTopLogoWnd::OnMaximizeButton() {
     button.Invalidate();
 }
 
+void CTopLogoWnd::BuildSwitchMenu(CMenu& menu) {
+    menu.CreatePopupMenu();
+    if (CConfig::GetInstance()->m_bDemo)
+        menu.AppendMenu(MF_STRING, ID_SWITCH_TO_REAL, LoadResText(kTextRealItem));
+    else
+        menu.AppendMenu(MF_STRING, ID_SWITCH_TO_DEMO, LoadResText(kTextDemoItem));
+}
+
 void CTopLogoWnd::ShowSwitchMenu() {
     if (IsVisitorLogin())
         return;
     CMenu menu;
-    menu.CreatePopupMenu();
-    if (CConfig::GetInstance()->m_bDemo)
-        menu.AppendMenu(MF_STRING, ID_SWITCH_TO_REAL, kRealItem);
-    else
-        menu.AppendMenu(MF_STRING, ID_SWITCH_TO_DEMO, kDemoItem);
+    BuildSwitchMenu(menu);
     CPoint corner(m_rcButtons[kSwitch].left, m_rcButtons[kSwitch].bottom);
     ClientToScreen(&corner);
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, corner.x, corner.y, this);

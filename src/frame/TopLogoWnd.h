@@ -41,6 +41,9 @@ public:
     int GetScheme() const { return m_nScheme; }
     // The advertisement of position 101 for the account's environment.
     void ShowAdPicture();
+    // The switch button's menu, in the interface's language: the real environment's item for a demo account, the
+    // demo environment's otherwise.
+    static void BuildSwitchMenu(CMenu& menu);
 
     // The image resource of a button for a scheme (0 for the switch, which has none).
     static UINT ButtonImage(Button button, int nScheme, BOOL bMaximized);

@@ -86,6 +86,7 @@ constexpr int kQueryOpenReal = 4;
 constexpr int kHttpOk = 200;
 constexpr int kUrlRegisterReal = 1;
 constexpr UINT kTextConfigCentreFailed = 26057;
+constexpr UINT kTextNoPhoneToSwitch = 65304;
 constexpr UINT kTextOtherDemoAccount = 64675;
 constexpr WPARAM kCodeTextsChanged = 23;
 constexpr UINT kCmdRefreshCharts = 33235; // the main view: every chart host refreshes
@@ -470,8 +471,11 @@ void CBullionTraderDlg::_handlerloginconfigcenterresult(const DownloadResult& re
         }
         const std::string error = root["error"].isString() ? root["error"].asString() : std::string();
         CString text;
+        // No phone and no reason: an account no customer's phone names, which no switch can reach; the trader is
+        // told the way that is left.
         if (error.empty())
-            text = CTextRes::GetInstance()->LoadStringW(kTextConfigCentreFailed);
+            text = CTextRes::GetInstance()->LoadStringW(kTextConfigCentreFailed) + u"\n" +
+                   CTextRes::GetInstance()->LoadStringW(kTextNoPhoneToSwitch);
         else if (std::atoi(code.c_str()) != 0)
             text = logic::GetHttpErrorText(code, message);
         else

@@ -552,6 +552,8 @@ LRESULT CBullionTraderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return OnStatusButton(wParam, lParam);
     case WM_TRADE_SHOW_ERROR:
         return OnShowError(wParam, lParam);
+    case WM_TRADE_WINDOWS_CLOSED:
+        return OnTradeWindowsClosed(wParam, lParam);
     case WM_TRADE_MAIN_SHOWN:
         return 0; // the main frame is shown by the application while embedded
     case WM_TRADE_CONNECT:

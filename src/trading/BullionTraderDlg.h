@@ -419,6 +419,9 @@ protected:
     LRESULT OnLoginReply(WPARAM wParam, LPARAM lParam);
     LRESULT OnMsgServerPush(WPARAM wParam, LPARAM lParam);
     LRESULT OnShowError(WPARAM wParam, LPARAM lParam);
+    // The trade connection dropped while a trade window showed: the trader is told why it closed, then the window
+    // the trader works in (the mini window in mini mode, the main window otherwise) has the keys.
+    LRESULT OnTradeWindowsClosed(WPARAM wParam, LPARAM lParam);
     LRESULT OnStatusButton(WPARAM wParam, LPARAM lParam);
     LRESULT OnTradeWndOrder(WPARAM wParam, LPARAM lParam);
     LRESULT OnAfterLogin(WPARAM wParam, LPARAM lParam);

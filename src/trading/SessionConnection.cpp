@@ -48,6 +48,7 @@ constexpr UINT kTextLoggedOut = 12027;
 constexpr UINT kTextKickedSameAccount = 26012;
 constexpr UINT kTextKickedDisabled = 62576;
 constexpr UINT kTextKickedOther = 60027;
+constexpr UINT kTextTradeWindowsClosed = 65303;
 
 // Result codes of the login with a path of their own.
 constexpr int kResultLoggedElsewhere = 14;
@@ -561,9 +562,18 @@ LRESULT CBullionTraderDlg::OnChannelLost(WPARAM wParam, LPARAM) {
             KillTimer(TIMER_TRADE_KEEPALIVE);
             m_nState[0] = CHANNEL_CONNECTING;
         }
+        // The reset closes the trade windows, a figure typed into one (the ticket, the close or the stop window)
+        // with them: the trader hears why once the reset is done. A window whose order is on its way is not lost: the session sends it again after the login
+        // back, and the next trade entry brings that window back with its answer.
+        bool bTradeWindowShown = false;
+        for (CWnd* pWnd : std::initializer_list<CWnd*>{m_pDlgOdd, m_pDlgPingCang, m_pDlgStopLoseWin})
+            bTradeWindowShown = bTradeWindowShown || (pWnd && pWnd->m_hWnd && pWnd->IsWindowVisible());
+        bTradeWindowShown = bTradeWindowShown && NoTradeDialogBusy();
         Reset();
         SetLoginModeOfWindow();
         StartCountdown();
+        if (bTradeWindowShown)
+            PostMessage(WM_TRADE_WINDOWS_CLOSED, 0, 0);
         return 0;
     }
     // Lost before a login completed: the next server.
@@ -607,6 +617,22 @@ void CBullionTraderDlg::OnKickOut(int nKind, int nCode) {
     m_strReLoginPrompt = Text(text);
     WriteLog(1, u"re-login prompt %u", text);
     PromptReLogin(m_strReLoginPrompt);
+}
+
+LRESULT CBullionTraderDlg::OnTradeWindowsClosed(WPARAM, LPARAM) {
+    TradeModule* module = TradeModule::GetInstance();
+    IMainFrame* frame = IMainFrame::Get();
+    CWnd* working = module->m_bMiniMode && module->m_pMiniModeWnd ? module->m_pMiniModeWnd
+                    : frame                                       ? frame->GetFrameWnd()
+                                                                  : nullptr;
+    const HWND hWorking = working && working->m_hWnd && working->IsWindowVisible() ? working->m_hWnd : nullptr;
+    WriteLog(1, u"trade windows closed by the trade drop: the trader is told");
+    ShowMessageBox(Text(kTextTradeWindowsClosed), 0, hWorking);
+    if (CWnd* shown = CWnd::FromHandle(hWorking); hWorking && ::IsWindow(hWorking) && shown->IsWindowVisible()) {
+        shown->SetForegroundWindow();
+        shown->SetActiveWindow();
+    }
+    return 0;
 }
 
 // ---- disconnecting ------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "trading/TradeListPlacement.h"
 
 #include "trade/panes/DlgIndent.h"
+#include "trade/panes/DlgMiniMode.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
@@ -52,12 +53,16 @@ void PlaceByMode(CDlgIndent* pane) {
     pane->BringWindowToTop();
 }
 
-// A hidden pane shown floating (the mini window's way, where no docked place is on screen).
+// A hidden pane shown floating (the mini window's way, where no docked place is on screen). The list shows once the
+// pane manager carries the request out; the mini window, where the trader works, then goes back above it with the
+// keys (its F4 and prices stay at hand).
 void ShowFloating(CDlgIndent* pane) {
     pane->CenterWindow();
     pane->ScrollAllGridsHome(SW_SHOW);
     RequestPlace(pane, kPaneManagerFloat);
     pane->BringWindowToTop();
+    if (CDlgMiniMode* mini = CDlgMiniMode::GetInstance(); mini && mini->m_hWnd)
+        mini->PostMessage(CDlgMiniMode::kMsgTakeKeysBack, 0, 0);
 }
 
 bool InMiniMode() {

@@ -12,6 +12,7 @@ constexpr UINT WM_TRADE_WND_ORDER = WM_USER + 111;        // the trade window as
 constexpr UINT WM_TRADE_LOG_DOWNLOAD = WM_USER + 200;     // download jobs of the trade-event log
 constexpr UINT WM_TRADE_SPEED_RESULT = WM_USER + 222;     // trade-server speed results
 constexpr UINT WM_TRADE_STATUS_BUTTON = WM_USER + 398;    // the status button was clicked
+constexpr UINT WM_TRADE_WINDOWS_CLOSED = WM_USER + 397;   // a trade drop closed a trade window: the trader is told
 constexpr UINT WM_TRADE_SHOW_ERROR = WM_USER + 399;       // lParam: owned CString shown in a message box
 constexpr UINT WM_TRADE_MAIN_SHOWN = WM_USER + 400;       // the main window was shown (nothing while embedded)
 constexpr UINT WM_TRADE_CONNECT = WM_USER + 401;          // wParam 0 connect, 1 cancel

@@ -8,7 +8,6 @@
 #include <json/json.h>
 
 #include <cmath>
-#include <fstream>
 #include <string>
 
 #include "core/Config.h"
@@ -43,22 +42,7 @@ class AccountSwitchEndToEnd : public DemoLoginFixture {
 protected:
     // The shipped fixture with the real account taking the demo account's password, so the bound-account query
     // answers that the typed password is accepted for it.
-    void GiveTheRealAccountTheDemoPassword() {
-        std::ifstream in(std::string(TESSERA_APP_DIR) + "/server/accounts.json");
-        Json::Value shipped;
-        ASSERT_TRUE(Json::Reader().parse(in, shipped));
-        Json::Value body(Json::objectValue);
-        body["fixture"]["accounts"] = shipped["accounts"];
-        bool found = false;
-        for (Json::Value& account : body["fixture"]["accounts"])
-            if (account["number"].asString() == kRealAccount) {
-                account["password"] = kPassword;
-                found = true;
-            }
-        ASSERT_TRUE(found);
-        const Json::Value answer = m_server.Hook("reset", body);
-        ASSERT_TRUE(answer["ok"].asBool()) << answer.toStyledString();
-    }
+    void GiveTheRealAccountTheDemoPassword() { ResetAccountField(kRealAccount, "password", kPassword); }
 };
 
 } // namespace

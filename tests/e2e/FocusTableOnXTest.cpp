@@ -91,27 +91,6 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return !controller->m_pDlgOdd->IsWindowVisible(); }, 5000));
     }
 
-    // A notice pushed by the platform's message server; true once its pop-up shows.
-    bool PushNotice(const std::string& title, const std::string& account = kAccount) {
-        static const char* const kLanguages[] = {"zh_CN", "zh_TW", "en"};
-        Json::Value push(Json::objectValue);
-        push["kind"] = 1;
-        push["account"] = account;
-        push["column"] = "9";
-        push["subcolumn"] = "99";
-        push["title"] = title;
-        push["lang"] = kLanguages[CTextRes::GetInstance()->GetLangType()];
-        push["description"] = "<p>" + title + "</p>";
-        const Json::Value answer = m_server.Hook("push", push);
-        EXPECT_EQ(answer["sent"].asInt(), 1) << answer.toStyledString();
-        return PumpUntil(
-            [] {
-                CNewPopDlg* popup = FindOldestNoticePopup();
-                return popup && popup->IsWindowVisible();
-            },
-            5000);
-    }
-
     // A window of the table: how it opens (the window, null when it did not come), the input that takes the keys when
     // it opens (none for a window without one), and what is typed there.
     struct Opening {

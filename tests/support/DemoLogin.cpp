@@ -8,6 +8,8 @@
 #include <utility>
 #include <unistd.h>
 
+#include <json/json.h>
+
 #include "app/TesseraApp.h"
 #include "charts/host/KLineView.h"
 #include "frame/MainFrame.h"
@@ -435,6 +437,24 @@ void DemoLoginFixture::LogInInTheme(int theme) {
                    !IsTimerRunning(controller->m_hWnd, TIMER_APPLY_USER_THEME);
         },
         10000));
+}
+
+void DemoLoginFixture::ResetAccountField(const std::string& number, const std::string& field,
+                                         const Json::Value& value) {
+    std::ifstream in(std::string(TESSERA_APP_DIR) + "/server/accounts.json");
+    Json::Value shipped;
+    ASSERT_TRUE(Json::Reader().parse(in, shipped));
+    Json::Value body(Json::objectValue);
+    body["fixture"]["accounts"] = shipped["accounts"];
+    bool found = false;
+    for (Json::Value& account : body["fixture"]["accounts"])
+        if (account["number"].asString() == number) {
+            account[field] = value;
+            found = true;
+        }
+    ASSERT_TRUE(found) << "no account " << number << " in the shipped fixture";
+    const Json::Value answer = m_server.Hook("reset", body);
+    ASSERT_TRUE(answer["ok"].asBool()) << answer.toStyledString();
 }
 
 void DemoLoginFixture::HoldGoldAt(double bid) {

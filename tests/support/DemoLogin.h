@@ -138,6 +138,9 @@ protected:
     // The platform holds gold's price at bid (its clock a minute on, so that ticks carry it) and the terminal's trade
     // store has it (fatal failure otherwise).
     void HoldGoldAt(double bid);
+    // The platform's shipped fixture again (its "reset" hook) with one field of one account set to the value: a
+    // test's own variant of a shipped account. Fatal failure when the fixture lacks the account or the reset fails.
+    void ResetAccountField(const std::string& number, const std::string& field, const Json::Value& value);
 
     // The user's setting file is laid down before the start so that the first-run choice of the default modes does
     // not come; a fixture that wants a user's very first login clears this in its constructor.

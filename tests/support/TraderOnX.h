@@ -21,7 +21,9 @@
 #include "trade/tickets/DlgOdd.h"
 #include "tradedata/TradeData.h"
 #include "trading/BullionTraderDlg.h"
+#include "textres/TextRes.h"
 #include "trading/TradeModule.h"
+#include "web/NewPopDlg.h"
 #include "ui/grid/GridCtrl.h"
 #include "ui/grid/GridScrollBar.h"
 
@@ -88,6 +90,27 @@ protected:
         PumpFor(300);
     }
     PlatformRecord Record() const { return PlatformRecord(m_server.DataDir() / "platform.db"); }
+    // A notice pushed by the platform's message server; true once its pop-up shows.
+    bool PushNotice(const std::string& title, const std::string& account = demo_login::kAccount) {
+        static const char* const kLanguages[] = {"zh_CN", "zh_TW", "en"};
+        Json::Value push(Json::objectValue);
+        push["kind"] = 1;
+        push["account"] = account;
+        push["column"] = "9";
+        push["subcolumn"] = "99";
+        push["title"] = title;
+        push["lang"] = kLanguages[CTextRes::GetInstance()->GetLangType()];
+        push["description"] = "<p>" + title + "</p>";
+        const Json::Value answer = m_server.Hook("push", push);
+        EXPECT_EQ(answer["sent"].asInt(), 1) << answer.toStyledString();
+        return PumpUntil(
+            [] {
+                CNewPopDlg* popup = FindOldestNoticePopup();
+                return popup && popup->IsWindowVisible();
+            },
+            5000);
+    }
+
 
     // The ticket, opened by a click of the pointer on gold's buy price in the quote list.
     CDlgOdd* OpenTicketFromQuoteList() {

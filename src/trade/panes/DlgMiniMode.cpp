@@ -14,6 +14,7 @@
 #include "platform/WindowDC.h"
 #include "platform/wnd/SystemInfo.h"
 #include "textres/TextRes.h"
+#include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniProduct.h"
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
@@ -551,6 +552,22 @@ void CDlgMiniMode::OnTimer(UINT_PTR nIDEvent) {
 
 // ---- messages -------------------------------------------------------------------------------------------------
 
+void CDlgMiniMode::TakeKeysBack() {
+    if (!IsWindowVisible() || IsIconic())
+        return;
+    CWnd* active = CWnd::GetActiveWindow();
+    const CBullionTraderDlg* controller = GetBullionTraderDlg();
+    const CWnd* list = controller && controller->m_pDlgIndent && controller->m_pDlgIndent->m_hWnd
+                           ? controller->m_pDlgIndent->GetTopLevelParent()
+                           : nullptr;
+    if (active && active != this && active != list && active->IsWindowVisible())
+        return;
+    SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow();
+    SetActiveWindow();
+    SetFocus();
+}
+
 BOOL CDlgMiniMode::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)
         return TRUE;
@@ -630,6 +647,9 @@ LRESULT CDlgMiniMode::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgListPane:
         ShowTradeListPane();
         return 1;
+    case kMsgTakeKeysBack:
+        TakeKeysBack();
+        return 0;
     default:
         return CDialog::WindowProc(message, wParam, lParam);
     }

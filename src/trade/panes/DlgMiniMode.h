@@ -55,6 +55,10 @@ public:
     // Main window shown and this one hidden (FALSE) or the other way (TRUE), through the session controller's
     // switch; a switch the controller refuses changes no window. True when the windows were switched.
     bool ShowModeWindows(BOOL bMini);
+    // Posted by the placement that shows the trade list floating while this window shows: once the list has shown,
+    // this window goes back above it with the keys, unless another shown window (a result page, a box) has them.
+    static constexpr UINT kMsgTakeKeysBack = WM_USER + 2109;
+    void TakeKeysBack();
     void ApplySkin();
     void NotifySwitchAccount();
     // WM_USER+1: a data-change code (lParam the quote code of codes 1 and 4).
@@ -65,6 +69,11 @@ public:
     void DrawFigureRows(CDC* pDC);
 
     // ---- quote grid (MiniModeGrid.cpp) ----
+    // The products of the list, for this window and for the chooser of its bottom button: the custom watch-list
+    // block's; while the block holds none (a new account's), the products of the main quote list's first market
+    // page, as the trader sees them there (at most as many as the chooser takes), until products are chosen. With
+    // bRequest the block's quotes are asked for.
+    static void LoadListedQuotes(MarketQuotePage& page, bool bRequest);
     void InitGridStyle();
     void RefreshCustomProductList();
     void OnQuoteUpdate(int code);

@@ -18,6 +18,7 @@
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
 #include "trade/panes/AccountFigures.h"
+#include "trade/panes/DlgMiniMode.h"
 #include "tradedata/InterfaceSymbol.h"
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"
@@ -50,7 +51,6 @@ constexpr UINT kTextCancel = 23714;
 constexpr UINT kResCodeHeader = 101;
 constexpr UINT kResNameHeader = 102;
 constexpr UINT kTextNotSynced = 64106; // the server's copy of the watch list was not updated
-constexpr int kBlockKey = 0xFF;
 // The dialog's own buttons sit over the template's hidden controls of the same number; their ids stay apart.
 constexpr UINT kOwnButtonIdOffset = 50000;
 constexpr std::uint32_t kAlwaysTaken[] = {525057, 525058};
@@ -303,9 +303,9 @@ void ChosenTexts(int code, CString& col0, CString& col1) {
 void CDlgMiniProduct::FillChosenList() {
     m_gridChosen.DeleteNonFixedRows();
     m_listChosen.clear();
+    // What the mini window lists: a new account's empty watch list starts from the products that window shows.
     auto page = std::make_unique<MarketQuotePage>();
-    CData::GetInstance()->m_market.LoadBlockQuotes(LoadLangText(kTextBlockName), kBlockKey, *page, nullptr, 0, false,
-                                                   false);
+    CDlgMiniMode::LoadListedQuotes(*page, false);
     CTradeData* store = CTradeData::GetInstance();
     for (int i = 0; i < page->nCount && i < kQuotePageRows; ++i) {
         const int code = page->rows[i].m_nCodeId;

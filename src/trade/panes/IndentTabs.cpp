@@ -16,6 +16,7 @@
 #include "tradedata/InterfaceSymbol.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
+#include "ui/pane/DragWnd.h"
 #include "ui/pane/PaneManager.h"
 #include "ui/skin/ToolTipTable.h"
 #include "ui/grid/GridSkin.h"
@@ -168,11 +169,19 @@ void CDlgIndent::ApplySkin() {
     if (m_buttonExpand.GetSafeHwnd())
         m_buttonExpand.Invalidate();
     m_dlgTop.ApplyButtonTheme();
-    // A floating pane's frame takes the theme too.
-    if (m_nPaneState == kStateFloating)
+    // A floating pane's frame takes the theme too: its caption strip and buttons at once, its layout through the
+    // pane manager.
+    if (m_nPaneState == kStateFloating) {
+        if (auto* frame = dynamic_cast<CDragWnd*>(GetParent())) {
+            frame->ApplyButtonTheme();
+            frame->Invalidate();
+        }
         if (CPaneManager* manager = CPaneManager::GetInstance(); manager && manager->GetSafeHwnd())
             manager->PostMessage(WM_PANE_MANAGER_REQUEST, PANE_RELAYOUT, reinterpret_cast<LPARAM>(m_hWnd));
+    }
     RecolorUpDown();
+    // The account column's coloured figures (net value, floating profit) take the new theme's colours.
+    UpdateAccountStrip();
     if (m_hWnd)
         Invalidate();
 }

@@ -18,6 +18,7 @@
 #include "textres/TextRes.h"
 #include "trade/panes/AccountFigures.h"
 #include "trade/panes/DlgMiniMode.h"
+#include "trade/panes/DlgMiniProduct.h"
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
@@ -359,7 +360,9 @@ void CDlgMiniMode::WriteRow(int row, const MarketQuote& quote, bool bRebuild) {
                 m_gridQuote.SetItemBkColour(row, col, markColour);
             }
         }
-        m_gridQuote.SetItemFgColour(row, col, Theme(kPriceText));
+        // The price reads at 4.5:1 on its move's colour or the grey: the text colour goes toward black or white
+        // until it does.
+        m_gridQuote.SetItemFgColour(row, col, LegibleOnFill(Theme(kPriceText), m_gridQuote.GetItemBkColour(row, col)));
         if (!bRebuild)
             m_gridQuote.RedrawCell(row, col);
     }
@@ -395,12 +398,37 @@ void CDlgMiniMode::RefreshAllRows() {
     }
 }
 
+void CDlgMiniMode::LoadListedQuotes(MarketQuotePage& page, bool bRequest) {
+    CData* hub = CData::GetInstance();
+    hub->m_market.LoadBlockQuotes(LoadLangText(kTextBlockName), kBlockKey, page, nullptr, 0, bRequest, false);
+    if (page.nCount > 0)
+        return;
+    for (int i = 0; i < hub->m_nReportPageCount && page.nCount == 0; ++i) {
+        const int key = hub->m_nReportPageKeys[i];
+        std::vector<int> codes;
+        if (key == kBlockKey || !hub->m_fenlei.GetCategoryCodes(key, codes))
+            continue;
+        for (const int code : codes) {
+            if (page.nCount >= CDlgMiniProduct::kMaxChosen || page.nCount >= kQuotePageRows)
+                break;
+            if (!IsQuoteCodeTradable(code))
+                continue;
+            MarketQuote& quote = page.rows[page.nCount];
+            // A product whose quote has not come yet shows its name and dashes until its first push.
+            hub->m_market.GetOneMarket(code, quote, nullptr, false);
+            if (quote.m_nCodeId == code)
+                ++page.nCount;
+        }
+    }
+    if (page.nCount > 0)
+        WriteLog(1, u"CDlgMiniMode: the watch list is empty, the quote list's first page shows (%d)", page.nCount);
+}
+
 void CDlgMiniMode::RefreshCustomProductList() {
     if (!m_gridQuote.m_hWnd)
         return;
     auto page = std::make_unique<MarketQuotePage>();
-    CData* hub = CData::GetInstance();
-    hub->m_market.LoadBlockQuotes(LoadLangText(kTextBlockName), kBlockKey, *page, nullptr, 0, true, false);
+    LoadListedQuotes(*page, true);
 
     m_gridQuote.SetRedraw(FALSE);
     m_gridQuote.DeleteNonFixedRows();

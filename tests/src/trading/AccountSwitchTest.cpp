@@ -219,7 +219,8 @@ TEST(AccountSwitchTest, ConfigCentreAnswerShowsItsRefusalOrQueriesTheBoundAccoun
     const Case cases[] = {
         {"not JSON", 200, 2, "<html>busy</html>", logic::GetHttpErrorText("NOT JSON FORMAT DATA", "<html>busy</html>"),
          nullptr},
-        {"no phone, no error", 200, 2, R"({"mobilePhone":""})", CTextRes::GetInstance()->LoadStringW(26057), nullptr},
+        {"no phone, no error: what the trader can do", 200, 2, R"({"mobilePhone":""})",
+         CTextRes::GetInstance()->LoadStringW(26057) + u"\n" + CTextRes::GetInstance()->LoadStringW(65304), nullptr},
         {"no phone, coded error", 200, 1, R"({"errors":[{"code":"1001","message":"bad"}],"error":"x"})",
          logic::GetHttpErrorText("1001", "bad"), nullptr},
         {"no phone, plain error", 200, 1, R"({"errors":[{"code":0}],"error":"忙"})", CString(u"忙"), nullptr},

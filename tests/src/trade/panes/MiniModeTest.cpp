@@ -343,7 +343,10 @@ TEST_F(MiniModeTest, PriceCellsKeepTheColourOfTheirLastMove) {
     mini.RefreshCustomProductList();
     EXPECT_EQ(mini.m_gridQuote.GetItemBkColour(1, 1), fall);
     EXPECT_EQ(mini.m_gridQuote.GetItemBkColour(1, 2), fall);
-    EXPECT_EQ(mini.m_gridQuote.GetItemFgColour(1, 1), Theme(105));
+    // The price reads at 4.5:1 on the move's colour: the price text colour, or the nearest one toward black or white
+    // that reads.
+    EXPECT_EQ(mini.m_gridQuote.GetItemFgColour(1, 1), LegibleOnFill(Theme(105), fall));
+    EXPECT_GE(ContrastRatio(mini.m_gridQuote.GetItemFgColour(1, 1), fall), 4.5);
 }
 
 TEST_F(MiniModeTest, ThePriceMarksHoldAHundredCodes) {
@@ -458,6 +461,41 @@ TEST_F(MiniModeTest, BlockRebuildFollowsTheSubscription) {
     mini.RefreshCustomProductList();
     EXPECT_EQ(mini.m_gridQuote.GetRowCount(), 1);
     EXPECT_EQ(mini.m_gridQuote.GetItemText(0, 0), CTextRes::GetInstance()->LoadStringW(40609));
+}
+
+// A new account's watch list is empty: the list shows the products of the main quote list's first market page (the
+// watch-list page of the strip passed over, a page of no products too), in the page's order, until the block holds
+// products; then only those.
+TEST_F(MiniModeTest, AnEmptyWatchListShowsTheQuoteListsFirstPage) {
+    constexpr int kEmptyPage = 0x080399;
+    constexpr int kMetals = 0x080301;
+    constexpr int kOther = 0x080302;
+    const Product silver = AddCustom(u"白银", "XAG", 201, 30.5f, 30.0f);
+    const Product gold = AddCustom(u"黄金", "XAU", 202, 2650.5f, 2650.0f);
+    const Product oil = AddCustom(u"原油", "OIL", 203, 70.5f, 70.0f);
+    CData* hub = CData::GetInstance();
+    hub->m_fenlei.SaveOneStock(kMetals, u"XAU", gold.code);
+    hub->m_fenlei.SaveOneStock(kMetals, u"XAG", silver.code);
+    hub->m_fenlei.SaveOneStock(kOther, u"OIL", oil.code);
+    const int keys[] = {0xFF, kEmptyPage, kMetals, kOther};
+    std::copy(std::begin(keys), std::end(keys), hub->m_nReportPageKeys);
+    hub->m_nReportPageCount = 4;
+    SetBlock({});
+    mini.RefreshCustomProductList();
+    std::vector<int> metals;
+    hub->m_fenlei.GetCategoryCodes(kMetals, metals);
+    ASSERT_EQ(metals.size(), 2u);
+    ASSERT_EQ(mini.m_gridQuote.GetRowCount(), 3);
+    for (int r = 1; r < 3; ++r)
+        EXPECT_EQ(static_cast<int>(mini.m_gridQuote.GetItemData(r, 0)), metals[r - 1]) << "row " << r;
+    EXPECT_EQ(mini.m_gridQuote.GetItemText(1, 1).IsEmpty(), false);
+    EXPECT_EQ(mini.m_listSubscribed, metals);
+    SetBlock({oil.code});
+    mini.RefreshCustomProductList();
+    ASSERT_EQ(mini.m_gridQuote.GetRowCount(), 2);
+    EXPECT_EQ(static_cast<int>(mini.m_gridQuote.GetItemData(1, 0)), oil.code);
+    hub->m_nReportPageCount = 0;
+    hub->m_fenlei.Clear();
 }
 
 // ---- the window ---------------------------------------------------------------------------------------------------

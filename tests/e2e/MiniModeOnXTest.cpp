@@ -1,0 +1,290 @@
+// Mini mode and a dropped trade connection as a trader meets them, with the X server's own pointer and keyboard
+// (xdotool) on an X server of the test's own, against a tessera-server of the test's own holding gold at 2650.00:
+// a new account's mini window lists the products of the main quote list; F4 in the mini window opens the ticket,
+// and after the result page's Enter the keys are the mini window's again (F4 opens the ticket again), the floating
+// trade list that the order brought up lying below it; a ticket being typed into when the trade connection drops
+// closes with a box that says why, and the keys go to the window that shows (the main window, the mini window).
+// Each order is checked against the platform's records. The suite runs on a desktop of 1920 x 1080.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/ColorManager.h"
+#include "core/UserUsageHabit.h"
+#include "frame/MainFrame.h"
+#include "frame/TitlBar.h"
+#include "frame/TopLogoWnd.h"
+#include "marketdata/Data.h"
+#include "platform/Encoding.h"
+#include "support/Contrast.h"
+#include "support/DemoLogin.h"
+#include "support/Pump.h"
+#include "support/SkinnedBoxClicker.h"
+#include "support/TraderOnX.h"
+#include "support/XDisplay.h"
+#include "support/XKeys.h"
+#include "textres/TextRes.h"
+#include "trade/panes/DlgMiniMode.h"
+#include "trade/panes/DlgMiniProduct.h"
+#include "trade/tickets/DlgOdd.h"
+#include "trading/BullionTraderDlg.h"
+#include "trading/TradeModule.h"
+#include "ui/pane/DragWnd.h"
+
+namespace mini_mode_on_x {
+
+using namespace demo_login;
+using xdisplay::Xdotool;
+using xkeys::Keys;
+using xkeys::PointerClickMiddle;
+using xkeys::Text;
+using xkeys::TypeKeys;
+
+constexpr UINT kTextTradeWindowsClosed = 65303;
+
+// Every skinned box that comes is answered with the X server's Enter; its words are kept.
+class BoxClosedWithEnter : public SkinnedBoxClicker {
+protected:
+    void Answer(CDlgMessage&) override { Xdotool("key Return"); }
+};
+
+class DesktopMiniModeOnX : public trader_on_x::TraderOnXFixture {
+protected:
+    CDlgMiniMode* EnterMiniMode() {
+        auto* mini = dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd);
+        EXPECT_NE(mini, nullptr);
+        if (!mini)
+            return nullptr;
+        PointerClickMiddle(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
+        EXPECT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() && CWnd::GetActiveWindow() == mini; }, 5000))
+            << "no mini window came with the keys";
+        PumpFor(300);
+        return mini->IsWindowVisible() ? mini : nullptr;
+    }
+    // F4 in the mini window: the ticket comes with the keys in its lots box.
+    CDlgOdd* TicketFromF4() {
+        Keys("F4");
+        CDlgOdd* ticket = nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return (ticket = controller->m_pDlgOdd) && ticket->IsWindowVisible(); }, 5000))
+            << "F4 opened no ticket";
+        if (!ticket || !ticket->IsWindowVisible())
+            return nullptr;
+        PumpFor(300);
+        EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editLots) << "the ticket came without the keys in its lots box";
+        return ticket;
+    }
+    // F4 opens the ticket again, Esc closes it, and the mini window's restore button leads back to the main window.
+    void F4OpensTheTicketAndRestoreLeavesMiniMode(CDlgMiniMode* mini) {
+        CDlgOdd* ticket = TicketFromF4();
+        ASSERT_NE(ticket, nullptr);
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        PointerClickMiddle(&mini->m_buttonRestore);
+        ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+    }
+    // The lots box showing what was typed, Enter: a position of those lots on the platform; then Enter on the
+    // result page.
+    void BuyAndLeaveTheResultWithEnter(CDlgOdd* ticket, const std::string& lots, double volume) {
+        const std::size_t before = Record().OpenPositions().size();
+        EXPECT_EQ(Text(ticket->m_editLots), lots);
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+        ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
+        ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 10000));
+        EXPECT_NEAR(Record().OpenPositions().back().volume, volume, 1e-9);
+        PumpFor(300);
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000)) << "Enter left the result page";
+        PumpFor(500);
+    }
+    // The mini window has the keys and no floating trade list lies over it, on the X server's screen.
+    void ExpectTheMiniWindowOnTopWithTheKeys(CDlgMiniMode* mini, const char* after) {
+        EXPECT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == mini; }, 3000))
+            << "after " << after << " the keys went elsewhere than the mini window";
+        const CDragWnd& floating = m_frame->GetDragWnd();
+        if (floating.IsWindowVisible()) {
+            xdisplay::XConnection x;
+            ASSERT_TRUE(x.Ok());
+            EXPECT_TRUE(x.Above(mini->m_hWnd, floating.m_hWnd))
+                << "after " << after << " the floating trade list lies over the mini window";
+        }
+    }
+    // A trade drop while "0.0" stands in a ticket: the ticket closes, a box says why in the interface's words, and
+    // once it is closed with Enter the keys are the shown window's; the session comes back and nothing was sent.
+    void DropTheConnectionWhileTyping(CDlgOdd* ticket, CWnd* shown) {
+        const std::size_t positions = Record().OpenPositions().size();
+        const std::size_t orders = Record().PendingOrders().size();
+        TypeKeys("0.0");
+        ASSERT_EQ(Text(ticket->m_editLots), "0.0");
+        BoxClosedWithEnter boxes;
+        ASSERT_TRUE(m_server.Hook("trade_drop", Json::Value(Json::objectValue))["ok"].asBool());
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.empty(); }, 15000)) << "the trader was told nothing";
+        EXPECT_FALSE(ticket->IsWindowVisible());
+        EXPECT_EQ(boxes.texts.front(), CTextRes::GetInstance()->LoadStringW(kTextTradeWindowsClosed))
+            << CStringToUtf8(boxes.texts.front());
+        ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == shown; }, 5000))
+            << "the keys did not come to the window that shows";
+        EXPECT_TRUE(shown->IsWindowVisible());
+        EXPECT_EQ(boxes.texts.size(), 1u);
+        ASSERT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 60000)) << "the session did not come back";
+        EXPECT_EQ(Record().OpenPositions().size(), positions);
+        EXPECT_EQ(Record().PendingOrders().size(), orders);
+        PumpFor(500);
+    }
+};
+
+// | step                                              | expected                                             |
+// |---------------------------------------------------|------------------------------------------------------|
+// | a new account (no watch list) enters mini mode    | the quote list's products, gold among them, named    |
+// | F4, "0.02", Enter, Enter on the result page       | 0.02 on the platform; the keys the mini window's,    |
+// |                                                   | no floating list over it                             |
+// | F4, "0.0", a notice, "3", Enter, Enter            | 0.03 on the platform; the keys the mini window's     |
+// | F4                                                | the ticket, the keys in its lots                     |
+TEST_F(DesktopMiniModeOnX, ANewAccountsMiniListShowsTheQuoteListAndF4WorksAfterEveryResultPage) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    std::vector<int> watch;
+    CData::GetInstance()->m_zixuan.GetBlockCodes(CString(u"自选板块"), watch);
+    ASSERT_TRUE(watch.empty()) << "the account is not new: its watch list holds products";
+    std::set<int> quoted;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+                if (const int code = report->m_gridManager.CodeOfRow(r); code > 0)
+                    quoted.insert(code);
+            return quoted.count(kGoldCode) > 0;
+        },
+        10000))
+        << "the main quote list shows no gold";
+
+    CDlgMiniMode* mini = EnterMiniMode();
+    ASSERT_NE(mini, nullptr);
+    CGridCtrl& list = mini->m_gridQuote;
+    ASSERT_TRUE(PumpUntil([&] { return list.GetRowCount() > 1; }, 5000)) << "the new account's mini list is empty";
+    PumpFor(500);
+    const Picture shown = Capture(mini->m_hWnd, "mini-mode-new-account-list");
+    std::set<int> listed;
+    for (int r = 1; r < list.GetRowCount(); ++r) {
+        const int code = static_cast<int>(list.GetItemData(r, 0));
+        listed.insert(code);
+        EXPECT_EQ(quoted.count(code), 1u) << "the mini list shows " << code << ", which the quote list does not";
+        EXPECT_FALSE(list.GetItemText(r, 0).IsEmpty()) << "row " << r << " has no name";
+        CRect cell;
+        ASSERT_TRUE(list.GetCellRect(r, 0, &cell));
+        CRect inWindow = cell;
+        list.ClientToScreen(&inWindow);
+        mini->ScreenToClient(&inWindow);
+        EXPECT_GT(shown.ColoursIn(inWindow), 1) << "no name drawn in row " << r;
+    }
+    EXPECT_EQ(listed.count(kGoldCode), 1u) << "gold is not in the mini list";
+    EXPECT_EQ(listed.size(), std::min<std::size_t>(quoted.size(), CDlgMiniProduct::kMaxChosen));
+
+    CDlgOdd* ticket = TicketFromF4();
+    ASSERT_NE(ticket, nullptr);
+    TypeKeys("0.02");
+    ASSERT_NO_FATAL_FAILURE(BuyAndLeaveTheResultWithEnter(ticket, "0.02", 0.02));
+    ExpectTheMiniWindowOnTopWithTheKeys(mini, "the first result page");
+
+    // A notice pushed between two keys: it takes none of them.
+    ticket = TicketFromF4();
+    ASSERT_NE(ticket, nullptr);
+    TypeKeys("0.0");
+    EXPECT_TRUE(PushNotice("mini mode typing")) << "no notice showed";
+    EXPECT_EQ(CWnd::GetActiveWindow(), ticket) << "the notice took the keys";
+    TypeKeys("3");
+    ASSERT_NO_FATAL_FAILURE(BuyAndLeaveTheResultWithEnter(ticket, "0.03", 0.03));
+    CloseAllNoticePopups();
+    ExpectTheMiniWindowOnTopWithTheKeys(mini, "the second result page");
+
+    ASSERT_NO_FATAL_FAILURE(F4OpensTheTicketAndRestoreLeavesMiniMode(mini));
+}
+
+// | step                                              | expected                                             |
+// |---------------------------------------------------|------------------------------------------------------|
+// | a ticket from the quote list, "0.0", a trade drop | the ticket closes; a box says why; after its Enter   |
+// |                                                   | the main window has the keys; nothing sent           |
+// | mini mode, F4, "0.0", a trade drop                | the same, the keys the mini window's; F4 works again |
+TEST_F(DesktopMiniModeOnX, ATradeDropClosesTheTicketWithAWordAndTheKeysGoToTheShownWindow) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_EQ(CWnd::GetFocus(), &ticket->m_editLots);
+    ASSERT_NO_FATAL_FAILURE(DropTheConnectionWhileTyping(ticket, m_frame));
+
+    CDlgMiniMode* mini = EnterMiniMode();
+    ASSERT_NE(mini, nullptr);
+    ticket = TicketFromF4();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_NO_FATAL_FAILURE(DropTheConnectionWhileTyping(ticket, mini));
+    ASSERT_NO_FATAL_FAILURE(F4OpensTheTicketAndRestoreLeavesMiniMode(mini));
+}
+
+} // namespace mini_mode_on_x
+
+namespace mini_mode_on_x {
+
+class DesktopFloatingListSkin : public DemoLoginFixture {
+protected:
+    // The floating window in the skin (0 dark, 1 light): its caption strip in the skin's caption colour, the
+    // caption's words at 4.5:1 or more, the list's own caption row in the skin too. The picture is left under the
+    // name.
+    void ExpectTheCaptionInTheSkin(CDragWnd& floating, CDlgIndent* pane, int theme, const char* picture) {
+        PumpFor(300);
+        const Picture shown = Capture(floating.m_hWnd, picture);
+        ASSERT_GT(shown.width, 0);
+        const COLORREF back = CColorManager::GetInstance()->GetColor(87);
+        const CRect strip(100, 2, 160, CDragWnd::kCaptionHeight - 2);
+        EXPECT_EQ(shown.At(strip.left + 10, strip.top + 5), back);
+        EXPECT_EQ(Contrast::BackgroundIn(shown, strip), back);
+        EXPECT_EQ(Contrast::Luminance(back) < 0.2, theme == 0) << "the caption strip is not in the skin";
+        EXPECT_GE(Contrast::OfText(shown, CRect(10, 5, 90, 25)), Contrast::kFigure) << "the caption's words";
+        CRect paneBox;
+        pane->GetWindowRect(&paneBox);
+        floating.ScreenToClient(&paneBox);
+        const CRect row(paneBox.left + 2, paneBox.top + 2, paneBox.right - 40, paneBox.top + 20);
+        EXPECT_EQ(Contrast::Luminance(Contrast::BackgroundIn(shown, row)) < 0.2, theme == 0)
+            << "the list's caption row is not in the skin";
+        // The account column's figures, the coloured ones (net value, floating profit) among them.
+        for (int k = 1; k <= 7; ++k) {
+            CRect value = pane->StripValueRect(k);
+            pane->ClientToScreen(&value);
+            floating.ScreenToClient(&value);
+            EXPECT_GE(Contrast::OfText(shown, value), Contrast::kFigure) << "the account column's figure " << k;
+        }
+    }
+    void SwitchSkin(int theme) {
+        CUserUsageHabit::GetInstance()->m_nTheme = theme;
+        m_frame->ApplyUserTheme();
+        ASSERT_TRUE(PumpUntil([&] { return CColorManager::GetInstance()->m_nTheme == theme; }, 3000));
+    }
+};
+
+// | step                                   | the floating window                        |
+// |----------------------------------------|--------------------------------------------|
+// | logged in in the light skin, △         | the light caption colour, words at 4.5:1   |
+// | the dark skin, the list left floating  | at once the dark caption colour, words at 4.5:1 |
+// | the light skin again                   | the light caption colour                   |
+TEST_F(DesktopFloatingListSkin, TheFloatingCaptionStripFollowsTheSkinWhileItFloats) {
+    ASSERT_NO_FATAL_FAILURE(LogInInTheme(1));
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    ASSERT_NE(controller, nullptr);
+    CDlgIndent* pane = controller->m_pDlgIndent;
+    CDragWnd& floating = m_frame->GetDragWnd();
+    ASSERT_TRUE(PumpUntil([&] { return pane->m_dlgTop.m_buttonFloat.IsWindowVisible() != FALSE; }, 10000));
+    Click(&pane->m_dlgTop.m_buttonFloat);
+    ASSERT_TRUE(PumpUntil([&] { return floating.IsWindowVisible() && pane->GetParent() == &floating; }, 5000))
+        << "△ did not float the list";
+    ExpectTheCaptionInTheSkin(floating, pane, 1, "floating-list-caption-light");
+    ASSERT_NO_FATAL_FAILURE(SwitchSkin(0));
+    ExpectTheCaptionInTheSkin(floating, pane, 0, "floating-list-caption-dark");
+    ASSERT_NO_FATAL_FAILURE(SwitchSkin(1));
+    ExpectTheCaptionInTheSkin(floating, pane, 1, "floating-list-caption-light-again");
+}
+
+} // namespace mini_mode_on_x
