@@ -174,6 +174,99 @@ TEST_F(DesktopStopWindowOnX, TheTakeProfitCellGivesTheKeysToTheTakeProfitBox) {
     Keys("Escape");
 }
 
+// A result page takes the keys whatever had them before the send: the stop window opened from the stop-loss cell,
+// then a click on the take-profit switch (the switch has the keys) or on the stop-loss's down arrow, Enter; the
+// platform holds the levels the window showed. On 止損止盈設置成功 the key closes the page, and F4 right after it
+// opens the ticket.
+//
+// | before the send                 | on the result page    |
+// |---------------------------------|-----------------------|
+// | a click on the take-profit switch | Enter, Esc, Space   |
+// | a click on the stop-loss's down arrow | Enter, Esc, Space |
+TEST_F(DesktopStopWindowOnX, TheStopResultPageTakesItsKeysAfterASwitchOrAnArrowHadThem) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.01");
+    ASSERT_NE(id, 0);
+    for (const bool bySwitch : {true, false}) {
+        for (const char* key : {"Return", "Escape", "space"}) {
+            SCOPED_TRACE(std::string(bySwitch ? "the take-profit switch, " : "the down arrow, ") + key);
+            CDlgSettingStopLoseWin* stops = OpenStops(id, IndentColumns::POS_STOPLOSS);
+            ASSERT_NE(stops, nullptr) << "no stop window came";
+            if (bySwitch)
+                PointerClickMiddle(&stops->m_chkTakeProfit);
+            else
+                PointerClick(stops, stops->m_rcArrows[1].CenterPoint());
+            const double loss = stops->m_chkStopLoss.m_bChecked ? stops->m_editStopLoss.GetValue() : 0;
+            const double profit = stops->m_chkTakeProfit.m_bChecked ? stops->m_editTakeProfit.GetValue() : 0;
+            const StoredPosition before = Held(id);
+            ASSERT_FALSE(std::fabs(before.stopLoss - loss) < 1e-9 && std::fabs(before.takeProfit - profit) < 1e-9)
+                << "the click changed nothing to send";
+            Keys("Return");
+            ASSERT_TRUE(PumpUntil([&] { return stops->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+            ASSERT_EQ(stops->m_nResult, 0);
+            EXPECT_NEAR(Held(id).stopLoss, loss, 1e-9);
+            EXPECT_NEAR(Held(id).takeProfit, profit, 1e-9);
+            Keys(key);
+            ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000))
+                << "the result page took no key, " << FocusName();
+            Keys("F4");
+            CDlgOdd* ticket = TicketShown();
+            ASSERT_NE(ticket, nullptr) << "F4 after the result page opened no ticket";
+            Keys("Escape");
+            ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        }
+    }
+}
+
+// The ticket's result page the same way: a click on the take-profit switch (the ticket's stops shown by 更多) or on
+// the lots' up arrow before Enter; the platform holds the lots and the take-profit the ticket showed. On the result
+// page Enter, Esc or Space closes it, and F4 right after opens the ticket again.
+TEST_F(DesktopStopWindowOnX, TheTicketsResultPageTakesItsKeysAfterASwitchOrAnArrowHadThem) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    for (const bool bySwitch : {true, false}) {
+        for (const char* key : {"Return", "Escape", "space"}) {
+            SCOPED_TRACE(std::string(bySwitch ? "the take-profit switch, " : "the lots' up arrow, ") + key);
+            CDlgOdd* ticket = OpenTicketFromQuoteList();
+            ASSERT_NE(ticket, nullptr);
+            TypeKeys("0.01");
+            if (bySwitch) {
+                if (!ticket->m_bExpanded)
+                    PointerClickMiddle(&ticket->m_buttonMore);
+                ASSERT_TRUE(ticket->m_bExpanded);
+                if (ticket->m_chkTakeProfit.m_bChecked) // left on by the case before: a click switches it on again
+                    PointerClickMiddle(&ticket->m_chkTakeProfit);
+                PointerClickMiddle(&ticket->m_chkTakeProfit);
+                ASSERT_TRUE(ticket->m_chkTakeProfit.m_bChecked);
+            } else {
+                CRect lots;
+                ticket->m_editLots.GetWindowRect(&lots);
+                CPoint up(lots.right + 6, lots.top + 5); // the up arrow at the box's right edge
+                ticket->ScreenToClient(&up);
+                PointerClick(ticket, up);
+                EXPECT_EQ(Text(ticket->m_editLots), "0.02") << "the arrow did not step the lots";
+            }
+            const double lots = ticket->m_editLots.GetValue();
+            const double profit = ticket->m_chkTakeProfit.m_bChecked ? ticket->m_editTakeProfit.GetValue() : 0;
+            const std::size_t before = Record().OpenPositions().size();
+            Keys("Return");
+            ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+            ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
+            ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 10000));
+            EXPECT_NEAR(Record().OpenPositions().back().volume, lots, 1e-9);
+            EXPECT_NEAR(Record().OpenPositions().back().takeProfit, profit, 1e-9);
+            Keys(key);
+            ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000))
+                << "the result page took no key, " << FocusName();
+            Keys("F4");
+            ASSERT_NE(TicketShown(), nullptr) << "F4 after the result page opened no ticket";
+            Keys("Escape");
+            ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        }
+    }
+}
+
 // With nPips=1 stored the ticket takes stops as points; after an order and 继续下单 it still does: "300" typed into
 // the stop-loss box is held by the platform as the price 300 points (30.00) under the price the buy closes at.
 TEST_F(DesktopStopWindowOnX, ThePointsModeStaysAfterANewOrder) {
