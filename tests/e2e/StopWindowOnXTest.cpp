@@ -17,6 +17,9 @@
 #include "support/TraderOnX.h"
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
+#include "textres/TextRes.h"
+#include "support/Snapshot.h"
+#include "support/Picture.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgOdd.h"
@@ -265,6 +268,81 @@ TEST_F(DesktopStopWindowOnX, TheTicketsResultPageTakesItsKeysAfterASwitchOrAnArr
             ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
         }
     }
+}
+
+// The stop window opened from the take-profit cell (switched on with its default, which shows its profit): a figure
+// the window would refuse shows no profit, on the screen too, and the take-profit box emptied is refused as holding
+// no number, not with the band's words; the platform's levels stay as they were.
+//
+// | take-profit typed                   | profit shown |
+// |-------------------------------------|--------------|
+// | "2712" typed after the default      | ---          |
+// | "-0.1", "0.50.01"                   | ---          |
+// | "2712"                              | a figure     |
+// | "" and Enter                        | --- ; refused: the box holds no number |
+TEST_F(DesktopStopWindowOnX, ARefusedTakeProfitShowsNoProfitAndAnEmptyOneHoldsNoNumber) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.01", "2600");
+    ASSERT_NE(id, 0);
+    const StoredPosition before = Held(id);
+    CDlgSettingStopLoseWin* stops = OpenStops(id, IndentColumns::POS_TAKEPROFIT);
+    ASSERT_NE(stops, nullptr) << "no stop window came";
+    ASSERT_EQ(CWnd::GetFocus(), &stops->m_editTakeProfit) << FocusName();
+    ASSERT_NE(stops->m_strTakeProfitProfit, CString(u"---")) << "the default level shows no profit";
+    const std::string preset = Text(stops->m_editTakeProfit);
+    const struct {
+        const char* keys; // typed after the End key, or after Ctrl+A when replacing
+        bool replace;
+        bool figure;
+    } typed[] = {{"2712", false, false}, {"-0.1", true, false}, {"0.50.01", true, false}, {"2712", true, true}};
+    Picture dashes; // the profit row showing "---"
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.keys);
+        Keys(t.replace ? "ctrl+a" : "End");
+        TypeKeys(std::string("-- ") + t.keys); // "--": a leading minus is a key, not an option of xdotool
+        EXPECT_EQ(Text(stops->m_editTakeProfit), t.replace ? std::string(t.keys) : preset + t.keys);
+        PumpFor(100);
+        // The profit row as the X server shows it: "---" alike for every refused figure, a figure otherwise.
+        CRect row(135, 131, 335, 151);
+        stops->ClientToScreen(&row);
+        xdisplay::XConnection x;
+        ASSERT_TRUE(x.Ok());
+        Picture screen = x.Screen(row);
+        for (std::uint32_t& pixel : screen.pixels)
+            pixel |= 0xFF000000u; // the screen's pixels carry no alpha
+        SaveSnapshot(std::string("stop-window-profit-") + (t.figure ? "figure" : "none"), screen.width,
+                     screen.height, screen.pixels.data(), screen.width * 4);
+        if (!t.figure && dashes.pixels.empty())
+            dashes = screen;
+        else if (!t.figure)
+            EXPECT_TRUE(screen.pixels == dashes.pixels) << "the screen shows a profit for a refused figure";
+        else
+            EXPECT_FALSE(screen.pixels == dashes.pixels) << "the screen shows no profit for a figure taken";
+        if (t.figure) {
+            EXPECT_NE(stops->m_strTakeProfitProfit, CString(u"---"));
+            EXPECT_GT(stops->m_dTakeProfitProfit, 0);
+        } else {
+            EXPECT_EQ(stops->m_strTakeProfitProfit, CString(u"---"));
+            EXPECT_EQ(stops->m_dTakeProfitProfit, 0);
+        }
+    }
+    Keys("ctrl+a");
+    Keys("BackSpace");
+    ASSERT_EQ(Text(stops->m_editTakeProfit), "");
+    EXPECT_EQ(stops->m_strTakeProfitProfit, CString(u"---"));
+    SkinnedBoxClicker refusals;
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return !refusals.texts.empty(); }, 5000)) << "an empty take-profit went out";
+    CString noNumber;
+    noNumber.Format(CTextRes::GetInstance()->LoadStringW(63630), CTextRes::GetInstance()->LoadStringW(46165));
+    EXPECT_EQ(refusals.texts[0], noNumber) << CStringToUtf8(refusals.texts[0]);
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == stops; }, 5000));
+    PumpFor(300);
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_editTakeProfit) << FocusName();
+    EXPECT_EQ(Held(id), before) << "the refusal changed the position";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
 }
 
 // With nPips=1 stored the ticket takes stops as points; after an order and 继续下单 it still does: "300" typed into
