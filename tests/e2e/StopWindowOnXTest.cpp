@@ -12,14 +12,14 @@
 #include "frame/MainFrame.h"
 #include "marketdata/Data.h"
 #include "support/DemoLogin.h"
+#include "support/Picture.h"
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
+#include "support/Snapshot.h"
 #include "support/TraderOnX.h"
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
 #include "textres/TextRes.h"
-#include "support/Snapshot.h"
-#include "support/Picture.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgOdd.h"
@@ -311,8 +311,8 @@ TEST_F(DesktopStopWindowOnX, ARefusedTakeProfitShowsNoProfitAndAnEmptyOneHoldsNo
         Picture screen = x.Screen(row);
         for (std::uint32_t& pixel : screen.pixels)
             pixel |= 0xFF000000u; // the screen's pixels carry no alpha
-        SaveSnapshot(std::string("stop-window-profit-") + (t.figure ? "figure" : "none"), screen.width,
-                     screen.height, screen.pixels.data(), screen.width * 4);
+        SaveSnapshot(std::string("stop-window-profit-") + (t.figure ? "figure" : "none"), screen.width, screen.height,
+                     screen.pixels.data(), screen.width * 4);
         if (!t.figure && dashes.pixels.empty())
             dashes = screen;
         else if (!t.figure)

@@ -384,7 +384,7 @@ TEST_F(DesktopTicketFocusOnX, ARefusedFigureIsReplacedByTheNextOneTyped) {
         const char* name;
         std::function<CWnd*()> open; // opens the window with the box's keys; the box
         std::string refused, then;
-        CString words; // what the refusal begins with
+        CString words;              // what the refusal begins with
         std::function<bool()> held; // the platform holds the figure typed next
     };
     CDlgOdd* ticket = nullptr;

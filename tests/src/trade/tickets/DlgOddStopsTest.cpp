@@ -311,13 +311,13 @@ TEST_F(DlgOddStopsTest, ALevelTheSubmitRefusesShowsNoFigure) {
         bool stopLoss;
         UINT refusal; // 0: taken, its figure shown
     } cases[] = {
-        {"1925", true, 63441},       // a sell's stop-loss under its price
-        {"1935", true, 0},           // above, inside the band
-        {"1950", true, 63441},       // above, beyond the farthest distance
-        {"19351935", true, 63441},   // a figure typed after the shown one
-        {"-0.1", true, kNoNumber},   // a sign
-        {"1935", false, 63447},      // a sell's take-profit above its price
-        {"1925", false, 0},
+        {"1925", true, 63441},         // a sell's stop-loss under its price
+        {"1935", true, 0},             // above, inside the band
+        {"1950", true, 63441},         // above, beyond the farthest distance
+        {"19351935", true, 63441},     // a figure typed after the shown one
+        {"-0.1", true, kNoNumber},     // a sign
+        {"1935", false, 63447},        // a sell's take-profit above its price
+        {"1925", false, 0},            // under, inside the band
         {"0.50.01", false, kNoNumber}, // two points
     };
     for (const Case& c : cases) {

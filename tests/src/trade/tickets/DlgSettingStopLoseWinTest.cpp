@@ -207,28 +207,28 @@ TEST_F(DlgSettingStopLoseWinTest, DefaultLevelsAreTheNearestAllowedPricesOnTenSt
 // selected, so the figure typed next replaces it.
 TEST_F(DlgSettingStopLoseWinTest, OnlyALevelTheSubmitTakesShowsAFigure) {
     Push(1930.40, 1930.00);
-    constexpr UINT kNoNumber = 1;      // refused as no number, by the box's name
-    constexpr UINT kTwoDecimals = 2;   // refused as a price of more than the product's 2 decimals, by the box's name
+    constexpr UINT kNoNumber = 1;    // refused as no number, by the box's name
+    constexpr UINT kTwoDecimals = 2; // refused as a price of more than the product's 2 decimals, by the box's name
     struct Case {
         std::uint8_t dir;
         BOOL stopLoss;
         const char16_t* typed;
         UINT refusal; // 0: taken, the figure shown
     } cases[] = {
-        {1, TRUE, u"1929.00", 0},                 // under the bid, inside the band
-        {1, TRUE, u"1929.80", 63441},             // under the bid, nearer than the least distance
-        {1, TRUE, u"1919.00", 63441},             // farther than the farthest distance
-        {1, TRUE, u"1935.00", 63441},             // a buy's stop-loss above the price
-        {1, TRUE, u"-0.1", kNoNumber},            // a sign
-        {1, TRUE, u"1929.001929.00", kNoNumber},  // a figure typed after the shown one
-        {1, FALSE, u"1925.00", 63447},            // a buy's take-profit under the price
-        {1, FALSE, u"1930.20", 63447},            // above the bid, nearer than the least distance
-        {1, FALSE, u"1935.00", 0},                // above the bid, inside the band
-        {1, FALSE, u"19351935.00", 63447},        // a figure typed after the shown one, beyond the farthest
-        {1, FALSE, u"0.50.01", kNoNumber},        // two points
-        {1, FALSE, u"1935.001", kTwoDecimals},    // more decimals than the product's
-        {2, TRUE, u"1925.00", 63441},             // a sell's stop-loss under the price
-        {2, TRUE, u"1930.60", 63441},             // above the ask, nearer than the least distance
+        {1, TRUE, u"1929.00", 0},                // under the bid, inside the band
+        {1, TRUE, u"1929.80", 63441},            // under the bid, nearer than the least distance
+        {1, TRUE, u"1919.00", 63441},            // farther than the farthest distance
+        {1, TRUE, u"1935.00", 63441},            // a buy's stop-loss above the price
+        {1, TRUE, u"-0.1", kNoNumber},           // a sign
+        {1, TRUE, u"1929.001929.00", kNoNumber}, // a figure typed after the shown one
+        {1, FALSE, u"1925.00", 63447},           // a buy's take-profit under the price
+        {1, FALSE, u"1930.20", 63447},           // above the bid, nearer than the least distance
+        {1, FALSE, u"1935.00", 0},               // above the bid, inside the band
+        {1, FALSE, u"19351935.00", 63447},       // a figure typed after the shown one, beyond the farthest
+        {1, FALSE, u"0.50.01", kNoNumber},       // two points
+        {1, FALSE, u"1935.001", kTwoDecimals},   // more decimals than the product's
+        {2, TRUE, u"1925.00", 63441},            // a sell's stop-loss under the price
+        {2, TRUE, u"1930.60", 63441},            // above the ask, nearer than the least distance
         {2, TRUE, u"1931.00", 0},
     };
     for (const Case& c : cases) {
@@ -674,7 +674,8 @@ using typed_figures::Shown;
 
 // Every figure in the stop-loss and the take-profit box of the stop window: refused by the box's name before any band
 // is judged ("2700.5.5" never becomes 2700.50, nor gets a band message; an empty ticked box holds no number), or
-// taken whole; nothing is sent either way here, as 0.5 lies outside its band. A whole number with blanks around it is sent.
+// taken whole; nothing is sent either way here, as 0.5 lies outside its band. A whole number with blanks around it is
+// sent.
 TEST_F(DlgSettingStopLoseWinTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
     Push(1930.40, 1930.00);
     for (const bool lossBox : {true, false}) {
