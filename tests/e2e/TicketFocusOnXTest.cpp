@@ -369,6 +369,7 @@ TEST_F(DesktopTicketFocusOnX, ARefusalAndMiniModeLeaveEveryBoxShowingWhatItHolds
 // | ticket, market     | lots        | 60 (above the 50 max) | 0.05     | a position of 0.05        |
 // | ticket, market     | stop-loss   | 2700 (above the bid)  | 2600     | a position with stop 2600 |
 // | ticket, pending    | price       | 2700 (a buy limit)    | 2620     | a buy limit at 2620       |
+// | change-order       | price       | 2700                  | 2610     | the buy limit at 2610     |
 // | stop window        | take-profit | 2600 (under the bid)  | 2712     | the position's T/P 2712   |
 // | stop window        | stop-loss   | 2600.5.5 (no number)  | 2590     | the position's S/L 2590   |
 TEST_F(DesktopTicketFocusOnX, ARefusedFigureIsReplacedByTheNextOneTyped) {
@@ -447,6 +448,29 @@ TEST_F(DesktopTicketFocusOnX, ARefusedFigureIsReplacedByTheNextOneTyped) {
          "2700", "2620", bandWords(63438),
          [&] {
              return !Record().PendingOrders().empty() && std::fabs(Record().PendingOrders().back().price - 2620) < 1e-9;
+         }},
+        {"change-order price",
+         [&]() -> CWnd* {
+             // The buy limit the row before placed: its row on the orders page selected, then 修改.
+             if (pane->m_nCurTab != INDENT_PAGE_ORDERS)
+                 PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_ORDERS].CenterPoint());
+             if (!PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() > 1; }, 10000))
+                 return nullptr;
+             CRect cell;
+             if (!pane->m_gridGuaDan.GetCellRect(1, 1, &cell))
+                 return nullptr;
+             PointerClick(&pane->m_gridGuaDan, cell.CenterPoint());
+             PointerClickMiddle(&pane->m_buttonModifyOrder);
+             ticket = controller->m_pDlgOdd;
+             if (!ticket || !PumpUntil([&] { return ticket->m_bModify && ticket->IsWindowVisible(); }, 5000))
+                 return nullptr;
+             PumpFor(300);
+             return ClickAndEmpty(&ticket->m_editPrice);
+         },
+         "2700", "2610", bandWords(63438),
+         [&] {
+             return Record().PendingOrders().size() == 1 &&
+                    std::fabs(Record().PendingOrders().back().price - 2610) < 1e-9;
          }},
         {"stop window take-profit",
          [&]() -> CWnd* { return openStops(IndentColumns::POS_TAKEPROFIT) ? &stops->m_editTakeProfit : nullptr; },
