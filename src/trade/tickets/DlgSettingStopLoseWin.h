@@ -167,8 +167,8 @@ private:
     void SetLevel(BOOL bStopLoss, double dValue);
     void RequestAllOrders();
     void OnCancelButton();
-    // Enter: the submit on the input page; on a result page the button it shows (after a time-out the one that
-    // closes: a second request would race the first).
+    // Enter: the submit on the input page; on a result page (Space too) the button it shows (after a time-out the one
+    // that closes: a second request would race the first).
     void OnEnterKey();
     void FocusEntry(int nEntry);
     void LayoutControls();
