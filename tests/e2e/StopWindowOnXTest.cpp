@@ -12,11 +12,14 @@
 #include "frame/MainFrame.h"
 #include "marketdata/Data.h"
 #include "support/DemoLogin.h"
+#include "support/Picture.h"
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
+#include "support/Snapshot.h"
 #include "support/TraderOnX.h"
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
+#include "textres/TextRes.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgOdd.h"
@@ -172,6 +175,174 @@ TEST_F(DesktopStopWindowOnX, TheTakeProfitCellGivesTheKeysToTheTakeProfitBox) {
     EXPECT_NEAR(Held(id).stopLoss, 2600, 1e-9) << "the stop-loss changed";
     PumpUntil([&] { return stops->m_nState == TICKET_STATE_RESULT; }, 5000);
     Keys("Escape");
+}
+
+// A result page takes the keys whatever had them before the send: the stop window opened from the stop-loss cell,
+// then a click on the take-profit switch (the switch has the keys) or on the stop-loss's down arrow, Enter; the
+// platform holds the levels the window showed. On 止損止盈設置成功 the key closes the page, and F4 right after it
+// opens the ticket.
+//
+// | before the send                 | on the result page    |
+// |---------------------------------|-----------------------|
+// | a click on the take-profit switch | Enter, Esc, Space   |
+// | a click on the stop-loss's down arrow | Enter, Esc, Space |
+TEST_F(DesktopStopWindowOnX, TheStopResultPageTakesItsKeysAfterASwitchOrAnArrowHadThem) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.01");
+    ASSERT_NE(id, 0);
+    for (const bool bySwitch : {true, false}) {
+        for (const char* key : {"Return", "Escape", "space"}) {
+            SCOPED_TRACE(std::string(bySwitch ? "the take-profit switch, " : "the down arrow, ") + key);
+            CDlgSettingStopLoseWin* stops = OpenStops(id, IndentColumns::POS_STOPLOSS);
+            ASSERT_NE(stops, nullptr) << "no stop window came";
+            if (bySwitch)
+                PointerClickMiddle(&stops->m_chkTakeProfit);
+            else
+                PointerClick(stops, stops->m_rcArrows[1].CenterPoint());
+            const double loss = stops->m_chkStopLoss.m_bChecked ? stops->m_editStopLoss.GetValue() : 0;
+            const double profit = stops->m_chkTakeProfit.m_bChecked ? stops->m_editTakeProfit.GetValue() : 0;
+            const StoredPosition before = Held(id);
+            ASSERT_FALSE(std::fabs(before.stopLoss - loss) < 1e-9 && std::fabs(before.takeProfit - profit) < 1e-9)
+                << "the click changed nothing to send";
+            Keys("Return");
+            ASSERT_TRUE(PumpUntil([&] { return stops->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+            ASSERT_EQ(stops->m_nResult, 0);
+            EXPECT_NEAR(Held(id).stopLoss, loss, 1e-9);
+            EXPECT_NEAR(Held(id).takeProfit, profit, 1e-9);
+            Keys(key);
+            ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000))
+                << "the result page took no key, " << FocusName();
+            Keys("F4");
+            CDlgOdd* ticket = TicketShown();
+            ASSERT_NE(ticket, nullptr) << "F4 after the result page opened no ticket";
+            Keys("Escape");
+            ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        }
+    }
+}
+
+// The ticket's result page the same way: a click on the take-profit switch (the ticket's stops shown by 更多) or on
+// the lots' up arrow before Enter; the platform holds the lots and the take-profit the ticket showed. On the result
+// page Enter, Esc or Space closes it, and F4 right after opens the ticket again.
+TEST_F(DesktopStopWindowOnX, TheTicketsResultPageTakesItsKeysAfterASwitchOrAnArrowHadThem) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    for (const bool bySwitch : {true, false}) {
+        for (const char* key : {"Return", "Escape", "space"}) {
+            SCOPED_TRACE(std::string(bySwitch ? "the take-profit switch, " : "the lots' up arrow, ") + key);
+            CDlgOdd* ticket = OpenTicketFromQuoteList();
+            ASSERT_NE(ticket, nullptr);
+            TypeKeys("0.01");
+            if (bySwitch) {
+                if (!ticket->m_bExpanded)
+                    PointerClickMiddle(&ticket->m_buttonMore);
+                ASSERT_TRUE(ticket->m_bExpanded);
+                if (ticket->m_chkTakeProfit.m_bChecked) // left on by the case before: a click switches it on again
+                    PointerClickMiddle(&ticket->m_chkTakeProfit);
+                PointerClickMiddle(&ticket->m_chkTakeProfit);
+                ASSERT_TRUE(ticket->m_chkTakeProfit.m_bChecked);
+            } else {
+                CRect lots;
+                ticket->m_editLots.GetWindowRect(&lots);
+                CPoint up(lots.right + 6, lots.top + 5); // the up arrow at the box's right edge
+                ticket->ScreenToClient(&up);
+                PointerClick(ticket, up);
+                EXPECT_EQ(Text(ticket->m_editLots), "0.02") << "the arrow did not step the lots";
+            }
+            const double lots = ticket->m_editLots.GetValue();
+            const double profit = ticket->m_chkTakeProfit.m_bChecked ? ticket->m_editTakeProfit.GetValue() : 0;
+            const std::size_t before = Record().OpenPositions().size();
+            Keys("Return");
+            ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+            ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
+            ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 10000));
+            EXPECT_NEAR(Record().OpenPositions().back().volume, lots, 1e-9);
+            EXPECT_NEAR(Record().OpenPositions().back().takeProfit, profit, 1e-9);
+            Keys(key);
+            ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000))
+                << "the result page took no key, " << FocusName();
+            Keys("F4");
+            ASSERT_NE(TicketShown(), nullptr) << "F4 after the result page opened no ticket";
+            Keys("Escape");
+            ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        }
+    }
+}
+
+// The stop window opened from the take-profit cell (switched on with its default, which shows its profit): a figure
+// the window would refuse shows no profit, on the screen too, and the take-profit box emptied is refused as holding
+// no number, not with the band's words; the platform's levels stay as they were.
+//
+// | take-profit typed                   | profit shown |
+// |-------------------------------------|--------------|
+// | "2712" typed after the default      | ---          |
+// | "-0.1", "0.50.01"                   | ---          |
+// | "2712"                              | a figure     |
+// | "" and Enter                        | --- ; refused: the box holds no number |
+TEST_F(DesktopStopWindowOnX, ARefusedTakeProfitShowsNoProfitAndAnEmptyOneHoldsNoNumber) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.01", "2600");
+    ASSERT_NE(id, 0);
+    const StoredPosition before = Held(id);
+    CDlgSettingStopLoseWin* stops = OpenStops(id, IndentColumns::POS_TAKEPROFIT);
+    ASSERT_NE(stops, nullptr) << "no stop window came";
+    ASSERT_EQ(CWnd::GetFocus(), &stops->m_editTakeProfit) << FocusName();
+    ASSERT_NE(stops->m_strTakeProfitProfit, CString(u"---")) << "the default level shows no profit";
+    const std::string preset = Text(stops->m_editTakeProfit);
+    const struct {
+        const char* keys; // typed after the End key, or after Ctrl+A when replacing
+        bool replace;
+        bool figure;
+    } typed[] = {{"2712", false, false}, {"-0.1", true, false}, {"0.50.01", true, false}, {"2712", true, true}};
+    Picture dashes; // the profit row showing "---"
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.keys);
+        Keys(t.replace ? "ctrl+a" : "End");
+        TypeKeys(std::string("-- ") + t.keys); // "--": a leading minus is a key, not an option of xdotool
+        EXPECT_EQ(Text(stops->m_editTakeProfit), t.replace ? std::string(t.keys) : preset + t.keys);
+        PumpFor(100);
+        // The profit row as the X server shows it: "---" alike for every refused figure, a figure otherwise.
+        CRect row(135, 131, 335, 151);
+        stops->ClientToScreen(&row);
+        xdisplay::XConnection x;
+        ASSERT_TRUE(x.Ok());
+        Picture screen = x.Screen(row);
+        for (std::uint32_t& pixel : screen.pixels)
+            pixel |= 0xFF000000u; // the screen's pixels carry no alpha
+        SaveSnapshot(std::string("stop-window-profit-") + (t.figure ? "figure" : "none"), screen.width, screen.height,
+                     screen.pixels.data(), screen.width * 4);
+        if (!t.figure && dashes.pixels.empty())
+            dashes = screen;
+        else if (!t.figure)
+            EXPECT_TRUE(screen.pixels == dashes.pixels) << "the screen shows a profit for a refused figure";
+        else
+            EXPECT_FALSE(screen.pixels == dashes.pixels) << "the screen shows no profit for a figure taken";
+        if (t.figure) {
+            EXPECT_NE(stops->m_strTakeProfitProfit, CString(u"---"));
+            EXPECT_GT(stops->m_dTakeProfitProfit, 0);
+        } else {
+            EXPECT_EQ(stops->m_strTakeProfitProfit, CString(u"---"));
+            EXPECT_EQ(stops->m_dTakeProfitProfit, 0);
+        }
+    }
+    Keys("ctrl+a");
+    Keys("BackSpace");
+    ASSERT_EQ(Text(stops->m_editTakeProfit), "");
+    EXPECT_EQ(stops->m_strTakeProfitProfit, CString(u"---"));
+    SkinnedBoxClicker refusals;
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return !refusals.texts.empty(); }, 5000)) << "an empty take-profit went out";
+    CString noNumber;
+    noNumber.Format(CTextRes::GetInstance()->LoadStringW(63630), CTextRes::GetInstance()->LoadStringW(46165));
+    EXPECT_EQ(refusals.texts[0], noNumber) << CStringToUtf8(refusals.texts[0]);
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == stops; }, 5000));
+    PumpFor(300);
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_editTakeProfit) << FocusName();
+    EXPECT_EQ(Held(id), before) << "the refusal changed the position";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
 }
 
 // With nPips=1 stored the ticket takes stops as points; after an order and 继续下单 it still does: "300" typed into

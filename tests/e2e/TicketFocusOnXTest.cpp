@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,13 +55,19 @@ using trader_on_x::kGoldBid;
 using trader_on_x::StoredOrder;
 using trader_on_x::StoredPosition;
 
-// A click into the input at the end of its text, what it holds taken away with the keyboard, and the text typed.
-void ClickAndType(CWnd* edit, const std::string& text) {
+// A click into the input at the end of its text, and what it holds taken away with the keyboard; the input.
+CWnd* ClickAndEmpty(CWnd* edit) {
     CRect rc;
     edit->GetClientRect(&rc);
     PointerClick(edit, CPoint(rc.right - 4, rc.CenterPoint().y));
     Keys("End");
     Keys("--repeat 14 BackSpace");
+    return edit;
+}
+
+// The same, and the text typed.
+void ClickAndType(CWnd* edit, const std::string& text) {
+    ClickAndEmpty(edit);
     TypeKeys(text);
 }
 
@@ -351,6 +358,164 @@ TEST_F(DesktopTicketFocusOnX, ARefusalAndMiniModeLeaveEveryBoxShowingWhatItHolds
         },
         20000))
         << "the platform did not close what was typed";
+}
+
+// A refusal leaves the refused figure selected in its box, so the figure typed next replaces it: in each row the
+// refused figure typed and Enter; the refusal (its words) closed with Enter; the platform's records unchanged; the
+// next figure typed at once, read whole in the box; Enter, and the platform holds it.
+//
+// | window             | box         | refused               | then     | the platform holds        |
+// |--------------------|-------------|-----------------------|----------|---------------------------|
+// | ticket, market     | lots        | 60 (above the 50 max) | 0.05     | a position of 0.05        |
+// | ticket, market     | stop-loss   | 2700 (above the bid)  | 2600     | a position with stop 2600 |
+// | ticket, pending    | price       | 2700 (a buy limit)    | 2620     | a buy limit at 2620       |
+// | change-order       | price       | 2700                  | 2610     | the buy limit at 2610     |
+// | stop window        | take-profit | 2600 (under the bid)  | 2712     | the position's T/P 2712   |
+// | stop window        | stop-loss   | 2600.5.5 (no number)  | 2590     | the position's S/L 2590   |
+TEST_F(DesktopTicketFocusOnX, ARefusedFigureIsReplacedByTheNextOneTyped) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const auto bandWords = [](UINT id) { return CTextRes::GetInstance()->LoadStringW(id); };
+    CString lotsWords = CTextRes::GetInstance()->LoadStringW(31006);
+    lotsWords = lotsWords.Left(lotsWords.Find(u'%'));
+    CString noNumber;
+    noNumber.Format(CTextRes::GetInstance()->LoadStringW(63630), CTextRes::GetInstance()->LoadStringW(46162));
+
+    struct Row {
+        const char* name;
+        std::function<CWnd*()> open; // opens the window with the box's keys; the box
+        std::string refused, then;
+        CString words;              // what the refusal begins with
+        std::function<bool()> held; // the platform holds the figure typed next
+    };
+    CDlgOdd* ticket = nullptr;
+    CDlgSettingStopLoseWin* stops = nullptr;
+    long long position = 0;
+    const auto held = [&]() -> StoredPosition {
+        for (const StoredPosition& p : Record().OpenPositions())
+            if (p.id == position)
+                return p;
+        return {};
+    };
+    const auto openTicket = [&](bool pending) -> CDlgOdd* {
+        ticket = OpenTicketFromQuoteList();
+        if (!ticket)
+            return nullptr;
+        if (pending) {
+            PointerClick(ticket, CPoint(130, 15)); // the pending page's tab
+            PumpFor(200);
+        }
+        return ticket;
+    };
+    const auto openStops = [&](int column) -> CDlgSettingStopLoseWin* {
+        if (position == 0)
+            position = Buy("0.01");
+        ClickPositionCell(position, column);
+        stops = controller->m_pDlgStopLoseWin;
+        if (!stops || !PumpUntil([&] { return stops->IsWindowVisible() && CWnd::GetActiveWindow() == stops; }, 5000))
+            return nullptr;
+        PumpFor(200);
+        return stops;
+    };
+    std::size_t positions = 0;
+    Row rows[] = {
+        {"ticket lots", [&]() -> CWnd* { return openTicket(false) ? &ticket->m_editLots : nullptr; }, "60", "0.05",
+         lotsWords,
+         [&] {
+             return Record().OpenPositions().size() == positions + 1 &&
+                    std::fabs(Record().OpenPositions().back().volume - 0.05) < 1e-9;
+         }},
+        {"ticket stop-loss",
+         [&]() -> CWnd* {
+             if (!openTicket(false))
+                 return nullptr;
+             TypeKeys("0.01");
+             if (!ticket->m_bExpanded)
+                 PointerClickMiddle(&ticket->m_buttonMore);
+             return ClickAndEmpty(&ticket->m_editStopLoss);
+         },
+         "2700", "2600", bandWords(63441),
+         [&] {
+             return Record().OpenPositions().size() == positions + 1 &&
+                    std::fabs(Record().OpenPositions().back().stopLoss - 2600) < 1e-9;
+         }},
+        {"ticket pending price",
+         [&]() -> CWnd* {
+             if (!openTicket(true) || ticket->m_nOrderType != 1)
+                 return nullptr;
+             return ClickAndEmpty(&ticket->m_editPrice);
+         },
+         "2700", "2620", bandWords(63438),
+         [&] {
+             return !Record().PendingOrders().empty() && std::fabs(Record().PendingOrders().back().price - 2620) < 1e-9;
+         }},
+        {"change-order price",
+         [&]() -> CWnd* {
+             // The buy limit the row before placed: its row on the orders page selected, then 修改.
+             if (pane->m_nCurTab != INDENT_PAGE_ORDERS)
+                 PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_ORDERS].CenterPoint());
+             if (!PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() > 1; }, 10000))
+                 return nullptr;
+             CRect cell;
+             if (!pane->m_gridGuaDan.GetCellRect(1, 1, &cell))
+                 return nullptr;
+             PointerClick(&pane->m_gridGuaDan, cell.CenterPoint());
+             PointerClickMiddle(&pane->m_buttonModifyOrder);
+             ticket = controller->m_pDlgOdd;
+             if (!ticket || !PumpUntil([&] { return ticket->m_bModify && ticket->IsWindowVisible(); }, 5000))
+                 return nullptr;
+             PumpFor(300);
+             return ClickAndEmpty(&ticket->m_editPrice);
+         },
+         "2700", "2610", bandWords(63438),
+         [&] {
+             return Record().PendingOrders().size() == 1 &&
+                    std::fabs(Record().PendingOrders().back().price - 2610) < 1e-9;
+         }},
+        {"stop window take-profit",
+         [&]() -> CWnd* { return openStops(IndentColumns::POS_TAKEPROFIT) ? &stops->m_editTakeProfit : nullptr; },
+         "2600", "2712", bandWords(63447), [&] { return std::fabs(held().takeProfit - 2712) < 1e-9; }},
+        {"stop window stop-loss",
+         [&]() -> CWnd* { return openStops(IndentColumns::POS_STOPLOSS) ? &stops->m_editStopLoss : nullptr; },
+         "2600.5.5", "2590", noNumber, [&] { return std::fabs(held().stopLoss - 2590) < 1e-9; }},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CWnd* box = row.open();
+        ASSERT_NE(box, nullptr) << "the window did not open";
+        CWnd* window = box->GetTopLevelParent();
+        ASSERT_EQ(CWnd::GetFocus(), box) << "the box has not the keys";
+        positions = Record().OpenPositions().size();
+        const std::vector<StoredPosition> positionsBefore = Record().OpenPositions();
+        const std::size_t ordersBefore = Record().PendingOrders().size();
+        TypeKeys(row.refused);
+        ASSERT_EQ(Text(*box), row.refused);
+        {
+            BoxClosedWithEnter answer;
+            Keys("Return");
+            ASSERT_TRUE(PumpUntil([&] { return !answer.texts.empty(); }, 5000)) << "no refusal came";
+            ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == window; }, 5000))
+                << "the window did not come back";
+            EXPECT_EQ(answer.texts[0].Left(row.words.GetLength()), row.words) << CStringToUtf8(answer.texts[0]);
+        }
+        PumpFor(300);
+        EXPECT_EQ(Record().OpenPositions(), positionsBefore) << "the refusal changed the positions";
+        EXPECT_EQ(Record().PendingOrders().size(), ordersBefore) << "the refusal sent an order";
+        EXPECT_EQ(CWnd::GetFocus(), box) << "the keys are not back in the refused box";
+        EXPECT_EQ(Text(*box), row.refused) << "the refused figure is gone from sight";
+        TypeKeys(row.then);
+        EXPECT_EQ(Text(*box), row.then) << "the figure typed joined the refused one";
+        ExpectShowsWhatItHolds(*box, std::string("ticket-focus-refused-then-") + row.then);
+        SkinnedBoxClicker more;
+        Keys("Return");
+        EXPECT_TRUE(PumpUntil(row.held, 20000))
+            << "the platform does not hold " << row.then
+            << (more.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(more.texts[0]));
+        auto* dialog = dynamic_cast<CDialog*>(window);
+        PumpFor(300);
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !dialog->IsWindowVisible(); }, 5000));
+    }
 }
 
 } // namespace ticket_focus_on_x

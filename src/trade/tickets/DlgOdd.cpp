@@ -395,7 +395,9 @@ BOOL CDlgOdd::PreTranslateMessage(MSG* pMsg) {
     constexpr UINT kHotKeyMessage = 0x0312;
     if (pMsg->message == kHotKeyMessage)
         return TRUE;
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+    // Space on a result page acts as its Enter: no control of the page takes the keys.
+    if (pMsg->message == WM_KEYDOWN &&
+        (pMsg->wParam == VK_RETURN || (pMsg->wParam == VK_SPACE && m_nState == TICKET_STATE_RESULT))) {
         if (m_nState == TICKET_STATE_SUBMITTING)
             return FALSE;
         if (m_nState == TICKET_STATE_INPUT)

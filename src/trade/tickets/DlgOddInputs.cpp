@@ -621,11 +621,14 @@ void CDlgOdd::EstimateSlTpProfit() {
         const CTradeEdit2& edit = i == 0 ? m_editStopLoss : m_editTakeProfit;
         if (!box.m_hWnd || !box.m_bChecked)
             continue;
-        const double typed = EditValue(edit);
-        if (std::fabs(typed) < 0.001)
+        // Only a figure the submit would take shows a profit: one that is no number of the box's form ("-0.1",
+        // "0.50.01") shows none, as a level outside its band, which is no exit of this order (a stop-loss on the
+        // profit side would read as a gain).
+        double typed = 0;
+        CString typedText;
+        edit.GetWindowText(typedText);
+        if (!ReadTypedNumber(typedText, edit.m_nDecimals, false, &typed) || std::fabs(typed) < 0.001)
             continue;
-        // A level outside its band is no exit of this order (a stop-loss on the profit side would read as a gain):
-        // it shows no figure, and the submit refuses it with the band.
         const bool bBelow = (i == 0) == bBuy; // a buy's stop-loss and a sell's take-profit lie below
         if (reference > 0 && IsOutOfAllowedRange(typed, reference, bBelow ? BAND_BELOW : BAND_ABOVE))
             continue;

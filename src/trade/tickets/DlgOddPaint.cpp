@@ -289,15 +289,10 @@ void CDlgOdd::ShowControlsForState() {
     const bool bInput = m_nState == TICKET_STATE_INPUT;
     const bool bResult = m_nState == TICKET_STATE_RESULT;
     const bool bPending = m_nOrderType == 1;
-    // The inputs are disabled or hidden below: an input keeping the focus that way would never be given it by the
-    // next click, and the keys typed into it would go nowhere. The ticket takes the focus instead.
-    if (!bInput) {
-        const HWND focus = ::GetFocus();
-        for (const CWnd* input : {static_cast<CWnd*>(&m_editPrice), static_cast<CWnd*>(&m_editLots),
-                                  static_cast<CWnd*>(&m_editStopLoss), static_cast<CWnd*>(&m_editTakeProfit)})
-            if (focus && focus == input->m_hWnd)
-                SetFocus();
-    }
+    // The controls are disabled or hidden below: one keeping the focus that way (an input, a switch) would never be
+    // given it by the next click, and the keys typed would go nowhere. The ticket takes the focus instead.
+    if (!bInput)
+        KeepKeysInWindow(*this);
     auto show = [](CWnd& wnd, bool bShow) { wnd.ShowWindow(bShow ? SW_SHOW : SW_HIDE); };
     if (bResult)
         for (CPngButtonEx& preset : m_buttonLotPreset)

@@ -63,7 +63,7 @@ bool CDlgOdd::ValidateLots(bool bShowMessage) {
     if (bShowMessage) {
         CString text;
         text.Format(TicketText(31006), params.dMinVolume, params.dMaxVolume, params.dVolumeStep);
-        ShowMessageBoxEx(text, TicketText(kCaption), 0);
+        RefuseBoxFigure(*this, m_editLots, text);
     }
     return false;
 }
@@ -94,10 +94,7 @@ bool CDlgOdd::CheckNumberInputs() {
             continue;
         WriteLog(2, u"order ticket: %s is not a number of %d decimals: \"%s\"", TicketText(box.label), box.decimals,
                  EditText(*box.edit));
-        ShowMessageBoxEx(refusal, TicketText(kCaption), 0);
-        // The keys go back to the refused box with its figure selected, so the figure typed next replaces it.
-        GotoDlgCtrl(box.edit);
-        box.edit->SetSel(0, -1);
+        RefuseBoxFigure(*this, *box.edit, refusal);
         return false;
     }
     return true;
@@ -107,7 +104,7 @@ bool CDlgOdd::PreSubmitChecks() {
     if (!CheckNumberInputs())
         return false;
     if (m_nOrderType == 1 && !(InputNumber(m_editPrice) > 0)) {
-        ShowMessageBoxEx(TicketText(kPendingPriceNotPositive), TicketText(kCaption), 0);
+        RefuseBoxFigure(*this, m_editPrice, TicketText(kPendingPriceNotPositive));
         return false;
     }
     return ValidateLots(true);
@@ -226,29 +223,29 @@ void CDlgOdd::OnSubmitOrder() {
     if (m_nOrderType == 1) {
         const double market = (m_nPendingKind == 0 || m_nPendingKind == 2) ? m_quote.dBuy : m_quote.dSell;
         if (CheckSlTpRange(&message, PendingPriceBandKind(m_nPendingKind), market, typedPrice)) {
-            ShowMessageBoxEx(message, TicketText(kCaption), 0);
+            RefuseBoxFigure(*this, m_editPrice, message);
             return;
         }
     }
     // A stop input holding a text no order can carry is refused, never sent as no stop.
-    for (const CTradeEdit2* input : {&m_editTakeProfit, &m_editStopLoss}) {
+    for (CTradeEdit2* input : {&m_editTakeProfit, &m_editStopLoss}) {
         if (ReadStopInput(EditText(*input), m_strNotSet) != StopInput::Invalid)
             continue;
         const bool bLoss = input == &m_editStopLoss;
         CheckSlTpRange(&message, bLoss == bBuy ? BAND_BELOW : BAND_ABOVE, reference, 0);
-        ShowMessageBoxEx(TicketText(bLoss ? 63441 : 63447) + message, TicketText(kCaption), 0);
+        RefuseBoxFigure(*this, *input, TicketText(bLoss ? 63441 : 63447) + message);
         return;
     }
     const bool bTakeProfit = m_chkTakeProfit.m_hWnd && m_chkTakeProfit.m_bChecked && HoldsLevel(m_editTakeProfit);
     const bool bStopLoss = m_chkStopLoss.m_hWnd && m_chkStopLoss.m_bChecked && HoldsLevel(m_editStopLoss);
     if (bTakeProfit &&
         CheckSlTpRange(&message, bBuy ? BAND_ABOVE : BAND_BELOW, reference, InputNumber(m_editTakeProfit))) {
-        ShowMessageBoxEx(TicketText(63447) + message, TicketText(kCaption), 0);
+        RefuseBoxFigure(*this, m_editTakeProfit, TicketText(63447) + message);
         return;
     }
     if (bStopLoss &&
         CheckSlTpRange(&message, bBuy ? BAND_BELOW : BAND_ABOVE, reference, InputNumber(m_editStopLoss))) {
-        ShowMessageBoxEx(TicketText(63441) + message, TicketText(kCaption), 0);
+        RefuseBoxFigure(*this, m_editStopLoss, TicketText(63441) + message);
         return;
     }
 

@@ -7,7 +7,6 @@
 
 #include "core/LogWriter.h"
 #include "core/PriceMath.h"
-#include "core/Rounding.h"
 #include "marketdata/MoneyConversion.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
@@ -63,6 +62,14 @@ bool CDlgSettingStopLoseWin::HoldsPrice(const CTradeEdit2& edit) const {
         edit.GetWindowText(text);
     text.Trim();
     return text != u"0" && text != m_strNotSet;
+}
+
+CString CDlgSettingStopLoseWin::LevelRefusal(BOOL bStopLoss) const {
+    const CTradeEdit2& edit = bStopLoss ? m_editStopLoss : m_editTakeProfit;
+    CString text;
+    if (edit.m_hWnd)
+        edit.GetWindowText(text);
+    return TypedNumberRefusal(text, m_nDigits, bStopLoss ? TEXT_BOX_STOP_LOSS : TEXT_BOX_TAKE_PROFIT);
 }
 
 // ---- loading and showing ---------------------------------------------------------------------------------------
@@ -269,20 +276,16 @@ void CDlgSettingStopLoseWin::RefreshEstimatedProfit() {
     const bool bBuy = m_position.dir == 1;
     auto estimate = [&](const CMySkinCheckBox& box, const CTradeEdit2& edit, double& value, CString& text) {
         value = 0;
-        const double x = edit.m_hWnd && HoldsPrice(edit) ? edit.GetValue() : 0;
-        text = IsNone(x) ? CString(u"---") : CString();
-        if (!box.m_bChecked || IsNone(x))
+        text = u"---";
+        const BOOL bStopLoss = &box == &m_chkStopLoss;
+        // Only a figure the submit would take shows what the position makes there: one that is no number of the
+        // box's form ("-0.1", "0.50.01") or lies outside its band (on the wrong side of the price, where a stop-loss
+        // would read as a gain, or a figure typed after another) shows no figure, and the submit refuses it.
+        if (!box.m_bChecked || !edit.m_hWnd || !HoldsPrice(edit) || !LevelRefusal(bStopLoss).IsEmpty())
             return;
-        // A level on the wrong side of the closing price is no exit of the position (a buy's stop-loss above the
-        // price would read as a gain): it shows no figure, and the submit refuses it with the band. A kept level the
-        // market has merely come near (inside the least distance) still shows what the position makes there.
-        if (const double price = ClosingPrice(); price > 0) {
-            const int beyond = PriceDiffInPoints(m_nDigits, x, price);
-            if (LevelKind(&box == &m_chkStopLoss) == kBelow ? beyond > 0 : beyond < 0) {
-                text = u"---";
-                return;
-            }
-        }
+        const double x = edit.GetValue();
+        if (IsNone(x) || !(ClosingPrice() > 0) || CheckLevelRange(nullptr, bStopLoss, x))
+            return;
         const int points = bBuy ? PriceDiffInPoints(m_nDigits, x, m_position.openprice)
                                 : PriceDiffInPoints(m_nDigits, m_position.openprice, x);
         double amount = points * std::pow(10.0, -m_nDigits) * m_position.volume * static_cast<double>(m_nContract);
@@ -374,21 +377,18 @@ void CDlgSettingStopLoseWin::OnSubmitChange() {
         return;
     const bool bLossOn = m_chkStopLoss.m_bChecked && HoldsPrice(m_editStopLoss);
     const bool bProfitOn = m_chkTakeProfit.m_bChecked && HoldsPrice(m_editTakeProfit);
-    // A ticked level is read whole before its band is judged: "2700.5.5" is refused by name, never set as 2700.50.
-    // An empty or zero box stays a level not set.
-    for (const CTradeEdit2* edit : {&m_editStopLoss, &m_editTakeProfit}) {
+    // A ticked level is read whole before its band is judged: "2700.5.5" is refused by name, never set as 2700.50,
+    // and a ticked box left empty holds no number either. A zero stays a level not set.
+    for (CTradeEdit2* edit : {&m_editStopLoss, &m_editTakeProfit}) {
         const bool bLoss = edit == &m_editStopLoss;
-        CString text;
-        if (edit->m_hWnd)
-            edit->GetWindowText(text);
-        if (!(bLoss ? bLossOn : bProfitOn) || ReadStopInput(text, m_strNotSet) == StopInput::None)
-            continue;
-        const CString refusal = TypedNumberRefusal(text, m_nDigits, bLoss ? TEXT_BOX_STOP_LOSS : TEXT_BOX_TAKE_PROFIT);
+        const CString refusal = (bLoss ? bLossOn : bProfitOn) ? LevelRefusal(bLoss) : CString();
         if (refusal.IsEmpty())
             continue;
+        CString text;
+        edit->GetWindowText(text);
         WriteLog(2, u"stop-level dialog: %s is not a number of %d decimals: \"%s\"",
                  TicketText(bLoss ? TEXT_BOX_STOP_LOSS : TEXT_BOX_TAKE_PROFIT), m_nDigits, text);
-        ShowMessageBoxEx(refusal, TicketText(kCaption), 0);
+        RefuseBoxFigure(*this, *edit, refusal);
         return;
     }
     const double loss = bLossOn ? m_editStopLoss.GetValue() : 0;
@@ -404,11 +404,11 @@ void CDlgSettingStopLoseWin::OnSubmitChange() {
     }
     if (bAnyLevel) {
         if (bLossOn && CheckLevelRange(&message, TRUE, loss)) {
-            ShowMessageBoxEx(message, TicketText(kCaption), 0);
+            RefuseBoxFigure(*this, m_editStopLoss, message);
             return;
         }
         if (bProfitOn && CheckLevelRange(&message, FALSE, profit)) {
-            ShowMessageBoxEx(message, TicketText(kCaption), 0);
+            RefuseBoxFigure(*this, m_editTakeProfit, message);
             return;
         }
         if (PriceEquals(m_nDigits, copy.stoploss, loss) && PriceEquals(m_nDigits, copy.takeprofit, profit)) {
@@ -475,6 +475,8 @@ void CDlgSettingStopLoseWin::ShowControlsForState() {
         return;
     auto show = [](CWnd& wnd, bool bShow) { wnd.ShowWindow(bShow ? SW_SHOW : SW_HIDE); };
     const bool bInput = m_nState == TICKET_STATE_INPUT;
+    if (!bInput)
+        KeepKeysInWindow(*this);
     const bool bResult = m_nState == TICKET_STATE_RESULT;
     const bool bTimeout = bResult && m_nResult == TICKET_RESULT_TIMEOUT;
     for (CWnd* wnd : std::initializer_list<CWnd*>{&m_chkStopLoss, &m_chkTakeProfit, &m_editStopLoss, &m_editTakeProfit})
@@ -567,7 +569,9 @@ LRESULT CDlgSettingStopLoseWin::WindowProc(UINT message, WPARAM wParam, LPARAM l
         edit.GetWindowText(text);
         switch (HIWORD(wParam)) {
         case EN_SETFOCUS:
-            if (std::fabs(RoundByFormat(4, static_cast<float>(TypedNumberOrZero(text)))) <= 0.00001f && text != u"0")
+            // A level not set or of zero makes room for the one typed; a refused figure stays to be seen and typed
+            // over.
+            if (ReadStopInput(text, m_strNotSet) == StopInput::None && text.Trim() != u"0")
                 edit.SetWindowTextW(u"");
             return 0;
         case EN_KILLFOCUS:
@@ -606,7 +610,9 @@ BOOL CDlgSettingStopLoseWin::PreTranslateMessage(MSG* pMsg) {
     constexpr UINT kHotKeyMessage = 0x0312;
     if (pMsg->message == kHotKeyMessage)
         return TRUE;
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+    // Space on a result page acts as its Enter: no control of the page takes the keys.
+    if (pMsg->message == WM_KEYDOWN &&
+        (pMsg->wParam == VK_RETURN || (pMsg->wParam == VK_SPACE && m_nState == TICKET_STATE_RESULT))) {
         OnEnterKey();
         return TRUE;
     }

@@ -96,6 +96,8 @@ public:
     bool HoldsRequest(std::uint32_t nSequence) const { return nSequence != 0 && nSequence == m_nRequestSeq; }
     // Whether an input holds a price: its trimmed text is neither "0" nor the not-set text.
     bool HoldsPrice(const CTradeEdit2& edit) const;
+    // The refusal of the level's box when its text is no price of the product's decimals (empty when it is one).
+    CString LevelRefusal(BOOL bStopLoss) const;
     // The closing price of the position's side in m_quote (0 without a price).
     double ClosingPrice() const { return m_position.dir == 1 ? m_quote.dSell : m_quote.dBuy; }
     int LevelKind(BOOL bStopLoss) const { return (m_position.dir == 1) == (bStopLoss != FALSE) ? kBelow : kAbove; }
@@ -165,8 +167,8 @@ private:
     void SetLevel(BOOL bStopLoss, double dValue);
     void RequestAllOrders();
     void OnCancelButton();
-    // Enter: the submit on the input page; on a result page the button it shows (after a time-out the one that
-    // closes: a second request would race the first).
+    // Enter: the submit on the input page; on a result page (Space too) the button it shows (after a time-out the one
+    // that closes: a second request would race the first).
     void OnEnterKey();
     void FocusEntry(int nEntry);
     void LayoutControls();

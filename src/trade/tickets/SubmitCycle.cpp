@@ -1,10 +1,13 @@
 #include "trade/tickets/SubmitCycle.h"
 
 #include "core/AppDir.h"
+#include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/Dialog.h"
 #include "platform/SystemTime.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trading/TradeModule.h"
+#include "ui/skin/DlgMessage.h"
 #include "ui/skin/PngButtonEx.h"
 
 void CreateTradeButtons(CWnd* pParent, std::initializer_list<TradeButtonSpec> buttons, CFont* pFont) {
@@ -45,4 +48,22 @@ void PlayTradeSound(const char16_t* file, int nLastSound) {
     CString path;
     path.Format(u"%ssound/%s", GetAppDir(), CString(file));
     PlaySoundW(path, nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP | SND_NOWAIT);
+}
+
+void RefuseBoxFigure(CDialog& window, CEdit& box, const CString& text) {
+    constexpr UINT kCaption = 31018;
+    ShowMessageBoxEx(text, TicketText(kCaption), 0);
+    if (!window.m_hWnd || !box.m_hWnd || !box.IsWindowVisible() || !box.IsWindowEnabled())
+        return;
+    window.GotoDlgCtrl(&box);
+    box.SetSel(0, -1);
+}
+
+void KeepKeysInWindow(CWnd& window) {
+    if (!window.m_hWnd)
+        return;
+    // With no focus at all the active window's keys would go to whatever control the desktop last gave them.
+    CWnd* focus = CWnd::GetFocus();
+    if (focus ? focus != &window && window.IsChild(focus) : CWnd::GetActiveWindow() == &window)
+        window.SetFocus();
 }

@@ -11,6 +11,8 @@
 #include "platform/String.h"
 #include "platform/Wnd.h"
 
+class CDialog;
+class CEdit;
 class CPngButtonEx;
 
 // One skinned action button: made at a placeholder size under the window (its owner lays it out), posting its
@@ -35,3 +37,13 @@ void AdvanceSubmitCaption(CWnd& button, unsigned& step);
 // Remembers the sound as the last one asked for and plays sound/<file> of the program folder while the trading
 // module's sound switch is on.
 void PlayTradeSound(const char16_t* file, int nLastSound);
+
+// A refusal of the figure in one of the window's boxes: the box with the text under the trade windows' caption, then
+// the keys back in the refused box with its figure selected, so that the figure typed next replaces it instead of
+// joining it ("60" refused, then "5" reads 5, not 605). A box hidden or disabled meanwhile is left alone.
+void RefuseBoxFigure(CDialog& window, CEdit& box, const CString& text);
+
+// Before the window leaves its input page (submitting, a result): a control of it holding the keys is about to be
+// disabled or hidden, and would take them nowhere; the window itself takes them, so that Enter, Esc and Space act on
+// the page it shows next (a trade window's Space on a result page acts as its Enter).
+void KeepKeysInWindow(CWnd& window);

@@ -10,6 +10,7 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "src/trade/tickets/DlgOddFixture.h"
 #include "src/trade/tickets/SpinArrows.h"
+#include "src/trade/tickets/TypedFigures.h"
 #include "support/Picture.h"
 #include "trade/tickets/TradeRules.h"
 
@@ -298,37 +299,55 @@ namespace {
 
 // A level outside its band shows no profit figure (a stop-loss below a sell's price read as a gain in green), and
 // the submit refuses it with the band.
-TEST_F(DlgOddStopsTest, ALevelOutsideItsBandShowsNoFigure) {
+// Only a level the submit takes shows a figure: one outside its band, a figure typed after the shown one, or a text
+// that is no price ("-0.1", "0.50.01") shows "---" and is refused; the refusal gives the keys back to the box with
+// its figure selected, so the figure typed next replaces it.
+TEST_F(DlgOddStopsTest, ALevelTheSubmitRefusesShowsNoFigure) {
     ASSERT_NO_FATAL_FAILURE(ShowExpanded());
     m_ticket.SendMessage(WM_TICKET_SELL, 0, 0);
+    constexpr UINT kNoNumber = 1;
     struct Case {
         const char* level;
         bool stopLoss;
-        bool figure;
+        UINT refusal; // 0: taken, its figure shown
     } cases[] = {
-        {"1925", true, false},  // a sell's stop-loss under its price
-        {"1935", true, true},   // above, inside the band
-        {"1950", true, false},  // above, beyond the farthest distance
-        {"1935", false, false}, // a sell's take-profit above its price
-        {"1925", false, true},
+        {"1925", true, 63441},         // a sell's stop-loss under its price
+        {"1935", true, 0},             // above, inside the band
+        {"1950", true, 63441},         // above, beyond the farthest distance
+        {"19351935", true, 63441},     // a figure typed after the shown one
+        {"-0.1", true, kNoNumber},     // a sign
+        {"1935", false, 63447},        // a sell's take-profit above its price
+        {"1925", false, 0},            // under, inside the band
+        {"0.50.01", false, kNoNumber}, // two points
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stopLoss ? "stop-loss " : "take-profit ") + c.level);
         TypeInto(m_ticket.m_editStopLoss, c.stopLoss ? c.level : "");
         TypeInto(m_ticket.m_editTakeProfit, c.stopLoss ? "" : c.level);
+        CTradeEdit2& input = c.stopLoss ? m_ticket.m_editStopLoss : m_ticket.m_editTakeProfit;
+        ASSERT_EQ(Text(input), CString(Utf8ToCString(c.level)));
         const CString& text = c.stopLoss ? m_ticket.m_strStopLossProfit : m_ticket.m_strTakeProfitProfit;
         const double value = c.stopLoss ? m_ticket.m_dStopLossProfit : m_ticket.m_dTakeProfitProfit;
-        if (c.figure) {
+        if (!c.refusal) {
             EXPECT_NE(text, CString(u"---"));
             EXPECT_TRUE(c.stopLoss ? value < 0 : value > 0);
             continue;
         }
         EXPECT_EQ(text, CString(u"---"));
         EXPECT_EQ(value, 0);
+        m_ticket.GotoDlgCtrl(&m_ticket.m_editLots); // the keys elsewhere when the submit comes
         const std::vector<CString> boxes = Submit();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Find(T(c.stopLoss ? 63441 : 63447)), 0) << CStringToUtf8(boxes[0]);
+        if (c.refusal == kNoNumber)
+            EXPECT_EQ(boxes[0], typed_figures::NotANumber(c.stopLoss ? 46162 : 46165));
+        else
+            EXPECT_EQ(boxes[0].Find(T(c.refusal)), 0) << CStringToUtf8(boxes[0]);
         EXPECT_NE(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
+        EXPECT_EQ(CWnd::GetFocus(), &input) << "the keys are not back in the refused box";
+        int from = -1, to = -1;
+        input.GetSel(from, to);
+        EXPECT_EQ(from, 0);
+        EXPECT_EQ(to, Text(input).GetLength()) << "the refused figure is not selected";
     }
 }
 

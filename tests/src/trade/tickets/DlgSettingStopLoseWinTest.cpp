@@ -200,52 +200,73 @@ TEST_F(DlgSettingStopLoseWinTest, DefaultLevelsAreTheNearestAllowedPricesOnTenSt
     }
 }
 
-// A level on the wrong side of the closing price (a buy's stop-loss above it, where it would read as a gain) shows
-// "---" and no colour of a gain; a level on its side shows what the position would make there, also one the market
-// has come near (inside the least distance of 0.50) or one beyond the farthest. The submit refuses every level
-// outside its band.
-TEST_F(DlgSettingStopLoseWinTest, OnlyALevelOnTheWrongSideShowsNoFigure) {
+// Only a level the submit takes shows what the position would make there. A figure it refuses shows "---" and no
+// colour of a gain: one on the wrong side of the closing price (a buy's stop-loss above it, where it would read as a
+// gain), one nearer than the least distance of 0.50 or beyond the farthest, a figure typed after the shown one, and
+// a text that is no price ("-0.1", "0.50.01"). The refusal then gives the keys back to the box, its figure
+// selected, so the figure typed next replaces it.
+TEST_F(DlgSettingStopLoseWinTest, OnlyALevelTheSubmitTakesShowsAFigure) {
     Push(1930.40, 1930.00);
+    constexpr UINT kNoNumber = 1;    // refused as no number, by the box's name
+    constexpr UINT kTwoDecimals = 2; // refused as a price of more than the product's 2 decimals, by the box's name
     struct Case {
         std::uint8_t dir;
         BOOL stopLoss;
         const char16_t* typed;
-        bool figure;
-        bool refused;
+        UINT refusal; // 0: taken, the figure shown
     } cases[] = {
-        {1, TRUE, u"1929.00", true, false},  // under the bid, inside the band
-        {1, TRUE, u"1929.80", true, true},   // under the bid, nearer than the least distance
-        {1, TRUE, u"1919.00", true, true},   // farther than the farthest distance
-        {1, TRUE, u"1935.00", false, true},  // a buy's stop-loss above the price
-        {1, FALSE, u"1925.00", false, true}, // a buy's take-profit under the price
-        {1, FALSE, u"1930.20", true, true},  // above the bid, nearer than the least distance
-        {1, FALSE, u"1935.00", true, false}, // above the bid, inside the band
-        {2, TRUE, u"1925.00", false, true},  // a sell's stop-loss under the price
-        {2, TRUE, u"1930.60", true, true},   // above the ask, nearer than the least distance
-        {2, TRUE, u"1931.00", true, false},
+        {1, TRUE, u"1929.00", 0},                // under the bid, inside the band
+        {1, TRUE, u"1929.80", 63441},            // under the bid, nearer than the least distance
+        {1, TRUE, u"1919.00", 63441},            // farther than the farthest distance
+        {1, TRUE, u"1935.00", 63441},            // a buy's stop-loss above the price
+        {1, TRUE, u"-0.1", kNoNumber},           // a sign
+        {1, TRUE, u"1929.001929.00", kNoNumber}, // a figure typed after the shown one
+        {1, FALSE, u"1925.00", 63447},           // a buy's take-profit under the price
+        {1, FALSE, u"1930.20", 63447},           // above the bid, nearer than the least distance
+        {1, FALSE, u"1935.00", 0},               // above the bid, inside the band
+        {1, FALSE, u"19351935.00", 63447},       // a figure typed after the shown one, beyond the farthest
+        {1, FALSE, u"0.50.01", kNoNumber},       // two points
+        {1, FALSE, u"1935.001", kTwoDecimals},   // more decimals than the product's
+        {2, TRUE, u"1925.00", 63441},            // a sell's stop-loss under the price
+        {2, TRUE, u"1930.60", 63441},            // above the ask, nearer than the least distance
+        {2, TRUE, u"1931.00", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dir) + (c.stopLoss ? " stop-loss " : " take-profit ") +
                      CStringToUtf8(CString(c.typed)));
+        m_dlg.m_nState = TICKET_STATE_INPUT;
         Open(c.dir);
         Switch(c.stopLoss, TRUE);
         CTradeEdit2& input = c.stopLoss ? m_dlg.m_editStopLoss : m_dlg.m_editTakeProfit;
         input.SetWindowTextW(c.typed);
         const CString& text = c.stopLoss ? m_dlg.m_strStopLossProfit : m_dlg.m_strTakeProfitProfit;
         const double value = c.stopLoss ? m_dlg.m_dStopLossProfit : m_dlg.m_dTakeProfitProfit;
-        if (c.figure) {
+        if (!c.refusal) {
             EXPECT_NE(text, CString(u"---"));
             EXPECT_NE(value, 0);
-        } else {
-            EXPECT_EQ(text, CString(u"---"));
-            EXPECT_EQ(value, 0);
-        }
-        if (!c.refused)
             continue;
+        }
+        EXPECT_EQ(text, CString(u"---"));
+        EXPECT_EQ(value, 0);
+        // The keys elsewhere when Enter comes: the refusal gives them back to the refused box.
+        m_dlg.GotoDlgCtrl(c.stopLoss ? &m_dlg.m_editTakeProfit : &m_dlg.m_editStopLoss);
         const std::vector<CString> boxes = Submit();
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Find(T(c.stopLoss ? 63441 : 63447)), 0) << CStringToUtf8(boxes[0]);
+        CString twoDecimals;
+        twoDecimals.Format(T(63631), T(c.stopLoss ? 46162 : 46165), 2);
+        if (c.refusal == kNoNumber)
+            EXPECT_EQ(boxes[0], typed_figures::NotANumber(c.stopLoss ? 46162 : 46165));
+        else if (c.refusal == kTwoDecimals)
+            EXPECT_EQ(boxes[0], twoDecimals);
+        else
+            EXPECT_EQ(boxes[0].Find(T(c.refusal)), 0) << CStringToUtf8(boxes[0]);
         EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+        EXPECT_EQ(CWnd::GetFocus(), &input) << "the keys are not back in the refused box";
+        int from = -1, to = -1;
+        input.GetSel(from, to);
+        EXPECT_EQ(from, 0);
+        EXPECT_EQ(to, CString(c.typed).GetLength()) << "the refused figure is not selected";
+        EXPECT_EQ(Text(input), CString(c.typed));
     }
 }
 
@@ -652,8 +673,9 @@ using typed_figures::NotANumber;
 using typed_figures::Shown;
 
 // Every figure in the stop-loss and the take-profit box of the stop window: refused by the box's name before any band
-// is judged ("2700.5.5" never becomes 2700.50, nor gets a band message), or taken whole; nothing is sent either way
-// here, as 0.5 and an empty ticked level lie outside their bands. A whole number with blanks around it is sent.
+// is judged ("2700.5.5" never becomes 2700.50, nor gets a band message; an empty ticked box holds no number), or
+// taken whole; nothing is sent either way here, as 0.5 lies outside its band. A whole number with blanks around it is
+// sent.
 TEST_F(DlgSettingStopLoseWinTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
     Push(1930.40, 1930.00);
     for (const bool lossBox : {true, false}) {
@@ -665,8 +687,8 @@ TEST_F(DlgSettingStopLoseWinTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
             const std::uint32_t probe = CTradeData::NextClientSequence();
             const std::vector<CString> boxes = Submit();
             ASSERT_EQ(boxes.size(), 1u);
-            const bool number = figure.numberWithDecimals || CString(figure.text).IsEmpty(); // empty: a level of 0
-            if (number)
+            // A ticked box left empty holds no number either, never a level of 0 judged against the band.
+            if (figure.numberWithDecimals)
                 EXPECT_EQ(boxes[0].Find(T(lossBox ? 63441 : 63447)), 0) << CStringToUtf8(boxes[0]);
             else
                 EXPECT_EQ(boxes[0], NotANumber(lossBox ? 46162 : 46165));
