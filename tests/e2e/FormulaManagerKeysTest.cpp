@@ -224,35 +224,52 @@ TEST_F(FormulaManagerKeysOnX, TheManagersTreeReadsInTheSkinsListColours) {
         ASSERT_TRUE(PumpUntil([&] { return CColorManager::GetInstance()->m_nTheme == theme; }, 3000));
         const CColorManager* colours = CColorManager::GetInstance();
         COLORREF ground = 0;
-        double glyphs = 0;
+        double glyphs = 0, groupGlyphs = 0;
         std::vector<std::pair<COLORREF, int>> inks; // each item colour and the pixels drawn in it
         OnceOpen<CKlineIndicatorsManage> manager([&](CKlineIndicatorsManage& dlg) {
-            // The first group opened with the keys, as a trader looks into it.
-            ClickOn(dlg.m_tree);
-            Xdotool("key Home");
-            Xdotool("key Right");
-            PumpFor(400);
-            const Picture shown =
-                Capture(dlg.m_hWnd, theme ? "formula-manager-tree-light" : "formula-manager-tree-dark");
             CRect tree;
             dlg.m_tree.GetWindowRect(&tree);
-            CRect window;
-            dlg.GetWindowRect(&window);
             CPoint client(0, 0);
             dlg.ClientToScreen(&client);
             tree.OffsetRect(-client.x, -client.y);
             tree.DeflateRect(3, 3);
-            ground = Contrast::BackgroundIn(shown, tree);
-            // Below the selected first row: the group's items.
-            glyphs = Contrast::OfGlyph(shown, CRect(tree.left, tree.top + 24, tree.right - 20, tree.bottom), ground);
-            for (const COLORREF ink : {CKlineTreeCtl::GroupColor(), CKlineTreeCtl::ItemColor(CFormularContent{}),
-                                       FormulaMarkedTextColor()}) {
-                const int n = shown.Count(tree, [&](COLORREF p) {
-                    return std::abs(GetRValue(p) - GetRValue(ink)) < 24 &&
-                           std::abs(GetGValue(p) - GetGValue(ink)) < 24 && std::abs(GetBValue(p) - GetBValue(ink)) < 24;
+            const std::string name = theme ? "formula-manager-tree-light" : "formula-manager-tree-dark";
+            // The grouped view as it opens: the group items; then the 全部 tab clicked: every definition.
+            const auto inkOf = [&](const Picture& shown, COLORREF ink) {
+                return shown.Count(tree, [&](COLORREF p) {
+                    // Within a smoothed stroke's reach of the ink (thin strokes of small type seldom show it whole).
+                    return std::abs(GetRValue(p) - GetRValue(ink)) < 48 && std::abs(GetGValue(p) - GetGValue(ink)) < 48 &&
+                           std::abs(GetBValue(p) - GetBValue(ink)) < 48;
                 });
-                inks.emplace_back(ink, n);
-            }
+            };
+            Picture groups;
+            PumpUntil(
+                [&] {
+                    groups = Capture(dlg.m_hWnd, name + "-groups");
+                    return inkOf(groups, CKlineTreeCtl::GroupColor()) > 20;
+                },
+                5000);
+            inks.emplace_back(CKlineTreeCtl::GroupColor(), inkOf(groups, CKlineTreeCtl::GroupColor()));
+            // The group names below the first (selected) row read on the ground.
+            groupGlyphs = Contrast::OfGlyph(groups, CRect(tree.left, tree.top + 24, tree.right - 20, tree.bottom),
+                                            Contrast::BackgroundIn(groups, tree));
+            CPoint all = CRect(dlg.m_tab.GetTabs().at(1).rect).CenterPoint();
+            dlg.m_tab.ClientToScreen(&all);
+            ClickWithThePointer(all);
+            // Until the tree shows the view in its repaint.
+            Picture shown;
+            PumpUntil(
+                [&] {
+                    shown = Capture(dlg.m_hWnd, name);
+                    return dlg.m_tree.GetView() == CKlineTreeCtl::VIEW_ALL &&
+                           inkOf(shown, CKlineTreeCtl::CommonColor()) > 20;
+                },
+                5000);
+            ground = Contrast::BackgroundIn(shown, tree);
+            // Below the first row (selected): the definitions' rows.
+            glyphs = Contrast::OfGlyph(shown, CRect(tree.left, tree.top + 24, tree.right - 20, tree.bottom), ground);
+            for (const COLORREF ink : {CKlineTreeCtl::PlainColor(), CKlineTreeCtl::CommonColor()})
+                inks.emplace_back(ink, inkOf(shown, ink));
             Xdotool("key Escape");
         });
         ClickIntoChart(charts.front());
@@ -261,9 +278,10 @@ TEST_F(FormulaManagerKeysOnX, TheManagersTreeReadsInTheSkinsListColours) {
         EXPECT_TRUE(manager.closed);
         EXPECT_EQ(ground, colours->GetColor(94)) << "the tree's ground is not the skin's list ground";
         EXPECT_GE(glyphs, Contrast::kFigure) << "the items read faintly";
+        EXPECT_GE(groupGlyphs, Contrast::kFigure) << "the groups read faintly";
         for (const auto& [ink, pixels] : inks) {
             EXPECT_GE(Contrast::Ratio(ink, ground), Contrast::kFigure) << std::hex << ink;
-            EXPECT_GT(pixels, 5) << "no item drawn in " << std::hex << ink;
+            EXPECT_GT(pixels, 20) << "no item drawn in " << std::hex << ink;
         }
     }
 }
