@@ -21,6 +21,7 @@
 #include "formula_ui/KlineIndicatorsManage.h"
 #include "frame/MainFrame.h"
 #include "marketdata/Data.h"
+#include "prefs/DLGKeyAngel.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
@@ -287,7 +288,8 @@ TEST_F(FormulaManagerKeysOnX, TheManagersTreeReadsInTheSkinsListColours) {
 }
 
 // The strip's 设置 opens the strip settings with the keys in their search box; closed with Esc, Enter or 取消, the
-// first click on the strip acts (its mode buttons switch the strip's set), three times each.
+// keys are back in the main window (a letter opens the wizard) and the first click on the strip acts (its mode
+// buttons switch the strip's set): three times each in the dark skin, once in the light one.
 TEST_F(FormulaManagerKeysOnX, TheStripSettingsTakeTheSearchAtOnceAndTheNextClickOnTheStripActs) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     LogInAndWaitForDictionary();
@@ -303,31 +305,51 @@ TEST_F(FormulaManagerKeysOnX, TheStripSettingsTakeTheSearchAtOnceAndTheNextClick
     const CPoint settings = OnTheStrip(chart, (strip.m_rcSettings.left + strip.m_rcSettings.right) / 2, middle);
     const CPoint modeA = OnTheStrip(chart, CZhiBiaoSwitchWnd::kModeAEnd / 2, middle);
     const CPoint modeB = OnTheStrip(chart, (CZhiBiaoSwitchWnd::kModeBLeft + CZhiBiaoSwitchWnd::kTabLeft) / 2, middle);
-    for (const char* close : {"Escape", "Return", "cancel"}) {
-        for (int round = 0; round < 3; ++round) {
-            SCOPED_TRACE(std::string(close) + " " + std::to_string(round));
-            CString searched;
-            OnceOpen<CDlgZhibiaoSetting> dialog([&](CDlgZhibiaoSetting& dlg) {
-                Xdotool("type --delay 30 kdj");
-                PumpFor(300);
-                dlg.GetDlgItemText(CDlgZhibiaoSetting::IDC_SEARCH_TEXT, searched);
-                if (std::string(close) == "cancel")
-                    ClickOn(dlg.m_btnCancel);
-                else
-                    Xdotool(std::string("key ") + close);
-            });
-            ASSERT_TRUE(ClickWithThePointer(settings));
-            ASSERT_TRUE(PumpUntil([&] { return dialog.closed || dialog.leftOpen; }, 20000)) << "设置 opened nothing";
-            EXPECT_TRUE(dialog.closed) << close << " left the strip settings open";
-            EXPECT_EQ(CStringToUtf8(searched), "kdj") << "the keys typed at the opening missed the search box";
-            PumpFor(300);
-            // One click on each mode button switches the strip at once.
-            const int before = strip.m_nMode;
-            ASSERT_TRUE(ClickWithThePointer(before == 1 ? modeB : modeA));
-            EXPECT_TRUE(PumpUntil([&] { return strip.m_nMode != before; }, 3000))
-                << "the first click on the strip after " << close << " did nothing";
-            ASSERT_TRUE(ClickWithThePointer(strip.m_nMode == 1 ? modeB : modeA));
-            EXPECT_TRUE(PumpUntil([&] { return strip.m_nMode == before; }, 3000));
+    CDLGKeyAngel* wizard = CDLGKeyAngel::GetHost();
+    ASSERT_NE(wizard, nullptr);
+    for (const int theme : {0, 1}) {
+        CUserUsageHabit::GetInstance()->m_nTheme = theme;
+        m_frame->ApplyUserTheme();
+        ASSERT_TRUE(PumpUntil([&] { return CColorManager::GetInstance()->m_nTheme == theme; }, 3000));
+        for (const char* close : {"Escape", "Return", "cancel"}) {
+            for (int round = 0; round < (theme == 0 ? 3 : 1); ++round) {
+                SCOPED_TRACE(std::to_string(theme) + " " + close + " " + std::to_string(round));
+                CString searched;
+                OnceOpen<CDlgZhibiaoSetting> dialog([&](CDlgZhibiaoSetting& dlg) {
+                    Xdotool("type --delay 30 kdj");
+                    PumpUntil(
+                        [&] {
+                            dlg.GetDlgItemText(CDlgZhibiaoSetting::IDC_SEARCH_TEXT, searched);
+                            return searched.GetLength() >= 3;
+                        },
+                        3000);
+                    if (std::string(close) == "cancel")
+                        ClickOn(dlg.m_btnCancel);
+                    else
+                        Xdotool(std::string("key ") + close);
+                });
+                ASSERT_TRUE(ClickWithThePointer(settings));
+                ASSERT_TRUE(PumpUntil([&] { return dialog.closed || dialog.leftOpen; }, 20000)) << "设置 opened nothing";
+                EXPECT_TRUE(dialog.closed) << close << " left the strip settings open";
+                EXPECT_EQ(CStringToUtf8(searched), "kdj") << "the keys typed at the opening missed the search box";
+                ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == m_frame; }, 3000))
+                    << "the main window did not come back";
+                if (round == 0) {
+                    // A wizard letter without a click: the keys are back in the main window.
+                    Xdotool("type d");
+                    EXPECT_TRUE(PumpUntil([&] { return wizard->IsWindowVisible(); }, 3000))
+                        << "a letter after " << close << " opened no wizard";
+                    Xdotool("key Escape");
+                    ASSERT_TRUE(PumpUntil([&] { return !wizard->IsWindowVisible(); }, 3000));
+                }
+                // One click on each mode button switches the strip at once.
+                const int before = strip.m_nMode;
+                ASSERT_TRUE(ClickWithThePointer(before == 1 ? modeB : modeA));
+                EXPECT_TRUE(PumpUntil([&] { return strip.m_nMode != before; }, 3000))
+                    << "the first click on the strip after " << close << " did nothing";
+                ASSERT_TRUE(ClickWithThePointer(strip.m_nMode == 1 ? modeB : modeA));
+                EXPECT_TRUE(PumpUntil([&] { return strip.m_nMode == before; }, 3000));
+            }
         }
     }
     Capture(chart->m_hWnd, "strip-after-settings");
