@@ -106,6 +106,14 @@ private:
 
 class FormulaManagerKeysOnX : public DemoLoginFixture {
 protected:
+    // Logs in; *pChart gets the main view's first chart.
+    void LogInToTheChart(CKLineView** pChart) {
+        LogInAndWaitForDictionary();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<CKLineView*> charts = ChartViews(m_frame);
+        ASSERT_FALSE(charts.empty());
+        *pChart = charts.front();
+    }
     // Ctrl+F on the chart opens the manager.
     void OpenManager(CKLineView* chart) {
         ClickIntoChart(chart);
@@ -156,12 +164,8 @@ CPoint OnTheStrip(CKLineView* chart, int x, int y) {
 
 TEST_F(FormulaManagerKeysOnX, ANewFormulaTakesItsNameAtOnceAndEscClosesTheManagerAfterOk) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    LogInAndWaitForDictionary();
-    if (HasFatalFailure())
-        return;
-    std::vector<CKLineView*> charts = ChartViews(m_frame);
-    ASSERT_FALSE(charts.empty());
-    CKLineView* chart = charts.front();
+    CKLineView* chart = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LogInToTheChart(&chart));
 
     ASSERT_NO_FATAL_FAILURE(AddFormulaAndCloseTheManager(chart));
 }
@@ -170,12 +174,8 @@ TEST_F(FormulaManagerKeysOnX, ANewFormulaTakesItsNameAtOnceAndEscClosesTheManage
 // (the tree's update disables 修改公式 while the keys are in it).
 TEST_F(FormulaManagerKeysOnX, EscClosesTheEditorAndTheManagerAfterModifyAndOk) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    LogInAndWaitForDictionary();
-    if (HasFatalFailure())
-        return;
-    std::vector<CKLineView*> charts = ChartViews(m_frame);
-    ASSERT_FALSE(charts.empty());
-    CKLineView* chart = charts.front();
+    CKLineView* chart = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LogInToTheChart(&chart));
 
     ASSERT_NO_FATAL_FAILURE(AddFormulaAndCloseTheManager(chart));
 
@@ -213,11 +213,8 @@ TEST_F(FormulaManagerKeysOnX, EscClosesTheEditorAndTheManagerAfterModifyAndOk) {
 // colours that read on it at 4.5:1 or more.
 TEST_F(FormulaManagerKeysOnX, TheManagersTreeReadsInTheSkinsListColours) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    LogInAndWaitForDictionary();
-    if (HasFatalFailure())
-        return;
-    std::vector<CKLineView*> charts = ChartViews(m_frame);
-    ASSERT_FALSE(charts.empty());
+    CKLineView* chart = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LogInToTheChart(&chart));
     for (const int theme : {0, 1}) {
         SCOPED_TRACE(theme);
         CUserUsageHabit::GetInstance()->m_nTheme = theme;
@@ -273,8 +270,7 @@ TEST_F(FormulaManagerKeysOnX, TheManagersTreeReadsInTheSkinsListColours) {
                 inks.emplace_back(ink, inkOf(shown, ink));
             Xdotool("key Escape");
         });
-        ClickIntoChart(charts.front());
-        Xdotool("key ctrl+f");
+        OpenManager(chart);
         ASSERT_TRUE(PumpUntil([&] { return manager.closed || manager.leftOpen; }, 40000)) << "no manager";
         EXPECT_TRUE(manager.closed);
         EXPECT_EQ(ground, colours->GetColor(94)) << "the tree's ground is not the skin's list ground";
@@ -292,12 +288,8 @@ TEST_F(FormulaManagerKeysOnX, TheManagersTreeReadsInTheSkinsListColours) {
 // buttons switch the strip's set): three times each in the dark skin, once in the light one.
 TEST_F(FormulaManagerKeysOnX, TheStripSettingsTakeTheSearchAtOnceAndTheNextClickOnTheStripActs) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    LogInAndWaitForDictionary();
-    if (HasFatalFailure())
-        return;
-    std::vector<CKLineView*> charts = ChartViews(m_frame);
-    ASSERT_FALSE(charts.empty());
-    CKLineView* chart = charts.front();
+    CKLineView* chart = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LogInToTheChart(&chart));
     CZhiBiaoSwitchWnd& strip = chart->m_tabStrip;
     ASSERT_NE(strip.m_pScreen, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return strip.m_rcSettings.right > strip.m_rcSettings.left; }, 10000));

@@ -188,6 +188,22 @@ protected:
         EXPECT_EQ(row.find("new.png"), std::string::npos) << "the opened message keeps its NEW mark: " << row;
     }
 
+    // A click with the pointer on the message's row of the list (the page's engine running): the centre shows it.
+    // *pRow gets the row's box.
+    void ClickTheRowOf(const PushedText& m, const std::string& picture, CRect* pRow = nullptr) {
+        const std::vector<CRect> rows = Boxes(
+            u"JSON.stringify(Array.prototype.filter.call(document.querySelectorAll('#content-i3 .biaot'), function (e) {"
+            u"  return e.innerText.indexOf(" +
+            Utf8ToCString(Json::valueToQuotedString(m.title.c_str())) +
+            u") >= 0; }).map(function (e) {"
+            u"  var r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }))");
+        ASSERT_EQ(rows.size(), 1u) << m.title;
+        if (pRow)
+            *pRow = rows[0];
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(OnScreen(rows[0].CenterPoint())));
+        ASSERT_NO_FATAL_FAILURE(ExpectShown(m, picture));
+    }
+
     // Whether the list's row of the message carries the NEW badge.
     bool HasNewMark(const PushedText& m) {
         const std::string list = CStringToUtf8(m_centre->GetElementHtml(u"content-i3"));
@@ -266,16 +282,11 @@ TEST_F(DesktopMessageDetail, WithTheEngineThePopupAndTheListShowTheBodyAndEscClo
     EXPECT_EQ(whole, u"true") << "the newest title is cut";
 
     // A click on the other message's row shows it.
-    const std::vector<CRect> rows = Boxes(
-        u"JSON.stringify(Array.prototype.filter.call(document.querySelectorAll('#content-i3 .biaot'), function (e) {"
-        u"  return e.innerText.indexOf('Deposit credited') >= 0; }).map(function (e) {"
-        u"  var r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }))");
-    ASSERT_EQ(rows.size(), 1u);
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(OnScreen(rows[0].CenterPoint())));
-    ASSERT_NO_FATAL_FAILURE(ExpectShown(kDepositMessage, "message-detail-engine-clicked"));
+    CRect row;
+    ASSERT_NO_FATAL_FAILURE(ClickTheRowOf(kDepositMessage, "message-detail-engine-clicked", &row));
 
     // Esc closes the centre after a click in the list, and after one in the message itself.
-    ASSERT_NO_FATAL_FAILURE(EscapeCloses(rows[0].CenterPoint() + CPoint(0, 0), "in the list"));
+    ASSERT_NO_FATAL_FAILURE(EscapeCloses(row.CenterPoint(), "in the list"));
     Push(kMarginMessage);
     ASSERT_NO_FATAL_FAILURE(OpenFromThePopup());
     ASSERT_NO_FATAL_FAILURE(ExpectShown(kMarginMessage, "message-detail-engine-again"));
@@ -349,13 +360,7 @@ TEST_F(DesktopMessageDetail, AMessageNeverOpenedKeepsItsNewMarkThroughPushesAndR
     EXPECT_TRUE(HasNewMark(kDepositMessage));
 
     // Another message read with a click on its row.
-    const std::vector<CRect> rows = Boxes(
-        u"JSON.stringify(Array.prototype.filter.call(document.querySelectorAll('#content-i3 .biaot'), function (e) {"
-        u"  return e.innerText.indexOf('Deposit credited') >= 0; }).map(function (e) {"
-        u"  var r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }))");
-    ASSERT_EQ(rows.size(), 1u);
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(OnScreen(rows[0].CenterPoint())));
-    ASSERT_NO_FATAL_FAILURE(ExpectShown(kDepositMessage, "message-new-marks-clicked"));
+    ASSERT_NO_FATAL_FAILURE(ClickTheRowOf(kDepositMessage, "message-new-marks-clicked"));
     ExpectReadRow(kDepositMessage);
 
     // One pushed while the centre is open: listed with its mark; the never-opened one keeps its own.
