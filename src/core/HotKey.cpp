@@ -222,14 +222,6 @@ HWND ActiveBusinessWnd() {
     return t.getActiveBusinessWnd ? t.getActiveBusinessWnd() : nullptr;
 }
 
-HWND ActiveKLineView() {
-    const HotKeyTargets& t = GetHotKeyTargets();
-    const HWND hWnd = ActiveBusinessWnd();
-    if (hWnd == nullptr || !t.getActiveBusinessType || t.getActiveBusinessType() != BUSINESS_WND_KLINE)
-        return nullptr;
-    return hWnd;
-}
-
 // K-line view commands by function id.
 constexpr std::pair<UINT, UINT> kKLineCommands[] = {
     {1, 33231},  {2, 32891},  {3, 50243},  {4, 32890},  {5, 32889},  {6, 32888},  {7, 32892},  {8, 50244},
@@ -245,6 +237,14 @@ constexpr std::pair<UINT, UINT> kFrameCommands[] = {{16, 32933}, {27, 33333}, {2
 constexpr int kChartFullTickList = 4;
 
 } // namespace
+
+HWND ActiveKLineView() {
+    const HotKeyTargets& t = GetHotKeyTargets();
+    const HWND hWnd = ActiveBusinessWnd();
+    if (hWnd == nullptr || !t.getActiveBusinessType || t.getActiveBusinessType() != BUSINESS_WND_KLINE)
+        return nullptr;
+    return hWnd;
+}
 
 void DispatchHotKey(UINT id) {
     HotKeyTargets& t = GetHotKeyTargets();
@@ -284,6 +284,29 @@ void DispatchHotKey(UINT id) {
         break;
     default:
         break; // ids without an action, and ids outside the table
+    }
+}
+
+bool HotKeyActsNow(UINT id) {
+    const HotKeyTargets& t = GetHotKeyTargets();
+    for (const auto& [fn, cmd] : kKLineCommands)
+        if (fn == id)
+            return ActiveKLineView() != nullptr;
+    for (const auto& [fn, cmd] : kFrameCommands)
+        if (fn == id)
+            return t.hMainWnd != nullptr;
+    switch (id) {
+    case 30:
+    case 33:
+        return ActiveBusinessWnd() != nullptr;
+    case HOTKEY_NEW_ORDER:
+        return static_cast<bool>(t.runNewOrder);
+    case 51:
+        return ActiveKLineView() != nullptr && t.getKLineChartType && t.switchKLineChart;
+    case 53:
+        return t.hMainWnd != nullptr;
+    default:
+        return false;
     }
 }
 

@@ -67,6 +67,11 @@ constexpr int HOTKEY_NEW_ORDER = 37;
 
 // Runs function id of the hot-key table; ids outside 1 ... 57 and ids without an action do nothing.
 void DispatchHotKey(UINT id);
+// Whether DispatchHotKey (id) acts on the windows as they are now: a chart's functions only while the active
+// business window is a K-line view, the business window's own while one is active, the main window's always.
+bool HotKeyActsNow(UINT id);
+// The active business window when it is a K-line view, else null.
+HWND ActiveKLineView();
 
 // The application's key pre-translation (CTesseraApp::PreTranslateMessage calls it first): matches key chords
 // against the hot-key table and dispatches them, forwards other keys to the active business window, and opens

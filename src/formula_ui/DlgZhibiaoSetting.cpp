@@ -16,7 +16,6 @@ constexpr UINT kLibTextEmptySearch = 60802;
 constexpr UINT kLibTextNotFound = 60805;
 constexpr char16_t kTooManyText[] = u"显示数量超过 30 个.";
 constexpr int kColumnWidth = 400;
-constexpr COLORREF kRightTextColor = RGB(99, 149, 255);
 constexpr int kEntryListBackground = 94;
 constexpr int kEntryLeftText = 112;
 constexpr int kEntryListFrame = 166;
@@ -89,6 +88,9 @@ BOOL CDlgZhibiaoSetting::OnInitDialog() {
     MakeCopies(false);
     Fill();
     FocusFirst(m_listLeft);
+    // The search box, the first box of the dialog, takes the keys typed at its opening.
+    if (CWnd* search = GetDlgItem(IDC_SEARCH_TEXT))
+        search->SetFocus();
     if (m_nMode == 1)
         if (CWnd* restore = GetDlgItem(IDC_RESTORE))
             restore->ShowWindow(SW_HIDE);
@@ -131,7 +133,7 @@ BOOL CDlgZhibiaoSetting::OnInitDialog() {
             SetDlgItemText(t.id, text);
     }
     PostMessage(WM_SIZE, SIZE_RESTORED, 0);
-    return FALSE; // the focus is on the left list
+    return FALSE; // the focus is on the search box
 }
 
 void CDlgZhibiaoSetting::Fill() {
@@ -150,7 +152,7 @@ void CDlgZhibiaoSetting::Fill() {
         list.SetItemData(at, reinterpret_cast<DWORD_PTR>(f));
     }
     const COLORREF background = colours->GetColor(kEntryListBackground);
-    m_listRight.SetTextColor(kRightTextColor);
+    m_listRight.SetTextColor(FormulaMarkedTextColor());
     m_listLeft.SetTextColor(colours->GetColor(kEntryLeftText));
     for (CListCtrl* list : {&m_listLeft, &m_listRight}) {
         list->SetBkColor(background);

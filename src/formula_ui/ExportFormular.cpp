@@ -132,6 +132,8 @@ BOOL CExportFormular::OnEraseBkgnd(CDC*) {
 }
 
 HBRUSH CExportFormular::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    if (nCtlColor == CTLCOLOR_LISTBOX && pWnd == &m_tree)
+        return SetFormulaListColors(pDC, m_brList);
     const int id = pWnd ? pWnd->GetDlgCtrlID() : 0;
     if (nCtlColor == CTLCOLOR_STATIC || nCtlColor == CTLCOLOR_DLG ||
         (nCtlColor == CTLCOLOR_BTN && (id == IDC_SET_PASSWORD || id == IDC_FULL_ENCRYPT)))

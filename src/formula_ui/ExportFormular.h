@@ -70,4 +70,5 @@ protected:
 private:
     void SetCheckBelow(HTREEITEM hItem, BOOL bCheck);
     CBrush m_brBackground;
+    CBrush m_brList; // the tree's ground
 };

@@ -10,6 +10,10 @@ constexpr UINT kButtonStripDark = 645;
 constexpr int kButtonStates = 3;
 constexpr int kEntryBackground = 48;
 constexpr int kEntryText = 89;
+constexpr int kEntryListBackground = 94;
+constexpr int kEntryListText = 112;
+constexpr COLORREF kMarkedOnDark = RGB(99, 149, 255);
+constexpr COLORREF kMarkedOnLight = RGB(0, 0, 255);
 } // namespace
 
 void SkinButton(CPngButtonEx& button, CDialog& dialog) {
@@ -37,6 +41,19 @@ BOOL ReplaceTemplateButton(CDialog& dialog, CPngButtonEx& button, int nId, const
     button.SetWindowText(text);
     button.Invalidate();
     return TRUE;
+}
+
+HBRUSH SetFormulaListColors(CDC* pDC, CBrush& brush) {
+    const CColorManager* colours = CColorManager::GetInstance();
+    brush.DeleteObject();
+    brush.CreateSolidBrush(colours->GetColor(kEntryListBackground));
+    pDC->SetBkColor(colours->GetColor(kEntryListBackground));
+    pDC->SetTextColor(colours->GetColor(kEntryListText));
+    return brush;
+}
+
+COLORREF FormulaMarkedTextColor() {
+    return CColorManager::GetInstance()->IsLightTheme() ? kMarkedOnLight : kMarkedOnDark;
 }
 
 BOOL HandleFormulaDialogButton(CDialog& dialog, UINT message) {

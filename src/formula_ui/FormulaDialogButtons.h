@@ -24,5 +24,10 @@ BOOL ReplaceTemplateButton(CDialog& dialog, CPngButtonEx& button, int nId, const
 void PaintFormulaDialogBackground(CWnd& dialog, CPaintDC& dc);
 // Static text on the theme's background: transparent, text entry 89, the brush (remade) of entry 48.
 HBRUSH SetFormulaStaticColors(CDC* pDC, CBrush& brush);
+// A list or tree of a formula dialog in the theme's list colours: text entry 112 on the brush (remade) of entry 94.
+HBRUSH SetFormulaListColors(CDC* pDC, CBrush& brush);
+// The text of a marked (frequently used, shown) indicator in a formula dialog's list: blue that reads on the
+// theme's list ground.
+COLORREF FormulaMarkedTextColor();
 // WM_FORMULA_DLG_OK runs the dialog's OnOK, WM_FORMULA_DLG_CANCEL its OnCancel; TRUE when the message was one.
 BOOL HandleFormulaDialogButton(CDialog& dialog, UINT message);

@@ -24,6 +24,9 @@ public:
     void SetItemColorFont(HTREEITEM hItem, const Color_Font& cf);
 
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // The tree asks its dialog for its ground and text as a list box does (CTLCOLOR_LISTBOX), so that it is
+    // painted in the skin's list colours.
+    UINT GetCtlColorMessage() const override { return WM_CTLCOLORLISTBOX; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:

@@ -435,6 +435,8 @@ BOOL CKlineIndicatorsManage::OnEraseBkgnd(CDC*) {
 }
 
 HBRUSH CKlineIndicatorsManage::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    if (nCtlColor == CTLCOLOR_LISTBOX && pWnd == &m_tree)
+        return SetFormulaListColors(pDC, m_brList);
     if (nCtlColor == CTLCOLOR_STATIC || nCtlColor == CTLCOLOR_DLG)
         return SetFormulaStaticColors(pDC, m_brBackground);
     return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);

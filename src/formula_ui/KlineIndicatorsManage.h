@@ -82,4 +82,5 @@ private:
     void ShowExplain(const CString& text);
     void EnableButton(CPngButtonEx& button, BOOL bEnable);
     CBrush m_brBackground;
+    CBrush m_brList; // the tree's ground
 };

@@ -5,10 +5,12 @@
 
 #include "formula_ui/DocIcons.h"
 #include "core/AppDir.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "formula/FormulaStore.h"
 #include "formula_ui/DialogGSGLMM.h"
+#include "formula_ui/FormulaDialogButtons.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
 #include "marketdata/Data.h"
 #include "platform/Desktop.h"
@@ -27,6 +29,8 @@ constexpr LONG kNormalWeight = 400;
 constexpr char16_t kExportName[] = u"*.xj";
 constexpr char16_t kExportFilter[] = u"*.xj||";
 constexpr char16_t kExportExt[] = u".xj";
+constexpr int kEntryListText = 112;
+constexpr int kEntryGroupText = 89;
 
 CKLineData& Bars() {
     return CData::GetInstance()->m_kline;
@@ -54,6 +58,20 @@ CString CKlineTreeCtl::FormatItemText(const CFormularContent& f, int nView) {
         text += (english ? CString(u" (") : CString(u"（")) + LoadResText(kTextCommon) + (english ? u")" : u"）");
     }
     return text;
+}
+
+COLORREF CKlineTreeCtl::GroupColor() {
+    const CColorManager* colours = CColorManager::GetInstance();
+    return colours->IsLightTheme() ? kGroupColor : colours->GetColor(kEntryGroupText);
+}
+
+COLORREF CKlineTreeCtl::CommonColor() {
+    return CColorManager::GetInstance()->IsLightTheme() ? kCommonColor : FormulaMarkedTextColor();
+}
+
+COLORREF CKlineTreeCtl::PlainColor() {
+    const CColorManager* colours = CColorManager::GetInstance();
+    return colours->IsLightTheme() ? kPlainColor : colours->GetColor(kEntryListText);
 }
 
 LOGFONT CKlineTreeCtl::TreeFont() const {
@@ -100,7 +118,7 @@ void CKlineTreeCtl::FillTree(bool bExpand, int nView) {
                 continue;
             HTREEITEM h = InsertItem(LoadStoreWord(stored), kGroupImage, kGroupImage, TVI_ROOT, TVI_LAST);
             SetItemData(h, 0);
-            SetItemColorFont(h, Color_Font{kGroupColor, font});
+            SetItemColorFont(h, Color_Font{GroupColor(), font});
             storedGroups.push_back(stored);
             groupItems.push_back(h);
         }

@@ -16,6 +16,8 @@
 class CKlineTreeCtl : public CKlineColorTreeCtrl {
 public:
     enum : int { VIEW_GROUPED = 0, VIEW_ALL = 1, VIEW_COMMON = 2, VIEW_USER = 3 };
+    // The items' colours on the light skin's white list; on the dark skin's list they are the skin's list text
+    // (entry 112), group items entry 89, and frequently used ones the marked blue (FormulaMarkedTextColor).
     static constexpr COLORREF kGroupColor = RGB(20, 0, 100);
     static constexpr COLORREF kCommonColor = RGB(0, 0, 255);
     static constexpr COLORREF kPlainColor = RGB(0, 0, 0);
@@ -25,7 +27,10 @@ public:
     // The item text of a definition in a view, with the frequently-used suffix when it is marked; the description
     // and group in the interface's language (group items likewise).
     static CString FormatItemText(const CFormularContent& f, int nView);
-    static COLORREF ItemColor(const CFormularContent& f) { return f.m_bCommon == 1 ? kCommonColor : kPlainColor; }
+    static COLORREF ItemColor(const CFormularContent& f) { return f.m_bCommon == 1 ? CommonColor() : PlainColor(); }
+    static COLORREF GroupColor();
+    static COLORREF CommonColor();
+    static COLORREF PlainColor();
 
     // Fills the tree with the view; bExpand opens every group item (grouped view). Counts m_nCommonSubCount.
     void FillTree(bool bExpand, int nView);

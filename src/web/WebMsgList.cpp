@@ -184,11 +184,8 @@ WebMsgParseResult ParseWebMsgList(const std::string& text, bool bUserMessages, c
             WriteLog(1, u"CWebPageDlg1::LoginWeb ShowNotice2 type(%d) error ！", nRequestType);
             continue;
         }
-        const CString idText = ReadIdText(record.dataid);
-        if (strReadIds.Find(idText) < 0) {
+        if (strReadIds.Find(ReadIdText(record.dataid)) < 0)
             record.unread = 1;
-            result.newIds.push_back(idText);
-        }
         const bool wanted = bUserMessages && (static_cast<std::uint64_t>(record.dataid) >> 32) == 0 &&
                             WebMsgId32(record.dataid) == nWantedId;
         list.records.push_back(std::move(record));

@@ -1,7 +1,7 @@
 #pragma once
 
 // The message lists of the message centre: the records read from the message service's list and detail replies,
-// the read-id text that marks what the user has seen, the category prefixes, the time text and the HTML rows of
+// the read-id text that marks what the user has opened, the category prefixes, the time text and the HTML rows of
 // the page's left list. Plain data and functions; the dialog (WebPageDlg1.h) owns the lists and calls these on the
 // interface thread.
 //
@@ -17,7 +17,7 @@
 // One message. The texts are UTF-8 as the service sent them; the time text is FormatMsgTime's result.
 struct WebMsgItem {
     std::int64_t dataid = 0;
-    int unread = 0; // 1: its id was not in the read-id text when its list arrived; 0 once opened
+    int unread = 0; // 1: its id is not in the read-id text (never opened); 0 once opened
     std::string title;
     std::string content;     // HTML text, or an "http://" address shown instead
     bool hasContent = false; // false: "content" was null or absent; such a record is left out of the rows
@@ -47,10 +47,9 @@ constexpr const char* WEB_MSG_SUCCESS_PREFIX = "{\"code\":\"success\"";
 
 // The result of parsing a list reply.
 struct WebMsgParseResult {
-    bool valid = false;          // the text was a JSON object
-    int entries = 0;             // entries of "data", kept or not
-    int selected = 0;            // 1-based list position of the wanted id; 0 when not listed
-    std::vector<CString> newIds; // "|id|" texts of kept records not in the read-id text, in list order
+    bool valid = false; // the text was a JSON object
+    int entries = 0;    // entries of "data", kept or not
+    int selected = 0;   // 1-based list position of the wanted id; 0 when not listed
 };
 
 // Reads a reply file of the program folder whole; false (with a log line) when it is missing or longer than

@@ -410,31 +410,20 @@ int CWebPageDlg1::ParseMyMessages(const std::string& text) {
     if (r.selected > 0)
         m_nSelected = r.selected;
     RenderMyMessages();
-    if (!r.valid)
-        return 0;
-    if (!r.newIds.empty() && r.entries > 0) {
-        AppendReadIds(m_strReadIds, r.newIds);
-        SaveReadIdText(m_strAccount, m_strReadIds);
-    }
-    return r.entries;
+    return r.valid ? r.entries : 0;
 }
 
 void CWebPageDlg1::ParseNotices(const std::string& text) {
-    const WebMsgParseResult r = ParseWebMsgList(text, false, m_strReadIds, 0, REQ_NOTICES, m_notices);
-    const int rows = RenderAllLists();
-    if (r.valid && !r.newIds.empty() && rows > 0) {
-        AppendReadIds(m_strReadIds, r.newIds);
-        SaveReadIdText(m_strAccount, m_strReadIds);
-    }
+    ParseWebMsgList(text, false, m_strReadIds, 0, REQ_NOTICES, m_notices);
+    RenderAllLists();
 }
 
 void CWebPageDlg1::RenderMyMessages() {
     SetItemHtml(u"content-i3", RenderWebMsgRows(m_myMessages, nullptr, m_strLang, nullptr));
 }
 
-int CWebPageDlg1::RenderAllLists() {
+void CWebPageDlg1::RenderAllLists() {
     SetItemHtml(u"content-i3", RenderWebMsgRows(m_myMessages, &m_notices, m_strLang, nullptr));
-    return m_myMessages.count + m_notices.count;
 }
 
 void CWebPageDlg1::ShowLoadingList() {
@@ -453,6 +442,12 @@ bool CWebPageDlg1::MarkItemRead(int n) {
         return false;
     WebMsgItem& record = list.records[pos - 1];
     record.unread = 0;
+    // Only an opened message is stored as read: one merely listed keeps its NEW mark through every later list.
+    const CString idText = ReadIdText(record.dataid);
+    if (m_strReadIds.Find(idText) < 0) {
+        AppendReadIds(m_strReadIds, {idText});
+        SaveReadIdText(m_strAccount, m_strReadIds);
+    }
     CString id;
     id.Format(u"ButtonList%d", n);
     SetItemHtml(id, RenderReadRow(record, m_strLang));

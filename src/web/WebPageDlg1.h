@@ -67,7 +67,7 @@ public:
     int ParseMyMessages(const std::string& text);
     void ParseNotices(const std::string& text);
     void RenderMyMessages();
-    int RenderAllLists();
+    void RenderAllLists();
     void ShowLoadingList();
     bool MarkItemRead(int n);
     CString CategoryPrefix(int nSubcolumn) const;

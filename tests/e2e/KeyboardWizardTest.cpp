@@ -2,7 +2,8 @@
 // into the chart, the letters open the wizard over the chart's lower right corner, written as capitals; the product is
 // found by its pinyin initials, its name and its code whatever the language; Esc closes the wizard and typing again
 // reopens it without another click on the chart; a product picked in the wizard is the one the quote list marks. A
-// letter hot key (D and Enter: the custom period) and an indicator are found by small letters as well. The suite runs
+// letter hot key (D and Enter: the custom period) and an indicator are found by small letters as well. Over the quote
+// list the wizard offers only what acts there: no chart period, no indicator. The suite runs
 // on an off-screen desktop of 1920 x 1080 (suites named Desktop..., see tests/CMakeLists.txt).
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include "support/Pump.h"
 #include "ui/grid/GridCtrl.h"
 #include "support/WhenModal.h"
+#include "support/XDisplay.h"
 
 namespace {
 
@@ -70,6 +72,19 @@ protected:
         EXPECT_TRUE(!rows.empty() && rows.front() == "XAUUSD")
             << typed << " in language " << lang << " lists " << (rows.empty() ? "nothing" : rows.front());
         EXPECT_EQ(host->m_wizard.GetSelItem(), static_cast<DWORD_PTR>(kGoldCode));
+    }
+
+    // The same with the X server's own keys.
+    void TypeOnX(CDLGKeyAngel* host, const std::string& typed) {
+        ASSERT_TRUE(xdisplay::Xdotool("type --delay 30 " + typed));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                CString shown;
+                host->m_wizard.m_edit.GetWindowText(shown);
+                return host->IsWindowVisible() && CStringToUtf8(shown) == typed;
+            },
+            3000))
+            << "typing " << typed << " did not open the wizard with it";
     }
 
     // Esc closes the wizard and gives the keys back to the chart.
@@ -187,6 +202,74 @@ TEST_F(DesktopKeyboardWizard, PinyinNameAndCodeFindTheProductInEveryLanguageAndE
     PumpFor(300);
     EXPECT_EQ(TheChart(), chart);
     EXPECT_EQ(chart->m_nCodeId, product) << "D and Enter opened a product";
+    StopSpeedTests();
+}
+
+// "d" over the quote list offers no chart function and no indicator, in every language: its first row is a product,
+// and Enter on it opens the product. Over the chart, after each language switch, "d" still offers the custom period
+// first and Enter opens the custom-period window.
+TEST_F(DesktopKeyboardWizard, OverTheQuoteListOnlyWhatActsThereAndOverTheChartTheCustomPeriod) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    LogInAndWaitForDictionary();
+    if (HasFatalFailure())
+        return;
+    CDLGKeyAngel* host = CDLGKeyAngel::GetHost();
+    ASSERT_NE(host, nullptr);
+    for (int lang = 0; lang < 3; ++lang) {
+        SCOPED_TRACE("language " + std::to_string(lang));
+        ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kFirstLanguageItem + lang));
+        ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == lang; }, 5000));
+        CKLineView* chart = TheChart();
+        ASSERT_NE(chart, nullptr);
+
+        // Over the quote list: a row of another product clicked, then "d".
+        CReportView* report = FirstQuoteList(m_frame);
+        ASSERT_NE(report, nullptr);
+        CGridCtrl* grid = report->m_gridManager.GetGrid();
+        ASSERT_TRUE(PumpUntil([&] { return grid->GetRowCount() > grid->GetFixedRowCount(); }, 20000));
+        CRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetFixedRowCount(), 0, &cell));
+        CPoint at = cell.CenterPoint();
+        grid->ClientToScreen(&at);
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(at));
+        ASSERT_TRUE(PumpUntil([&] { return IBusinessWnd::GetActiveBusinessWnd() == report; }, 3000));
+        ASSERT_NO_FATAL_FAILURE(TypeOnX(host, "d"));
+        const std::vector<std::string> rows = Rows(host);
+        ASSERT_FALSE(rows.empty());
+        for (int i = 0; i < host->m_wizard.m_list.GetItemCount(); ++i) {
+            const DWORD_PTR data = host->m_wizard.m_list.GetItemData(i);
+            EXPECT_NE(data, CKBWizard::kHotKeyRow)
+                << rows[static_cast<std::size_t>(i)] << " offered over the quote list";
+            EXPECT_NE(data, CKBWizard::kFormulaRow)
+                << rows[static_cast<std::size_t>(i)] << " offered over the quote list";
+        }
+        const Picture wizard = Capture(host->m_hWnd, "keyboard-wizard-quote-list-d-" + std::to_string(lang));
+        EXPECT_GE(Contrast::OfText(wizard, CRect(0, 0, wizard.width, CKBWizard::kEditHeight)), Contrast::kFigure);
+        ASSERT_EQ(host->m_wizard.GetSelState(), 1) << "the first row is no product";
+        const int picked = static_cast<int>(host->m_wizard.GetSelItem());
+        ASSERT_TRUE(xdisplay::Xdotool("key Return"));
+        EXPECT_TRUE(PumpUntil([&] { return !host->IsWindowVisible(); }, 3000)) << "Enter left the wizard open";
+        EXPECT_TRUE(PumpUntil([&] { return TheChart() && TheChart()->m_nCodeId == picked; }, 5000))
+            << "Enter on the first row did nothing";
+
+        // Over the chart: "d" offers the custom period first, and Enter opens its window.
+        chart = TheChart();
+        ASSERT_NE(chart, nullptr);
+        CRect chartRc;
+        chart->GetClientRect(&chartRc);
+        CPoint middle(chartRc.Width() / 2, chartRc.Height() / 2);
+        chart->ClientToScreen(&middle);
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(middle));
+        ASSERT_TRUE(PumpUntil([&] { return IBusinessWnd::GetActiveBusinessWnd() == chart; }, 3000));
+        ASSERT_NO_FATAL_FAILURE(TypeOnX(host, "d"));
+        EXPECT_EQ(host->m_wizard.GetSelState(), -1) << "the first row is no command";
+        EXPECT_EQ(CConfig::GetInstance()->FindHotKeyId(host->m_wizard.GetSelText()), kCustomPeriodHotKey);
+        WhenModal<CRenYiZhouqi> customPeriod([](CRenYiZhouqi&) {});
+        ASSERT_TRUE(xdisplay::Xdotool("key Return"));
+        EXPECT_TRUE(PumpUntil([&] { return customPeriod.runs == 1; }, 5000))
+            << "D and Enter opened no custom-period window";
+        ASSERT_TRUE(PumpUntil([] { return dynamic_cast<CRenYiZhouqi*>(CWnd::GetActiveWindow()) == nullptr; }, 3000));
+    }
     StopSpeedTests();
 }
 

@@ -14,6 +14,7 @@
 
 #include <json/json.h>
 
+#include "core/Config.h"
 #include "frame/MainFrame.h"
 #include "platform/Encoding.h"
 #include "platform/HtmlView.h"
@@ -24,6 +25,7 @@
 #include "textres/TextRes.h"
 #include "trading/BullionTraderDlg.h"
 #include "web/NewPopDlg.h"
+#include "web/WebMsgList.h"
 #include "web/WebMsgManager.h"
 #include "web/WebPageDlg1.h"
 
@@ -43,6 +45,9 @@ struct PushedText {
 const PushedText kMarginMessage{"Margin change notice 保证金比例变动", "请留意持仓风险 keep an eye on your positions"};
 // A "<" that opens no tag is text, shown whole with the engine and without it.
 const PushedText kDepositMessage{"Deposit credited 入金已到账", "已到账金额 10000 USD，金价 < 2000，请留意"};
+// Pushed while the centre is open, and to open it again.
+const PushedText kGoldMessage{"Gold delivery 黄金交收提醒", "交收日前请备足保证金 margin before delivery"};
+const PushedText kHoursMessage{"Trading hours 交易时间调整", "周一起夜盘提前收市 the night session ends earlier"};
 // Pushed without a sub-column: no category.
 const PushedText kUpgradeMessage{"系统升级提醒 System upgrade", "周六 22:00 起停机两小时 two hours off"};
 // The empty list's sentence in the three languages.
@@ -183,6 +188,40 @@ protected:
         EXPECT_EQ(row.find("new.png"), std::string::npos) << "the opened message keeps its NEW mark: " << row;
     }
 
+    // A click with the pointer on the message's row of the list (the page's engine running): the centre shows it.
+    // *pRow gets the row's box.
+    void ClickTheRowOf(const PushedText& m, const std::string& picture, CRect* pRow = nullptr) {
+        const std::vector<CRect> rows = Boxes(
+            u"JSON.stringify(Array.prototype.filter.call(document.querySelectorAll('#content-i3 .biaot'), function (e) {"
+            u"  return e.innerText.indexOf(" +
+            Utf8ToCString(Json::valueToQuotedString(m.title.c_str())) +
+            u") >= 0; }).map(function (e) {"
+            u"  var r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }))");
+        ASSERT_EQ(rows.size(), 1u) << m.title;
+        if (pRow)
+            *pRow = rows[0];
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(OnScreen(rows[0].CenterPoint())));
+        ASSERT_NO_FATAL_FAILURE(ExpectShown(m, picture));
+    }
+
+    // Whether the list's row of the message carries the NEW badge.
+    bool HasNewMark(const PushedText& m) {
+        const std::string list = CStringToUtf8(m_centre->GetElementHtml(u"content-i3"));
+        const std::size_t title = list.find(m.title);
+        if (title == std::string::npos)
+            return false;
+        return list.substr(title, list.find("ButtonList", title) - title).find("new.png") != std::string::npos;
+    }
+
+    // The 32-bit id the read-id text holds for the listed message.
+    CString ReadIdOf(const PushedText& m) {
+        for (const WebMsgItem& item : m_centre->m_myMessages.records)
+            if (item.title == m.title)
+                return ReadIdText(item.dataid);
+        ADD_FAILURE() << m.title << " is not listed";
+        return u"?";
+    }
+
     void EscapeCloses(CPoint clickAt, const char* where) {
         ASSERT_TRUE(xdisplay::ClickWithThePointer(OnScreen(clickAt)));
         ASSERT_TRUE(m_centre->IsWindowVisible()) << where;
@@ -243,16 +282,11 @@ TEST_F(DesktopMessageDetail, WithTheEngineThePopupAndTheListShowTheBodyAndEscClo
     EXPECT_EQ(whole, u"true") << "the newest title is cut";
 
     // A click on the other message's row shows it.
-    const std::vector<CRect> rows = Boxes(
-        u"JSON.stringify(Array.prototype.filter.call(document.querySelectorAll('#content-i3 .biaot'), function (e) {"
-        u"  return e.innerText.indexOf('Deposit credited') >= 0; }).map(function (e) {"
-        u"  var r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }))");
-    ASSERT_EQ(rows.size(), 1u);
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(OnScreen(rows[0].CenterPoint())));
-    ASSERT_NO_FATAL_FAILURE(ExpectShown(kDepositMessage, "message-detail-engine-clicked"));
+    CRect row;
+    ASSERT_NO_FATAL_FAILURE(ClickTheRowOf(kDepositMessage, "message-detail-engine-clicked", &row));
 
     // Esc closes the centre after a click in the list, and after one in the message itself.
-    ASSERT_NO_FATAL_FAILURE(EscapeCloses(rows[0].CenterPoint() + CPoint(0, 0), "in the list"));
+    ASSERT_NO_FATAL_FAILURE(EscapeCloses(row.CenterPoint(), "in the list"));
     Push(kMarginMessage);
     ASSERT_NO_FATAL_FAILURE(OpenFromThePopup());
     ASSERT_NO_FATAL_FAILURE(ExpectShown(kMarginMessage, "message-detail-engine-again"));
@@ -308,6 +342,54 @@ TEST_F(DesktopMessageDetail, WithoutTheEngineThePopupAndTheListShowTheBodyAndEsc
     ASSERT_NO_FATAL_FAILURE(ExpectShown(kDepositMessage, "message-detail-text-clicked"));
 
     ASSERT_NO_FATAL_FAILURE(EscapeCloses(CPoint(list.left + 100, lines[0]), "in the list"));
+    StopSpeedTests();
+}
+
+// Every message never opened keeps its NEW mark until it is read: when another is read, when one is pushed while the
+// centre is open, and when the centre is opened again; only opened messages are stored as read.
+TEST_F(DesktopMessageDetail, AMessageNeverOpenedKeepsItsNewMarkThroughPushesAndReopening) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
+    ASSERT_NO_FATAL_FAILURE(LogInWith(true, 0));
+    Push(kUpgradeMessage);
+    Push(kDepositMessage);
+    Push(kMarginMessage);
+    ASSERT_NO_FATAL_FAILURE(OpenFromThePopup());
+    ASSERT_NO_FATAL_FAILURE(ExpectShown(kMarginMessage, "message-new-marks-opened"));
+    ExpectReadRow(kMarginMessage);
+    EXPECT_TRUE(HasNewMark(kUpgradeMessage));
+    EXPECT_TRUE(HasNewMark(kDepositMessage));
+
+    // Another message read with a click on its row.
+    ASSERT_NO_FATAL_FAILURE(ClickTheRowOf(kDepositMessage, "message-new-marks-clicked"));
+    ExpectReadRow(kDepositMessage);
+
+    // One pushed while the centre is open: listed with its mark; the never-opened one keeps its own.
+    Push(kGoldMessage);
+    ASSERT_TRUE(PumpUntil([&] { return HasNewMark(kGoldMessage); }, 20000))
+        << CStringToUtf8(m_centre->GetElementHtml(u"content-i3"));
+    Capture(m_centre->m_hWnd, "message-new-marks-pushed-open");
+    EXPECT_TRUE(HasNewMark(kUpgradeMessage)) << "a message never opened lost its NEW mark at a push";
+    ExpectReadRow(kMarginMessage);
+    ExpectReadRow(kDepositMessage);
+
+    // Closed and opened again from a later notice: the marks stand as they were.
+    ASSERT_TRUE(Xdotool("key Escape"));
+    ASSERT_TRUE(PumpUntil([&] { return !m_centre->IsWindowVisible(); }, 5000));
+    Push(kHoursMessage);
+    ASSERT_NO_FATAL_FAILURE(OpenFromThePopup());
+    ASSERT_NO_FATAL_FAILURE(ExpectShown(kHoursMessage, "message-new-marks-reopened"));
+    EXPECT_TRUE(HasNewMark(kUpgradeMessage)) << "a message never opened lost its NEW mark at the reopening";
+    EXPECT_TRUE(HasNewMark(kGoldMessage)) << "a message never opened lost its NEW mark at the reopening";
+    ExpectReadRow(kDepositMessage);
+    ExpectReadRow(kMarginMessage);
+    ExpectReadRow(kHoursMessage);
+
+    // The account's store holds the opened messages alone.
+    const CString stored = LoadReadIdText(CConfig::GetInstance()->GetUserName());
+    for (const PushedText* opened : {&kMarginMessage, &kDepositMessage, &kHoursMessage})
+        EXPECT_GE(stored.Find(ReadIdOf(*opened)), 0) << opened->title << " not stored: " << CStringToUtf8(stored);
+    for (const PushedText* never : {&kUpgradeMessage, &kGoldMessage})
+        EXPECT_LT(stored.Find(ReadIdOf(*never)), 0) << never->title << " stored unopened: " << CStringToUtf8(stored);
     StopSpeedTests();
 }
 

@@ -6,6 +6,7 @@
 #include "charts/drawing/DrawChartKind.h"
 #include "charts/drawing/DrawTools.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "marketdata/ServerClock.h"
 #include "ui/widgets/VirtualScreen.h"
 
@@ -27,7 +28,8 @@ constexpr int kCycleDays[kCalendarRows][kCalendarColumns] = {
     {25, 29, 87, 58}, {10, 12, 37, 24}, {8, 10, 28, 19},   {13, 15, 44, 30},  {15, 17, 52, 34},
     {19, 23, 69, 46}, {25, 29, 86, 57}, {31, 37, 109, 73}, {40, 47, 140, 93},
 };
-constexpr const char16_t* kCycleTitles[kCalendarColumns] = {u"Sun", u"Moon", u"Mer2", u"Mer1"};
+// The column titles (Sun, Moon, Mer2, Mer1) in the interface's language.
+constexpr UINT kCycleTitleTexts[kCalendarColumns] = {64960, 64961, 64962, 64963};
 
 bool IsFanOrCycle(int nType) {
     return nType == 5 || nType == 7 || nType == 11 || nType == 12 || nType == 14;
@@ -113,7 +115,7 @@ void CKlineDrawLine::DrawSnailCalendar(CDC* pDC, std::int64_t tBase, COLORREF cr
     for (int c = 0; c < kCalendarColumns; ++c) {
         const int x = left + kCalendarCellWidth * c;
         RECT title{x, top + kCalendarLine, x + kCalendarCellWidth, top + 2 * kCalendarLine};
-        pDC->DrawText(CString(kCycleTitles[c]), &title, kCell);
+        pDC->DrawText(LoadLangText(kCycleTitleTexts[c]), &title, kCell);
         for (int r = 0; r < kCalendarRows; ++r) {
             const int y = top + 2 * kCalendarLine + kCalendarLine * r;
             RECT cell{x, y, x + kCalendarCellWidth, y + kCalendarLine};

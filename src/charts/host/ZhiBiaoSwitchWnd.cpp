@@ -177,6 +177,13 @@ void CZhiBiaoSwitchWnd::OpenSettings() {
             chart->PostMessage(WM_USER + 1, kCodeIndicatorsChanged, 0);
 }
 
+void CZhiBiaoSwitchWnd::OnLButtonUp(int x, int y) {
+    const bool pressed = m_bSettingsPressed;
+    m_bSettingsPressed = false;
+    if (pressed && Inside(m_rcSettings, x, y))
+        OpenSettings();
+}
+
 int CZhiBiaoSwitchWnd::HitTab(int x) const {
     // Tabs are drawn from x 158 with a one-pixel gap after each; the gap column belongs to the tab on its left.
     if (x < kTabLeft)
@@ -194,10 +201,11 @@ void CZhiBiaoSwitchWnd::SetMode(int nMode) {
 }
 
 void CZhiBiaoSwitchWnd::OnLButtonDown(int x, int y) {
-    if (Inside(m_rcSettings, x, y)) {
-        OpenSettings();
+    // The settings button acts on its release: a dialog held open under the press would take the release, and the
+    // strip's window would still count the button down and let the next click pass.
+    m_bSettingsPressed = Inside(m_rcSettings, x, y);
+    if (m_bSettingsPressed)
         return;
-    }
     if (m_rcSettings.right > 0 && x >= m_rcSettings.right)
         return;
     // The mode buttons as drawn: A 0..75, B 76..157 (x 158 starts the first tab).

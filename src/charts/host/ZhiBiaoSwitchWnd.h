@@ -44,6 +44,8 @@ public:
     BOOL CanFocus() override { return TRUE; }
     void OnDraw(int nLayer, CDC* pDC) override;
     void OnLButtonDown(int x, int y) override;
+    // A press and release on the settings button opens the indicator settings.
+    void OnLButtonUp(int x, int y) override;
 
     // Rebuilds the tabs for the chart shown and repaints the strip: the definitions of the mode (A: the
     // frequently used ones; B: the strip-marked ones made by the user), sorted by name.
@@ -77,5 +79,6 @@ public:
 
 private:
     void OpenSettings();
+    bool m_bSettingsPressed = false;
     int SlotCount() const;
 };

@@ -163,7 +163,10 @@ void CKBWizard::Search() {
     capitals.MakeUpper();
     std::list<HotKeyRecord*> hotKeys;
     CConfig::GetInstance()->GetWizardHotKeys(hotKeys, capitals);
+    // Only rows that act on the window typed into are offered: a chart's functions and indicators over a chart.
     for (const HotKeyRecord* r : hotKeys) {
+        if (!HotKeyActsNow(static_cast<UINT>(r->nId)))
+            continue;
         const int row = m_list.InsertItem(m_list.GetItemCount(), CString(r->szName));
         m_list.SetItemData(row, kHotKeyRow);
         ++found;
@@ -171,9 +174,11 @@ void CKBWizard::Search() {
 
     CData* pData = CData::GetInstance();
     std::map<CString, std::pair<CString, CString>> formulas;
-    pData->m_kline.GetFormulaNameMap(text, formulas);
-    if (capitals != text)
-        pData->m_kline.GetFormulaNameMap(capitals, formulas);
+    if (ActiveKLineView() != nullptr) {
+        pData->m_kline.GetFormulaNameMap(text, formulas);
+        if (capitals != text)
+            pData->m_kline.GetFormulaNameMap(capitals, formulas);
+    }
     for (const auto& [name, entry] : formulas) {
         const int row = m_list.InsertItem(m_list.GetItemCount(), entry.first);
         m_list.SetItemText(row, 1, LoadStoreWord(entry.second));

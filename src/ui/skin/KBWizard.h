@@ -2,7 +2,8 @@
 
 // CKBWizard: the type-to-find pop-up of the keyboard wizard, a child window with a one-line search edit over a
 // two-column result list. While the user types it lists the hot-key commands, indicator formulas and products
-// whose key, name, code or pinyin initials match, keeps one row selected and tells its owner (the host dialog)
+// whose key, name, code or pinyin initials match (commands and formulas only where they act on the active business
+// window: a chart's own over a chart), keeps one row selected and tells its owner (the host dialog)
 // with WM_USER+700 when the user confirms a row (Enter, or a double click). Interface thread only.
 
 #include <functional>

@@ -257,7 +257,7 @@ TEST_F(FormulaManagerTest, AddModeMarksOneDefinitionAtATimeAndStaysOpen) {
     EXPECT_TRUE(openAfterAdd);
     EXPECT_EQ(Store().FindFormula(u"PLAIN")->m_bCommon, 1);
     EXPECT_EQ(text, CString(u"PLAIN (摆动) （") + LoadResText(4050) + u"）");
-    EXPECT_EQ(colour, CKlineTreeCtl::kCommonColor);
+    EXPECT_EQ(colour, CKlineTreeCtl::CommonColor());
     ASSERT_EQ(boxes.texts.size(), 2u);
     EXPECT_EQ(boxes.texts[0], LoadResText(4721));
     EXPECT_EQ(boxes.texts[1], LoadResText(4720));
@@ -323,7 +323,7 @@ TEST_F(FormulaManagerTest, TogglingTheMarkFollowsTheViewShown) {
     EXPECT_EQ(boxes.texts[0], LoadResText(4719));
     EXPECT_EQ(seen.buttonText, LoadResText(4748));
     EXPECT_EQ(seen.plainText, CString(u"PLAIN (摆动) "));
-    EXPECT_EQ(seen.plainColour, CKlineTreeCtl::kPlainColor);
+    EXPECT_EQ(seen.plainColour, CKlineTreeCtl::PlainColor());
     EXPECT_EQ(Store().FindFormula(u"PLAIN")->m_bCommon, 0);
     EXPECT_EQ(Store().FindFormula(u"MAIN")->m_bCommon, 0);
 }
@@ -432,7 +432,7 @@ TEST_F(FormulaManagerTest, PicturesInBothThemes) {
         SCOPED_TRACE(theme);
         SetTheme(theme);
         Manager dlg;
-        COLORREF background = 0;
+        COLORREF background = 0, treeGround = 0;
         int blueInk = 0;
         dlg.script = [&](Manager& d) {
             d.m_tab.SetCurSel(1);
@@ -461,11 +461,16 @@ TEST_F(FormulaManagerTest, PicturesInBothThemes) {
             const std::uint32_t p = pixels[static_cast<std::size_t>(oy + tree.bottom + 2) * width + ox + tree.left + 4];
             background = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
             EXPECT_LT(tree.bottom + 2, explain.top);
-            // The frequently used items' text is blue inside the tree.
+            const std::uint32_t g = pixels[static_cast<std::size_t>(oy + tree.bottom - 4) * width + ox + tree.left + 4];
+            treeGround = RGB((g >> 16) & 0xFF, (g >> 8) & 0xFF, g & 0xFF);
+            // The frequently used items' text is in the marked blue inside the tree.
+            const COLORREF marked = CKlineTreeCtl::CommonColor();
             for (int y = tree.top; y < tree.bottom; ++y)
                 for (int x = tree.left; x < tree.right; ++x) {
                     const std::uint32_t c = pixels[static_cast<std::size_t>(oy + y) * width + ox + x];
-                    if ((c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60)
+                    if (std::abs(static_cast<int>((c >> 16) & 0xFF) - GetRValue(marked)) < 40 &&
+                        std::abs(static_cast<int>((c >> 8) & 0xFF) - GetGValue(marked)) < 40 &&
+                        std::abs(static_cast<int>(c & 0xFF) - GetBValue(marked)) < 40)
                         ++blueInk;
                 }
             // The grouped view: group items with the folder, definitions with the indicator picture.
@@ -485,6 +490,11 @@ TEST_F(FormulaManagerTest, PicturesInBothThemes) {
         dlg.DoModal();
         EXPECT_EQ(background, CColorManager::GetInstance()->GetColor(48));
         EXPECT_GT(blueInk, 30);
+        // The tree on the skin's list ground, each kind of item reading on it.
+        EXPECT_EQ(treeGround, CColorManager::GetInstance()->GetColor(94));
+        for (const COLORREF ink :
+             {CKlineTreeCtl::GroupColor(), CKlineTreeCtl::CommonColor(), CKlineTreeCtl::PlainColor()})
+            EXPECT_GE(Contrast::Ratio(ink, treeGround), Contrast::kFigure) << std::hex << ink;
     }
 }
 

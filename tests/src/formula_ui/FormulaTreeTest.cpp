@@ -119,15 +119,15 @@ TEST_F(FormulaTreeTest, EachViewListsItsDefinitionsWithTheirTextsColoursAndImage
             ASSERT_TRUE(tree.GetItemImage(root, image, selected));
             EXPECT_EQ(image, group ? CKlineTreeCtl::kGroupImage : CKlineTreeCtl::kFormulaImage);
             if (group) {
-                EXPECT_EQ(tree.GetItemColorFont(root)->color, CKlineTreeCtl::kGroupColor);
+                EXPECT_EQ(tree.GetItemColorFont(root)->color, CKlineTreeCtl::GroupColor());
             }
         }
         // Marked items are blue, the others black.
         HTREEITEM mineItem = Find(u"MINE");
         ASSERT_NE(mineItem, nullptr);
-        EXPECT_EQ(tree.GetItemColorFont(mineItem)->color, CKlineTreeCtl::kCommonColor);
+        EXPECT_EQ(tree.GetItemColorFont(mineItem)->color, CKlineTreeCtl::CommonColor());
         if (HTREEITEM odd = Find(u"ODD")) {
-            EXPECT_EQ(tree.GetItemColorFont(odd)->color, CKlineTreeCtl::kPlainColor);
+            EXPECT_EQ(tree.GetItemColorFont(odd)->color, CKlineTreeCtl::PlainColor());
         }
     }
     EXPECT_EQ(GetFormulaGroupList(0).size(), 2u);

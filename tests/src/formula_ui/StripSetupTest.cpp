@@ -6,7 +6,9 @@
 
 #include "FormulaUiTestSupport.h"
 #include "formula_ui/DlgZhibiaoSetting.h"
+#include "formula_ui/FormulaDialogButtons.h"
 #include "src/ui/skin/SkinWndSupport.h"
+#include "support/Contrast.h"
 #include "textres/TextRes.h"
 
 namespace {
@@ -233,7 +235,7 @@ TEST_F(StripSetupTest, PicturesInBothThemes) {
                 return n;
             };
             leftInk = countInk(left, colours->GetColor(112));
-            rightInk = countInk(right, RGB(99, 149, 255));
+            rightInk = countInk(right, FormulaMarkedTextColor());
             d.EndDialog(IDCANCEL);
         };
         dlg.DoModal();
@@ -242,6 +244,9 @@ TEST_F(StripSetupTest, PicturesInBothThemes) {
         EXPECT_EQ(inList, colours->GetColor(94));
         EXPECT_GT(leftInk, 5);
         EXPECT_GT(rightInk, 5);
+        // Both lists' words read on their ground in either skin.
+        EXPECT_GE(Contrast::Ratio(colours->GetColor(112), inList), Contrast::kFigure);
+        EXPECT_GE(Contrast::Ratio(FormulaMarkedTextColor(), inList), Contrast::kFigure);
     }
 }
 

@@ -132,12 +132,10 @@ TEST(WebMsgParseTest, UserMessagesKeepValidUndeletedEntries) {
     EXPECT_EQ(list.records[1].dataid, 14);
     EXPECT_EQ(list.records[2].dataid, 15);
     EXPECT_EQ(r.selected, 3);
-    // 14 was read before; the other two are new, in list order.
+    // 14 was opened before; the other two are new.
     EXPECT_EQ(list.records[0].unread, 1);
     EXPECT_EQ(list.records[1].unread, 0);
-    ASSERT_EQ(r.newIds.size(), 2u);
-    EXPECT_EQ(MsgListU8(r.newIds[0]), "|11|");
-    EXPECT_EQ(MsgListU8(r.newIds[1]), "|15|");
+    EXPECT_EQ(list.records[2].unread, 1);
     EXPECT_EQ(list.records[0].column, 9);
     EXPECT_EQ(list.records[0].subcolumn, 1);
     EXPECT_EQ(list.records[0].content, "<p>c</p>");
@@ -179,10 +177,9 @@ TEST(WebMsgParseTest, IdsAndSelection) {
 
 TEST(WebMsgParseTest, TwoEntriesWithOneIdAreBothNew) {
     WebMsgList list;
-    const WebMsgParseResult r = ParseWebMsgList(Reply(Entry(7, "a") + "," + Entry(7, "b")), true, u"", 0, 2, list);
+    ParseWebMsgList(Reply(Entry(7, "a") + "," + Entry(7, "b")), true, u"", 0, 2, list);
     EXPECT_EQ(list.records[0].unread, 1);
     EXPECT_EQ(list.records[1].unread, 1);
-    EXPECT_EQ(r.newIds.size(), 2u);
 }
 
 TEST(WebMsgParseTest, BadInputTable) {

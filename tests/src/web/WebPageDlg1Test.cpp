@@ -121,10 +121,8 @@ TEST_F(WebPageDlg1Test, OpeningFillsListsAndDetail) {
     ASSERT_TRUE(PumpUntil([&] { return Right().find("webdlg/right.html") != std::string::npos; }, 10000)) << Right();
     EXPECT_NE(Right().find("sandbox"), std::string::npos);
     EXPECT_NE(ReadFile("webdlg/right.html").find(dlg.m_myMessages.records[0].title), std::string::npos);
-    // Every listed id is stored at once.
-    const std::string stored = ReadFile("config/webmsg_account.ini");
-    EXPECT_NE(stored.find("[31000001]"), std::string::npos);
-    EXPECT_EQ(Count(stored, "|") / 2, dlg.m_myMessages.count + dlg.m_notices.count);
+    // Listed is not read: no id is stored until its message is opened.
+    EXPECT_EQ(Count(ReadFile("config/webmsg_account.ini"), "|"), 0);
 
     // A click on the second row marks it read and shows its detail.
     std::filesystem::remove(Path("webdlg/right.html"));
@@ -135,12 +133,20 @@ TEST_F(WebPageDlg1Test, OpeningFillsListsAndDetail) {
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(Path("webdlg/right.html")); }, 10000));
     PumpFor(50);
     EXPECT_NE(ReadFile("webdlg/right.html").find(dlg.m_myMessages.records[1].title), std::string::npos);
+    // The opened message's id alone is stored, in the account's section.
+    const std::string stored = ReadFile("config/webmsg_account.ini");
+    EXPECT_NE(stored.find("[31000001]"), std::string::npos);
+    EXPECT_NE(stored.find(CStringToUtf8(ReadIdText(dlg.m_myMessages.records[1].dataid))), std::string::npos) << stored;
+    EXPECT_EQ(Count(stored, "|"), 2) << stored;
 
-    // A second opening: the ids stored before show no badge.
+    // A second opening: the opened message shows no badge, every other one keeps its own.
     Open(0);
+    ASSERT_TRUE(WaitForNotices());
     ASSERT_TRUE(PumpUntil([&] { return Right().find("webdlg/right.html") != std::string::npos; }, 15000));
-    PumpFor(300);
-    EXPECT_EQ(Count(List(), "new.png"), 0) << List();
+    ASSERT_TRUE(
+        PumpUntil([&] { return Count(List(), "new.png") == dlg.m_myMessages.count + dlg.m_notices.count - 1; }, 5000))
+        << List();
+    EXPECT_EQ(dlg.m_myMessages.records[1].unread, 0);
 
     // The picture of the filled centre.
     std::vector<std::uint32_t> pixels;

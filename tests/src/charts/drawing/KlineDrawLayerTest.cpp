@@ -13,11 +13,14 @@
 #include "charts/drawing/DrawLineFile.h"
 #include "charts/drawing/KlineDrawLayer.h"
 #include "core/AppDir.h"
+#include "platform/DrawnText.h"
+#include "platform/Encoding.h"
 #include "platform/gdi/MemoryDC.h"
 #include "src/charts/kline/KLineTestSupport.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "textres/TextRes.h"
 
 using namespace klinetest;
 namespace fs = std::filesystem;
@@ -561,6 +564,44 @@ TEST_F(KlineDrawTest, SnailCalendarToggleAndDeleteAll) {
             EXPECT_EQ(bar.received[static_cast<std::size_t>(i)].lParam, expected[i]);
         }
     }
+}
+
+// The box's column titles are words of the interface's language, in each of the three.
+TEST_F(KlineDrawTest, SnailCalendarTitlesInTheInterfaceLanguage) {
+    FileDailyBars();
+    CTextRes::SetLangDir(CString(TESSERA_SOURCE_DIR) + u"/runtime/files/lang");
+    const struct {
+        int lang;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {0, {"太阳", "月亮", "水星2", "水星1"}},
+        {1, {"太陽", "月亮", "水星2", "水星1"}},
+        {2, {"Sun", "Moon", "Mer2", "Mer1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        CTextRes::GetInstance()->SetLangType(c.lang);
+        std::vector<std::string> drawn;
+        SetDrawnTextListener([&](const DrawnTextRun& run) { drawn.push_back(CStringToUtf8(run.text)); });
+        DrawnChart d;
+        d.Show();
+        d.Main().ShowSnailCalendar();
+        d.PaintDrawings();
+        SetDrawnTextListener(nullptr);
+        // The date line, then each column's title followed by its nine dates.
+        std::vector<std::string> titles;
+        for (std::size_t i = 1; i < drawn.size() && titles.size() < c.titles.size(); i += 10)
+            titles.push_back(drawn[i]);
+        EXPECT_EQ(titles, c.titles) << drawn.size() << " runs";
+        if (c.lang == 0) {
+            LayerBits bits;
+            d.host.screen.GetLayerBits(1, &bits);
+            SaveSnapshot("kline-snail-calendar-zh", bits.nWidth, bits.nHeight, bits.pBits, bits.nWidth * 4);
+        }
+        d.Main().ShowSnailCalendar();
+    }
+    CTextRes::GetInstance()->SetLangType(0);
+    CTextRes::SetLangDir(CString());
 }
 
 // The properties dialog's times: the bar an anchor stands on; a typed time that is no bar's is moved onto the

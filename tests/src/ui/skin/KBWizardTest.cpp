@@ -81,8 +81,18 @@ protected:
         RegisterResourceImages(); // the program does this at start-up
         ASSERT_TRUE(host.CreatePopup(CRect(0, 0, 170, 230)));
         ASSERT_EQ(wizard.Create(CRect(0, 0, 170, 230), &host), 1);
+        // Typed over a chart: its hot keys and indicators act there.
+        m_savedTargets = GetHotKeyTargets();
+        ServeWindowOfType(BUSINESS_WND_KLINE);
+    }
+    void ServeWindowOfType(int nType) {
+        HotKeyTargets& targets = GetHotKeyTargets();
+        targets.hMainWnd = host.m_hWnd;
+        targets.getActiveBusinessWnd = [this] { return host.m_hWnd; };
+        targets.getActiveBusinessType = [nType] { return nType; };
     }
     void TearDown() override {
+        GetHotKeyTargets() = m_savedTargets;
         CKBWizard::SetQuoteFormatRule(nullptr);
         wizard.DestroyWindow();
         host.DestroyWindow();
@@ -112,6 +122,7 @@ protected:
     CKBWizard wizard;
     HotKeyRecord* m_hotKey = nullptr;
     int m_nLang = 0;
+    HotKeyTargets m_savedTargets;
 };
 
 using Strings = std::vector<std::string>;
@@ -141,6 +152,63 @@ TEST_F(KBWizardTest, HotKeysThenFormulasThenProducts) {
     Type(u"9Q");
     EXPECT_EQ(wizard.m_list.GetItemCount(), 20);
     EXPECT_EQ(wizard.m_list.GetColumnWidth(1), CKBWizard::kNameWidthMany);
+}
+
+// Over a quote list only what acts there is offered: no chart period (D and Enter, 1 and Enter), no indicator; the
+// main window's functions and the products are.
+TEST_F(KBWizardTest, OverAQuoteListOnlyWhatActsThereIsOffered) {
+    HotKeyRecord customPeriod;
+    customPeriod.nId = 13;
+    SetHotKeyText(customPeriod.szName, 20, u"任意周期");
+    SetHotKeyText(customPeriod.szKey, 40, u"D+ENTER");
+    HotKeyRecord pageSetting; // a main-window function given a letter key by the user
+    pageSetting.nId = 35;
+    SetHotKeyText(pageSetting.szName, 20, u"系统设置");
+    SetHotKeyText(pageSetting.szKey, 40, u"D+F+ENTER");
+    CConfig::GetInstance()->m_lstHotKeys.push_back(&customPeriod);
+    CConfig::GetInstance()->m_lstHotKeys.push_back(&pageSetting);
+    AddSymbol(301, u"DXY", u"美元指数");
+    // The rows that are no product, in order; every product row comes after them.
+    const auto commandRows = [&] {
+        Strings rows;
+        for (int i = 0; i < wizard.m_list.GetItemCount(); ++i) {
+            const DWORD_PTR data = wizard.m_list.GetItemData(i);
+            if (data == CKBWizard::kHotKeyRow || data == CKBWizard::kFormulaRow) {
+                EXPECT_EQ(static_cast<int>(rows.size()), i) << "a command after a product";
+                rows.push_back(CStringToUtf8(wizard.m_list.GetItemText(i, 0)));
+            }
+        }
+        return rows;
+    };
+    const struct {
+        int type;
+        const char16_t* typed;
+        Strings commands;
+        std::string first;
+    } cases[] = {
+        {BUSINESS_WND_KLINE, u"d", {"任意周期", "系统设置"}, "任意周期"},
+        {BUSINESS_WND_REPORT, u"d", {"系统设置"}, "系统设置"},
+        {BUSINESS_WND_TICK, u"d", {"系统设置"}, "系统设置"},
+        {BUSINESS_WND_KLINE, u"1", {"一分钟线", "1810X", "RSI1"}, "一分钟线"},
+        {BUSINESS_WND_REPORT, u"1", {}, "1810"},
+        {BUSINESS_WND_REPORT, u"dxy", {}, "DXY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + CStringToUtf8(CString(c.typed)));
+        ServeWindowOfType(c.type);
+        Type(u"");
+        Type(c.typed);
+        EXPECT_EQ(commandRows(), c.commands);
+        EXPECT_EQ(CStringToUtf8(wizard.m_list.GetItemText(0, 0)), c.first);
+        EXPECT_EQ(wizard.m_list.GetNextItem(-1, LVNI_SELECTED), 0) << "the first row is not selected";
+    }
+    // No business window active: only the main window's functions.
+    GetHotKeyTargets().getActiveBusinessWnd = nullptr;
+    Type(u"");
+    Type(u"d");
+    EXPECT_EQ(commandRows(), Strings{"系统设置"});
+    CConfig::GetInstance()->m_lstHotKeys.remove(&customPeriod);
+    CConfig::GetInstance()->m_lstHotKeys.remove(&pageSetting);
 }
 
 // Letters show in the search box as they were typed (small letters small), and small letters find the capital keys
