@@ -1,7 +1,8 @@
 // The message centre's list replies: a user-message reply and a notice reply with 1,000 messages between them
 // (typical titles and HTML content, 300 of them new, 2,000 ids already read), from reading the two reply files to
-// the list text handed to the page: parse, read-id test, render, and the read ids written back. Beside it, the
-// time from handing that list to a shown page until the page holds it (the engine's script call).
+// the list text handed to the page: parse, read-id test and render (a listing writes no read id: only opening a
+// message does). Beside it, the time from handing that list to a shown page until the page holds it (the engine's
+// script call).
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,6 @@ constexpr int kUserMessages = 200;
 constexpr int kNotices = 800;
 constexpr int kNew = 300;
 constexpr int kReadBefore = 2000;
-constexpr const char16_t* kAccount = u"31000001";
 
 std::string Entry(long long id, int subcolumn) {
     return "{\"dataid\":" + std::to_string(id) +
@@ -68,25 +68,24 @@ void BM_ListRepliesToPage(benchmark::State& state) {
     const CString readBefore = ReadIdsBefore();
     int rows = 0;
     for (auto _ : state) {
-        CString readIds = readBefore;
         WebMsgList mine, notices;
         std::string text;
         ReadWebReplyFile(u"config/webmsg-user.txt", text);
-        const WebMsgParseResult r1 = ParseWebMsgList(text, true, readIds, 0, 2, mine);
-        AppendReadIds(readIds, r1.newIds);
+        ParseWebMsgList(text, true, readBefore, 0, 2, mine);
         ReadWebReplyFile(u"config/webmsg-notice.txt", text);
-        const WebMsgParseResult r2 = ParseWebMsgList(text, false, readIds, 0, 3, notices);
+        ParseWebMsgList(text, false, readBefore, 0, 3, notices);
         const CString html = RenderWebMsgRows(mine, &notices, u"zh", &rows);
-        AppendReadIds(readIds, r2.newIds);
-        SaveReadIdText(kAccount, readIds);
         benchmark::DoNotOptimize(html.GetLength());
-        if (r1.newIds.size() + r2.newIds.size() != static_cast<std::size_t>(kNew))
+        int unread = 0;
+        for (const WebMsgList* list : {&mine, &notices})
+            for (const WebMsgItem& item : list->records)
+                unread += item.unread;
+        if (unread != kNew)
             state.SkipWithError("unexpected count of new messages");
     }
     state.counters["rows"] = rows;
     std::filesystem::remove(dir / "webmsg-user.txt");
     std::filesystem::remove(dir / "webmsg-notice.txt");
-    std::filesystem::remove(dir / "webmsg_account.ini");
 }
 BENCHMARK(BM_ListRepliesToPage)->Unit(benchmark::kMillisecond);
 
