@@ -284,6 +284,12 @@ TEST_F(TwoChartsDrawingsOnX, TextMarksAreDrawnAndThePencilClosesThePaletteAfterT
             // The entry is modal: the keys are typed from inside its loop, and Return ends it.
             WhenModal<CInputText> entry([&](CInputText& dlg) {
                 EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(static_cast<int>(CInputText::IDC_TEXT)));
+                if (i == 0) {
+                    // The entry's face is the skin's, not a light face in the dark skin.
+                    PumpFor(200);
+                    const Picture face = Capture(dlg.m_hWnd, "two-charts-text-entry");
+                    EXPECT_EQ(face.At(2, face.height - 3), CColorManager::GetInstance()->GetColor(48));
+                }
                 EXPECT_TRUE(Xdotool("type --delay 40 R3"));
                 PumpFor(200);
                 EXPECT_TRUE(Xdotool("key Return"));

@@ -367,7 +367,14 @@ CBitmap* CTitleWnd::MenuBitmap(UINT nID) {
     auto it = m_menuBitmaps.find(nID);
     if (it == m_menuBitmaps.end()) {
         it = m_menuBitmaps.try_emplace(nID).first;
-        it->second.LoadBitmap(nID);
+        CBitmap& mark = it->second;
+        // The pictures stand on the magenta key colour: in the menu it is see-through, the menu's own face shows.
+        if (mark.LoadBitmap(nID))
+            if (std::uint32_t* bits = mark.GetBits()) {
+                const std::size_t count = static_cast<std::size_t>(mark.GetWidth()) * mark.GetHeight();
+                std::replace_if(
+                    bits, bits + count, [](std::uint32_t p) { return (p & 0x00FFFFFFu) == 0x00FF00FFu; }, 0u);
+            }
     }
     return it->second.GetSafeHandle() ? &it->second : nullptr;
 }
