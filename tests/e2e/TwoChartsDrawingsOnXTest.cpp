@@ -34,6 +34,7 @@
 #include "support/WhenModal.h"
 #include "support/XDisplay.h"
 #include "ui/grid/GridCtrl.h"
+#include "ui/skin/DlgMessage.h"
 
 namespace {
 
@@ -479,4 +480,59 @@ TEST_F(TwoChartsDrawingsOnX, TitleBarButtonsDoWhatTheirWordsSay) {
         EXPECT_EQ(chooser.menu.Count(CRect(0, 0, chooser.menu.width, chooser.menu.height), RGB(255, 0, 255)), 0);
     }
     EXPECT_TRUE(PumpUntil([&] { return listWidth() <= 2; }, 3000)) << "Left Indent did not fold the quote list";
+}
+
+// The palette's delete-all button, clicked with the pointer in English: the program asks first in English; Escape
+// keeps the line on both charts and in the file, Return deletes it from both and from the file.
+TEST_F(TwoChartsDrawingsOnX, DeleteAllAsksFirstInTheInterfacesLanguage) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
+              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=2\nUpDownColorMode=0\n");
+    LogInAndWaitForDictionary();
+    ASSERT_NE(m_frame, nullptr);
+    std::vector<CKLineView*> charts = LeftToRight(m_frame);
+    ASSERT_EQ(charts.size(), 2u);
+    for (CKLineView* view : charts)
+        ASSERT_TRUE(GoldDaily(view));
+    CKLineView* left = charts[0];
+    ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kEnglishCommand));
+    ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == LANG_ENGLISH; }, 5000));
+    PumpFor(300);
+    const RECT plot = left->m_klineLayers[0].GetChartKind()->GetPlotRect(0);
+    Arm(left, 1);
+    ClickOnChart(left, (plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
+    ASSERT_EQ(Types(left->m_klineLayers[0]), std::vector<int>{1});
+    ASSERT_EQ(Types(charts[1]->m_klineLayers[0]), std::vector<int>{1});
+
+    // The palette from the title bar's pencil, then its delete-all button.
+    const CPoint pencil = ToolOnScreen(left, 26);
+    ASSERT_NE(pencil.x, 0);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencil));
+    CDlgDrawTool& palette = left->m_palette;
+    ASSERT_TRUE(PumpUntil([&] { return palette.IsWindowVisible() != FALSE; }, 5000));
+    PumpFor(300);
+    const RECT button = palette.ButtonRect(0, 9);
+    ASSERT_EQ(CDlgDrawTool::GetButtonCode(0, 9), CDlgDrawTool::kCodeDeleteAll);
+    CPoint deleteAll((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    palette.ClientToScreen(&deleteAll);
+    const auto ask = [&](const char* key) {
+        std::string question;
+        WhenModal<CDlgMessage> box([&](CDlgMessage& dlg) {
+            question = CStringToUtf8(dlg.m_strMessage);
+            PumpFor(200);
+            EXPECT_TRUE(Xdotool(std::string("key ") + key));
+            PumpFor(200);
+        });
+        EXPECT_TRUE(xdisplay::ClickWithThePointer(deleteAll));
+        EXPECT_TRUE(PumpUntil([&] { return box.runs > 0; }, 5000)) << "delete-all asked nothing";
+        PumpFor(500);
+        return question;
+    };
+    EXPECT_EQ(ask("Escape"), "Delete every drawing of this chart?");
+    EXPECT_EQ(Types(left->m_klineLayers[0]), std::vector<int>{1}) << "Escape deleted the drawing";
+    EXPECT_EQ(FileTypes(left), std::vector<int>{1});
+    EXPECT_EQ(ask("Return"), "Delete every drawing of this chart?");
+    EXPECT_TRUE(PumpUntil([&] { return left->m_klineLayers[0].GetCount() == 0; }, 3000)) << "Return kept the line";
+    EXPECT_EQ(charts[1]->m_klineLayers[0].GetCount(), 0);
+    EXPECT_TRUE(FileTypes(left).empty());
 }
