@@ -103,6 +103,16 @@ int DrawingsShown(CKLineView* view, std::string* what = nullptr) {
 
 class TwoChartsDrawingsOnX : public DemoLoginFixture {
 protected:
+    // The login of a user whose start page is the two-chart layout, in the dark skin; its charts left to right.
+    void LogInToTheTwoChartPage(std::vector<CKLineView*>& charts) {
+        WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
+                  "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=2\n"
+                  "UpDownColorMode=0\n");
+        LogInAndWaitForDictionary();
+        ASSERT_NE(m_frame, nullptr);
+        charts = LeftToRight(m_frame);
+        ASSERT_EQ(charts.size(), 2u) << "the two-chart layout did not come";
+    }
     CPoint OnScreen(CKLineView* view, int x, int y) {
         const POINT c = view->m_screen.WndToClient(&view->m_kline, POINT{x, y});
         CPoint s(c.x, c.y);
@@ -175,12 +185,8 @@ std::vector<int> Types(const CDrawLayer& layer) {
 
 TEST_F(TwoChartsDrawingsOnX, EveryDrawingIsOnBothChartsAfterAProductSwitchAndARestart) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
-              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=2\nUpDownColorMode=0\n");
-    LogInAndWaitForDictionary();
-    ASSERT_NE(m_frame, nullptr);
-    std::vector<CKLineView*> charts = LeftToRight(m_frame);
-    ASSERT_EQ(charts.size(), 2u) << "the two-chart layout did not come";
+    std::vector<CKLineView*> charts;
+    ASSERT_NO_FATAL_FAILURE(LogInToTheTwoChartPage(charts));
     CKLineView* left = charts[0];
     CKLineView* right = charts[1];
     for (CKLineView* view : charts)
@@ -382,12 +388,8 @@ CPoint ButtonOnScreen(TitleButton& b) {
 // buttons' tips read "Left Indent" and "Right Indent", and the tip of >| at the screen's right edge is whole on it.
 TEST_F(TwoChartsDrawingsOnX, TitleBarButtonsDoWhatTheirWordsSay) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
-              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=2\nUpDownColorMode=0\n");
-    LogInAndWaitForDictionary();
-    ASSERT_NE(m_frame, nullptr);
-    std::vector<CKLineView*> charts = LeftToRight(m_frame);
-    ASSERT_EQ(charts.size(), 2u) << "the two-chart layout did not come";
+    std::vector<CKLineView*> charts;
+    ASSERT_NO_FATAL_FAILURE(LogInToTheTwoChartPage(charts));
     CKLineView* left = charts[0];
     CKLineView* right = charts[1];
     ASSERT_TRUE(GoldDaily(left));
@@ -486,12 +488,8 @@ TEST_F(TwoChartsDrawingsOnX, TitleBarButtonsDoWhatTheirWordsSay) {
 // keeps the line on both charts and in the file, Return deletes it from both and from the file.
 TEST_F(TwoChartsDrawingsOnX, DeleteAllAsksFirstInTheInterfacesLanguage) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
-              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=2\nUpDownColorMode=0\n");
-    LogInAndWaitForDictionary();
-    ASSERT_NE(m_frame, nullptr);
-    std::vector<CKLineView*> charts = LeftToRight(m_frame);
-    ASSERT_EQ(charts.size(), 2u);
+    std::vector<CKLineView*> charts;
+    ASSERT_NO_FATAL_FAILURE(LogInToTheTwoChartPage(charts));
     for (CKLineView* view : charts)
         ASSERT_TRUE(GoldDaily(view));
     CKLineView* left = charts[0];

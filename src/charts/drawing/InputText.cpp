@@ -1,6 +1,6 @@
 #include "charts/drawing/InputText.h"
 
-#include "core/ColorManager.h"
+#include "charts/kline/ChartPaint.h"
 #include "platform/Desktop.h"
 #include "textres/TextRes.h"
 
@@ -9,8 +9,6 @@ constexpr UINT kTextCaption = 5009;
 constexpr UINT kTextOk = 4649;
 constexpr UINT kTextCancel = 2062;
 constexpr UINT kTextFont = 50277;
-constexpr int kEntryBackground = 48;
-constexpr int kEntryText = 89;
 } // namespace
 
 CInputText::CInputText(CWnd* pParent) : CDialog(IDD, pParent) {}
@@ -45,15 +43,7 @@ BOOL CInputText::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 HBRUSH CInputText::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-    // Asked already while the template's controls are made, before OnInitDialog.
-    if (!m_brBack.GetSafeHandle())
-        m_brBack.CreateSolidBrush(CColorManager::GetInstance()->GetColor(kEntryBackground));
-    if (nCtlColor == CTLCOLOR_DLG)
-        return m_brBack;
-    if (nCtlColor == CTLCOLOR_STATIC) {
-        pDC->SetBkMode(TRANSPARENT);
-        pDC->SetTextColor(CColorManager::GetInstance()->GetColor(kEntryText));
-        return m_brBack;
-    }
+    if (HBRUSH brush = ChartDialogCtlColor(m_brBack, pDC, nCtlColor))
+        return brush;
     return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
 }
