@@ -118,9 +118,10 @@ TEST_F(HostServerTest, MinuteAxesNameEachNewDayOfThePlatformsBars) {
             return c.m_nId == kGold && c.m_nPeriod == k.period && c.m_bData && c.m_bars.nVisible > 20 &&
                    (k.minutes == 0 || c.GetCustomN() == k.minutes);
         }));
-        // Narrower bars, as the down key gives them, a step and two: a day and more in view.
-        for (const int barWidth : {3, 1}) {
-            c.ZoomOut();
+        // The bars as the chart opens, then narrower, as the down key gives them, a step and two.
+        for (const int barWidth : {5, 3, 1}) {
+            if (barWidth != c.m_nBarWidth)
+                c.ZoomOut();
             ASSERT_EQ(c.m_nBarWidth, barWidth);
             const hosttest::Shown s = hosttest::Capture(v.m_screen, k.picture + std::to_string(barWidth));
             Picture shown;
