@@ -15,6 +15,7 @@
 
 #include "platform/ctrl/CtrlInternal.h"
 #include "platform/wnd/WindowRegistry.h"
+#include "platform/wnd/WorkArea.h"
 
 namespace {
 
@@ -513,7 +514,17 @@ CToolTipCtrl::CToolTipCtrl() : m_tools(std::make_unique<Tools>()) {
             size = QSize(t.maxWidth, label->heightForWidth(t.maxWidth));
         }
         size = size.expandedTo(QSize(8, 8));
-        MoveWindow(t.at.x + 12, t.at.y + 20, size.width(), size.height(), TRUE);
+        // Below and right of the pointer, kept whole on the screen under it: at a right edge the tip ends there, at
+        // the bottom it stands above the pointer.
+        int x = t.at.x + 12;
+        int y = t.at.y + 20;
+        RECT work{};
+        if (GetWorkAreaAt(t.at, &work)) {
+            x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - size.width()));
+            if (y + size.height() > work.bottom)
+                y = std::max(static_cast<int>(work.top), static_cast<int>(t.at.y) - 4 - size.height());
+        }
+        MoveWindow(x, y, size.width(), size.height(), TRUE);
         ShowWindow(SW_SHOWNOACTIVATE);
         if (t.autoPopMs > 0) t.popTimer.start(t.autoPopMs);
     });

@@ -265,6 +265,11 @@ TEST_F(DrawnLinesOnX, TheMenuTheDragsTheHandlesAndTheTipAsATraderUsesThem) {
     // tip control's own delay.
     const CString tip = CKlineDrawLayer::s_kind.strLastTip;
     ASSERT_EQ(tip.Find(CTextRes::GetInstance()->LoadStringW(4946)), 0) << CStringToUtf8(tip);
+    // The price it names is the line's own level at the product's decimals, as the file holds it.
+    CString level;
+    level.Format(u"\r\n%.*f", m_layer->GetChartKind()->GetPriceDigits(0),
+                 static_cast<double>(FileObjects()[0].m_begin.fPrice));
+    EXPECT_EQ(CStringToUtf8(tip.Right(level.GetLength())), CStringToUtf8(level)) << CStringToUtf8(tip);
     PumpUntil([&] { return m_view->m_toolTip.IsShown() != FALSE; }, 3000);
     const Picture hovered = Shown();
     EXPECT_GT(HandleInk(hovered, horizontal->m_pt1), 0) << "no handles on the hovered line";

@@ -21,6 +21,7 @@
 #include "charts/kline/KLineWnd.h"
 #include "core/ColorManager.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "marketdata/KLineData.h"
@@ -33,6 +34,7 @@
 #include "support/WhenModal.h"
 #include "support/XDisplay.h"
 #include "ui/grid/GridCtrl.h"
+#include "ui/skin/DlgMessage.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ using namespace demo_login;
 using xdisplay::Xdotool;
 
 constexpr const char* kTwoChartsSecondRun = "TESSERA_TWO_CHARTS_SECOND_RUN";
+constexpr UINT kEnglishCommand = 32862; // the system menu's English
 
 // The chart shows gold daily bars (chosen again where the quote list's first product reached it later), or gold bars
 // of another period: a custom number of minutes is taken from the settings as the period menu does.
@@ -100,6 +103,16 @@ int DrawingsShown(CKLineView* view, std::string* what = nullptr) {
 
 class TwoChartsDrawingsOnX : public DemoLoginFixture {
 protected:
+    // The login of a user whose start page is the two-chart layout, in the dark skin; its charts left to right.
+    void LogInToTheTwoChartPage(std::vector<CKLineView*>& charts) {
+        WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
+                  "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=2\n"
+                  "UpDownColorMode=0\n");
+        LogInAndWaitForDictionary();
+        ASSERT_NE(m_frame, nullptr);
+        charts = LeftToRight(m_frame);
+        ASSERT_EQ(charts.size(), 2u) << "the two-chart layout did not come";
+    }
     CPoint OnScreen(CKLineView* view, int x, int y) {
         const POINT c = view->m_screen.WndToClient(&view->m_kline, POINT{x, y});
         CPoint s(c.x, c.y);
@@ -172,12 +185,8 @@ std::vector<int> Types(const CDrawLayer& layer) {
 
 TEST_F(TwoChartsDrawingsOnX, EveryDrawingIsOnBothChartsAfterAProductSwitchAndARestart) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
-              "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=2\nUpDownColorMode=0\n");
-    LogInAndWaitForDictionary();
-    ASSERT_NE(m_frame, nullptr);
-    std::vector<CKLineView*> charts = LeftToRight(m_frame);
-    ASSERT_EQ(charts.size(), 2u) << "the two-chart layout did not come";
+    std::vector<CKLineView*> charts;
+    ASSERT_NO_FATAL_FAILURE(LogInToTheTwoChartPage(charts));
     CKLineView* left = charts[0];
     CKLineView* right = charts[1];
     for (CKLineView* view : charts)
@@ -282,6 +291,12 @@ TEST_F(TwoChartsDrawingsOnX, TextMarksAreDrawnAndThePencilClosesThePaletteAfterT
             // The entry is modal: the keys are typed from inside its loop, and Return ends it.
             WhenModal<CInputText> entry([&](CInputText& dlg) {
                 EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(static_cast<int>(CInputText::IDC_TEXT)));
+                if (i == 0) {
+                    // The entry's face is the skin's, not a light face in the dark skin.
+                    PumpFor(200);
+                    const Picture face = Capture(dlg.m_hWnd, "two-charts-text-entry");
+                    EXPECT_EQ(face.At(2, face.height - 3), CColorManager::GetInstance()->GetColor(48));
+                }
                 EXPECT_TRUE(Xdotool("type --delay 40 R3"));
                 PumpFor(200);
                 EXPECT_TRUE(Xdotool("key Return"));
@@ -341,4 +356,181 @@ TEST(TwoChartsDrawingsSecondRun, ShowsEveryDrawingOnBothCharts) {
     std::printf("file=%s\n", list(types).c_str());
     std::fflush(stdout);
     StopSpeedTests();
+}
+
+namespace {
+
+// The middle of a title-bar tool of a chart on the screen, or (0, 0) when the tool is hidden.
+CPoint ToolOnScreen(CKLineView* view, int id) {
+    for (const auto& tool : view->m_title.m_lstKLineTools)
+        if (const RECT shown = view->m_screen.GetVisibleRect(&tool->button);
+            tool->button.m_nID == id && shown.right > shown.left) {
+            CPoint at((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
+            view->m_screen.ClientToScreen(&at);
+            return at;
+        }
+    return CPoint(0, 0);
+}
+
+CPoint ButtonOnScreen(TitleButton& b) {
+    if (!b.button.GetSafeHwnd() || !b.button.IsWindowVisible())
+        return CPoint(0, 0);
+    CRect rc;
+    b.button.GetWindowRect(&rc);
+    return rc.CenterPoint();
+}
+
+} // namespace
+
+// The title bar's buttons, clicked with the pointer on the two-chart page: the magnifier with "+" (放大) widens the
+// bars and shows fewer, the one with "-" (缩小) narrows them again, as the up and down keys do; |< folds the quote
+// list away and brings it back, from the button and from the overflow menu of a narrow chart. In English the side
+// buttons' tips read "Left Indent" and "Right Indent", and the tip of >| at the screen's right edge is whole on it.
+TEST_F(TwoChartsDrawingsOnX, TitleBarButtonsDoWhatTheirWordsSay) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    std::vector<CKLineView*> charts;
+    ASSERT_NO_FATAL_FAILURE(LogInToTheTwoChartPage(charts));
+    CKLineView* left = charts[0];
+    CKLineView* right = charts[1];
+    ASSERT_TRUE(GoldDaily(left));
+    CKLineWnd& kline = left->m_kline;
+
+    // The magnifiers: each click one step, wider bars and fewer of them for "+", back for "-".
+    const int width = kline.m_nBarWidth;
+    const int shown = kline.m_bars.nVisible;
+    const CPoint plus = ToolOnScreen(left, 17);
+    const CPoint minus = ToolOnScreen(left, 18);
+    ASSERT_NE(plus.x, 0);
+    ASSERT_NE(minus.x, 0);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(plus));
+    ASSERT_TRUE(PumpUntil([&] { return kline.m_nBarWidth != width; }, 3000)) << "放大 changed nothing";
+    EXPECT_EQ(kline.m_nBarWidth, width + 2);
+    EXPECT_LT(kline.m_bars.nVisible, shown);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(minus));
+    ASSERT_TRUE(PumpUntil([&] { return kline.m_nBarWidth == width; }, 3000)) << "缩小 did not narrow the bars";
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(minus));
+    ASSERT_TRUE(PumpUntil([&] { return kline.m_nBarWidth == width - 2; }, 3000));
+    EXPECT_GT(kline.m_bars.nVisible, shown);
+
+    // |< folds the quote list to a pixel and brings it back at its width, the charts taking the room.
+    CReportView* report = FirstQuoteList(m_frame);
+    ASSERT_NE(report, nullptr);
+    const auto listWidth = [&] {
+        CRect rc;
+        report->GetWindowRect(&rc);
+        return rc.Width();
+    };
+    const auto chartLeft = [&] {
+        CRect rc;
+        left->GetWindowRect(&rc);
+        return rc.left;
+    };
+    const int listShown = listWidth();
+    const int chartShown = chartLeft();
+    ASSERT_GT(listShown, 100);
+    const CPoint fold = ButtonOnScreen(right->m_title.m_leftPanel);
+    ASSERT_NE(fold.x, 0) << "no |< on a wide chart";
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(fold));
+    ASSERT_TRUE(PumpUntil([&] { return listWidth() <= 2; }, 3000)) << "|< did not fold the quote list";
+    EXPECT_LT(chartLeft(), chartShown - 100);
+    Capture(m_frame->m_hWnd, "title-bar-quote-list-folded");
+    // In English (the charts wide enough for the side buttons while the list is folded) their tips are English; the
+    // pointer resting on >| at the screen's right edge shows its tip whole on the screen.
+    ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kEnglishCommand));
+    ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == LANG_ENGLISH; }, 5000));
+    PumpFor(500);
+    CPngButtonEx& unfold = right->m_title.m_rightPanel.button;
+    const CPoint at = ButtonOnScreen(right->m_title.m_rightPanel);
+    ASSERT_NE(at.x, 0);
+    Pointer("mousemove " + std::to_string(at.x - 30) + " " + std::to_string(at.y));
+    Pointer("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
+    ASSERT_TRUE(PumpUntil([&] { return unfold.m_ToolTip.IsShown() != FALSE; }, 5000)) << "no tip over >|";
+    EXPECT_EQ(CStringToUtf8(unfold.m_ToolTip.GetShownText()), "Right Indent");
+    EXPECT_EQ(CStringToUtf8(right->m_title.m_leftPanel.button.m_ToolTip.GetShownText()), "");
+    CRect tip;
+    unfold.m_ToolTip.GetWindowRect(&tip);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    EXPECT_LE(tip.right, screenWidth) << "the tip is cut at the screen's right edge";
+    EXPECT_GE(tip.left, 0);
+    EXPECT_GT(tip.Width(), 20);
+    {
+        xdisplay::XConnection x;
+        const Picture seen = x.Screen(CRect(screenWidth - 400, 0, screenWidth, 200));
+        SaveSnapshot("title-bar-right-indent-tip", seen.width, seen.height, seen.pixels.data(), seen.width * 4);
+    }
+    Pointer("mousemove " + std::to_string(at.x - 300) + " " + std::to_string(at.y + 300));
+
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(ButtonOnScreen(right->m_title.m_leftPanel)));
+    ASSERT_TRUE(PumpUntil([&] { return listWidth() == listShown; }, 3000)) << "|< did not bring the list back";
+    EXPECT_EQ(chartLeft(), chartShown);
+
+    // A narrow window: the side buttons go to the overflow menu, whose "Left Indent" folds the list as |< does.
+    m_frame->ShowWindow(SW_RESTORE);
+    m_frame->MoveWindow(0, 0, 1100, 700);
+    ASSERT_TRUE(PumpUntil([&] { return right->m_title.m_nHiddenTools > 0; }, 5000)) << "no overflow at 1100x700";
+    const int narrowList = listWidth();
+    ASSERT_GT(narrowList, 2);
+    const CPoint more = ButtonOnScreen(right->m_title.m_overflow);
+    ASSERT_NE(more.x, 0);
+    {
+        MenuChooser chooser(38); // "Left Indent"
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(more));
+        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen; }, 5000)) << "no Left Indent in the overflow menu";
+        SaveSnapshot("title-bar-overflow-menu", chooser.menu.width, chooser.menu.height, chooser.menu.pixels.data(),
+                     chooser.menu.width * 4);
+        // The menu is in the chart's skin: no magenta square behind an icon.
+        EXPECT_EQ(chooser.menu.Count(CRect(0, 0, chooser.menu.width, chooser.menu.height), RGB(255, 0, 255)), 0);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return listWidth() <= 2; }, 3000)) << "Left Indent did not fold the quote list";
+}
+
+// The palette's delete-all button, clicked with the pointer in English: the program asks first in English; Escape
+// keeps the line on both charts and in the file, Return deletes it from both and from the file.
+TEST_F(TwoChartsDrawingsOnX, DeleteAllAsksFirstInTheInterfacesLanguage) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    std::vector<CKLineView*> charts;
+    ASSERT_NO_FATAL_FAILURE(LogInToTheTwoChartPage(charts));
+    for (CKLineView* view : charts)
+        ASSERT_TRUE(GoldDaily(view));
+    CKLineView* left = charts[0];
+    ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kEnglishCommand));
+    ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == LANG_ENGLISH; }, 5000));
+    PumpFor(300);
+    const RECT plot = left->m_klineLayers[0].GetChartKind()->GetPlotRect(0);
+    Arm(left, 1);
+    ClickOnChart(left, (plot.left + plot.right) / 2, (plot.top + plot.bottom) / 2);
+    ASSERT_EQ(Types(left->m_klineLayers[0]), std::vector<int>{1});
+    ASSERT_EQ(Types(charts[1]->m_klineLayers[0]), std::vector<int>{1});
+
+    // The palette from the title bar's pencil, then its delete-all button.
+    const CPoint pencil = ToolOnScreen(left, 26);
+    ASSERT_NE(pencil.x, 0);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pencil));
+    CDlgDrawTool& palette = left->m_palette;
+    ASSERT_TRUE(PumpUntil([&] { return palette.IsWindowVisible() != FALSE; }, 5000));
+    PumpFor(300);
+    const RECT button = palette.ButtonRect(0, 9);
+    ASSERT_EQ(CDlgDrawTool::GetButtonCode(0, 9), CDlgDrawTool::kCodeDeleteAll);
+    CPoint deleteAll((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    palette.ClientToScreen(&deleteAll);
+    const auto ask = [&](const char* key) {
+        std::string question;
+        WhenModal<CDlgMessage> box([&](CDlgMessage& dlg) {
+            question = CStringToUtf8(dlg.m_strMessage);
+            PumpFor(200);
+            EXPECT_TRUE(Xdotool(std::string("key ") + key));
+            PumpFor(200);
+        });
+        EXPECT_TRUE(xdisplay::ClickWithThePointer(deleteAll));
+        EXPECT_TRUE(PumpUntil([&] { return box.runs > 0; }, 5000)) << "delete-all asked nothing";
+        PumpFor(500);
+        return question;
+    };
+    EXPECT_EQ(ask("Escape"), "Delete every drawing of this chart?");
+    EXPECT_EQ(Types(left->m_klineLayers[0]), std::vector<int>{1}) << "Escape deleted the drawing";
+    EXPECT_EQ(FileTypes(left), std::vector<int>{1});
+    EXPECT_EQ(ask("Return"), "Delete every drawing of this chart?");
+    EXPECT_TRUE(PumpUntil([&] { return left->m_klineLayers[0].GetCount() == 0; }, 3000)) << "Return kept the line";
+    EXPECT_EQ(charts[1]->m_klineLayers[0].GetCount(), 0);
+    EXPECT_TRUE(FileTypes(left).empty());
 }

@@ -10,6 +10,7 @@
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
 #include "ui/pane/BusinessWnd.h"
+#include "ui/skin/DlgMessage.h"
 #include "ui/skin/MemDCLy.h"
 
 namespace {
@@ -34,6 +35,7 @@ constexpr int kHeaderGap = 4;
 constexpr int kColorButtonWidth = 50;
 constexpr int kCloseBoxRoom = 12;
 constexpr UINT kHeaderTexts[CDlgDrawTool::kGroups] = {64783, 64784, 64785};
+constexpr UINT kTextAskDeleteAll = 63781;
 
 // Palette codes by group and index.
 constexpr int kCodes0[10] = {0, 1, 2, 3, 4, 5, 17, 18, 27, 28};
@@ -308,6 +310,17 @@ void CDlgDrawTool::OnLButtonDown(UINT nFlags, CPoint point) {
         RepaintButton(g, i);
         return;
     }
+    if (code == kCodeDeleteAll) {
+        // Every drawing of the chart goes, in every pane and in its files: only when the trader says so. The
+        // button is no tool: nothing stays pressed after it.
+        if (!AskDeleteAll())
+            return;
+        if (m_nPressedGroup >= 0 && m_nPressedIndex >= 0)
+            RepaintButton(m_nPressedGroup, m_nPressedIndex);
+        m_nPressedGroup = m_nPressedIndex = -1;
+        PostToChart(WM_COMMAND, CommandOfCode(code), 0);
+        return;
+    }
     if (g == m_nPressedGroup && i == m_nPressedIndex)
         return;
     m_nPressedGroup = g;
@@ -317,13 +330,10 @@ void CDlgDrawTool::OnLButtonDown(UINT nFlags, CPoint point) {
     CDialog::OnLButtonDown(nFlags, point);
 }
 
-void CDlgDrawTool::OnLButtonUp(UINT nFlags, CPoint point) {
-    if (m_nPressedGroup >= 0 && GetButtonCode(m_nPressedGroup, m_nPressedIndex) == kCodeDeleteAll) {
-        const int g = m_nPressedGroup, i = m_nPressedIndex;
-        m_nPressedGroup = m_nPressedIndex = -1;
-        RepaintButton(g, i);
-    }
-    CDialog::OnLButtonUp(nFlags, point);
+bool CDlgDrawTool::AskDeleteAll() {
+    CTextRes* texts = CTextRes::GetInstance();
+    const CString question = texts ? texts->LoadStringW(kTextAskDeleteAll) : CString();
+    return ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION, GetSafeHwnd()) == MSGBOX_FIRST;
 }
 
 void CDlgDrawTool::RepaintButton(int nGroup, int nIndex) {

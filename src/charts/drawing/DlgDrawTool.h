@@ -74,10 +74,12 @@ protected:
     LRESULT OnNcHitTest(CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
-    void OnLButtonUp(UINT nFlags, CPoint point) override;
     // The colour dialog, overridable so that tests can script it: IDOK or IDCANCEL; the result in cr (unchanged
     // after Cancel).
     virtual INT_PTR RunColorDialog(COLORREF& cr);
+    // The question before the delete-all button deletes every drawing of the chart, overridable so that tests can
+    // script it: true when the trader answers yes.
+    virtual bool AskDeleteAll();
 
 private:
     void Layout(int cx);

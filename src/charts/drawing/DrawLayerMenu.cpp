@@ -16,6 +16,9 @@ namespace {
 constexpr int kTipHalf = 100;
 constexpr UINT_PTR kTipTool = 1;
 constexpr COLORREF kTextEntryRed = RGB(255, 0, 0);
+constexpr int kHorizontalLine = 1;
+// The tip's decimals on a pane whose prices have none of their own (an indicator's).
+constexpr int kTipDecimals = 4;
 
 CString Text(UINT id) {
     return CTextRes::GetInstance()->LoadStringW(id);
@@ -194,7 +197,12 @@ void CDrawLayer::ShowTip(bool bShow, int x, int y) {
     if (bShow && m_pKind) {
         const UINT name = DrawToolNameText(HotZone().nType);
         const CString title = (name ? Text(name) : CString()) + u"（" + Text(kTextTipPrice) + u"）";
-        tip.Format(u"%s\r\n%.4f", title, static_cast<double>(m_pKind->PriceAtY(y, m_nPane)));
+        // A horizontal line names its own level, not the price a pixel off it; prices at the product's decimals.
+        const CDrawLineObject* hovered = HotZone().nType == kHorizontalLine ? FindSelected() : nullptr;
+        const double price = hovered ? static_cast<double>(hovered->m_begin.fPrice)
+                                     : static_cast<double>(m_pKind->PriceAtY(y, m_nPane));
+        const int digits = m_pKind->GetPriceDigits(m_nPane);
+        tip.Format(u"%s\r\n%.*f", title, digits < 0 ? kTipDecimals : digits, price);
         const POINT c = screen ? screen->WndToClient(Widget(), POINT{x, y}) : POINT{x, y};
         rc = CRect(c.x - kTipHalf, c.y - kTipHalf, c.x + kTipHalf, c.y + kTipHalf);
     }

@@ -16,9 +16,12 @@ std::map<CString, std::weak_ptr<CDrawLineStore>>& OpenStores() {
     return stores;
 }
 
+// Equal as the file holds them: a restored object is compared with one read back from the file, whose numbers
+// kept only the file's decimals.
 bool SameDrawnObject(const CDrawLineObject& a, const CDrawLineObject& b) {
     const auto same = [](const DrawLineAnchor& x, const DrawLineAnchor& y) {
-        return x.dwTime == y.dwTime && x.dOffset == y.dOffset && x.fPrice == y.fPrice;
+        return x.dwTime == y.dwTime && SameInDrawLineFile(x.dOffset, y.dOffset) &&
+               SameInDrawLineFile(x.fPrice, y.fPrice);
     };
     return a.m_nToolType == b.m_nToolType && same(a.m_begin, b.m_begin) && same(a.m_end, b.m_end) &&
            a.m_clr2 == b.m_clr2 && a.m_strText == b.m_strText;

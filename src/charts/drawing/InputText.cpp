@@ -1,5 +1,6 @@
 #include "charts/drawing/InputText.h"
 
+#include "charts/kline/ChartPaint.h"
 #include "platform/Desktop.h"
 #include "textres/TextRes.h"
 
@@ -39,4 +40,10 @@ BOOL CInputText::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);
+}
+
+HBRUSH CInputText::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    if (HBRUSH brush = ChartDialogCtlColor(m_brBack, pDC, nCtlColor))
+        return brush;
+    return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
 }

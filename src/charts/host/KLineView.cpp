@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "charts/host/ChartLineFlags.h"
+#include "charts/intraday/FenbiView.h"
 #include "charts/kline/ChartPaint.h"
 #include "core/ClientConfig.h"
 #include "core/Config.h"
@@ -453,8 +454,15 @@ void CKLineView::TogglePane(bool bQuoteList) {
         return;
     }
     IBusinessWnd* pane = bQuoteList ? tree.m_pReportView : tree.m_pTickView;
-    if (!pane)
-        return;
+    if (!pane) {
+        // A page built from its record names no columns: its first quote list or tick view is the one.
+        constexpr int kQuoteListType = 1;
+        std::vector<IBusinessWnd*> found;
+        CBusinessWndTree::CollectWndsOfType(tree.m_pRoot, bQuoteList ? kQuoteListType : CFenbiView::kType, found);
+        if (found.empty())
+            return;
+        pane = found.front();
+    }
     if (pane->m_bCollapsed) {
         pane->m_nFixedWidth = pane->m_nSavedWidth;
         pane->m_bCollapsed = 0;

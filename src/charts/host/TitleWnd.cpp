@@ -42,6 +42,8 @@ constexpr UINT kTextTimeShare = 33427;
 constexpr UINT kTextTick = 33430;
 constexpr UINT kTextCustom = 33433;
 constexpr UINT kTextLinkTip = 33463;
+constexpr UINT kTextLeftPanel = 33439;
+constexpr UINT kTextRightPanel = 33440;
 constexpr UINT kTextIndicators = 33478;
 constexpr UINT kTextPriceLines = 64618;
 constexpr UINT kResTextDay = 2028;
@@ -215,9 +217,9 @@ void CTitleWnd::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
     m_vecLeft.push_back(x);
     int r = x + 73;
     make(m_leftPanel, kIdLeftPanel, WM_TITLE_LEFT_PANEL, CString(), RECT{r, 2, r + 22, 24}, false);
-    m_leftPanel.button.SetTooltip(u"左缩进", 500);
+    m_leftPanel.button.SetTooltip(Text(kTextLeftPanel), 500);
     make(m_rightPanel, kIdRightPanel, WM_TITLE_RIGHT_PANEL, CString(), RECT{r, 2, r + 22, 24}, false);
-    m_rightPanel.button.SetTooltip(u"右缩进", 500);
+    m_rightPanel.button.SetTooltip(Text(kTextRightPanel), 500);
     make(m_overflow, kIdOverflow, WM_TITLE_OVERFLOW, CString(), RECT{r, 2, r + 24, 26}, false);
     r += 63;
     make(m_link, kIdLink, WM_TITLE_LINK, CString(), RECT{r, 2, r + 24, 26}, false);
@@ -365,7 +367,14 @@ CBitmap* CTitleWnd::MenuBitmap(UINT nID) {
     auto it = m_menuBitmaps.find(nID);
     if (it == m_menuBitmaps.end()) {
         it = m_menuBitmaps.try_emplace(nID).first;
-        it->second.LoadBitmap(nID);
+        CBitmap& mark = it->second;
+        // The pictures stand on the magenta key colour: in the menu it is see-through, the menu's own face shows.
+        if (mark.LoadBitmap(nID))
+            if (std::uint32_t* bits = mark.GetBits()) {
+                const std::size_t count = static_cast<std::size_t>(mark.GetWidth()) * mark.GetHeight();
+                std::replace_if(
+                    bits, bits + count, [](std::uint32_t p) { return (p & 0x00FFFFFFu) == 0x00FF00FFu; }, 0u);
+            }
     }
     return it->second.GetSafeHandle() ? &it->second : nullptr;
 }
@@ -401,11 +410,6 @@ void CTitleWnd::UpdateToolChecks() {
                 m_pScreen->InvalidateWnd(0, &tool->button, nullptr);
         }
 }
-
-namespace {
-constexpr UINT kTextLeftPanel = 33439;
-constexpr UINT kTextRightPanel = 33440;
-} // namespace
 
 HMENU CTitleWnd::BuildOverflowMenu() {
     const int kind = HostKind();
@@ -643,6 +647,8 @@ void CTitleWnd::UpdateLang() {
         for (auto& tool : *list)
             tool->button.m_strTipText = GetToolTipText(tool->button.m_nID);
     m_link.button.SetTooltip(Text(kTextLinkTip), 500);
+    m_leftPanel.button.SetTooltip(Text(kTextLeftPanel), 500);
+    m_rightPanel.button.SetTooltip(Text(kTextRightPanel), 500);
     const int nid = m_product.nCurrent;
     CString name;
     SymbolInfo info;
@@ -688,13 +694,15 @@ void CTitleWnd::OnButtonClick(int nID) {
         if (m_pKLine)
             m_pKLine->ScrollHalfPageLeft();
         return;
+    // The magnifiers do what they are named: "放大" (17, 30) widens the bars as the up key does, "缩小" (18, 31)
+    // narrows them.
     case 17:
         if (m_pKLine)
-            m_pKLine->ZoomOut();
+            m_pKLine->ZoomIn();
         return;
     case 18:
         if (m_pKLine)
-            m_pKLine->ZoomIn();
+            m_pKLine->ZoomOut();
         return;
     case 21:
         if (m_pKLine)
@@ -720,11 +728,11 @@ void CTitleWnd::OnButtonClick(int nID) {
         return;
     case 30:
         if (m_pTick)
-            m_pTick->ZoomOut();
+            m_pTick->ZoomIn();
         return;
     case 31:
         if (m_pTick)
-            m_pTick->ZoomIn();
+            m_pTick->ZoomOut();
         return;
     case 34:
         if (m_pTick)

@@ -12,16 +12,16 @@
 #include "charts/intraday/ColumnDraw.h"
 #include "charts/intraday/FenShiWnd.h"
 #include "charts/intraday/IndicatorPaint.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/GlobalTables.h"
 #include "core/LangPublic.h"
+#include "core/NumberText.h"
 #include "formula/FormularContent.h"
 #include "marketdata/Data.h"
-#include "core/NumberText.h"
 #include "marketdata/ServerClock.h"
-#include "ui/widgets/VirtualScreen.h"
-#include "core/ColorManager.h"
 #include "ui/skin/HoverLabelColour.h"
+#include "ui/widgets/VirtualScreen.h"
 
 namespace {
 
@@ -254,19 +254,23 @@ void CFenShiWnd::DrawPriceAxis(CDC* pDC) {
     pDC->SelectObject(old);
 }
 
-void CFenShiWnd::DrawLastPriceLine(CDC* pDC) {
+bool CFenShiWnd::LastPriceOfTag(float& price) const {
     if (!HasPoints() || !Pane(0).bVisible)
-        return;
-    float price = 0.0f;
+        return false;
     if (IsLive()) {
         if (!m_bQuoteValid || !IsSet(m_quote.NewPrice()))
-            return;
+            return false;
         price = m_quote.NewPrice();
-    } else {
-        price = m_points.back()->fPrice;
-        if (!std::isfinite(price))
-            return;
+        return true;
     }
+    price = m_points.back()->fPrice;
+    return std::isfinite(price);
+}
+
+void CFenShiWnd::DrawLastPriceLine(CDC* pDC) {
+    float price = 0.0f;
+    if (!LastPriceOfTag(price))
+        return;
     const int top = GetPanePlotTop(0);
     const int bottom = GetPanePlotBottom(0);
     CPen dot(PS_DOT, 1, Theme(67));
@@ -343,8 +347,13 @@ void CFenShiWnd::DrawAskBidLabels(CDC* pDC) {
     const int ya = RoundToPixel(static_cast<float>(ValueToY(0, ask)));
     const int yb = RoundToPixel(static_cast<float>(ValueToY(0, bid)));
     const bool right = Setting(12) != 0 && Setting(8) != 0;
+    // A price the last-price tag on the axis already names at the same height is not named a second time.
+    float last = 0.0f;
+    CString lastText;
+    if (LastPriceOfTag(last))
+        FormatPriceText(lastText, m_nDigits, last, true);
     auto draw = [&](const RECT& box, const CString& text) {
-        if (box.bottom > top && box.top < bottom)
+        if (box.bottom > top && box.top < bottom && text != lastText)
             DrawChartLabelBox(pDC, box, text);
     };
     if (right) {

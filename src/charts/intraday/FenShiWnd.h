@@ -174,6 +174,8 @@ private:
     // Painting, layer by layer.
     void DrawTimeAxis(CDC* pDC);
     void DrawPriceAxis(CDC* pDC);
+    // The price the last-price tag names: the live quote's new price, else the last minute's; false when none.
+    bool LastPriceOfTag(float& price) const;
     void DrawLastPriceLine(CDC* pDC);
     void DrawPriceLines(CDC* pDC);
     void DrawAskBidLabels(CDC* pDC);

@@ -5,15 +5,16 @@
 #include <map>
 
 #include "core/AppDir.h"
-#include "platform/wnd/Cursor.h"
 #include "core/BitmapHelpers.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
+#include "platform/Dialog.h"
+#include "platform/wnd/Cursor.h"
 #include "tradedata/TradeData.h"
-#include "ui/widgets/VirtualScreen.h"
-#include "core/ColorManager.h"
 #include "ui/skin/KBWizard.h"
+#include "ui/widgets/VirtualScreen.h"
 
 void MakeProofQualityFont(CFont& font, int nHeight, const char16_t* pszFace) {
     LOGFONTW lf{};
@@ -149,6 +150,21 @@ void DrawBarMarkIcon(CDC* pDC, int nMode, int x, int y) {
     CBitmap* image = ChartImage(nMode == 1 ? kMarkIconMode1 : kMarkIconMode2);
     if (image)
         DrawImagePart(pDC, image, x, y, CRect(0, 0, image->GetWidth(), image->GetHeight()));
+}
+
+HBRUSH ChartDialogCtlColor(CBrush& back, CDC* pDC, UINT nCtlColor) {
+    constexpr int kEntryBackground = 48;
+    constexpr int kEntryText = 89;
+    if (!back.GetSafeHandle())
+        back.CreateSolidBrush(CColorManager::GetInstance()->GetColor(kEntryBackground));
+    if (nCtlColor == CTLCOLOR_DLG)
+        return back;
+    if (nCtlColor == CTLCOLOR_STATIC) {
+        pDC->SetBkMode(TRANSPARENT);
+        pDC->SetTextColor(CColorManager::GetInstance()->GetColor(kEntryText));
+        return back;
+    }
+    return nullptr;
 }
 
 void DrawChartLabelBox(CDC* pDC, const RECT& box, const CString& text) {

@@ -61,6 +61,10 @@ COLORREF ChartUpColor();
 COLORREF ChartDownColor();
 // A label: rounded box (2 x 2) framed in entry 69, filled with chart colour 20, the text centred in entry 52.
 void DrawChartLabelBox(CDC* pDC, const RECT& box, const CString& text);
+// A charts' dialog's face and labels in the skin's entry colours: the brush for the dialog and its static labels
+// (made on the first call into back, which may come before the dialog's own initialisation), null for any other
+// control, which keeps its own colours.
+HBRUSH ChartDialogCtlColor(CBrush& back, CDC* pDC, UINT nCtlColor);
 // The hover box at the origin, nWidth wide and one row (the height of "0" in the font) per item, framed in
 // entry 54 and filled with entry 55; each item centred in its row in its own colour, made legible on the fill
 // (LegibleOnFill).

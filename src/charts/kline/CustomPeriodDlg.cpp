@@ -1,12 +1,14 @@
 #include "charts/kline/CustomPeriodDlg.h"
 
+#include "charts/kline/ChartPaint.h"
+
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/KLineData.h"
 #include "platform/Messages.h"
 #include "textres/TextRes.h"
-#include "core/ColorManager.h"
 #include "ui/skin/PngButtonEx.h"
 #include "ui/skin/SongFont.h"
 
@@ -142,15 +144,7 @@ LRESULT CRenYiZhouqi::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HBRUSH CRenYiZhouqi::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-    // Asked already while the template's controls are made, before OnInitDialog.
-    if (!m_brBack.GetSafeHandle())
-        m_brBack.CreateSolidBrush(CColorManager::GetInstance()->GetColor(kEntryBackground));
-    if (nCtlColor == CTLCOLOR_DLG)
-        return m_brBack;
-    if (nCtlColor == CTLCOLOR_STATIC) {
-        pDC->SetBkMode(TRANSPARENT);
-        pDC->SetTextColor(CColorManager::GetInstance()->GetColor(kEntryText));
-        return m_brBack;
-    }
+    if (HBRUSH brush = ChartDialogCtlColor(m_brBack, pDC, nCtlColor))
+        return brush;
     return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
 }

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "charts/kline/KLineWnd.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/GlobalTables.h"
 #include "core/LangPublic.h"
+#include "core/NumberText.h"
 #include "formula/FormularContent.h"
 #include "marketdata/Data.h"
-#include "core/NumberText.h"
 #include "platform/FixedText.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -108,6 +108,29 @@ void CKLineWnd::DrawDateAxis(CDC* pDC) {
     pDC->LineTo(m_nWidth - 80, y0);
     pDC->SelectObject(&tickPen);
     const int timeStep = Intraday(m_nPeriod) ? AxisTimeStep(pDC->GetTextExtent(CString(u"00:00")).cx) : 0;
+    // A section's tick across the axis band, and where its label fits, the label and its line through the panes.
+    const auto drawSection = [&](int xc, const CString& text) {
+        pDC->MoveTo(xc, y0);
+        pDC->LineTo(xc, y0 + 15);
+        RECT rc{xc, y0, GetPlotRight(), y0 + 15};
+        if (pDC->GetTextExtent(text).cx <= rc.right - rc.left) {
+            pDC->MoveTo(xc, GetPanePlotTop(0));
+            pDC->LineTo(xc, y0);
+            pDC->MoveTo(xc, y0 + 16);
+            pDC->LineTo(xc, m_nHeight);
+            pDC->DrawText(text, &rc, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+        }
+    };
+    // Intraday labels are placed after the walk: a new day's name goes first, the times where they leave room, so a
+    // time just before midnight never hides the date of the day that begins.
+    struct IntradayLabel {
+        int xc;
+        int right; // the label's end with the gap after it
+        CString text;
+        bool bDay;
+        bool bPlaced = false;
+    };
+    std::vector<IntradayLabel> intraday;
     for (int i = firstNamed + 1; i < First() + Count(); ++i) {
         TimeParts t;
         ServerTimeToLocal(Row(i).m_dwTime, &t);
@@ -146,22 +169,34 @@ void CKLineWnd::DrawDateAxis(CDC* pDC) {
             section = t.nYear != prev.nYear;
             label.Format(u"%d", t.nYear);
         }
+        const bool newDay =
+            Intraday(m_nPeriod) && (t.nYear != prev.nYear || t.nMonth != prev.nMonth || t.nDay != prev.nDay);
         prev = t;
         if (!section || xc < f)
             continue;
-        pDC->MoveTo(xc, y0);
-        pDC->LineTo(xc, y0 + 15);
-        RECT rc{xc, y0, GetPlotRight(), y0 + 15};
         const int w = pDC->GetTextExtent(label).cx;
-        if (w <= rc.right - rc.left) {
-            pDC->MoveTo(xc, GetPanePlotTop(0));
-            pDC->LineTo(xc, y0);
-            pDC->MoveTo(xc, y0 + 16);
-            pDC->LineTo(xc, m_nHeight);
-            pDC->DrawText(label, &rc, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+        if (Intraday(m_nPeriod)) {
+            intraday.push_back(IntradayLabel{xc, xc + w + kIntradayLabelGap, label, newDay});
+            continue;
         }
-        f = xc + w + (Intraday(m_nPeriod) ? kIntradayLabelGap : 0);
+        drawSection(xc, label);
+        f = xc + w;
     }
+    const auto fits = [&](const IntradayLabel& l) {
+        return std::none_of(intraday.begin(), intraday.end(),
+                            [&](const IntradayLabel& o) { return o.bPlaced && l.xc < o.right && o.xc < l.right; });
+    };
+    // Of two days too close to both be named (a session that opens shortly before midnight) the later one is: its
+    // bars fill the view after it.
+    for (auto l = intraday.rbegin(); l != intraday.rend(); ++l)
+        if (l->bDay && fits(*l))
+            l->bPlaced = true;
+    for (IntradayLabel& l : intraday)
+        if (!l.bDay && fits(l))
+            l.bPlaced = true;
+    for (const IntradayLabel& l : intraday)
+        if (l.bPlaced)
+            drawSection(l.xc, l.text);
     pDC->SelectObject(oldPen);
     pDC->SelectObject(oldFont);
 }
@@ -322,7 +357,6 @@ void CKLineWnd::DrawCrossHair(CDC* pDC) {
     pDC->LineTo(m_nMouseX, m_nHeight - 1);
     pDC->SelectObject(old);
 }
-
 
 void CKLineWnd::GetCrossHairLabelRects(std::vector<RECT>& list) {
     int pane = -1;

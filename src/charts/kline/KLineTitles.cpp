@@ -4,22 +4,47 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "charts/intraday/ChartGeometry.h"
 #include "charts/kline/KLineWnd.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/GlobalTables.h"
 #include "core/LangPublic.h"
+#include "core/NumberText.h"
 #include "formula/FormularContent.h"
 #include "marketdata/Data.h"
-#include "core/NumberText.h"
 #include "tradectrl/ImageObj.h"
 #include "ui/widgets/VirtualScreen.h"
-#include "core/ColorManager.h"
 
 namespace {
 
 const char16_t* const kStyleNames[7] = {u"K", u"BAR", u"TWR", u"OPEN", u"CLOSE", u"HIGH", u"LOW"};
+
+constexpr int kTitleRowHeight = 16;
+// A line's label beyond its words: the check box before them and a gap after.
+constexpr int kLineLabelRoom = 24;
+// A name's label beyond its words.
+constexpr int kNameLabelRoom = 10;
+
+// Labels that run past the plot's right edge take only the room their words need (needed, one per label), and those
+// that still do not fit go on to a row below from the plot's left: no label is cut at the edge.
+void FitTitleLabels(const std::vector<TitleLabel*>& labels, const std::vector<int>& needed, int left, int right) {
+    if (labels.empty() || labels.back()->rect.right <= right)
+        return;
+    int x = labels.front()->rect.left;
+    int top = labels.front()->rect.top;
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        const int w = needed[k];
+        if (x + w > right && x > left) {
+            x = left;
+            top += kTitleRowHeight;
+        }
+        labels[k]->rect = RECT{x, top, x + w, top + kTitleRowHeight};
+        x += w;
+    }
+}
 
 } // namespace
 
@@ -105,6 +130,22 @@ void CKLineWnd::LayoutMainTitles(BOOL bKeepFlags) {
         }
         labels.push_back(std::move(group));
     }
+    std::vector<TitleLabel*> flat;
+    std::vector<int> needed;
+    // The room the words take in the font they are drawn in.
+    TitleMeasure drawn(m_pScreen, this, &m_font);
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        const CIndicatorSeries& s = *m_mainSeries[k];
+        std::size_t n = 0;
+        flat.push_back(&labels[k][n++]);
+        needed.push_back(drawn.Width(SeriesTitle(s)) + kNameLabelRoom);
+        for (int j = 0; j < s.m_result.nLineCount; ++j)
+            if (HasTitleEntry(s.m_result.lines[j])) {
+                flat.push_back(&labels[k][n++]);
+                needed.push_back(drawn.Width(LineText(s, s.m_result.lines[j], bar)) + kLineLabelRoom);
+            }
+    }
+    FitTitleLabels(flat, needed, GetPlotLeft(), GetPlotRight());
     if (bKeepFlags && labels.size() == m_titleLabels.size()) {
         for (std::size_t k = 0; k < labels.size(); ++k) {
             if (labels[k].size() != m_titleLabels[k].size())
@@ -134,6 +175,9 @@ void CKLineWnd::LayoutSubPaneTitles(const CString& name, int p, BOOL bKeepFlags)
     head.rect = RECT{x, top, x + measure.Width(SeriesTitle(s)) + 30, top + 16};
     x = head.rect.right;
     labels.push_back(head);
+    const int bar = Count() >= 1 ? TitleValueBar() : -1;
+    TitleMeasure drawn(m_pScreen, this, &m_font);
+    std::vector<int> needed{drawn.Width(SeriesTitle(s)) + kNameLabelRoom};
     for (int j = 0; j < s.m_result.nLineCount; ++j) {
         if (!HasTitleEntry(s.m_result.lines[j]))
             continue;
@@ -141,7 +185,12 @@ void CKLineWnd::LayoutSubPaneTitles(const CString& name, int p, BOOL bKeepFlags)
         label.rect = RECT{x, top, x + 140, top + 16};
         x += 140;
         labels.push_back(label);
+        needed.push_back(drawn.Width(LineText(s, s.m_result.lines[j], bar)) + kLineLabelRoom);
     }
+    std::vector<TitleLabel*> flat;
+    for (TitleLabel& label : labels)
+        flat.push_back(&label);
+    FitTitleLabels(flat, needed, GetPlotLeft(), GetPlotRight());
     std::vector<TitleLabel>& old = Pane(p).titleButtons;
     if (bKeepFlags && old.size() == labels.size())
         for (std::size_t j = 0; j < labels.size(); ++j) {
@@ -169,7 +218,7 @@ TitleImages& Images() {
 } // namespace
 
 void DrawPaneTitleLabel(CDC* pDC, const TitleLabel& label, const CString& text, const CString& hiddenName, COLORREF clr,
-               bool white) {
+                        bool white) {
     RECT rc = label.rect;
     TitleImages& images = Images();
     const int set = white ? 0 : 1;
@@ -194,7 +243,6 @@ void DrawPaneTitleLabel(CDC* pDC, const TitleLabel& label, const CString& text, 
     pDC->SetTextColor(clr);
     pDC->DrawText(shown, &rc, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
 }
-
 
 void CKLineWnd::LoadPaneImages() {
     TitleImages& images = Images();
@@ -236,7 +284,7 @@ void CKLineWnd::DrawMainTitle(CDC* pDC) {
                 if (!HasTitleEntry(line))
                     continue;
                 DrawPaneTitleLabel(pDC, (*labels)[n++], LineText(s, line, bar), line.m_series.m_strName,
-                          static_cast<COLORREF>(line.m_nColor), white);
+                                   static_cast<COLORREF>(line.m_nColor), white);
             }
         }
     } else {
@@ -298,7 +346,7 @@ void CKLineWnd::DrawSubPaneTitle(CDC* pDC, CIndicatorSeries* pSeries, int p) {
         if (!HasTitleEntry(line))
             continue;
         DrawPaneTitleLabel(pDC, labels[n++], LineText(*pSeries, line, bar), line.m_series.m_strName,
-                  static_cast<COLORREF>(line.m_nColor), white);
+                           static_cast<COLORREF>(line.m_nColor), white);
     }
     pDC->SelectObject(old);
 }
@@ -456,12 +504,12 @@ BOOL CKLineWnd::HitTestSubPaneTitle(CIndicatorSeries* pSeries, int p, int x, int
 
 CIndicatorSeries* CKLineWnd::HitTestMainTitle(int x, int y) {
     TitleMeasure measure(m_pScreen, this, TitleFont());
-    const int top = GetPaneTop(0);
     for (std::size_t k = 0; k < m_mainSeries.size() && k < m_titleLabels.size(); ++k) {
         if (m_titleLabels[k].empty())
             continue;
+        // A name may stand on a row below the first when the titles are too long for one.
         const RECT& rc = m_titleLabels[k][0].rect;
-        if (x >= rc.left && x < rc.left + measure.Width(SeriesTitle(*m_mainSeries[k])) && y >= top && y < top + 16)
+        if (x >= rc.left && x < rc.left + measure.Width(SeriesTitle(*m_mainSeries[k])) && y >= rc.top && y < rc.bottom)
             return m_mainSeries[k].get();
     }
     return nullptr;

@@ -15,6 +15,7 @@
 #include "platform/Resources.h"
 #include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/SyntheticInput.h"
+#include "platform/wnd/WorkArea.h"
 #include "support/Snapshot.h"
 
 namespace {
@@ -771,6 +772,49 @@ TEST(Controls, ToolTipShowsTheToolUnderTheRelayedMouse) {
     dlg.DestroyWindow();
 }
 
+// The tip's box once the mouse rested at (x, y) of the window; a press then takes the tip away.
+CRect TipShownAt(CToolTipCtrl& tip, HWND hWnd, int x, int y) {
+    MSG m{hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y), 0, {0, 0}};
+    tip.RelayEvent(&m);
+    Pump();
+    CRect rc;
+    tip.GetWindowRect(&rc);
+    m.message = WM_LBUTTONDOWN;
+    tip.RelayEvent(&m);
+    return rc;
+}
+
+// A tip shown by a pointer at the screen's right and bottom edges stays whole on that screen: it ends at the right
+// edge and stands above the pointer at the bottom; away from the edges it is below and right of the pointer.
+TEST(Controls, ToolTipStaysWholeOnTheScreenUnderThePointer) {
+    ControlsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    RECT work{};
+    ASSERT_TRUE(GetWorkAreaAt(POINT{10, 10}, &work));
+    CRect own;
+    dlg.GetWindowRect(&own);
+    dlg.MoveWindow(work.right - own.Width(), work.bottom - own.Height(), own.Width(), own.Height());
+    dlg.ShowWindow(SW_SHOW);
+    CRect client;
+    dlg.GetClientRect(&client);
+    ASSERT_TRUE(dlg.tip.AddTool(&dlg, u"Right Indent of a long tip", &client, 7));
+    dlg.tip.SetDelayTime(TTDT_INITIAL, 5);
+    const auto shownAt = [&](int x, int y) { return TipShownAt(dlg.tip, dlg.m_hWnd, x, y); };
+    const CRect corner = shownAt(client.right - 2, client.bottom - 2);
+    EXPECT_LE(corner.right, work.right) << "cut at the right edge";
+    EXPECT_LE(corner.bottom, work.bottom) << "cut at the bottom";
+    EXPECT_GE(corner.left, work.left);
+    EXPECT_GE(corner.top, work.top);
+    CPoint pointer(client.right - 2, client.bottom - 2);
+    dlg.ClientToScreen(&pointer);
+    EXPECT_LT(corner.bottom, pointer.y) << "the tip covers the pointer";
+    CPoint inside(2, 2);
+    const CRect free = shownAt(inside.x, inside.y);
+    dlg.ClientToScreen(&inside);
+    EXPECT_EQ(free.TopLeft(), CPoint(inside.x + 12, inside.y + 20));
+    dlg.DestroyWindow();
+}
+
 // With a maximum width, a tip that fits on one line keeps its words on one line; a longer one wraps at that width.
 TEST(Controls, ToolTipWrapsOnlyPastItsMaximumWidth) {
     ControlsDlg dlg;
@@ -780,14 +824,7 @@ TEST(Controls, ToolTipWrapsOnlyPastItsMaximumWidth) {
     dlg.tip.SetDelayTime(TTDT_INITIAL, 5);
     auto shownSize = [&](const CString& text) {
         dlg.tip.UpdateTipText(text, &dlg.push, 0);
-        MSG m{dlg.push.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {0, 0}};
-        dlg.tip.RelayEvent(&m);
-        Pump();
-        CRect rc;
-        dlg.tip.GetWindowRect(&rc);
-        m.message = WM_LBUTTONDOWN;
-        dlg.tip.RelayEvent(&m);
-        return rc.Size();
+        return TipShownAt(dlg.tip, dlg.push.m_hWnd, 5, 5).Size();
     };
     ASSERT_TRUE(dlg.tip.AddTool(&dlg.push, u"x"));
     const CSize oneLine = shownSize(u"删除划线");

@@ -57,9 +57,15 @@ protected:
 class ScriptedPalette : public CDlgDrawTool {
 public:
     std::function<INT_PTR(COLORREF&)> colour;
+    int asked = 0;               // the delete-all questions put
+    bool deleteAllAnswer = true; // the trader's answer to them
 
 protected:
     INT_PTR RunColorDialog(COLORREF& cr) override { return colour ? colour(cr) : IDCANCEL; }
+    bool AskDeleteAll() override {
+        ++asked;
+        return deleteAllAnswer;
+    }
 };
 
 struct PaletteRig {
@@ -203,10 +209,20 @@ TEST_F(PaletteTest, PressesPostCommandsToTheActiveChartHostOnly) {
     r.Press(1, 4);
     EXPECT_FALSE(r.ShowsPressed(0, 1));
     EXPECT_TRUE(r.ShowsPressed(1, 4));
+    // Delete-all asks first: "no" deletes nothing and leaves the armed tool pressed; "yes" deletes, and nothing
+    // stays pressed.
+    r.palette.deleteAllAnswer = false;
     r.Press(0, 9);
+    EXPECT_EQ(r.palette.asked, 1);
+    EXPECT_EQ(r.host.Commands(), (std::vector<UINT>{700, 709}));
+    EXPECT_TRUE(r.ShowsPressed(1, 4));
+    r.palette.deleteAllAnswer = true;
+    r.Press(0, 9);
+    EXPECT_EQ(r.palette.asked, 2);
     EXPECT_EQ(r.host.Commands(), (std::vector<UINT>{700, 709, 729}));
     EXPECT_EQ(r.palette.GetPressedGroup(), -1);
     EXPECT_FALSE(r.ShowsPressed(0, 9));
+    EXPECT_FALSE(r.ShowsPressed(1, 4));
     // The layers' WM_USER+601 through the view: nothing pressed any more.
     r.Press(2, 3);
     r.palette.ClearSelection();

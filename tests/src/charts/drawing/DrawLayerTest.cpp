@@ -492,6 +492,26 @@ TEST_F(DrawLayerTest, HoverTipNamesTheToolAndThePrice) {
     EXPECT_EQ(r.state.strLastTip, expected);
     r.layer.OnMouseMove(300, 280);
     EXPECT_TRUE(r.state.strLastTip.IsEmpty());
+
+    // A horizontal line names its own level at the product's decimals, wherever on its hot band the pointer is.
+    r.kind.digits = 2;
+    r.Place(1, {200, 250});
+    const float level = r.layer.Objects()[1]->m_begin.fPrice;
+    CString levelText;
+    levelText.Format(u"%.2f", static_cast<double>(level));
+    ASSERT_NE(levelText, CString(u"0.00"));
+    for (int y : {249, 250, 251}) {
+        r.layer.OnMouseMove(300, 280);
+        ASSERT_TRUE(r.layer.OnMouseMove(180, y)) << y;
+        EXPECT_EQ(r.state.strLastTip, texts->LoadStringW(4946) + u"（" + texts->LoadStringW(50253) + u"）\r\n" +
+                                          levelText)
+            << y;
+    }
+    // Another line's tip gives the pointer's price, at the product's decimals too.
+    ASSERT_TRUE(r.layer.OnMouseMove(200, 150));
+    expected.Format(u"%s\r\n%.2f", texts->LoadStringW(4944) + u"（" + texts->LoadStringW(50253) + u"）",
+                    static_cast<double>(r.kind.PriceAtY(150, 0)));
+    EXPECT_EQ(r.state.strLastTip, expected);
 }
 
 // The text entry's colour becomes the text's colour, shown through the XOR rule; Cancel disarms the tool.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -163,4 +165,51 @@ TEST(SharedDrawLines, SwitchingAwayAndBackAndARestoredLayoutKeepEveryDrawing) {
     EXPECT_EQ(Types(c.right.layer), (std::vector<int>{21, 1, 1, 1}));
     EXPECT_EQ(c.right.layer.GetPainter()->GetZones().size(), 4u);
     EXPECT_EQ(FileTypes(c.file), (std::vector<int>{21, 1, 1, 1}));
+}
+
+// A product priced below 1: the file keeps six decimals, so the line read back is not bit for bit the one a layout
+// restored. The restored line is still the file's line: held once, and erased once it is gone everywhere.
+TEST(SharedDrawLines, ARestoredLineOfAProductPricedBelowOneIsHeldOnceAndErasedOnce) {
+    TwoCharts c("shared-below-one");
+    for (LayerRig* r : {&c.left, &c.right}) {
+        r->kind.topPrice = 0.80f;
+        r->kind.bottomPrice = 0.70f;
+    }
+    c.left.Place(1, {200, 151});
+    ASSERT_EQ(c.left.layer.GetCount(), 1);
+    const CDrawLineObject drawn = *c.left.layer.Objects()[0];
+    ASSERT_LT(drawn.m_begin.fPrice, 1.0f);
+    char written[32];
+    std::snprintf(written, sizeof(written), "%f", static_cast<double>(drawn.m_begin.fPrice));
+    ASSERT_NE(std::strtof(written, nullptr), drawn.m_begin.fPrice) << "a price the file cannot hold bit for bit";
+
+    // Both charts let the file go and read it again, as after a restart.
+    const CString other =
+        CString((fs::path(TESSERA_TEST_OUTPUT_DIR) / "drawing-files" / "shared-below-one" / "other.xml").u16string());
+    for (LayerRig* r : {&c.left, &c.right}) {
+        r->kind.strFile = other;
+        r->layer.LoadDrawLines();
+    }
+    c.left.kind.strFile = c.file;
+    c.left.layer.LoadDrawLines();
+    ASSERT_EQ(c.left.layer.GetCount(), 1);
+
+    // The right chart comes back from a layout that holds the line as it was drawn.
+    c.right.kind.strFile = c.file;
+    c.right.layer.AppendRestored(std::make_unique<CDrawLineObject>(drawn));
+    c.right.layer.KeepRestoredDrawLines();
+    c.right.layer.SaveDrawLines();
+    EXPECT_EQ(c.right.layer.GetCount(), 1);
+    EXPECT_EQ(c.left.layer.GetCount(), 1);
+    EXPECT_EQ(FileTypes(c.file), std::vector<int>{1});
+
+    // Erased once on the right chart: gone from both and from the file.
+    c.right.Paint();
+    ASSERT_TRUE(c.right.layer.OnMouseMove(200, 151));
+    c.right.layer.DeleteSelected();
+    c.right.Pump();
+    EXPECT_EQ(c.right.layer.GetCount(), 0);
+    EXPECT_EQ(c.left.layer.GetCount(), 0);
+    EXPECT_TRUE(FileTypes(c.file).empty());
+    EXPECT_EQ(TwoCharts::LineInk(c.left, 151), 0);
 }

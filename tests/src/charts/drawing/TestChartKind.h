@@ -1,7 +1,7 @@
 #pragma once
 
 // A small chart kind for the drawing tests: a fixed slot grid (slot width s from the plot's left edge, N slots a
-// minute apart from kFirstTime) and a linear price scale (kTopPrice at the plot top, kBottomPrice at its bottom),
+// minute apart from kFirstTime) and a linear price scale (topPrice at the plot top, bottomPrice at its bottom),
 // the same plot on every pane. The regression tools read per-slot pixel y values set by the test.
 
 #include <cmath>
@@ -14,12 +14,12 @@
 namespace drawtest {
 
 constexpr DWORD kFirstTime = 1700000000u;
-constexpr float kTopPrice = 200.0f;
-constexpr float kBottomPrice = 100.0f;
 
 class TestChartKind : public CDrawChartKind {
 public:
     RECT plot{100, 16, 400, 300};
+    float topPrice = 200.0f;
+    float bottomPrice = 100.0f;
     double slot = 10.0;
     int slots = 25;                       // the data ends at x = 100 + 25 * 10 = 350
     std::vector<int> closeY, highY, lowY; // pixel y per slot for the regression tools; empty: no data points
@@ -27,6 +27,7 @@ public:
     CVirtualWnd* pWidget = nullptr;
     CString strFile;
     int nPeriod = 16;
+    int digits = -1; // the product's decimals; -1: none known
 
     RECT GetPlotRect(int) const override { return plot; }
     bool HasData() const override { return slots > 0; }
@@ -37,11 +38,11 @@ public:
     int GetFirstX() const override { return plot.left; }
     double GetSlotWidth() const override { return slot; }
     float PriceAtY(int y, int) const override {
-        return kTopPrice - static_cast<float>(y - plot.top) / static_cast<float>(plot.bottom - plot.top) *
-                               (kTopPrice - kBottomPrice);
+        return topPrice - static_cast<float>(y - plot.top) / static_cast<float>(plot.bottom - plot.top) *
+                               (topPrice - bottomPrice);
     }
     double YOfPrice(float price) const {
-        return plot.top + (kTopPrice - price) / (kTopPrice - kBottomPrice) * (plot.bottom - plot.top);
+        return plot.top + (topPrice - price) / (topPrice - bottomPrice) * (plot.bottom - plot.top);
     }
     int GetFanLimitX() const override { return GetLastX(); }
     void GetPointsBetween(int x1, int x2, int nKind, std::vector<POINT>& points) const override {
@@ -84,6 +85,7 @@ public:
         return kFirstTime + 60u * static_cast<DWORD>(j);
     }
     int GetPeriodCode() const override { return nPeriod; }
+    int GetPriceDigits(int) const override { return digits; }
     CVirtualScreen* GetScreen() const override { return pScreen; }
     CVirtualWnd* GetWidget() const override { return pWidget; }
     CString GetFilePath(int) const override { return strFile; }

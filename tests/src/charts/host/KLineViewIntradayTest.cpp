@@ -10,12 +10,12 @@
 
 #include "charts/intraday/OfferedIndicators.h"
 #include "core/AppDir.h"
+#include "core/ColorManager.h"
 #include "core/HotKey.h"
+#include "frame/ToolsView.h"
 #include "marketdata/State.h"
 #include "src/charts/intraday/FenShiTestSupport.h"
 #include "src/frame/FrameTestSupport.h"
-#include "frame/ToolsView.h"
-#include "core/ColorManager.h"
 
 using namespace hosttest;
 using fenshitest::FileDay;
@@ -650,8 +650,8 @@ TEST_F(HostIntradayCommandTest, TitleToolsActOnTheIntradayCharts) {
     const Tool tools[] = {
         {29, [&] { return !tick.IsFollowing() && tick.TickId(tick.First() + tick.Count() - 1) < lastId; }}, // older
         {28, [&] { return tick.IsFollowing(); }},                                                           // newer
-        {31, [&] { return tick.m_dStep == step * 2; }},                                                     // zoom in
-        {30, [&] { return tick.m_dStep == step; }},                                                         // zoom out
+        {30, [&] { return tick.m_dStep == step * 2; }}, // 放大: wider steps, fewer ticks
+        {31, [&] { return tick.m_dStep == step; }},     // 缩小: back
         {34, [&] { return tick.m_bCrossHair; }},
     };
     for (const Tool& t : tools) {

@@ -8,6 +8,7 @@
 #include "marketdata/MarketTime.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/marketdata/ServerFeedFixture.h"
+#include "support/DrawnWord.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ protected:
         EXPECT_TRUE(answer["ok"].asBool());
         return answer["now_ms"].asInt64() / 1000;
     }
-    void Connect() {
-        ASSERT_TRUE(ConnectFeedUntilQuoted(kGold));
-    }
+    void Connect() { ASSERT_TRUE(ConnectFeedUntilQuoted(kGold)); }
 };
 
 // The newest minute the chart shows of its current day, 0 when none.
@@ -89,4 +88,100 @@ TEST_F(HostServerTest, TimeShareChartShowsTodaysMinutesUpToTheClockAndGrows) {
     v.m_tick.OnKeyDown(VK_RETURN);
     ASSERT_EQ(v.GetChartKind(), 0);
     EXPECT_TRUE(WaitFor([&] { return v.m_kline.m_bars.nVisible > 0; }));
+}
+
+// The platform's gold bars of 15 and of 13 minutes, as a trader shows them with the bars narrowed to see two days
+// and more: every new day in view (past the first day's name, with room for its date before the price axis) is
+// named by its date at its first bar, also where a time was due just before it.
+TEST_F(HostServerTest, MinuteAxesNameEachNewDayOfThePlatformsBars) {
+    Connect();
+    hosttest::HostedView h(900, 500);
+    CKLineView& v = *h.view;
+    const BYTE key[3] = {1, 3, 4};
+    v.SetSymbol(kGold, key, -1, 0);
+    v.SwitchChart(0);
+    CKLineWnd& c = v.m_kline;
+    const int customBefore = CConfig::GetInstance()->m_nPeriodN16;
+    struct Case {
+        int period;
+        int minutes;
+        std::string picture;
+    };
+    const Case cases[] = {{PERIOD_MIN15, 0, "kline-axis-15min-platform-bar"},
+                          {PERIOD_NMINUTES, 13, "kline-axis-13min-platform-bar"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.picture);
+        if (k.minutes)
+            CConfig::GetInstance()->m_nPeriodN16 = k.minutes;
+        c.SetPeriod(k.period, TRUE);
+        ASSERT_TRUE(WaitFor([&] {
+            return c.m_nId == kGold && c.m_nPeriod == k.period && c.m_bData && c.m_bars.nVisible > 20 &&
+                   (k.minutes == 0 || c.GetCustomN() == k.minutes);
+        }));
+        // The bars as the chart opens, then narrower, as the down key gives them, a step and two.
+        for (const int barWidth : {5, 3, 1}) {
+            if (barWidth != c.m_nBarWidth)
+                c.ZoomOut();
+            ASSERT_EQ(c.m_nBarWidth, barWidth);
+            const hosttest::Shown s = hosttest::Capture(v.m_screen, k.picture + std::to_string(barWidth));
+            Picture shown;
+            shown.width = s.width;
+            shown.height = s.height;
+            shown.pixels = s.pixels;
+            CDC measure;
+            measure.CreateCompatibleDC(nullptr);
+            CFont* old = measure.SelectObject(&c.m_font);
+            const auto width = [&](const CString& text) { return static_cast<int>(measure.GetTextExtent(text).cx); };
+            const COLORREF ink = CConfig::GetInstance()->m_clrScheme[3];
+            TimeParts first;
+            ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(c.m_bars.nFirstVisible)].m_dwTime, &first);
+            CString firstName;
+            firstName.Format(u"%d/%d/%d", first.nYear, first.nMonth, first.nDay);
+            // The bars where a new day begins.
+            std::vector<int> starts;
+            for (int i = c.m_bars.nFirstVisible + 1; i < c.m_bars.nFirstVisible + c.m_bars.nVisible; ++i) {
+                TimeParts t, before;
+                ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i)].m_dwTime, &t);
+                ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i - 1)].m_dwTime, &before);
+                if (t.nDay != before.nDay)
+                    starts.push_back(i);
+            }
+            int days = 0;
+            for (std::size_t n = 0; n < starts.size(); ++n) {
+                const int i = starts[n];
+                TimeParts t, before;
+                ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i)].m_dwTime, &t);
+                ServerTimeToLocal(c.m_bars.rows[static_cast<std::size_t>(i - 1)].m_dwTime, &before);
+                CString word;
+                word.Format(u"%d/%d", t.nMonth, t.nDay);
+                const int xc = c.IndexToX(i) + c.m_nBarWidth / 2;
+                // A day whose next day begins under its name leaves the name to that one (a Sunday evening's hour).
+                const bool crowded =
+                    n + 1 < starts.size() && c.IndexToX(starts[n + 1]) + c.m_nBarWidth / 2 < xc + width(word) + 8;
+                if (crowded || xc < c.GetPlotLeft() + width(firstName) + 8 || xc + width(word) > c.GetPlotRight())
+                    continue;
+                const POINT at = v.m_screen.WndToClient(&c, POINT{xc, c.m_nDateAxisTop});
+                const CRect box(at.x, at.y, at.x + width(word), at.y + 15);
+                const auto unlike = [&](const CString& text) {
+                    return PixelsUnlikeWord(shown, box, text, &c.m_font, ink, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+                };
+                CString time;
+                time.Format(u"%02d:%02d", t.nHour, t.nMinute);
+                // The box reads as the new day's date better than as the time due there or the day before's date (the
+                // section line shares the box's first column).
+                CString dayBefore;
+                dayBefore.Format(u"%d/%d", before.nMonth, before.nDay);
+                const int asDay = unlike(word);
+                EXPECT_LT(asDay, unlike(time)) << CStringToUtf8(word) << " is not named at " << CStringToUtf8(time);
+                EXPECT_LT(asDay, unlike(dayBefore))
+                    << CStringToUtf8(word) << " is not named at " << CStringToUtf8(time);
+                ++days;
+            }
+            measure.SelectObject(old);
+            EXPECT_GE(days, 1) << "no new day in view";
+        }
+        c.ZoomIn();
+        c.ZoomIn();
+    }
+    CConfig::GetInstance()->m_nPeriodN16 = customBefore;
 }

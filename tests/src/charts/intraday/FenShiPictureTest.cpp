@@ -360,3 +360,34 @@ TEST_F(FenShiTest, HoverRowsFollowTheProductKind) {
         EXPECT_EQ(c.m_infoItems[0].strText, LoadLangText(6103));
     }
 }
+
+// The ask line's label does not name the last price a second time when the ask is the last price: one tag, on the
+// price axis, with the ask and bid lines shown.
+TEST_F(FenShiTest, TheLastPriceIsTaggedOnce) {
+    FileDay(kToday, 100.0f, 1441, Wave);
+    wire::FeedQuote q = MakeQuote(kCode, kToday + 600 * 60, 100.2f, 1.0f);
+    q.fBuy = 100.2f;
+    q.fSell = 100.1f;
+    ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(kCode, q, 1));
+    SetChartTheme(0);
+    HostedFenShi h(1000, 600);
+    CFenShiWnd& c = h.chart;
+    c.m_bShowAskLine = TRUE;
+    c.m_bShowBidLine = TRUE;
+    h.Show(1);
+    ASSERT_TRUE(c.m_bQuoteValid);
+    h.Paint();
+    Save(h, "fenshi-last-price-tagged-once", 1000, 600);
+    // The tags' fill along a row through the last price's tag: one run of it, at the axis.
+    const int yl = h.Y(100.2);
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < 1000; ++x)
+        if (CountInk(h, 0, RECT{x, yl - 12, x + 1, yl - 1}, Chart(20)) > 0) {
+            if (!runs.empty() && runs.back().second == x - 1)
+                runs.back().second = x;
+            else
+                runs.emplace_back(x, x);
+        }
+    ASSERT_EQ(runs.size(), 1u) << "the last price is tagged " << runs.size() << " times";
+    EXPECT_GE(runs[0].first, 1000 - 97);
+}

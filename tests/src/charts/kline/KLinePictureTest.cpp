@@ -8,12 +8,12 @@
 #include "KLineTestSupport.h"
 #include "charts/kline/ChartPaint.h"
 #include "core/AppDir.h"
+#include "marketdata/ServerClock.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
 #include "support/Contrast.h"
 #include "support/DrawnWord.h"
 #include "support/Picture.h"
-#include "marketdata/ServerClock.h"
 #include "support/Snapshot.h"
 #include "ui/skin/HoverLabelColour.h"
 
@@ -779,10 +779,63 @@ TEST(ExtendDrawLineSegment, RowsAtTheEndsOfTheRange) {
         POINT from = c.from, to = c.to;
         const int xFirst = c.wantFrom.x, xLast = c.wantTo.x;
         ExtendDrawLineSegment(CString(c.option), xFirst, xLast, from, to);
-        SCOPED_TRACE(testing::Message() << CStringToUtf8(CString(c.option)) << " from " << c.from.y << " to " << c.to.y);
+        SCOPED_TRACE(testing::Message() << CStringToUtf8(CString(c.option)) << " from " << c.from.y << " to "
+                                        << c.to.y);
         EXPECT_EQ(from.x, c.wantFrom.x);
         EXPECT_EQ(from.y, c.wantFrom.y);
         EXPECT_EQ(to.x, c.wantTo.x);
         EXPECT_EQ(to.y, c.wantTo.y);
     }
+}
+
+// A chart as narrow as one of a four-chart page at 1100 x 700: MA's four lines or BOLL's three in the price pane and
+// MACD's three in a sub-pane are each named whole, inside the plot and clear of each other, on as many rows as they
+// need; a wide chart keeps them on one row.
+TEST_F(ChartTest, LegendsStayWholeInANarrowChart) {
+    FileBars(kCode, PERIOD_MIN5, WaveRows(kStart, 300, 400));
+    struct Case {
+        const char16_t* main;
+        int lines;
+    };
+    for (const Case& k : {Case{u"MA", 4}, Case{u"BOLL", 3}})
+        for (const int width : {420, 1200}) {
+            SCOPED_TRACE(CStringToUtf8(k.main) + " " + std::to_string(width));
+            HostedChart h(width, 500);
+            h.chart.SetPeriod(PERIOD_MIN5, FALSE);
+            h.chart.SelectIndicator(k.main);
+            h.chart.SetSubPaneCount(1);
+            h.Show();
+            CKLineWnd& c = h.chart;
+            c.SelectIndicator(u"MACD");
+            ASSERT_EQ(c.m_subSeries[0]->m_strName, CString(u"MACD"));
+            c.RecalcAllIndicators();
+            h.Paint();
+            Save(h, "kline-legends-" + CStringToUtf8(k.main) + "-" + std::to_string(width), width, 500);
+            ASSERT_EQ(c.m_mainSeries.size(), 1u);
+            std::vector<RECT> all;
+            std::vector<int> paneTops;
+            for (const TitleLabel& l : c.m_titleLabels[0]) {
+                all.push_back(l.rect);
+                paneTops.push_back(c.GetPaneTop(0));
+            }
+            EXPECT_EQ(all.size(), static_cast<std::size_t>(k.lines) + 1) << "the name and each line";
+            for (const TitleLabel& l : c.m_panes[1]->titleButtons) {
+                all.push_back(l.rect);
+                paneTops.push_back(c.GetPaneTop(1));
+            }
+            EXPECT_EQ(all.size(), static_cast<std::size_t>(k.lines) + 5) << "MACD's name and three lines";
+            int rows = 0;
+            for (std::size_t a = 0; a < all.size(); ++a) {
+                EXPECT_LE(all[a].right, c.GetPlotRight()) << "label " << a << " is cut at the plot's edge";
+                rows = std::max(rows, static_cast<int>(all[a].top - paneTops[a]) / 16 + 1);
+                for (std::size_t b = a + 1; b < all.size(); ++b)
+                    EXPECT_FALSE(all[a].left < all[b].right && all[b].left < all[a].right &&
+                                 all[a].top < all[b].bottom && all[b].top < all[a].bottom)
+                        << "labels " << a << " and " << b << " overlap";
+            }
+            if (width > 1000)
+                EXPECT_EQ(rows, 1);
+            else
+                EXPECT_GT(rows, 1);
+        }
 }
