@@ -327,11 +327,28 @@ void CDlgPingCang::UpdatePriceMove(const std::string& code) {
     }
 }
 
+bool CDlgPingCang::TakenLots(double& dLots) {
+    dLots = 0;
+    const CString typed = EditText(m_editLots);
+    if (!TypedNumberRefusal(typed, m_editLots.m_nDecimals, TEXT_BOX_LOTS).IsEmpty())
+        return false;
+    const double value = TypedNumberOrZero(typed);
+    if (value > m_dPosLots + 0.0001 || !CheckLotStep(TradeCode(), value, false))
+        return false;
+    dLots = value;
+    return true;
+}
+
 void CDlgPingCang::CalcProfit() {
     m_dProfit = 0;
+    m_bProfitShown = false;
     if (m_bBatch || !m_quotes.count(TradeCode()))
         return;
-    m_dProfit = CalcPositionProfit(m_row.dir, Product(), m_row.openprice, m_editLots.GetValue());
+    // A figure the window would refuse, or more lots than the position holds, closes nothing: no profit is shown.
+    double lots = 0;
+    m_bProfitShown = TakenLots(lots);
+    if (m_bProfitShown)
+        m_dProfit = CalcPositionProfit(m_row.dir, Product(), m_row.openprice, lots);
     if (m_hWnd)
         Invalidate();
 }
@@ -437,8 +454,14 @@ bool CDlgPingCang::Validate(bool bShowMessages) {
     };
     if (!m_bBatch && refused(m_editLots, m_editLots.m_nDecimals, TEXT_BOX_LOTS))
         return false;
-    if (!m_bBatch && !CheckLotStep(TradeCode(), m_editLots.GetValue(), bShowMessages))
+    if (!m_bBatch && !CheckLotStep(TradeCode(), m_editLots.GetValue(), bShowMessages)) {
+        if (bShowMessages) {
+            // Off the lot step: the keys back to the lots with the figure selected, as for a malformed one.
+            GotoDlgCtrl(&m_editLots);
+            m_editLots.SetSel(0, -1);
+        }
         return false;
+    }
     // The range input is bounded by the account's range; it is checked against the same bound.
     const unsigned maximum = m_bBatch ? RangeMaximum() : m_nRangeMaximum;
     CString text = EditText(m_editRange);
@@ -496,7 +519,7 @@ void CDlgPingCang::OnSubmit() {
     if (product && product->pSymbol)
         price = RoundViaFormat(product->pSymbol->Digits, price);
     if (m_bBatch) {
-        switch (SendBatchClose(price, range)) {
+        switch (SendBatchClose(price, range, m_pShownAtSend)) {
         case BatchSend::NoneChosen:
             ShowMessageBox(TicketText(kTextNoPositionChosen), 0, CString());
             break;
@@ -767,17 +790,33 @@ LRESULT CDlgPingCang::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnBatchSide(!m_radioSellPositions.IsChecked());
         return 0;
     case WM_CLOSEPOS_CELL_EDITED:
+        m_bEditPending = false;
         if (const auto* edit = reinterpret_cast<const CellEdit*>(lParam))
             OnCellEdited(edit->nRow, edit->nCol);
         if (m_bRebuildAfterEdit && m_bBatch)
             RebuildBatchRows(); // the rows' change that came while the lots were typed
         return 0;
-    case WM_CLOSEPOS_SUBMIT_EDITED:
-        if (m_bSubmitAfterEdit && m_bBatch && m_nState == TICKET_STATE_INPUT) {
-            m_bSubmitAfterEdit = false;
-            OnSubmit();
-        }
+    case WM_CLOSEPOS_SUBMIT_EDITED: {
+        const bool send = m_bSubmitAfterEdit && m_bBatch && m_nState == TICKET_STATE_INPUT;
         m_bSubmitAfterEdit = false;
+        if (m_bRebuildAfterEdit && m_bBatch && !m_grid.m_bEditingCell && !m_bEditPending)
+            RebuildBatchRows(); // an edit ended with its figure unchanged: the rows' change is shown now
+        if (send) {
+            // Only the rows shown when Enter was pressed: a position that came since is not closed unseen.
+            const std::set<std::uint32_t> shown = m_enterRows;
+            m_pShownAtSend = &shown;
+            OnSubmit();
+            m_pShownAtSend = nullptr;
+        }
+        return 0;
+    }
+    case WM_CLOSEPOS_BATCH_INPUT:
+        if (m_bBatch && m_nState == TICKET_STATE_INPUT) {
+            if (m_bRebuildAfterEdit && !m_grid.m_bEditingCell && !m_bEditPending)
+                RebuildBatchRows(); // the edit is over (Esc, Tab, a click elsewhere): the rows' change shows
+            else
+                UpdateBatchTotals();
+        }
         return 0;
     case WM_USER + 1:
         if (IsWindowVisible() && lParam != 0 && static_cast<std::uint32_t>(lParam) == m_nSymbolId) {
@@ -830,10 +869,15 @@ BOOL CDlgPingCang::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
         // Enter in a batch row's lots editor ends the edit (the grid takes the keys back, which hands the figure
         // to OnCellEdited); the batch goes out after it with the figure taken, and not when it is refused.
+        // Rows that changed while the figure was typed are shown, and nothing is sent: the trader never saw them.
+        // Else the send closes the chosen rows shown now, and no row that comes before it goes out.
         if (m_grid.m_hWnd && ::IsChild(m_grid.m_hWnd, pMsg->hwnd)) {
             if (m_nState != TICKET_STATE_INPUT)
                 return TRUE;
-            m_bSubmitAfterEdit = true;
+            m_bSubmitAfterEdit = !m_bRowsChangedUnderEdit;
+            if (m_bRowsChangedUnderEdit)
+                WriteLog(2, u"close dialog: the rows changed while a row's lots were typed; Enter sends nothing");
+            m_enterRows = ChosenRowIds();
             m_grid.SetFocus();
             PostMessage(WM_CLOSEPOS_SUBMIT_EDITED, 0, 0);
             return TRUE;
@@ -842,6 +886,11 @@ BOOL CDlgPingCang::PreTranslateMessage(MSG* pMsg) {
             OnSubmit();
         return TRUE;
     }
+    // A key or a click on the batch page: the totals follow the figure typed into a row, and the rows that changed
+    // while it was typed show once the edit is over.
+    if (m_bBatch && m_nState == TICKET_STATE_INPUT &&
+        (pMsg->message == WM_KEYUP || pMsg->message == WM_LBUTTONUP || pMsg->message == WM_MOUSEWHEEL))
+        PostMessage(WM_CLOSEPOS_BATCH_INPUT, 0, 0);
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN) &&
         m_nState == TICKET_STATE_INPUT) {
         const BOOL bUp = pMsg->wParam == VK_UP;
