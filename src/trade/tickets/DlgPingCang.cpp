@@ -887,9 +887,9 @@ BOOL CDlgPingCang::PreTranslateMessage(MSG* pMsg) {
         return TRUE;
     }
     // A key or a click on the batch page: the totals follow the figure typed into a row, and the rows that changed
-    // while it was typed show once the edit is over.
+    // while it was typed show once the edit is over. Posted, it is handled after the key's characters.
     if (m_bBatch && m_nState == TICKET_STATE_INPUT &&
-        (pMsg->message == WM_KEYUP || pMsg->message == WM_LBUTTONUP || pMsg->message == WM_MOUSEWHEEL))
+        (pMsg->message == WM_KEYDOWN || pMsg->message == WM_LBUTTONUP || pMsg->message == WM_MOUSEWHEEL))
         PostMessage(WM_CLOSEPOS_BATCH_INPUT, 0, 0);
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN) &&
         m_nState == TICKET_STATE_INPUT) {
