@@ -499,6 +499,15 @@ void CDlgPingCang::OnSubmit() {
         ShowMessageBoxEx(TicketText(26186), TicketText(kCaption), 0);
         return;
     }
+    if (m_bBatch && m_grid.m_hWnd && (m_grid.m_bEditingCell || m_bEditPending)) {
+        SubmitAfterEdit(); // a row's figure first: the batch goes out with it
+        return;
+    }
+    if (m_bBatch && m_bHoldSubmit) {
+        m_bHoldSubmit = false;
+        WriteLog(2, u"close dialog: the press ended an edit under which the rows changed; nothing sent");
+        return;
+    }
     if (!Validate(true))
         return;
     const std::string code = TradeCode();
@@ -565,6 +574,20 @@ void CDlgPingCang::OnSubmit() {
     CCommTools::ZeroStruct(&m_targetOrder);
     m_targetPos = _st_Data2_Pos();
     StartSubmitting();
+}
+
+void CDlgPingCang::SubmitAfterEdit() {
+    // Rows that changed while the figure was typed are shown, and nothing is sent: the trader never saw them. Else
+    // the send closes the chosen rows shown now, and no row that comes before it goes out.
+    const bool changed = m_bRowsChangedUnderEdit || m_bHoldSubmit;
+    m_bHoldSubmit = false;
+    m_bSubmitAfterEdit = !changed;
+    if (changed)
+        WriteLog(2, u"close dialog: the rows changed while a row's lots were typed; the press sends nothing");
+    m_enterRows = ChosenRowIds();
+    if (m_grid.m_bEditingCell)
+        m_grid.SetFocus(); // ends the edit: the grid hands the figure to OnCellEdited (WM_CLOSEPOS_CELL_EDITED)
+    PostMessage(WM_CLOSEPOS_SUBMIT_EDITED, 0, 0);
 }
 
 void CDlgPingCang::StartSubmitting() {
@@ -866,20 +889,16 @@ BOOL CDlgPingCang::PreTranslateMessage(MSG* pMsg) {
         m_tooltip.SetDelayTime(TTDT_AUTOPOP, 30000);
         m_tooltip.RelayEvent(pMsg);
     }
+    // A press that ends an edit under which the rows changed sends nothing: the trader pressed it on rows no longer
+    // shown.
+    if (m_bBatch && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_LBUTTONDOWN))
+        m_bHoldSubmit = (m_grid.m_bEditingCell || m_bEditPending) && m_bRowsChangedUnderEdit;
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
         // Enter in a batch row's lots editor ends the edit (the grid takes the keys back, which hands the figure
         // to OnCellEdited); the batch goes out after it with the figure taken, and not when it is refused.
-        // Rows that changed while the figure was typed are shown, and nothing is sent: the trader never saw them.
-        // Else the send closes the chosen rows shown now, and no row that comes before it goes out.
         if (m_grid.m_hWnd && ::IsChild(m_grid.m_hWnd, pMsg->hwnd)) {
-            if (m_nState != TICKET_STATE_INPUT)
-                return TRUE;
-            m_bSubmitAfterEdit = !m_bRowsChangedUnderEdit;
-            if (m_bRowsChangedUnderEdit)
-                WriteLog(2, u"close dialog: the rows changed while a row's lots were typed; Enter sends nothing");
-            m_enterRows = ChosenRowIds();
-            m_grid.SetFocus();
-            PostMessage(WM_CLOSEPOS_SUBMIT_EDITED, 0, 0);
+            if (m_nState == TICKET_STATE_INPUT)
+                SubmitAfterEdit();
             return TRUE;
         }
         if (m_nState != TICKET_STATE_SUBMITTING)

@@ -243,6 +243,8 @@ public:
     std::map<CString, double> m_rowLots; // lots entered per row, by position id
     // Enter ended a lots edit: the batch is sent once the edit is taken, and not when the figure is refused.
     bool m_bSubmitAfterEdit = false;
+    // The press (a key or a click) began while an edit was open under which the rows changed: it sends nothing.
+    bool m_bHoldSubmit = false;
     // The chosen rows shown when Enter ended the edit: the send after it closes none but these.
     std::set<std::uint32_t> m_enterRows;
     const std::set<std::uint32_t>* m_pShownAtSend = nullptr; // the rows OnSubmit may send (null: every chosen row)
@@ -306,6 +308,10 @@ protected:
     void OnCancel() override;
 
 private:
+    // A send asked while a row's lots are typed, or before their figure is taken: the edit ends, and the batch goes
+    // out after it with the figure (WM_CLOSEPOS_SUBMIT_EDITED), the rows shown now only; nothing when the rows
+    // changed under the edit.
+    void SubmitAfterEdit();
     void StartSubmitting();
     void OnSendTimer();
     void OnTimeout();

@@ -1681,6 +1681,50 @@ TEST_F(DlgPingCangBatchTest, RowsChangingWhileLotsAreTypedAreShownAndEnterSendsN
         CTradeData::GetInstance()->RemovePendingRequest(sent.nSequence);
 }
 
+// The same with the window's button: a click on it while the figure is in its editor and the rows changed under it
+// shows the new rows and sends nothing; the next click sends the rows shown with the figure typed. A click with
+// nothing changed sends the figure in the editor, never the row's lots it replaces.
+TEST_F(DlgPingCangBatchTest, TheButtonPressedOnRowsThatChangedUnderTheEditSendsNothing) {
+    const auto clickSubmit = [&] {
+        CRect button;
+        m_dlg.m_buttonSubmit.GetWindowRect(&button);
+        const std::vector<CString> boxes = WithBoxes([&] {
+            SimulateMouseInput(WM_MOUSEMOVE, button.CenterPoint());
+            SimulateMouseInput(WM_LBUTTONDOWN, button.CenterPoint());
+            PumpFor(30);
+            SimulateMouseInput(WM_LBUTTONUP, button.CenterPoint());
+            PumpFor(100);
+        });
+        EXPECT_TRUE(boxes.empty()) << CStringToUtf8(boxes.empty() ? CString() : boxes[0]);
+    };
+    OpenWithTheKeys();
+    CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
+    Type("0.5");
+    ASSERT_NE(grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), nullptr);
+    AddPosition(8006, 1, 3.0, 1931.00);
+    m_dlg.OnPositionsChanged();
+    clickSubmit();
+    EXPECT_TRUE(m_dlg.m_sentRows.empty()) << "the click sent rows the window had not shown";
+    ASSERT_EQ(grid.GetRowCount(), 5) << "the new row is not shown";
+    EXPECT_EQ(grid.GetItemText(1, 2), CString(u"0.50"));
+    clickSubmit();
+    ASSERT_EQ(m_dlg.m_sentRows.size(), 4u);
+    EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8001"].dLots, 0.5);
+    for (const auto& [id, sent] : m_dlg.m_sentRows)
+        CTradeData::GetInstance()->RemovePendingRequest(sent.nSequence);
+    m_dlg.m_sentRows.clear();
+    // Nothing changed: the click takes the figure in the editor.
+    m_dlg.OpenBatchClose("XAUUSD", TRUE);
+    OpenWithTheKeys();
+    Type("0.3");
+    ASSERT_NE(grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), nullptr);
+    clickSubmit();
+    ASSERT_EQ(m_dlg.m_sentRows.size(), 4u);
+    EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8001"].dLots, 0.3) << "the click sent the row's lots, not the figure typed";
+    for (const auto& [id, sent] : m_dlg.m_sentRows)
+        CTradeData::GetInstance()->RemovePendingRequest(sent.nSequence);
+}
+
 // A position comes after Enter ended the edit but before the send: the send closes the rows the window showed when
 // Enter was pressed, and the new row waits on the page for the trader.
 TEST_F(DlgPingCangBatchTest, APositionComingAfterEnterIsNotSentWithTheBatch) {
