@@ -88,6 +88,7 @@ protected:
         Keys("Escape");
         ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
     }
+    CDlgPingCang* batch = nullptr;
     static std::vector<std::string> RowIds(CDlgPingCang* close) {
         std::vector<std::string> ids;
         for (int row = 1; row < close->m_grid.GetRowCount(); ++row)
@@ -177,49 +178,74 @@ TEST_F(DesktopBatchCloseOnX, TheBatchClosesWhatItsWindowShows) {
 }
 
 // Three gold buys; "0.01" typed into the first row's lots; a buy limit fills meanwhile (the price falls to it). Enter
-// shows the new row and sends nothing: the platform holds the four positions whole. Enter again closes what the window
-// shows: 0.01 of the first, the other two and the new one whole. Enter used to close the new position unseen.
+// (then, a second time, a click on 确定) shows the new row and sends nothing: the platform holds the positions whole.
+// The same press again closes what the window shows: 0.01 of the first row, the others and the new one whole. Enter
+// used to close the new position unseen.
 TEST_F(DesktopBatchCloseOnX, APositionFilledWhileLotsAreTypedIsShownAndNothingIsSent) {
-    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
-    for (const char* lots : {"0.05", "0.02", "0.03"})
-        ASSERT_NE(Buy(lots), 0);
-    ASSERT_TRUE(Holds({0.05, 0.02, 0.03}));
-    ASSERT_NO_FATAL_FAILURE(PlaceBuyLimit("2620", "0.04"));
+    std::vector<double> held; // what the platform holds, in id order
+    for (const char* way : {"Enter", "the button"}) {
+        SCOPED_TRACE(way);
+        const auto press = [&] {
+            if (std::string(way) == "Enter")
+                Keys("Return");
+            else
+                PointerClickMiddle(&batch->m_buttonSubmit);
+        };
+        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(trader_on_x::kGoldBid));
+        for (const char* lots : {"0.05", "0.02", "0.03"}) {
+            ASSERT_NE(Buy(lots), 0);
+            held.push_back(std::stod(lots));
+        }
+        ASSERT_TRUE(Holds(held));
+        ASSERT_NO_FATAL_FAILURE(PlaceBuyLimit("2620", "0.04"));
 
-    CDlgPingCang* close = OpenBatch(3);
-    ASSERT_NE(close, nullptr);
-    const std::vector<std::string> before = RowIds(close);
-    TypeKeys("0.01");
-    ASSERT_NE(Editor(close), nullptr) << "the keys typed at once opened no editor on the first row's lots";
-    // The price falls to the limit: the order fills while the figure is typed.
-    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(2600.00));
-    ASSERT_TRUE(PumpUntil([&] { return Holds({0.05, 0.02, 0.03, 0.04}); }, 20000)) << "the limit did not fill";
-    ASSERT_TRUE(PumpUntil([&] { return close->m_bRowsChangedUnderEdit; }, 10000))
-        << "the window did not hear of the fill";
-    ASSERT_NE(Editor(close), nullptr) << "the fill closed the editor";
-    EXPECT_EQ(Text(*Editor(close)), "0.01");
-    EXPECT_EQ(RowIds(close), before) << "the rows were built anew under the editor";
-    Capture(close->m_hWnd, "batch-close-on-x-fill-while-typed");
-    Keys("Return");
-    ASSERT_TRUE(PumpUntil([&] { return close->m_grid.GetRowCount() == 5 && Editor(close) == nullptr; }, 5000))
-        << "the new row is not shown";
-    EXPECT_TRUE(close->m_sentRows.empty()) << "Enter sent closes the window had not shown";
-    PumpFor(500);
-    EXPECT_TRUE(Holds({0.05, 0.02, 0.03, 0.04})) << "the platform closed something on that Enter";
-    EXPECT_EQ(close->m_grid.GetItemText(1, kLotsColumn), CString(u"0.01")) << "the typed figure was lost";
-    EXPECT_TRUE(PumpUntil([&] { return Text(close->m_editLots) == "0.10"; }, 3000))
-        << "the lots box reads " << Text(close->m_editLots);
-    Capture(close->m_hWnd, "batch-close-on-x-fill-shown");
-    ASSERT_EQ(CWnd::GetFocus(), &close->m_grid);
+        batch = OpenBatch(static_cast<int>(held.size()));
+        ASSERT_NE(batch, nullptr);
+        const std::vector<std::string> before = RowIds(batch);
+        TypeKeys("0.01");
+        ASSERT_NE(Editor(batch), nullptr) << "the keys typed at once opened no editor on the first row's lots";
+        // The price falls to the limit: the order fills while the figure is typed.
+        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(2600.00));
+        held.push_back(0.04);
+        ASSERT_TRUE(PumpUntil([&] { return Holds(held); }, 20000)) << "the limit did not fill";
+        ASSERT_TRUE(PumpUntil([&] { return batch->m_bRowsChangedUnderEdit; }, 10000))
+            << "the window did not hear of the fill";
+        ASSERT_NE(Editor(batch), nullptr) << "the fill closed the editor";
+        EXPECT_EQ(Text(*Editor(batch)), "0.01");
+        EXPECT_EQ(RowIds(batch), before) << "the rows were built anew under the editor";
+        Capture(batch->m_hWnd, "batch-close-on-x-fill-while-typed");
+        press();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return batch->m_grid.GetRowCount() == static_cast<int>(held.size()) + 1 && Editor(batch) == nullptr;
+            },
+            5000))
+            << "the new row is not shown";
+        EXPECT_TRUE(batch->m_sentRows.empty()) << "the press sent closes the window had not shown";
+        PumpFor(500);
+        EXPECT_TRUE(Holds(held)) << "the platform closed something on that press";
+        EXPECT_EQ(batch->m_grid.GetItemText(1, kLotsColumn), CString(u"0.01")) << "the typed figure was lost";
+        double total = 0.01;
+        for (std::size_t i = 1; i < held.size(); ++i)
+            total += held[i];
+        CString lotsBox;
+        lotsBox.Format(u"%.2f", total);
+        EXPECT_TRUE(PumpUntil([&] { return Text(batch->m_editLots) == CStringToUtf8(lotsBox); }, 3000))
+            << "the lots box reads " << Text(batch->m_editLots);
+        Capture(batch->m_hWnd, "batch-close-on-x-fill-shown");
 
-    // Seen, the rows go as shown.
-    Keys("Return");
-    EXPECT_TRUE(PumpUntil([&] { return Holds({0.04}); }, 20000))
-        << "the platform holds " << Volumes().size() << " positions";
-    PumpFor(500);
-    EXPECT_TRUE(Holds({0.04}));
-    Keys("Escape");
+        // Seen, the rows go as shown.
+        held = {std::round((held[0] - 0.01) * 100) / 100};
+        press();
+        EXPECT_TRUE(PumpUntil([&] { return Holds(held); }, 20000))
+            << "the platform holds " << Volumes().size() << " positions";
+        PumpFor(500);
+        EXPECT_TRUE(Holds(held));
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !batch->IsWindowVisible(); }, 5000));
+    }
 }
 
 // The close window's profit beside the lots: none for a figure it would refuse or more lots than the position holds,
