@@ -89,6 +89,15 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
     }
     CDlgPingCang* batch = nullptr;
+    // The close window from the position's price cell, up with the keys in its lots box.
+    CDlgPingCang* OpenCloseWindow(long long id) {
+        ClickPositionCell(id, IndentColumns::POS_CURRENT);
+        CDlgPingCang* close = controller->m_pDlgPingCang;
+        EXPECT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && CWnd::GetActiveWindow() == close; }, 5000));
+        PumpFor(200);
+        EXPECT_EQ(CWnd::GetFocus(), &close->m_editLots);
+        return close;
+    }
     static std::vector<std::string> RowIds(CDlgPingCang* close) {
         std::vector<std::string> ids;
         for (int row = 1; row < close->m_grid.GetRowCount(); ++row)
@@ -255,11 +264,8 @@ TEST_F(DesktopBatchCloseOnX, TheCloseWindowShowsNoProfitForAFigureItWouldRefuse)
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
     const long long id = Buy("0.07");
     ASSERT_NE(id, 0);
-    CDlgPingCang* close = controller->m_pDlgPingCang;
-    ASSERT_NO_FATAL_FAILURE(ClickPositionCell(id, IndentColumns::POS_CURRENT));
-    ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && CWnd::GetActiveWindow() == close; }, 5000));
-    PumpFor(200);
-    ASSERT_EQ(CWnd::GetFocus(), &close->m_editLots);
+    CDlgPingCang* close = OpenCloseWindow(id);
+    ASSERT_FALSE(HasFailure());
     for (const char* typed : {"-0.1", "5", "0.50.01", "0,5", "0.02"}) {
         SCOPED_TRACE(typed);
         Keys("ctrl+a");
@@ -295,9 +301,6 @@ TEST_F(DesktopBatchCloseOnX, AfterARefusalTheLotsBoxTakesTheKeys) {
     ASSERT_NE(id, 0);
     CDlgPingCang* close = controller->m_pDlgPingCang;
     const auto refused = [&] {
-        ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && CWnd::GetActiveWindow() == close; }, 5000));
-        PumpFor(200);
-        ASSERT_EQ(CWnd::GetFocus(), &close->m_editLots);
         TypeKeys("0.5");
         Keys("Return");
         ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 20000));
@@ -311,7 +314,8 @@ TEST_F(DesktopBatchCloseOnX, AfterARefusalTheLotsBoxTakesTheKeys) {
     } ways[] = {{"返回", 0.05}, {"Enter", 0.03}};
     for (const Way& way : ways) {
         SCOPED_TRACE(way.how);
-        ASSERT_NO_FATAL_FAILURE(ClickPositionCell(id, IndentColumns::POS_CURRENT));
+        ASSERT_EQ(OpenCloseWindow(id), close);
+        ASSERT_FALSE(HasFailure());
         ASSERT_NO_FATAL_FAILURE(refused());
         if (std::string(way.how) == "Enter")
             Keys("Return");
