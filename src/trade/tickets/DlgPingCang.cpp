@@ -813,9 +813,10 @@ LRESULT CDlgPingCang::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnBatchSide(!m_radioSellPositions.IsChecked());
         return 0;
     case WM_CLOSEPOS_CELL_EDITED:
-        m_bEditPending = false;
+        // The rows wait until the figure is taken, its refusal box closed included: the row stays the one it names.
         if (const auto* edit = reinterpret_cast<const CellEdit*>(lParam))
             OnCellEdited(edit->nRow, edit->nCol);
+        m_bEditPending = false;
         if (m_bRebuildAfterEdit && m_bBatch)
             RebuildBatchRows(); // the rows' change that came while the lots were typed
         return 0;
