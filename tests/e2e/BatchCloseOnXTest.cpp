@@ -257,6 +257,50 @@ TEST_F(DesktopBatchCloseOnX, APositionFilledWhileLotsAreTypedIsShownAndNothingIs
     }
 }
 
+// Three gold buys, the last with a stop-loss at 2630; "0.01" typed into the first row's lots; the price falls through
+// the stop, which closes the last position meanwhile. Enter shows the two rows left and sends nothing; Enter again
+// closes 0.01 of the first and the second whole.
+TEST_F(DesktopBatchCloseOnX, APositionStoppedWhileLotsAreTypedIsShownAndNothingIsSent) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    for (const char* lots : {"0.05", "0.02"})
+        ASSERT_NE(Buy(lots), 0);
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    if (!ticket->m_bExpanded)
+        PointerClickMiddle(&ticket->m_buttonMore);
+    ticket->GotoDlgCtrl(&ticket->m_editStopLoss);
+    TypeKeys("2630");
+    ticket->GotoDlgCtrl(&ticket->m_editLots);
+    TypeKeys("0.03");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Holds({0.05, 0.02, 0.03}); }, 20000)) << "no third position";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    ASSERT_NEAR(Record().OpenPositions().back().stopLoss, 2630, 1e-9);
+
+    batch = OpenBatch(3);
+    ASSERT_NE(batch, nullptr);
+    TypeKeys("0.01");
+    ASSERT_NE(Editor(batch), nullptr);
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(2620.00));
+    ASSERT_TRUE(PumpUntil([&] { return Holds({0.05, 0.02}); }, 20000)) << "the stop did not close the position";
+    ASSERT_TRUE(PumpUntil([&] { return batch->m_bRowsChangedUnderEdit; }, 10000))
+        << "the window did not hear of the stop";
+    ASSERT_NE(Editor(batch), nullptr) << "the stop closed the editor";
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return batch->m_grid.GetRowCount() == 3 && Editor(batch) == nullptr; }, 5000))
+        << "the rows left are not shown";
+    EXPECT_TRUE(batch->m_sentRows.empty()) << "Enter sent closes on rows the window no longer showed";
+    PumpFor(500);
+    EXPECT_TRUE(Holds({0.05, 0.02})) << "the platform closed something on that Enter";
+    EXPECT_EQ(batch->m_grid.GetItemText(1, kLotsColumn), CString(u"0.01")) << "the typed figure was lost";
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds({0.04}); }, 20000))
+        << "the platform holds " << Volumes().size() << " positions";
+    Keys("Escape");
+}
+
 // The close window's profit beside the lots: none for a figure it would refuse or more lots than the position holds,
 // typed key by key; the profit of the lots for a figure it takes.
 TEST_F(DesktopBatchCloseOnX, TheCloseWindowShowsNoProfitForAFigureItWouldRefuse) {
