@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "marketdata/MoneyConversion.h"
+#include "src/trade/tickets/WindowInk.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "support/TraderOnX.h"
@@ -68,6 +70,40 @@ protected:
     static CInPlaceEdit* Editor(CDlgPingCang* close) {
         return dynamic_cast<CInPlaceEdit*>(close->m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT));
     }
+    // A gold buy limit of the lots at the price, placed on the ticket's pending page with the pointer and the keys.
+    void PlaceBuyLimit(const std::string& price, const std::string& lots) {
+        CDlgOdd* ticket = OpenTicketFromQuoteList();
+        ASSERT_NE(ticket, nullptr);
+        PointerClick(ticket, CPoint(130, 15));
+        ASSERT_EQ(ticket->m_nOrderType, 1) << "the pending page did not open";
+        PointerClickMiddle(&ticket->m_radioKind[0]);
+        ticket->GotoDlgCtrl(&ticket->m_editPrice);
+        TypeKeys(price);
+        ticket->GotoDlgCtrl(&ticket->m_editLots);
+        TypeKeys(lots);
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+        ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
+        ASSERT_TRUE(PumpUntil([&] { return Record().PendingOrders().size() == 1; }, 10000));
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    }
+    CDlgPingCang* batch = nullptr;
+    // The close window from the position's price cell, up with the keys in its lots box.
+    CDlgPingCang* OpenCloseWindow(long long id) {
+        ClickPositionCell(id, IndentColumns::POS_CURRENT);
+        CDlgPingCang* close = controller->m_pDlgPingCang;
+        EXPECT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && CWnd::GetActiveWindow() == close; }, 5000));
+        PumpFor(200);
+        EXPECT_EQ(CWnd::GetFocus(), &close->m_editLots);
+        return close;
+    }
+    static std::vector<std::string> RowIds(CDlgPingCang* close) {
+        std::vector<std::string> ids;
+        for (int row = 1; row < close->m_grid.GetRowCount(); ++row)
+            ids.push_back(CStringToUtf8(close->m_grid.GetItemText(row, 1)));
+        return ids;
+    }
     static CPoint LotsCell(CDlgPingCang* close, int row) {
         CRect cell;
         EXPECT_TRUE(close->m_grid.GetCellRect(row, kLotsColumn, &cell));
@@ -90,7 +126,8 @@ TEST_F(DesktopBatchCloseOnX, TheBatchClosesWhatItsWindowShows) {
     TypeKeys("0.01");
     ASSERT_NE(Editor(close), nullptr) << "the keys typed at once opened no editor on the first row's lots";
     EXPECT_EQ(Text(*Editor(close)), "0.01");
-    EXPECT_EQ(Text(close->m_editLots), "0.05"); // the total follows once the edit is taken
+    // The total follows the figure being typed: what Enter closes.
+    EXPECT_TRUE(PumpUntil([&] { return Text(close->m_editLots) == "0.01"; }, 3000)) << Text(close->m_editLots);
     Keys("Return");
     EXPECT_TRUE(PumpUntil([&] { return Holds(std::vector<double>{0.04}); }, 20000))
         << "the platform holds " << (Volumes().empty() ? 0 : Volumes()[0]) << " lots";
@@ -134,6 +171,8 @@ TEST_F(DesktopBatchCloseOnX, TheBatchClosesWhatItsWindowShows) {
     EXPECT_EQ(Text(*Editor(close)), "0.01");
     EXPECT_EQ(close->m_grid.GetItemText(2, kLotsColumn), CString(u"0.03"));
     EXPECT_TRUE(close->IsRowSelected(1) && close->IsRowSelected(2));
+    EXPECT_TRUE(PumpUntil([&] { return Text(close->m_editLots) == "0.04"; }, 3000))
+        << "the lots box reads " << Text(close->m_editLots) << " while Enter closes 0.04";
     Keys("Return");
     EXPECT_TRUE(PumpUntil([&] { return Holds(std::vector<double>{0.01}); }, 20000))
         << "the platform holds " << Volumes().size() << " positions";
@@ -147,6 +186,156 @@ TEST_F(DesktopBatchCloseOnX, TheBatchClosesWhatItsWindowShows) {
     Keys("Escape");
 }
 
+// Three gold buys; "0.01" typed into the first row's lots; a buy limit fills meanwhile (the price falls to it). Enter
+// (then, a second time, a click on 确定) shows the new row and sends nothing: the platform holds the positions whole.
+// The same press again closes what the window shows: 0.01 of the first row, the others and the new one whole. Enter
+// used to close the new position unseen.
+TEST_F(DesktopBatchCloseOnX, APositionFilledWhileLotsAreTypedIsShownAndNothingIsSent) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    std::vector<double> held; // what the platform holds, in id order
+    for (const char* way : {"Enter", "the button"}) {
+        SCOPED_TRACE(way);
+        const auto press = [&] {
+            if (std::string(way) == "Enter")
+                Keys("Return");
+            else
+                PointerClickMiddle(&batch->m_buttonSubmit);
+        };
+        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(trader_on_x::kGoldBid));
+        for (const char* lots : {"0.05", "0.02", "0.03"}) {
+            ASSERT_NE(Buy(lots), 0);
+            held.push_back(std::stod(lots));
+        }
+        ASSERT_TRUE(Holds(held));
+        ASSERT_NO_FATAL_FAILURE(PlaceBuyLimit("2620", "0.04"));
+
+        batch = OpenBatch(static_cast<int>(held.size()));
+        ASSERT_NE(batch, nullptr);
+        const std::vector<std::string> before = RowIds(batch);
+        TypeKeys("0.01");
+        ASSERT_NE(Editor(batch), nullptr) << "the keys typed at once opened no editor on the first row's lots";
+        // The price falls to the limit: the order fills while the figure is typed.
+        ASSERT_NO_FATAL_FAILURE(HoldGoldAt(2600.00));
+        held.push_back(0.04);
+        ASSERT_TRUE(PumpUntil([&] { return Holds(held); }, 20000)) << "the limit did not fill";
+        ASSERT_TRUE(PumpUntil([&] { return batch->m_bRowsChangedUnderEdit; }, 10000))
+            << "the window did not hear of the fill";
+        ASSERT_NE(Editor(batch), nullptr) << "the fill closed the editor";
+        EXPECT_EQ(Text(*Editor(batch)), "0.01");
+        EXPECT_EQ(RowIds(batch), before) << "the rows were built anew under the editor";
+        Capture(batch->m_hWnd, "batch-close-on-x-fill-while-typed");
+        press();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return batch->m_grid.GetRowCount() == static_cast<int>(held.size()) + 1 && Editor(batch) == nullptr;
+            },
+            5000))
+            << "the new row is not shown";
+        EXPECT_TRUE(batch->m_sentRows.empty()) << "the press sent closes the window had not shown";
+        PumpFor(500);
+        EXPECT_TRUE(Holds(held)) << "the platform closed something on that press";
+        EXPECT_EQ(batch->m_grid.GetItemText(1, kLotsColumn), CString(u"0.01")) << "the typed figure was lost";
+        double total = 0.01;
+        for (std::size_t i = 1; i < held.size(); ++i)
+            total += held[i];
+        CString lotsBox;
+        lotsBox.Format(u"%.2f", total);
+        EXPECT_TRUE(PumpUntil([&] { return Text(batch->m_editLots) == CStringToUtf8(lotsBox); }, 3000))
+            << "the lots box reads " << Text(batch->m_editLots);
+        Capture(batch->m_hWnd, "batch-close-on-x-fill-shown");
+
+        // Seen, the rows go as shown.
+        held = {std::round((held[0] - 0.01) * 100) / 100};
+        press();
+        EXPECT_TRUE(PumpUntil([&] { return Holds(held); }, 20000))
+            << "the platform holds " << Volumes().size() << " positions";
+        PumpFor(500);
+        EXPECT_TRUE(Holds(held));
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !batch->IsWindowVisible(); }, 5000));
+    }
+}
+
+// Three gold buys, the last with a stop-loss at 2630; "0.01" typed into the first row's lots; the price falls through
+// the stop, which closes the last position meanwhile. Enter shows the two rows left and sends nothing; Enter again
+// closes 0.01 of the first and the second whole.
+TEST_F(DesktopBatchCloseOnX, APositionStoppedWhileLotsAreTypedIsShownAndNothingIsSent) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    for (const char* lots : {"0.05", "0.02"})
+        ASSERT_NE(Buy(lots), 0);
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    if (!ticket->m_bExpanded)
+        PointerClickMiddle(&ticket->m_buttonMore);
+    ticket->GotoDlgCtrl(&ticket->m_editStopLoss);
+    TypeKeys("2630");
+    ticket->GotoDlgCtrl(&ticket->m_editLots);
+    TypeKeys("0.03");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Holds({0.05, 0.02, 0.03}); }, 20000)) << "no third position";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    ASSERT_NEAR(Record().OpenPositions().back().stopLoss, 2630, 1e-9);
+
+    batch = OpenBatch(3);
+    ASSERT_NE(batch, nullptr);
+    TypeKeys("0.01");
+    ASSERT_NE(Editor(batch), nullptr);
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(2620.00));
+    ASSERT_TRUE(PumpUntil([&] { return Holds({0.05, 0.02}); }, 20000)) << "the stop did not close the position";
+    ASSERT_TRUE(PumpUntil([&] { return batch->m_bRowsChangedUnderEdit; }, 10000))
+        << "the window did not hear of the stop";
+    ASSERT_NE(Editor(batch), nullptr) << "the stop closed the editor";
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return batch->m_grid.GetRowCount() == 3 && Editor(batch) == nullptr; }, 5000))
+        << "the rows left are not shown";
+    EXPECT_TRUE(batch->m_sentRows.empty()) << "Enter sent closes on rows the window no longer showed";
+    PumpFor(500);
+    EXPECT_TRUE(Holds({0.05, 0.02})) << "the platform closed something on that Enter";
+    EXPECT_EQ(batch->m_grid.GetItemText(1, kLotsColumn), CString(u"0.01")) << "the typed figure was lost";
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds({0.04}); }, 20000))
+        << "the platform holds " << Volumes().size() << " positions";
+    Keys("Escape");
+}
+
+// The close window's profit beside the lots: none for a figure it would refuse or more lots than the position holds,
+// typed key by key; the profit of the lots for a figure it takes.
+TEST_F(DesktopBatchCloseOnX, TheCloseWindowShowsNoProfitForAFigureItWouldRefuse) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.07");
+    ASSERT_NE(id, 0);
+    CDlgPingCang* close = OpenCloseWindow(id);
+    ASSERT_FALSE(HasFailure());
+    for (const char* typed : {"-0.1", "5", "0.50.01", "0,5", "0.02"}) {
+        SCOPED_TRACE(typed);
+        Keys("ctrl+a");
+        if (typed[0] == '-') { // xdotool takes a leading minus for an option of its own
+            Keys("minus");
+            TypeKeys(typed + 1);
+        } else {
+            TypeKeys(typed);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return Text(close->m_editLots) == typed; }, 3000));
+        const bool taken = std::string(typed) == "0.02";
+        CString shown = u"---";
+        if (taken)
+            shown.Format(u"%.2f", CalcPositionProfit(1, close->m_row.pProduct, close->m_row.openprice, 0.02));
+        // The profit is painted right of its label, on the label's line.
+        bool painted = false;
+        for (const DrawnTextRun& run : PaintedRuns(*close))
+            painted = painted || (run.box.left >= 107 && run.box.top >= 141 && run.box.top < 161 && run.text == shown);
+        EXPECT_TRUE(painted) << "the profit does not read " << CStringToUtf8(shown);
+        EXPECT_EQ(close->m_bProfitShown, taken);
+    }
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+    EXPECT_TRUE(Holds({0.07}));
+}
+
 // The close window's refusal page: "0.5" on a 0.07 position is refused; 返回 (and Enter on the page) brings the input
 // back with the keys in the lots box, so "0.02" typed next is what the platform closes.
 TEST_F(DesktopBatchCloseOnX, AfterARefusalTheLotsBoxTakesTheKeys) {
@@ -156,9 +345,6 @@ TEST_F(DesktopBatchCloseOnX, AfterARefusalTheLotsBoxTakesTheKeys) {
     ASSERT_NE(id, 0);
     CDlgPingCang* close = controller->m_pDlgPingCang;
     const auto refused = [&] {
-        ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && CWnd::GetActiveWindow() == close; }, 5000));
-        PumpFor(200);
-        ASSERT_EQ(CWnd::GetFocus(), &close->m_editLots);
         TypeKeys("0.5");
         Keys("Return");
         ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 20000));
@@ -172,7 +358,8 @@ TEST_F(DesktopBatchCloseOnX, AfterARefusalTheLotsBoxTakesTheKeys) {
     } ways[] = {{"返回", 0.05}, {"Enter", 0.03}};
     for (const Way& way : ways) {
         SCOPED_TRACE(way.how);
-        ASSERT_NO_FATAL_FAILURE(ClickPositionCell(id, IndentColumns::POS_CURRENT));
+        ASSERT_EQ(OpenCloseWindow(id), close);
+        ASSERT_FALSE(HasFailure());
         ASSERT_NO_FATAL_FAILURE(refused());
         if (std::string(way.how) == "Enter")
             Keys("Return");

@@ -327,11 +327,28 @@ void CDlgPingCang::UpdatePriceMove(const std::string& code) {
     }
 }
 
+bool CDlgPingCang::TakenLots(double& dLots) {
+    dLots = 0;
+    const CString typed = EditText(m_editLots);
+    if (!TypedNumberRefusal(typed, m_editLots.m_nDecimals, TEXT_BOX_LOTS).IsEmpty())
+        return false;
+    const double value = TypedNumberOrZero(typed);
+    if (value > m_dPosLots + 0.0001 || !CheckLotStep(TradeCode(), value, false))
+        return false;
+    dLots = value;
+    return true;
+}
+
 void CDlgPingCang::CalcProfit() {
     m_dProfit = 0;
+    m_bProfitShown = false;
     if (m_bBatch || !m_quotes.count(TradeCode()))
         return;
-    m_dProfit = CalcPositionProfit(m_row.dir, Product(), m_row.openprice, m_editLots.GetValue());
+    // A figure the window would refuse, or more lots than the position holds, closes nothing: no profit is shown.
+    double lots = 0;
+    m_bProfitShown = TakenLots(lots);
+    if (m_bProfitShown)
+        m_dProfit = CalcPositionProfit(m_row.dir, Product(), m_row.openprice, lots);
     if (m_hWnd)
         Invalidate();
 }
@@ -437,8 +454,14 @@ bool CDlgPingCang::Validate(bool bShowMessages) {
     };
     if (!m_bBatch && refused(m_editLots, m_editLots.m_nDecimals, TEXT_BOX_LOTS))
         return false;
-    if (!m_bBatch && !CheckLotStep(TradeCode(), m_editLots.GetValue(), bShowMessages))
+    if (!m_bBatch && !CheckLotStep(TradeCode(), m_editLots.GetValue(), bShowMessages)) {
+        if (bShowMessages) {
+            // Off the lot step: the keys back to the lots with the figure selected, as for a malformed one.
+            GotoDlgCtrl(&m_editLots);
+            m_editLots.SetSel(0, -1);
+        }
         return false;
+    }
     // The range input is bounded by the account's range; it is checked against the same bound.
     const unsigned maximum = m_bBatch ? RangeMaximum() : m_nRangeMaximum;
     CString text = EditText(m_editRange);
@@ -476,6 +499,15 @@ void CDlgPingCang::OnSubmit() {
         ShowMessageBoxEx(TicketText(26186), TicketText(kCaption), 0);
         return;
     }
+    if (m_bBatch && m_grid.m_hWnd && (m_grid.m_bEditingCell || m_bEditPending)) {
+        SubmitAfterEdit(); // a row's figure first: the batch goes out with it
+        return;
+    }
+    if (m_bBatch && m_bHoldSubmit) {
+        m_bHoldSubmit = false;
+        WriteLog(2, u"close dialog: the press ended an edit under which the rows changed; nothing sent");
+        return;
+    }
     if (!Validate(true))
         return;
     const std::string code = TradeCode();
@@ -496,7 +528,7 @@ void CDlgPingCang::OnSubmit() {
     if (product && product->pSymbol)
         price = RoundViaFormat(product->pSymbol->Digits, price);
     if (m_bBatch) {
-        switch (SendBatchClose(price, range)) {
+        switch (SendBatchClose(price, range, m_pShownAtSend)) {
         case BatchSend::NoneChosen:
             ShowMessageBox(TicketText(kTextNoPositionChosen), 0, CString());
             break;
@@ -542,6 +574,20 @@ void CDlgPingCang::OnSubmit() {
     CCommTools::ZeroStruct(&m_targetOrder);
     m_targetPos = _st_Data2_Pos();
     StartSubmitting();
+}
+
+void CDlgPingCang::SubmitAfterEdit() {
+    // Rows that changed while the figure was typed are shown, and nothing is sent: the trader never saw them. Else
+    // the send closes the chosen rows shown now, and no row that comes before it goes out.
+    const bool changed = m_bRowsChangedUnderEdit || m_bHoldSubmit;
+    m_bHoldSubmit = false;
+    m_bSubmitAfterEdit = !changed;
+    if (changed)
+        WriteLog(2, u"close dialog: the rows changed while a row's lots were typed; the press sends nothing");
+    m_enterRows = ChosenRowIds();
+    if (m_grid.m_bEditingCell)
+        m_grid.SetFocus(); // ends the edit: the grid hands the figure to OnCellEdited (WM_CLOSEPOS_CELL_EDITED)
+    PostMessage(WM_CLOSEPOS_SUBMIT_EDITED, 0, 0);
 }
 
 void CDlgPingCang::StartSubmitting() {
@@ -767,17 +813,34 @@ LRESULT CDlgPingCang::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnBatchSide(!m_radioSellPositions.IsChecked());
         return 0;
     case WM_CLOSEPOS_CELL_EDITED:
+        // The rows wait until the figure is taken, its refusal box closed included: the row stays the one it names.
         if (const auto* edit = reinterpret_cast<const CellEdit*>(lParam))
             OnCellEdited(edit->nRow, edit->nCol);
+        m_bEditPending = false;
         if (m_bRebuildAfterEdit && m_bBatch)
             RebuildBatchRows(); // the rows' change that came while the lots were typed
         return 0;
-    case WM_CLOSEPOS_SUBMIT_EDITED:
-        if (m_bSubmitAfterEdit && m_bBatch && m_nState == TICKET_STATE_INPUT) {
-            m_bSubmitAfterEdit = false;
-            OnSubmit();
-        }
+    case WM_CLOSEPOS_SUBMIT_EDITED: {
+        const bool send = m_bSubmitAfterEdit && m_bBatch && m_nState == TICKET_STATE_INPUT;
         m_bSubmitAfterEdit = false;
+        if (m_bRebuildAfterEdit && m_bBatch && !m_grid.m_bEditingCell && !m_bEditPending)
+            RebuildBatchRows(); // an edit ended with its figure unchanged: the rows' change is shown now
+        if (send) {
+            // Only the rows shown when Enter was pressed: a position that came since is not closed unseen.
+            const std::set<std::uint32_t> shown = m_enterRows;
+            m_pShownAtSend = &shown;
+            OnSubmit();
+            m_pShownAtSend = nullptr;
+        }
+        return 0;
+    }
+    case WM_CLOSEPOS_BATCH_INPUT:
+        if (m_bBatch && m_nState == TICKET_STATE_INPUT) {
+            if (m_bRebuildAfterEdit && !m_grid.m_bEditingCell && !m_bEditPending)
+                RebuildBatchRows(); // the edit is over (Esc, Tab, a click elsewhere): the rows' change shows
+            else
+                UpdateBatchTotals();
+        }
         return 0;
     case WM_USER + 1:
         if (IsWindowVisible() && lParam != 0 && static_cast<std::uint32_t>(lParam) == m_nSymbolId) {
@@ -827,21 +890,27 @@ BOOL CDlgPingCang::PreTranslateMessage(MSG* pMsg) {
         m_tooltip.SetDelayTime(TTDT_AUTOPOP, 30000);
         m_tooltip.RelayEvent(pMsg);
     }
+    // A press that ends an edit under which the rows changed sends nothing: the trader pressed it on rows no longer
+    // shown.
+    if (m_bBatch && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_LBUTTONDOWN))
+        m_bHoldSubmit = (m_grid.m_bEditingCell || m_bEditPending) && m_bRowsChangedUnderEdit;
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
         // Enter in a batch row's lots editor ends the edit (the grid takes the keys back, which hands the figure
         // to OnCellEdited); the batch goes out after it with the figure taken, and not when it is refused.
         if (m_grid.m_hWnd && ::IsChild(m_grid.m_hWnd, pMsg->hwnd)) {
-            if (m_nState != TICKET_STATE_INPUT)
-                return TRUE;
-            m_bSubmitAfterEdit = true;
-            m_grid.SetFocus();
-            PostMessage(WM_CLOSEPOS_SUBMIT_EDITED, 0, 0);
+            if (m_nState == TICKET_STATE_INPUT)
+                SubmitAfterEdit();
             return TRUE;
         }
         if (m_nState != TICKET_STATE_SUBMITTING)
             OnSubmit();
         return TRUE;
     }
+    // A key or a click on the batch page: the totals follow the figure typed into a row, and the rows that changed
+    // while it was typed show once the edit is over. Posted, it is handled after the key's characters.
+    if (m_bBatch && m_nState == TICKET_STATE_INPUT &&
+        (pMsg->message == WM_KEYDOWN || pMsg->message == WM_LBUTTONUP || pMsg->message == WM_MOUSEWHEEL))
+        PostMessage(WM_CLOSEPOS_BATCH_INPUT, 0, 0);
     if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN) &&
         m_nState == TICKET_STATE_INPUT) {
         const BOOL bUp = pMsg->wParam == VK_UP;

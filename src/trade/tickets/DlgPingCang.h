@@ -50,6 +50,9 @@ constexpr UINT WM_CLOSEPOS_BUY_SIDE = WM_USER + 327;
 constexpr UINT WM_CLOSEPOS_CELL_EDITED = WM_USER + 2009;
 // Enter ended a batch row's lots edit: the batch goes out once the edit is taken (m_bSubmitAfterEdit).
 constexpr UINT WM_CLOSEPOS_SUBMIT_EDITED = WM_USER + 2010;
+// A key or a click went to the batch page: the totals follow the figure in a row's editor, and rows that changed
+// while it was open are shown once the edit is over.
+constexpr UINT WM_CLOSEPOS_BATCH_INPUT = WM_USER + 2011;
 
 // Timers of the dialog.
 constexpr UINT_PTR CLOSEPOS_TIMER_SEND = 304;
@@ -115,6 +118,9 @@ public:
     // Every snapshot the controller pushes, of any product; one with a non-finite or negative price is dropped.
     void RefreshQuote(const TicketQuote& quote);
     void CalcProfit();
+    // The lots box's figure as a close of the loaded position would take it: false (and 0) when the window would
+    // refuse it (no number of two decimals, off the lot step) or the position holds fewer lots.
+    bool TakenLots(double& dLots);
     void ReloadProduct();
     void StepLots(BOOL bUp);
     void StepRange(BOOL bUp);
@@ -155,6 +161,8 @@ public:
     void OnBatchSide(BOOL bBuy);
     void OnGridClick(int nRow, int nCol, bool bDouble);
     void OnCellEdited(int nRow, int nCol);
+    // The refusal of lots typed into a row of the position (empty when taken, with the value).
+    CString RowLotsRefusal(const ZEP4_CHICANG_INDENT& position, const CString& typed, double& dLots);
     // The row's lots cell opens its editor on a click, F2 or a typed digit, with step arrows.
     void EnableLotsEdit(int nRow, const ZEP4_CHICANG_INDENT& position);
     // The keys to the first row's lots cell (chosen as the grid's focus cell), or to the grid without rows.
@@ -163,8 +171,11 @@ public:
     void UpdateBatchTotals();
     void UpdateHeaderState();
     // Sends one close per selected row that is not in flight, at the price.
+    // With pShown, only the rows among them (position ids) go: the rows the window showed when the send was asked.
     enum class BatchSend { Sent, NoneChosen, AllInFlight };
-    BatchSend SendBatchClose(double dPrice, unsigned nRange);
+    BatchSend SendBatchClose(double dPrice, unsigned nRange, const std::set<std::uint32_t>* pShown = nullptr);
+    // The position ids of the chosen rows, as the grid shows them.
+    std::set<std::uint32_t> ChosenRowIds() const;
     // The platform's answer to a batch close the controller registered (the sequence is looked up among the rows
     // in flight): a refusal takes the row's mark off, so it can be sent again, and is told on the page.
     void OnBatchCloseAnswer(std::uint32_t nSequence, int nResult);
@@ -181,6 +192,10 @@ public:
     BOOL IsRowSelected(int nRow) const;
     // A position of the store changed: rows of the batch product are rebuilt.
     void OnPositionsChanged();
+    // The batch product's open positions of the batch side, by position id.
+    std::map<std::uint32_t, const ZEP4_CHICANG_INDENT*> BatchPositions() const;
+    // The product boxes: every product by its name in the interface's language, the batch product chosen.
+    void FillProductBoxes();
 
     int m_nState = TICKET_STATE_INPUT;
     BOOL m_bBatch = FALSE;
@@ -203,6 +218,7 @@ public:
     BOOL m_bPriceMoved = FALSE;
     BOOL m_bPriceUp = FALSE;
     double m_dProfit = 0;
+    bool m_bProfitShown = false; // false while the lots box holds a figure the window would refuse
     double m_dCloseLots = 0;
     ZEP4_DATA_ORDER m_order; // the single close built last; its seq is the held request
     BOOL m_bSendPending = FALSE;
@@ -215,8 +231,10 @@ public:
 
     // Batch mode.
     std::string m_strBatchCode;
+    std::vector<std::string> m_batchCodes; // the trade codes of the product boxes' entries, in their order
     int m_nSelected = 0;
     double m_dBatchProfit = 0;
+    bool m_bBatchTotalsShown = true; // false while a row's editor holds a figure the row would refuse
     double m_dBandLow = 0;
     double m_dBandHigh = 0;
     // The box of the batch page's price band line: as wide as the page left of the grid, so the band shows whole in
@@ -225,7 +243,19 @@ public:
     std::map<CString, double> m_rowLots; // lots entered per row, by position id
     // Enter ended a lots edit: the batch is sent once the edit is taken, and not when the figure is refused.
     bool m_bSubmitAfterEdit = false;
-    bool m_bRebuildAfterEdit = false; // the rows changed while a row's lots were being typed
+    // The press (a key or a click) began while an edit was open under which the rows changed: it sends nothing.
+    bool m_bHoldSubmit = false;
+    // The chosen rows shown when Enter ended the edit: the send after it closes none but these.
+    std::set<std::uint32_t> m_enterRows;
+    const std::set<std::uint32_t>* m_pShownAtSend = nullptr; // the rows OnSubmit may send (null: every chosen row)
+    // An edit ended whose figure waits for WM_CLOSEPOS_CELL_EDITED: the rows stay as they are until it is taken, so
+    // the figure goes to the row it was typed in.
+    bool m_bEditPending = false;
+    bool m_bRebuildAfterEdit = false; // a rebuild was put off while a row's lots were being typed
+    // The rows the store holds differ from those shown while a row's lots were typed (a pending order filled, a stop
+    // closed a row): the Enter that ends the edit shows them and sends nothing.
+    bool m_bRowsChangedUnderEdit = false;
+    std::map<std::uint32_t, double> m_shownRows; // the rows as last built: position id and lots held
     // A batch close sent and not yet settled: its client sequence and what it closes.
     struct SentClose {
         std::uint32_t nSequence = 0;
@@ -278,6 +308,10 @@ protected:
     void OnCancel() override;
 
 private:
+    // A send asked while a row's lots are typed, or before their figure is taken: the edit ends, and the batch goes
+    // out after it with the figure (WM_CLOSEPOS_SUBMIT_EDITED), the rows shown now only; nothing when the rows
+    // changed under the edit.
+    void SubmitAfterEdit();
     void StartSubmitting();
     void OnSendTimer();
     void OnTimeout();

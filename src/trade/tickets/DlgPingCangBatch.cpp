@@ -94,30 +94,8 @@ void CDlgPingCang::OpenBatchClose(const std::string& code, BOOL bBuySide) {
     if (m_hWnd)
         SetWindowText(TicketText(64935)); // "批量市价平仓"
 
-    CTradeData* store = CTradeData::GetInstance();
-    m_comboProduct.ResetContent();
-    m_comboBatchProduct.ResetContent();
-    int selected = -1;
-    for (const auto& [key, product] : store->GetProducts()) {
-        if (!product || !product->pSymbol)
-            continue;
-        const CString name = Utf8ToCString(product->strTradeCode);
-        m_comboProduct.AddString(name);
-        const int index = m_comboBatchProduct.AddString(name);
-        m_comboBatchProduct.SetItemData(index, product->nCodeId);
-        if (selected < 0 && product->strTradeCode == code)
-            selected = index;
-    }
-    if (selected < 0 && m_comboBatchProduct.GetCount() > 0)
-        selected = 0;
-    m_comboProduct.SetCurSel(selected);
-    m_comboBatchProduct.SetCurSel(selected);
-    m_strBatchCode.clear();
-    if (selected >= 0) {
-        CString name;
-        m_comboBatchProduct.GetLBText(selected, name);
-        m_strBatchCode = CStringToUtf8(name);
-    }
+    m_strBatchCode = code;
+    FillProductBoxes();
     OnBatchProductChange();
     SetState(TICKET_STATE_INPUT);
     ShowControlsForState();
@@ -125,13 +103,38 @@ void CDlgPingCang::OpenBatchClose(const std::string& code, BOOL bBuySide) {
         Invalidate();
 }
 
+void CDlgPingCang::FillProductBoxes() {
+    // Each product by its name in the interface's language, as the quote list names it; the code stays behind the
+    // entry for the rows and the closes.
+    CTradeData* store = CTradeData::GetInstance();
+    const std::string chosen = m_strBatchCode;
+    m_comboProduct.ResetContent();
+    m_comboBatchProduct.ResetContent();
+    m_batchCodes.clear();
+    int selected = -1;
+    for (const auto& [key, product] : store->GetProducts()) {
+        if (!product || !product->pSymbol)
+            continue;
+        const CString name = store->GetSymbolShowName(product->strTradeCode);
+        m_comboProduct.AddString(name);
+        const int index = m_comboBatchProduct.AddString(name);
+        m_comboBatchProduct.SetItemData(index, product->nCodeId);
+        m_batchCodes.push_back(product->strTradeCode);
+        if (selected < 0 && product->strTradeCode == chosen)
+            selected = index;
+    }
+    if (selected < 0 && !m_batchCodes.empty())
+        selected = 0;
+    m_comboProduct.SetCurSel(selected);
+    m_comboBatchProduct.SetCurSel(selected);
+    m_strBatchCode = selected >= 0 ? m_batchCodes[static_cast<std::size_t>(selected)] : std::string();
+}
+
 void CDlgPingCang::OnBatchProductChange() {
     const int index = m_comboBatchProduct.GetCurSel();
-    if (index >= 0) {
+    if (index >= 0 && index < static_cast<int>(m_batchCodes.size())) {
         m_comboProduct.SetCurSel(index);
-        CString name;
-        m_comboBatchProduct.GetLBText(index, name);
-        m_strBatchCode = CStringToUtf8(name);
+        m_strBatchCode = m_batchCodes[static_cast<std::size_t>(index)];
     }
     CTradeData* store = CTradeData::GetInstance();
     m_nDigits = store->GetSymbolDigits(m_strBatchCode);
@@ -186,22 +189,7 @@ void CDlgPingCang::ClearGrid() {
 
 // ---- rows ------------------------------------------------------------------------------------------------------
 
-void CDlgPingCang::RebuildBatchRows() {
-    if (!m_grid.m_hWnd)
-        return;
-    // Lots being typed in a row's editor stay as typed: the rows are built anew once the edit ends and its figure
-    // is taken (WM_CLOSEPOS_CELL_EDITED), so a position closing meanwhile neither loses the figure nor leaves Enter
-    // to close the row whole.
-    if (m_grid.m_bEditingCell) {
-        m_bRebuildAfterEdit = true;
-        return;
-    }
-    m_bRebuildAfterEdit = false;
-    // Selection survives a rebuild by position id; new rows come selected.
-    std::map<std::uint32_t, int> images;
-    for (int row = 1; row < m_grid.GetRowCount(); ++row)
-        images[static_cast<std::uint32_t>(m_grid.GetItemData(row, kColCheck))] = CellImage(m_grid, row);
-    m_grid.DeleteNonFixedRows();
+std::map<std::uint32_t, const ZEP4_CHICANG_INDENT*> CDlgPingCang::BatchPositions() const {
     CTradeData* store = CTradeData::GetInstance();
     const std::uint8_t dir = m_bBuySide ? 1 : 2;
     std::map<std::uint32_t, const ZEP4_CHICANG_INDENT*> rows;
@@ -214,6 +202,38 @@ void CDlgPingCang::RebuildBatchRows() {
         rows[static_cast<std::uint32_t>(std::strtoul(CStringToUtf8(position->strPosId).c_str(), nullptr, 10))] =
             position.get();
     }
+    return rows;
+}
+
+void CDlgPingCang::RebuildBatchRows() {
+    if (!m_grid.m_hWnd)
+        return;
+    const std::map<std::uint32_t, const ZEP4_CHICANG_INDENT*> rows = BatchPositions();
+    // Lots being typed in a row's editor stay as typed, and the rows as the trader sees them: they are built anew once
+    // the edit is over and its figure taken (WM_CLOSEPOS_CELL_EDITED, WM_CLOSEPOS_BATCH_INPUT). When they differ
+    // from those shown, the Enter that ends the edit sends nothing: the new rows are the trader's to see first.
+    if (m_grid.m_bEditingCell || m_bEditPending) {
+        m_bRebuildAfterEdit = true;
+        std::map<std::uint32_t, double> held;
+        for (const auto& [id, position] : rows)
+            held[id] = position->volume;
+        if (held != m_shownRows && !m_bRowsChangedUnderEdit) {
+            WriteLog(3, u"close dialog: the batch rows changed while a row's lots were typed");
+            m_bRowsChangedUnderEdit = true;
+        }
+        return;
+    }
+    m_bRebuildAfterEdit = false;
+    m_bRowsChangedUnderEdit = false;
+    // Selection survives a rebuild by position id; new rows come selected.
+    std::map<std::uint32_t, int> images;
+    for (int row = 1; row < m_grid.GetRowCount(); ++row)
+        images[static_cast<std::uint32_t>(m_grid.GetItemData(row, kColCheck))] = CellImage(m_grid, row);
+    m_grid.DeleteNonFixedRows();
+    CTradeData* store = CTradeData::GetInstance();
+    m_shownRows.clear();
+    for (const auto& [id, position] : rows)
+        m_shownRows[id] = position->volume;
     std::set<CString> alive;
     for (const auto& [id, position] : rows) {
         const int row = m_grid.InsertRow(u"");
@@ -342,6 +362,16 @@ void CDlgPingCang::UpdateBatchTotals() {
     CTradeData* store = CTradeData::GetInstance();
     const TradeProduct* product = store->FindProductByName(m_strBatchCode);
     const int side = m_bBuySide ? 1 : 2;
+    // A row's lots being typed count as typed: the totals are those Enter would close. A figure the row would refuse
+    // closes nothing, and the totals show none.
+    int editedRow = -1;
+    CString typed;
+    if (m_grid.m_bEditingCell && m_grid.m_idEditCell.col == kColLots)
+        if (const CWnd* editor = m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT)) {
+            editedRow = m_grid.m_idEditCell.row;
+            editor->GetWindowText(typed);
+        }
+    bool shown = true;
     int selected = 0;
     double lots = 0, profit = 0;
     for (int row = 1; row < m_grid.GetRowCount(); ++row) {
@@ -349,10 +379,14 @@ void CDlgPingCang::UpdateBatchTotals() {
         if (!position)
             continue;
         auto entered = m_rowLots.find(position->strPosId);
-        const double rowLots = entered == m_rowLots.end() ? position->volume : entered->second;
-        const double rowProfit = product ? CalcPositionProfit(side, product, position->openprice, rowLots) : 0;
+        double rowLots = entered == m_rowLots.end() ? position->volume : entered->second;
+        bool taken = true;
+        if (row == editedRow)
+            taken = RowLotsRefusal(*position, typed, rowLots).IsEmpty();
+        const double rowProfit = product && taken ? CalcPositionProfit(side, product, position->openprice, rowLots) : 0;
         CString text;
-        text.Format(u"%.2f", rowProfit);
+        if (taken)
+            text.Format(u"%.2f", rowProfit);
         m_grid.SetItemText(row, kColProfit, text);
         const COLORREF ink = rowProfit > 0.0001 ? kProfitUp : rowProfit < -0.0001 ? kProfitDown : RGB(0, 0, 0);
         COLORREF fill = m_grid.GetItemBkColour(row, kColProfit);
@@ -366,15 +400,18 @@ void CDlgPingCang::UpdateBatchTotals() {
         if (!IsRowSelected(row))
             continue;
         ++selected;
+        shown = shown && taken;
         lots += rowLots;
         profit += rowProfit;
     }
     m_nSelected = selected;
+    m_bBatchTotalsShown = shown;
     if (product)
         m_dBatchProfit = profit;
     FitGridColumns(); // the figures may have grown
     CString total;
-    total.Format(u"%.2f", lots);
+    if (shown)
+        total.Format(u"%.2f", lots);
     if (m_editLots.m_hWnd)
         m_editLots.SetWindowTextW(total);
     if (m_hWnd)
@@ -387,6 +424,23 @@ void CDlgPingCang::UpdateBatchBand() {
 }
 
 // ---- edited lots -----------------------------------------------------------------------------------------------
+
+CString CDlgPingCang::RowLotsRefusal(const ZEP4_CHICANG_INDENT& position, const CString& typed, double& dLots) {
+    dLots = 0;
+    // The cell is read whole, as the lots are shown (two decimals): "0.10.01" is refused, never taken for 0.10.
+    constexpr int kLotDecimals = 2;
+    CString refusal = TypedNumberRefusal(typed, kLotDecimals, TEXT_BOX_LOTS);
+    if (!refusal.IsEmpty())
+        return refusal;
+    const double value = TypedNumberOrZero(typed);
+    if (value > position.volume + 0.0001)
+        return TicketText(31348);
+    const std::string symbol = CTradeData::GetInstance()->MapSymbolCode(position.symbol.Get());
+    if (!CheckLotStep(symbol.empty() ? std::string(position.symbol.Get()) : symbol, value, false))
+        return TicketText(31351);
+    dLots = value;
+    return refusal;
+}
 
 void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
     if (!m_grid.m_hWnd || nRow < 1 || nRow >= m_grid.GetRowCount() || nCol < 0 || nCol >= m_grid.GetColumnCount()) {
@@ -410,31 +464,21 @@ void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
         m_grid.SetItemText(nRow, nCol, lots);
         m_grid.RedrawCell(nRow, nCol);
     };
-    // The cell is read whole, as the lots are shown (two decimals): "0.10.01" is refused, never taken for 0.10.
-    constexpr int kLotDecimals = 2;
     const CString typed = m_grid.GetItemText(nRow, nCol);
-    const CString refusal = TypedNumberRefusal(typed, kLotDecimals, TEXT_BOX_LOTS);
+    double value = 0;
+    const CString refusal = RowLotsRefusal(*position, typed, value);
     if (!refusal.IsEmpty()) {
-        WriteLog(2, u"close dialog: the lots cell of #%s is not a number of 2 decimals: \"%s\"", position->strPosId,
-                 typed);
+        WriteLog(2, u"close dialog: the lots cell of #%s refused: \"%s\"", position->strPosId, typed);
         m_bSubmitAfterEdit = false; // a refused figure sends nothing, also while its box is up
         restore();
+        UpdateBatchTotals();
         ShowMessageBoxEx(refusal, TicketText(31018), 48);
-        return;
-    }
-    const double value = TypedNumberOrZero(typed);
-    if (value > position->volume + 0.0001) {
-        m_bSubmitAfterEdit = false; // a refused figure sends nothing
-        restore();
-        ShowMessageBoxEx(TicketText(31348), TicketText(31018), 48);
-        return;
-    }
-    CTradeData* store = CTradeData::GetInstance();
-    const std::string symbol = store->MapSymbolCode(position->symbol.Get());
-    if (!CheckLotStep(symbol.empty() ? std::string(position->symbol.Get()) : symbol, value, false)) {
-        m_bSubmitAfterEdit = false;
-        restore();
-        ShowMessageBoxEx(TicketText(31351), TicketText(31018), 48);
+        // The keys go back to the refused row's lots, chosen, so the figure typed next replaces them.
+        if (m_grid.m_hWnd && nRow < m_grid.GetRowCount() && m_grid.IsWindowVisible()) {
+            m_grid.SetFocusCell(nRow, kColLots);
+            m_grid.SetSelectedRange(nRow, kColLots, nRow, kColLots, TRUE);
+            m_grid.SetFocus();
+        }
         return;
     }
     m_rowLots[position->strPosId] = value;
@@ -447,12 +491,26 @@ void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
 
 // ---- sending ---------------------------------------------------------------------------------------------------
 
-CDlgPingCang::BatchSend CDlgPingCang::SendBatchClose(double dPrice, unsigned nRange) {
+std::set<std::uint32_t> CDlgPingCang::ChosenRowIds() const {
+    std::set<std::uint32_t> ids;
+    for (int row = 1; m_grid.m_hWnd && row < m_grid.GetRowCount(); ++row)
+        if (m_grid.GetItemData(row, kColCheck) && IsRowSelected(row))
+            ids.insert(static_cast<std::uint32_t>(m_grid.GetItemData(row, kColCheck)));
+    return ids;
+}
+
+CDlgPingCang::BatchSend CDlgPingCang::SendBatchClose(double dPrice, unsigned nRange,
+                                                     const std::set<std::uint32_t>* pShown) {
     std::vector<ZEP4_CHICANG_INDENT> chosen;
     bool anyChosen = false;
     for (int row = 1; row < m_grid.GetRowCount(); ++row) {
         if (!m_grid.GetItemData(row, kColCheck) || !IsRowSelected(row))
             continue;
+        if (pShown && !pShown->count(static_cast<std::uint32_t>(m_grid.GetItemData(row, kColCheck)))) {
+            WriteLog(2, u"close dialog: row #%u came after the send was asked, not sent",
+                     static_cast<unsigned>(m_grid.GetItemData(row, kColCheck)));
+            continue;
+        }
         const ZEP4_CHICANG_INDENT* position = PositionOfRow(row);
         if (!position)
             continue;

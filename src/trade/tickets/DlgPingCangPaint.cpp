@@ -45,6 +45,8 @@ constexpr int kShortReason = 15; // a reason shorter than this starts further ri
 constexpr int kShortReasonShift = 40;
 constexpr int kBatchShift = 100;
 constexpr float kMaxTypedLots = 99999999.0f;
+constexpr int kLotsColumn = 2;           // the batch list's lots, typed into its cells
+constexpr int kEditorFrameAndMargin = 4; // a grid editor's frame and inner margin on each side
 
 COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
@@ -278,7 +280,8 @@ BOOL CDlgPingCang::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
         OnGridClick(info->iRow, info->iColumn, true);
         return TRUE;
     case GVN_ENDLABELEDIT:
-        // Checked after the grid has taken the text.
+        // Checked after the grid has taken the text; the rows wait for it (RebuildBatchRows).
+        m_bEditPending = true;
         PostMessageWithPayload(m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0,
                                std::make_unique<CellEdit>(CellEdit{info->iRow, info->iColumn}));
         return TRUE;
@@ -349,8 +352,9 @@ void CDlgPingCang::DrawInputPage(CDC* pDC, int) {
     DrawText16(pDC, TicketText(61527), CRect(22, 141, 102, 161), text);
     const double rounded = std::round(m_dProfit * 100) / 100;
     const COLORREF profit = rounded > 0.001 ? RiseColour() : rounded < -0.001 ? FallColour() : Theme(174);
-    CString amount;
-    amount.Format(u"%.2f", m_dProfit);
+    CString amount = u"---"; // a figure the window would refuse closes nothing
+    if (m_bProfitShown)
+        amount.Format(u"%.2f", m_dProfit);
     // To the page's right margin: a six-figure profit of a large position shows whole.
     DrawText16(pDC, amount, CRect(107, 141, 440, 161), profit);
 }
@@ -446,7 +450,7 @@ void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
     DrawText16(pDC, TicketText(61527), CRect(20, 183, 95, 203), text);
     CString profit = u"---";
     COLORREF clr = text;
-    if (m_nSelected > 0) {
+    if (m_nSelected > 0 && m_bBatchTotalsShown) {
         profit.Format(u"%.2f", m_dBatchProfit);
         // The rise and fall colours deepened (or lightened) until they read on the page in either skin.
         const COLORREF ink = m_dBatchProfit > 0.0001 ? kBatchUp : m_dBatchProfit < -0.0001 ? kBatchDown : text;
@@ -477,6 +481,9 @@ void CDlgPingCang::UpdateLang() {
     // The list's heads (the first column is the check box's).
     for (int col = 1; col < m_grid.GetColumnCount(); ++col)
         m_grid.SetItemText(0, col, TicketText(kFirstGridHead + 3 * static_cast<UINT>(col)));
+    // The products by their names in the new language, the same one chosen.
+    if (m_bBatch)
+        FillProductBoxes();
     Invalidate();
 }
 
@@ -527,6 +534,19 @@ void CDlgPingCang::FitGridColumns() {
         values[static_cast<std::size_t>(col)] = m_grid.GetColumnWidth(col);
         heads[static_cast<std::size_t>(col)] =
             std::max(heads[static_cast<std::size_t>(col)], values[static_cast<std::size_t>(col)]);
+        if (col == kLotsColumn) {
+            // A row's lots editor opens as wide as its figure with its arrows at its right, and grows as the figure
+            // does: the column asks room for both and three more characters, so neither covers the open price. Short
+            // of room, that room gives way as a head's does; the figures never.
+            CClientDC dc(&m_grid);
+            CFont* old = dc.SelectObject(m_grid.GetFont());
+            int widest = 0;
+            for (int row = 1; row < m_grid.GetRowCount(); ++row)
+                widest = std::max<int>(widest, dc.GetTextExtent(m_grid.GetItemText(row, col) + u"000  ").cx);
+            dc.SelectObject(old);
+            int& wanted = heads[static_cast<std::size_t>(col)];
+            wanted = std::max(wanted, widest + 2 * kEditorFrameAndMargin + GetSystemMetrics(SM_CXVSCROLL));
+        }
         valuesTotal += values[static_cast<std::size_t>(col)];
         headsTotal += heads[static_cast<std::size_t>(col)];
     }

@@ -12,6 +12,8 @@
 
 #include "core/ColorManager.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
+#include "marketdata/Data.h"
 #include "marketdata/State.h"
 #include "platform/DrawnText.h"
 #include "platform/Encoding.h"
@@ -172,6 +174,33 @@ protected:
     }
     void Load(const ZEP4_CHICANG_INDENT& row, int noAutoSubmit = 1, double price = 0) {
         m_dlg.FillPositions(row, 0, noAutoSubmit, price);
+    }
+    // The keys of the text, each pressed and let go as the keyboard sends them ('\r': Return, '\b': Backspace,
+    // '\x1b': Esc).
+    static void Type(const char* text) {
+        for (const char* c = text; *c; ++c) {
+            const bool control = *c == '\r' || *c == '\b' || *c == '\x1b';
+            const UINT key = *c == '\r'     ? VK_RETURN
+                             : *c == '\b'   ? VK_BACK
+                             : *c == '\x1b' ? VK_ESCAPE
+                                            : static_cast<UINT>(VkKeyScan(static_cast<TCHAR>(*c)) & 0xFF);
+            const bool shift = !control && (VkKeyScan(static_cast<TCHAR>(*c)) & 0x100) != 0;
+            if (shift)
+                SimulateKeyInput(VK_SHIFT, TRUE);
+            SimulateKeyInput(key, TRUE);
+            SimulateKeyInput(key, FALSE);
+            if (shift)
+                SimulateKeyInput(VK_SHIFT, FALSE);
+            PumpFor(20);
+        }
+        PumpFor(50);
+    }
+    // The text the window paints from inside the box, empty when it paints none there.
+    std::string PaintedIn(const CRect& box) {
+        for (const DrawnTextRun& run : PaintedRuns(m_dlg))
+            if (CRect(box).PtInRect(CPoint(run.box.left, run.box.top)))
+                return CStringToUtf8(run.text);
+        return std::string();
     }
 
     QuietPingCangController m_controller;
@@ -601,24 +630,6 @@ protected:
         m_dlg.FocusInputLater();
         PumpFor(50);
     }
-    // The keys of the text, each pressed and let go as the keyboard sends them ('\r': Return, '\b': Backspace).
-    static void Type(const char* text) {
-        for (const char* c = text; *c; ++c) {
-            const bool control = *c == '\r' || *c == '\b';
-            const UINT key = *c == '\r'   ? VK_RETURN
-                             : *c == '\b' ? VK_BACK
-                                          : static_cast<UINT>(VkKeyScan(static_cast<TCHAR>(*c)) & 0xFF);
-            const bool shift = !control && (VkKeyScan(static_cast<TCHAR>(*c)) & 0x100) != 0;
-            if (shift)
-                SimulateKeyInput(VK_SHIFT, TRUE);
-            SimulateKeyInput(key, TRUE);
-            SimulateKeyInput(key, FALSE);
-            if (shift)
-                SimulateKeyInput(VK_SHIFT, FALSE);
-            PumpFor(20);
-        }
-        PumpFor(50);
-    }
 };
 
 TEST_F(DlgPingCangBatchTest, GridTotalsAndHeaderFollowTheSelection) {
@@ -997,6 +1008,9 @@ TEST_F(DlgPingCangBatchTest, TheLotsEditorOpensAsWideAsItsFigureWithTheFigureSel
         EXPECT_GE(box.Width(), figure.cx + 8) << "the editor cuts its figure";
         EXPECT_EQ(arrows.left, box.right) << "the arrows cover the figure or stand apart from it";
         EXPECT_LE(arrows.right, client.right);
+        CRect openPrice;
+        ASSERT_TRUE(grid.GetCellRect(row, 3, &openPrice));
+        EXPECT_LE(arrows.right, openPrice.left) << "the editor covers the open price";
         ASSERT_FALSE(
             SaveWindow(m_dlg, how == VK_LBUTTON ? "closepos-batch-editor" : "closepos-batch-editor-return").empty());
         // The figure (selected) shows in the box: ink on the frame's inside other than the grid's fill.
@@ -1487,6 +1501,50 @@ TEST_F(DlgPingCangTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
     }
 }
 
+// The profit beside the lots is that of the lots the close would take, key by key: a figure the window would refuse,
+// or more lots than the position holds, shows none ("-0.1" showed -14.00, "5" on a 1-lot position 155.00). A figure
+// off the lot step is refused with the keys back in the lots, the figure selected: the next figure replaces it.
+TEST_F(DlgPingCangTest, AFigureTheWindowWouldRefuseShowsNoProfitAndIsSelectedWhenRefused) {
+    Push(1930.40, 1930.00, 1930.10);
+    Load(*AddPosition(7092, 1, 1.00, 1920.00)); // +1000 for the lot
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_dlg.Present();
+    m_dlg.FocusInputLater();
+    PumpFor(50);
+    ASSERT_EQ(CWnd::GetFocus(), &m_dlg.m_editLots);
+    constexpr RECT kProfitBox{107, 141, 440, 161};
+    const struct {
+        const char* typed;
+        const char16_t* profit;
+    } cases[] = {{"0.5", u"500.00"}, {"-0.1", u"---"}, {"5", u"---"},    {"0.50.01", u"---"},
+                 {"0.25", u"---"},   {"0", u"---"},    {"1", u"1000.00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_dlg.m_editLots.SetSel(0, -1);
+        Type(c.typed);
+        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_editLots)), c.typed);
+        EXPECT_EQ(PaintedIn(kProfitBox), CStringToUtf8(c.profit));
+    }
+    // Off the step: refused, the keys back in the lots with "0.25" selected; "0.3" typed next is what goes.
+    m_dlg.m_editLots.SetSel(0, -1);
+    Type("0.25");
+    {
+        BoxCloser skinned;
+        Type("\r");
+        ASSERT_EQ(skinned.texts.size(), 1u);
+    }
+    EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
+    ASSERT_EQ(CWnd::GetFocus(), &m_dlg.m_editLots);
+    int start = -1, end = -1;
+    m_dlg.m_editLots.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 4) << "the refused figure is not selected";
+    Type("0.3\r");
+    EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_SUBMITTING);
+    EXPECT_DOUBLE_EQ(m_dlg.m_order.volume, 0.3);
+    m_dlg.SendMessage(WM_TIMER, CLOSEPOS_TIMER_TIMEOUT, 0);
+}
+
 // Every figure typed into a row's lots cell of the batch page: refused by the box's name with the row's lots put
 // back and nothing sent, or taken whole.
 TEST_F(DlgPingCangBatchTest, TheLotsCellTakesAWholeNumberOrRefusesByName) {
@@ -1543,29 +1601,223 @@ TEST_F(DlgPingCangBatchTest, MalformedLotsTypedIntoTheRowAreRefusedAndNothingIsS
     }
 }
 
-// A position closing while the first row's lots are being typed (its stop reached): the figure stays in its editor, the
-// rows follow once the edit ends, and Enter closes the typed lots of the first row and the other row still held. The
-// rows were built anew under the editor: the figure went, the next key went nowhere and Enter closed the row whole.
-TEST_F(DlgPingCangBatchTest, APositionClosingWhileLotsAreTypedKeepsTheFigure) {
+// The rows change while the first row's lots are typed: a pending order fills (a new position of the product and
+// side), a stop closes another row. The figure stays in its editor; the Enter that ends the edit shows the new rows
+// and sends nothing; the next Enter sends the rows shown, the typed lots kept. Enter sent at once, the new position
+// with them: the platform closed a position the window never showed. A change the rows do not show (another
+// product's fill, a stop moved on a row) leaves Enter to send.
+TEST_F(DlgPingCangBatchTest, RowsChangingWhileLotsAreTypedAreShownAndEnterSendsNothing) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<const char16_t*> rows; // the rows shown after the first Enter
+        bool sent;                         // the first Enter sends
+    } cases[] = {
+        {"a pending order fills",
+         [&] { AddPosition(8006, 1, 3.0, 1931.00); },
+         {u"8001", u"8002", u"8003", u"8006"},
+         false},
+        {"a stop closes a row",
+         [&] { CTradeData::GetInstance()->RemovePositionObject(u"8003"); },
+         {u"8001", u"8002"},
+         false},
+        {"another product's order fills",
+         [&] { AddPosition(8007, 1, 1.0, 24.000, m_pSilver); },
+         {u"8001", u"8002", u"8003"},
+         true},
+        {"a stop moved on a row",
+         [&] {
+             ZEP4_CHICANG_INDENT moved = *CTradeData::GetInstance()->FindPositionObject(u"8002");
+             moved.stoploss = 1900.00;
+             CTradeData::GetInstance()->UpdatePositionObject(moved);
+         },
+         {u"8001", u"8002", u"8003"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTradeData::GetInstance()->RemovePositionObject(u"8006");
+        CTradeData::GetInstance()->RemovePositionObject(u"8007");
+        if (!CTradeData::GetInstance()->FindPositionObject(u"8003"))
+            AddPosition(8003, 1, 0.5, 1940.00);
+        m_dlg.m_sentRows.clear();
+        m_dlg.OpenBatchClose("XAUUSD", TRUE);
+        OpenWithTheKeys();
+        CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
+        Type("0.");
+        CWnd* editor = grid.GetDlgItem(IDC_GRID_INPLACE_EDIT);
+        ASSERT_NE(editor, nullptr);
+        c.change();
+        m_dlg.OnPositionsChanged();
+        PumpFor(50);
+        ASSERT_EQ(grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), editor) << "the change closed the editor";
+        Type("5");
+        EXPECT_EQ(Text(*editor), CString(u"0.5"));
+        {
+            BoxCloser skinned;
+            Type("\r");
+            EXPECT_TRUE(skinned.texts.empty());
+        }
+        std::vector<CString> shown;
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            shown.push_back(grid.GetItemText(row, 1));
+        EXPECT_EQ(shown, std::vector<CString>(c.rows.begin(), c.rows.end()));
+        EXPECT_EQ(grid.GetItemText(1, 2), CString(u"0.50")) << "the typed figure was lost";
+        if (c.sent) {
+            EXPECT_EQ(m_dlg.m_sentRows.size(), 3u);
+            EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8001"].dLots, 0.5);
+            continue;
+        }
+        ASSERT_TRUE(m_dlg.m_sentRows.empty()) << "Enter sent rows the window had not shown";
+        // The rows are seen now: Enter sends them as shown, the new one chosen as every row is at first.
+        ASSERT_EQ(CWnd::GetFocus(), &grid);
+        Type("\r");
+        ASSERT_EQ(m_dlg.m_sentRows.size(), c.rows.size());
+        EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8001"].dLots, 0.5);
+        for (const char16_t* id : c.rows)
+            EXPECT_TRUE(m_dlg.m_sentRows.count(id)) << CStringToUtf8(id);
+    }
+    for (const auto& [id, sent] : m_dlg.m_sentRows)
+        CTradeData::GetInstance()->RemovePendingRequest(sent.nSequence);
+}
+
+// The same with the window's button: a click on it while the figure is in its editor and the rows changed under it
+// shows the new rows and sends nothing; the next click sends the rows shown with the figure typed. A click with
+// nothing changed sends the figure in the editor, never the row's lots it replaces.
+TEST_F(DlgPingCangBatchTest, TheButtonPressedOnRowsThatChangedUnderTheEditSendsNothing) {
+    const auto clickSubmit = [&] {
+        CRect button;
+        m_dlg.m_buttonSubmit.GetWindowRect(&button);
+        const std::vector<CString> boxes = WithBoxes([&] {
+            SimulateMouseInput(WM_MOUSEMOVE, button.CenterPoint());
+            SimulateMouseInput(WM_LBUTTONDOWN, button.CenterPoint());
+            PumpFor(30);
+            SimulateMouseInput(WM_LBUTTONUP, button.CenterPoint());
+            PumpFor(100);
+        });
+        EXPECT_TRUE(boxes.empty()) << CStringToUtf8(boxes.empty() ? CString() : boxes[0]);
+    };
     OpenWithTheKeys();
     CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
-    Type("0.");
+    Type("0.5");
+    ASSERT_NE(grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), nullptr);
+    AddPosition(8006, 1, 3.0, 1931.00);
+    m_dlg.OnPositionsChanged();
+    clickSubmit();
+    EXPECT_TRUE(m_dlg.m_sentRows.empty()) << "the click sent rows the window had not shown";
+    ASSERT_EQ(grid.GetRowCount(), 5) << "the new row is not shown";
+    EXPECT_EQ(grid.GetItemText(1, 2), CString(u"0.50"));
+    clickSubmit();
+    ASSERT_EQ(m_dlg.m_sentRows.size(), 4u);
+    EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8001"].dLots, 0.5);
+    for (const auto& [id, sent] : m_dlg.m_sentRows)
+        CTradeData::GetInstance()->RemovePendingRequest(sent.nSequence);
+    m_dlg.m_sentRows.clear();
+    // Nothing changed: the click takes the figure in the editor.
+    m_dlg.OpenBatchClose("XAUUSD", TRUE);
+    OpenWithTheKeys();
+    Type("0.3");
+    ASSERT_NE(grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), nullptr);
+    clickSubmit();
+    ASSERT_EQ(m_dlg.m_sentRows.size(), 4u);
+    EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8001"].dLots, 0.3) << "the click sent the row's lots, not the figure typed";
+    for (const auto& [id, sent] : m_dlg.m_sentRows)
+        CTradeData::GetInstance()->RemovePendingRequest(sent.nSequence);
+}
+
+// A position comes after Enter ended the edit but before the send: the send closes the rows the window showed when
+// Enter was pressed, and the new row waits on the page for the trader.
+TEST_F(DlgPingCangBatchTest, APositionComingAfterEnterIsNotSentWithTheBatch) {
+    OpenWithTheKeys();
+    CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
+    Type("0.5");
     CWnd* editor = grid.GetDlgItem(IDC_GRID_INPLACE_EDIT);
     ASSERT_NE(editor, nullptr);
-    CTradeData::GetInstance()->RemovePositionObject(u"8003");
+    MSG enter{editor->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    ASSERT_TRUE(static_cast<CWnd&>(m_dlg).PreTranslateMessage(&enter));
+    // The fill's position event, handled before the edit's figure and the send.
+    AddPosition(8006, 1, 3.0, 1931.00);
     m_dlg.OnPositionsChanged();
-    PumpFor(50);
-    ASSERT_EQ(grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), editor) << "the change closed the editor";
-    Type("5");
-    EXPECT_EQ(Text(*editor), CString(u"0.5"));
-    {
-        BoxCloser skinned;
-        Type("\r");
-        EXPECT_TRUE(skinned.texts.empty());
-    }
-    ASSERT_EQ(m_dlg.m_sentRows.size(), 2u) << "the closed position's row was sent, or a row was left";
+    PumpFor(100);
+    ASSERT_EQ(m_dlg.m_sentRows.size(), 3u) << "the rows shown at Enter were not sent";
     EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8001"].dLots, 0.5);
-    EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8002"].dLots, 2.0);
+    EXPECT_FALSE(m_dlg.m_sentRows.count(u"8006")) << "a position the window never showed was closed";
+    EXPECT_EQ(grid.GetItemText(grid.GetRowCount() - 1, 1), CString(u"8006"));
+    for (const auto& [id, sent] : m_dlg.m_sentRows)
+        CTradeData::GetInstance()->RemovePendingRequest(sent.nSequence);
+}
+
+// With two rows chosen, the lots box and the profit follow the figure typed into the first row, key by key: the
+// totals Enter closes. A figure the row would refuse (off the lot step, above its lots, no number) shows no totals.
+// The lots box read 0.08 and the profit both rows' whole while Enter closed 0.04.
+TEST_F(DlgPingCangBatchTest, TheTotalsFollowTheFigureTypedIntoARow) {
+    OpenWithTheKeys();
+    Click(3); // 8001 (1 lot, +1000) and 8002 (2 lots, +1000) chosen
+    constexpr RECT kProfitBox{100, 183, 388, 203};
+    ASSERT_EQ(Text(m_dlg.m_editLots), CString(u"3.00"));
+    ASSERT_EQ(PaintedIn(kProfitBox), "2000.00");
+    struct Case {
+        const char* typed;
+        const char16_t* lots;   // the lots box
+        const char16_t* profit; // the page's profit
+        const char16_t* row;    // the first row's profit
+    } cases[] = {
+        {"0.3", u"2.30", u"1300.00", u"300.00"}, {"0.25", u"", u"---", u""}, {"5", u"", u"---", u""},
+        {"0.50.01", u"", u"---", u""},           {"0,5", u"", u"---", u""},  {"1", u"3.00", u"2000.00", u"1000.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Type(c.typed);
+        ASSERT_NE(m_dlg.m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), nullptr);
+        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_editLots)), CStringToUtf8(c.lots));
+        EXPECT_EQ(PaintedIn(kProfitBox), CStringToUtf8(c.profit));
+        EXPECT_EQ(CStringToUtf8(m_dlg.m_grid.GetItemText(1, 4)), CStringToUtf8(c.row));
+        Type("\x1b"); // Esc: the row's own lots again
+        ASSERT_EQ(m_dlg.m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), nullptr);
+        EXPECT_EQ(Text(m_dlg.m_editLots), CString(u"3.00"));
+        EXPECT_EQ(PaintedIn(kProfitBox), "2000.00");
+    }
+    // Enter closes what the totals showed.
+    Type("0.3");
+    Type("\r");
+    ASSERT_EQ(m_dlg.m_sentRows.size(), 2u);
+    EXPECT_DOUBLE_EQ(m_dlg.m_sentRows[u"8001"].dLots + m_dlg.m_sentRows[u"8002"].dLots, 2.3);
+    for (const auto& [id, sent] : m_dlg.m_sentRows)
+        CTradeData::GetInstance()->RemovePendingRequest(sent.nSequence);
+}
+
+// The product boxes name each product as the quote list does, in the interface's language, after a switch too; the
+// rows and the closes keep to the product's code.
+TEST_F(DlgPingCangBatchTest, TheProductBoxesNameTheProductsInTheInterfacesLanguage) {
+    const char16_t* gold[3] = {u"现货黄金", u"現貨黃金", u"Spot Gold"};
+    AddDictSymbol(static_cast<int>(m_pGold->nCodeId), u"XAU", 2, 1, gold[0]);
+    SymbolInfo& info = *CData::GetInstance()->m_dict.m_mapSymbols[static_cast<int>(m_pGold->nCodeId)];
+    SetWide(info.szNameBig5, gold[1]);
+    SetWide(info.szNameEn, gold[2]);
+    const int language = CLangPublic::GetInstance()->m_nLangType;
+    for (int lang : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN}) {
+        SCOPED_TRACE(lang);
+        CLangPublic::GetInstance()->m_nLangType = lang;
+        CTextRes::GetInstance()->SetLangType(lang);
+        m_dlg.UpdateLang();
+        for (CComboBox* box : {&m_dlg.m_comboBatchProduct, &m_dlg.m_comboProduct}) {
+            ASSERT_GE(box->GetCurSel(), 0);
+            CString name;
+            box->GetLBText(box->GetCurSel(), name);
+            EXPECT_EQ(name, CString(gold[lang])) << "the box names the product by its code";
+        }
+        EXPECT_EQ(m_dlg.m_strBatchCode, "XAUUSD");
+        EXPECT_EQ(m_dlg.m_grid.GetRowCount(), 4);
+    }
+    CLangPublic::GetInstance()->m_nLangType = language;
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
+    // Silver chosen by its entry: its rows.
+    const int silver = 1 - m_dlg.m_comboBatchProduct.GetCurSel();
+    m_dlg.m_comboBatchProduct.SetCurSel(silver);
+    m_dlg.OnBatchProductChange();
+    EXPECT_EQ(m_dlg.m_strBatchCode, "XAGUSD");
+    ASSERT_EQ(m_dlg.m_grid.GetRowCount(), 2);
+    EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 1), CString(u"8005"));
 }
 
 // The position of the row being edited closes (its stop reached) while its lots are typed: Enter sends nothing, and the
