@@ -563,12 +563,14 @@ LRESULT CBullionTraderDlg::OnChannelLost(WPARAM wParam, LPARAM) {
             m_nState[0] = CHANNEL_CONNECTING;
         }
         // The reset closes the trade windows, a figure typed into one (the ticket, the close or the stop window)
-        // with them: the trader hears why once the reset is done. A window whose order is on its way is not lost: the session sends it again after the login
-        // back, and the next trade entry brings that window back with its answer.
-        bool bTradeWindowShown = false;
-        for (CWnd* pWnd : std::initializer_list<CWnd*>{m_pDlgOdd, m_pDlgPingCang, m_pDlgStopLoseWin})
-            bTradeWindowShown = bTradeWindowShown || (pWnd && pWnd->m_hWnd && pWnd->IsWindowVisible());
-        bTradeWindowShown = bTradeWindowShown && NoTradeDialogBusy();
+        // with them: the trader hears why once the reset is done. A window on its result page holds nothing typed.
+        // A window whose order is on its way is not lost: the session sends it again after the login back, and the
+        // next trade entry brings that window back with its answer.
+        const auto typedInto = [](const auto* pDlg) {
+            return pDlg && pDlg->m_hWnd && pDlg->IsWindowVisible() && pDlg->m_nState == TICKET_STATE_INPUT;
+        };
+        const bool bTradeWindowShown =
+            (typedInto(m_pDlgOdd) || typedInto(m_pDlgPingCang) || typedInto(m_pDlgStopLoseWin)) && NoTradeDialogBusy();
         Reset();
         SetLoginModeOfWindow();
         StartCountdown();

@@ -124,8 +124,9 @@ protected:
     }
 };
 
-// The mini window's 更多, then the quote list's 自选产品管理: each chooser lists every tab's products; XAUUSD added in
-// the first and confirmed shows in the watch list and the mini window's list at once.
+// The mini window's 更多, then the quote list's 自选产品管理: each chooser lists every tab's products. With the watch
+// list empty, 更多 starts from the quote list's products; XAUUSD taken out is offered again under the first tab, and
+// added back and confirmed, the chosen products are the watch list and the mini window shows XAUUSD.
 TEST_F(DesktopChoosers, EachTabListsItsProductsAndAnAddedProductShowsAtOnce) {
     LogInAndWaitForDictionary();
     if (HasFatalFailure())
@@ -143,19 +144,31 @@ TEST_F(DesktopChoosers, EachTabListsItsProductsAndAnAddedProductShowsAtOnce) {
     PumpFor(300);
 
     bool added = false;
+    std::vector<int> chosen;
     {
         WhenModal<CDlgMiniProduct> chooser([&](CDlgMiniProduct& d) {
             ExpectEveryTabFilled(d);
+            const auto rowOf = [](CGridCtrl& grid, int code) {
+                for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row)
+                    if (static_cast<int>(grid.GetItemData(row, 0)) == code)
+                        return row;
+                return -1;
+            };
+            // XAUUSD starts chosen with the quote list's products; "<-" takes it out.
+            const int chosenGold = rowOf(d.m_gridChosen, kGoldCode);
+            ASSERT_GT(chosenGold, 0) << "the chooser does not start from the quote list's products";
+            ClickCell(d.m_gridChosen, chosenGold, 0);
+            Click(&d.m_buttonRemove);
+            ASSERT_EQ(rowOf(d.m_gridChosen, kGoldCode), -1) << "<- left XAUUSD chosen";
             // XAUUSD of the first tab (贵金属), chosen with "->", confirmed.
-            int goldRow = -1;
-            for (int row = 1; row < d.m_gridAll.GetRowCount(); ++row)
-                if (static_cast<int>(d.m_gridAll.GetItemData(row, 0)) == kGoldCode)
-                    goldRow = row;
+            const int goldRow = rowOf(d.m_gridAll, kGoldCode);
             ASSERT_GT(goldRow, 0) << "XAUUSD is not offered under the first tab";
             ClickCell(d.m_gridAll, goldRow, 1);
             Click(&d.m_buttonAdd);
-            ASSERT_EQ(RowCodes(d.m_gridChosen), std::vector<int>{kGoldCode});
-            EXPECT_EQ(CStringToUtf8(d.m_gridChosen.GetItemText(1, 0)), "XAUUSD");
+            const int addedRow = rowOf(d.m_gridChosen, kGoldCode);
+            ASSERT_GT(addedRow, 0) << "-> did not choose XAUUSD";
+            EXPECT_EQ(CStringToUtf8(d.m_gridChosen.GetItemText(addedRow, 0)), "XAUUSD");
+            chosen = RowCodes(d.m_gridChosen);
             const std::vector<int> left = RowCodes(d.m_gridAll);
             EXPECT_EQ(std::find(left.begin(), left.end(), kGoldCode), left.end()) << "a chosen product still offered";
             Capture(d.m_hWnd, "chooser-mini-gold-chosen");
@@ -170,7 +183,7 @@ TEST_F(DesktopChoosers, EachTabListsItsProductsAndAnAddedProductShowsAtOnce) {
     ASSERT_TRUE(added) << "确定 did not end the chooser";
     PumpFor(300);
     watch.GetBlockCodes(CString(kWatchBlock), stored);
-    EXPECT_EQ(stored, std::vector<int>{kGoldCode}) << "the watch list does not hold the product";
+    EXPECT_EQ(stored, chosen) << "the watch list does not hold the chosen products";
     const auto miniShowsGold = [&] {
         CGridCtrl& grid = mini->m_gridQuote;
         for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row)
@@ -203,7 +216,7 @@ TEST_F(DesktopChoosers, EachTabListsItsProductsAndAnAddedProductShowsAtOnce) {
     ASSERT_TRUE(PricedGoldBuyCell(report, cell)) << "the watch-list page does not show the product";
     {
         WhenModal<CDlgMiniProduct> manager([&](CDlgMiniProduct& d) {
-            EXPECT_EQ(RowCodes(d.m_gridChosen), std::vector<int>{kGoldCode});
+            EXPECT_EQ(RowCodes(d.m_gridChosen), chosen);
             ExpectEveryTabFilled(d);
             Click(&d.m_buttonCancel);
         });

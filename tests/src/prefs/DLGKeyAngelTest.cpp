@@ -158,6 +158,17 @@ TEST_F(DLGKeyAngelTest, EnglishWordsStandWholeInTheirColumns) {
     formula->m_strDescription = u"Williams Variable Accumulation/Distribution";
     CData::GetInstance()->m_kline.m_listFormula.AddFormula(formula);
 
+    // Typed over a chart, where the hot key and the indicator act.
+    const HotKeyTargets savedTargets = GetHotKeyTargets();
+    HotKeyTargets& targets = GetHotKeyTargets();
+    targets.hMainWnd = m_main.m_hWnd;
+    targets.getActiveBusinessWnd = [this] { return m_main.m_hWnd; };
+    targets.getActiveBusinessType = [] { return BUSINESS_WND_KLINE; };
+    struct Restore {
+        const HotKeyTargets& saved;
+        ~Restore() { GetHotKeyTargets() = saved; }
+    } restore{savedTargets};
+
     CDLGKeyAngel* host = CDLGKeyAngel::GetHost();
     CDLGKeyAngel::ShowWizard(u'D');
     PumpFor(30);
