@@ -521,6 +521,10 @@ void CTradeCell::Trade(int nButtonId, BOOL bDouble) {
     }
     if ((m_nTradeMode != 1 || bDouble) && (m_nTradeMode != 2 || !bDouble))
         return;
+    // The host still holds the mouse from the click: whatever box the order brings (a refusal, the lot rule) takes the
+    // pointer, so the trader's first click on its button closes it.
+    if (CWnd::GetCapture())
+        ReleaseCapture();
     // The volume is read whole as it stands at the click: a figure that is no number of lots sends nothing.
     if (m_combo.GetSafeHwnd() && RefusedOneClickFigure(m_combo, kVolumeDecimals, TEXT_BOX_LOTS))
         return;
