@@ -10,44 +10,16 @@
 
 CTradeEdit2::CTradeEdit2() = default;
 
-BOOL CTradeEdit2::IsTextAdmitted(const CString& text) const {
-    int dots = 0;
-    int decimals = 0;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'-') {
-            if (i != 0 || m_dMin >= 0)
-                return FALSE;
-        } else if (c == u'.') {
-            if (m_bInteger || m_nDecimals <= 0 || ++dots > 1)
-                return FALSE;
-        } else if (c >= u'0' && c <= u'9') {
-            if (dots && ++decimals > m_nDecimals)
-                return FALSE;
-        } else {
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
-
 double CTradeEdit2::GetValue() const {
     CString text;
     GetWindowText(text);
     return TypedNumberOrZero(text);
 }
 
-void CTradeEdit2::WriteText(const CString& text) {
-    m_bWriting = TRUE;
-    SetWindowText(text);
-    m_bWriting = FALSE;
-}
-
 void CTradeEdit2::SetWindowTextW(const CString& text) {
-    m_strLastValid = text;
     CString before;
     GetWindowText(before);
-    WriteText(text);
+    SetWindowText(text);
     // The control raises EN_CHANGE only when the text differs; the owner counts on one for every set.
     if (before == text && GetParent() && m_hWnd)
         GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_CHANGE), reinterpret_cast<LPARAM>(m_hWnd));
@@ -85,35 +57,4 @@ BOOL CTradeEdit2::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
         CWnd::WalkPreTranslateTree(top->m_hWnd, &key);
     }
     return TRUE;
-}
-
-BOOL CTradeEdit2::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    if (message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == m_hWnd && HIWORD(wParam) == EN_CHANGE && m_bQuiet) {
-        if (pResult)
-            *pResult = 0;
-        return TRUE;
-    }
-    if (message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == m_hWnd && HIWORD(wParam) == EN_CHANGE &&
-        !m_bWriting) {
-        CString text;
-        GetWindowText(text);
-        if (!IsTextAdmitted(text)) {
-            m_bQuiet = TRUE;
-            WriteText(m_strLastValid);
-            m_bQuiet = FALSE;
-            SetSel(m_strLastValid.GetLength(), m_strLastValid.GetLength()); // typing goes on at the end
-            if (pResult)
-                *pResult = 0;
-            return TRUE; // the parent never sees a rejected text
-        }
-        const double v = TypedNumberOrZero(text);
-        if (v > m_dMax || (m_dMin < 0 && v < m_dMin)) {
-            ShowValue(v);
-            if (pResult)
-                *pResult = 0;
-            return TRUE; // ShowValue told the parent
-        }
-        m_strLastValid = text;
-    }
-    return CEdit::OnChildNotify(message, wParam, lParam, pResult);
 }

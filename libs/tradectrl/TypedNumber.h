@@ -16,6 +16,6 @@ bool ReadTypedNumber(const CString& text, int nDecimals, bool bSigned, double* p
 // Decimals enough for any box whose decimals are the product's or are not fixed: a reader's bound, not a box's.
 constexpr int kTypedNumberAnyDecimals = 10;
 
-// The value of a text read whole with any decimals and a sign, 0 when it is no number: for the typing filters and
-// steps of the number controls, which judge a text in progress ("", "-", "1.") and never send it.
+// The value of a text read whole with any decimals and a sign, 0 when it is no number: for the steps and previews of
+// the number controls, which read a text in progress ("", "-", "1.") and never send it.
 double TypedNumberOrZero(const CString& text);

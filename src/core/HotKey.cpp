@@ -4,6 +4,8 @@
 
 #include "core/Config.h"
 #include "localdb/RudevaVidov.h"
+#include "platform/ControlStyles.h"
+#include "platform/Controls.h"
 #include "platform/Wnd.h"
 #include "platform/wnd/Keyboard.h"
 
@@ -327,6 +329,38 @@ char16_t WizardChar(UINT vk) {
     return 0;
 }
 
+// Whether the window is a box the trader types into: an enabled text control (an edit, a combo box with an edit
+// field, a rich edit) that is not read-only.
+bool IsTypingBox(HWND hWnd) {
+    auto* control = dynamic_cast<CControlWnd*>(CWnd::FromHandle(hWnd));
+    if (!control || !control->RoutesKeys() || !control->IsWindowEnabled())
+        return false;
+    return dynamic_cast<CComboBox*>(control) || !(control->GetStyle() & ES_READONLY);
+}
+
+// Whether a text box does something with the key: a character typed without Ctrl or Alt, the keys that erase or move
+// the caret along the line, and Ctrl's selection, copy, cut, paste and undo.
+bool BoxTakesKey(UINT vk) {
+    if (IsDown(VK_MENU))
+        return false;
+    switch (vk) {
+    case VK_BACK:
+    case VK_DELETE:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_HOME:
+    case VK_END:
+        return true;
+    default:
+        break;
+    }
+    if (IsDown(VK_CONTROL))
+        return vk == 'A' || vk == 'C' || vk == 'V' || vk == 'X' || vk == 'Z';
+    return vk == VK_SPACE || (vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') ||
+           (vk >= VK_NUMPAD0 && vk <= VK_DIVIDE) || (vk >= VK_OEM_1 && vk <= VK_OEM_3) ||
+           (vk >= VK_OEM_4 && vk <= VK_OEM_7);
+}
+
 } // namespace
 
 BOOL PreTranslateHotKey(MSG* pMsg) {
@@ -334,9 +368,7 @@ BOOL PreTranslateHotKey(MSG* pMsg) {
     const HWND active = GetActiveWindow();
     if (pMsg == nullptr || active == nullptr || t.hMainWnd == nullptr)
         return FALSE;
-    const auto mainOrFloating = [&t](HWND h) {
-        return h == t.hMainWnd || (t.isFloatingFrame && t.isFloatingFrame(h));
-    };
+    const auto mainOrFloating = [&t](HWND h) { return h == t.hMainWnd || (t.isFloatingFrame && t.isFloatingFrame(h)); };
     if (!mainOrFloating(active))
         return FALSE;
     // A key belongs to the window it is typed into: one for a dialog's box (a ticket's stop box) goes to that box,
@@ -357,6 +389,10 @@ BOOL PreTranslateHotKey(MSG* pMsg) {
     if (business == nullptr || !IsWindow(business))
         return FALSE;
     if (t.keepsOwnKeys && t.keepsOwnKeys(pMsg->hwnd))
+        return FALSE;
+    // A box that has the keys keeps each key it types with (a digit into the one-click strip's lots): no hot key, no
+    // business window and no keyboard wizard takes it. Keys a box does nothing with (F4, Enter, Esc) go on.
+    if (pMsg->message == WM_KEYDOWN && IsTypingBox(pMsg->hwnd) && BoxTakesKey(static_cast<UINT>(pMsg->wParam)))
         return FALSE;
 
     const UINT vk = static_cast<UINT>(pMsg->wParam);

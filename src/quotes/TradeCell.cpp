@@ -6,23 +6,26 @@
 #include <string>
 
 #include "core/ClientConfig.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
-#include "ui/skin/PublicDraw.h"
-#include "core/Rounding.h"
-#include "marketdata/DeepReportData.h"
 #include "core/NumberText.h"
 #include "core/PriceMath.h"
+#include "core/Rounding.h"
+#include "marketdata/DeepReportData.h"
 #include "marketdata/ServerClock.h"
 #include "platform/ControlStyles.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/Cursor.h"
 #include "quotes/TradeVirtualWnd.h"
+#include "trade/tickets/TicketTexts.h"
+#include "trade/tickets/TradeWndEx.h"
+#include "tradectrl/TypedNumber.h"
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "core/ColorManager.h"
+#include "ui/skin/PublicDraw.h"
 
 TileTradeEntry CTradeCell::s_tradeEntry = {&TradeModule::OpenOrderDlgForSymbol, &TradeModule::PlaceFlashOrder};
 
@@ -70,7 +73,7 @@ constexpr int kCreateEdge = 8;
 constexpr int kFaceLeftEdge = 94;
 constexpr int kFaceRightEdge = 62;
 constexpr double kNearZero = 1e-6;
-constexpr double kDefaultMaxVolume = 1.0;
+constexpr int kVolumeDecimals = 2;
 
 // Faces by direction (rose, fell) with the rise-colour mode on; the mode off swaps rose and fell.
 struct FaceSet {
@@ -97,16 +100,6 @@ int ComparePrices(int digits, double a, double b) {
 
 std::string ShortCode(int codeId) {
     return UnpackShortCode(static_cast<std::uint32_t>(codeId));
-}
-
-// The text as a decimal number: 0 unless the whole text is one.
-double ReadVolume(const CString& text) {
-    const std::string s = CStringToUtf8(text);
-    if (s.empty())
-        return 0;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    return (end && *end == '\0' && std::isfinite(v)) ? v : 0;
 }
 
 void DrawLine(CDC* pDC, const CString& text, CRect rc, UINT align, COLORREF colour, int font) {
@@ -165,11 +158,8 @@ BOOL CTradeCell::Create(CWnd* pHost, int cx, int cy) {
         m_combo.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(), pHost, kComboId)) {
         AttachWindow(&m_combo, CRect());
         m_combo.SetFont(draw->GetFont(nullptr, kFontText));
-        m_combo.m_bNumeric = 1;
-        m_combo.m_bAllowDot = 1;
-        m_combo.m_nDecimals = 2;
-        m_combo.m_dMin = 0;
-        m_combo.m_dMax = 9999;
+        // The box keeps every key as typed (its free-text mode: no key is dropped, no figure rewritten, the focus
+        // stays); the figure is read whole when it is remembered and when a click trades it.
         m_combo.m_pHandler = this;
     }
     RecalcLayout();
@@ -423,17 +413,15 @@ void CTradeCell::EndFlash() {
 }
 
 void CTradeCell::SetComboText(const CString& text) {
-    m_combo.m_bSettingText = 1;
     m_combo.SetWindowText(text);
-    m_combo.m_bSettingText = 0;
-    m_combo.m_strLastValid = text;
 }
 
 void CTradeCell::ReadComboVolume() {
     CString text;
     if (m_combo.GetSafeHwnd())
         m_combo.GetWindowText(text);
-    m_dFlashVolume = ReadVolume(text);
+    if (!ReadTypedNumber(text, kVolumeDecimals, false, &m_dFlashVolume))
+        m_dFlashVolume = 0;
 }
 
 void CTradeCell::LoadVolumePresets() {
@@ -449,7 +437,6 @@ void CTradeCell::LoadVolumePresets() {
             text.Format(u"%.2f", preset);
             m_combo.AddString(text);
         }
-    m_combo.m_dMax = symbol ? symbol->maxVolume : kDefaultMaxVolume;
     ApplyRememberedVolume();
     ReadComboVolume();
 }
@@ -463,10 +450,8 @@ void CTradeCell::ApplyRememberedVolume() {
     CString text = u"-";
     if (product && trade->GetProductState(code, nullptr))
         text.Format(u"%.2f", product->dLastMarketLots);
-    if (product && product->pSymbol)
-        m_combo.m_dMax = product->pSymbol->maxVolume;
     SetComboText(text);
-    m_dFlashVolume = ReadVolume(text);
+    ReadComboVolume();
     m_combo.SetEditSel(0, -1);
     m_combo.Invalidate(FALSE);
 }
@@ -530,21 +515,21 @@ void CTradeCell::Trade(int nButtonId, BOOL bDouble) {
         return;
     }
     const int side = nButtonId == kBuyButtonId ? 0 : 1;
-    switch (m_nTradeMode) {
-    case 0:
+    if (m_nTradeMode == 0) {
         s_tradeEntry.pfnOpenOrder(m_cur.nCodeId, side, 0);
-        break;
-    case 1:
-        if (!bDouble)
-            s_tradeEntry.pfnFlashOrder(m_cur.nCodeId, side, 0, m_dFlashVolume);
-        break;
-    case 2:
-        if (bDouble)
-            s_tradeEntry.pfnFlashOrder(m_cur.nCodeId, side, 0, m_dFlashVolume);
-        break;
-    default:
-        break;
+        return;
     }
+    if ((m_nTradeMode != 1 || bDouble) && (m_nTradeMode != 2 || !bDouble))
+        return;
+    // The host still holds the mouse from the click: whatever box the order brings (a refusal, the lot rule) takes the
+    // pointer, so the trader's first click on its button closes it.
+    if (CWnd::GetCapture())
+        ReleaseCapture();
+    // The volume is read whole as it stands at the click: a figure that is no number of lots sends nothing.
+    if (m_combo.GetSafeHwnd() && RefusedOneClickFigure(m_combo, kVolumeDecimals, TEXT_BOX_LOTS))
+        return;
+    ReadComboVolume();
+    s_tradeEntry.pfnFlashOrder(m_cur.nCodeId, side, 0, m_dFlashVolume);
 }
 
 void CTradeCell::OnSkinBtnClick(int nButtonId) {

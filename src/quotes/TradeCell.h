@@ -5,7 +5,8 @@
 // prices on two skinned price buttons with the spread in pips between them, the day's low and high and, in the
 // one-click trade modes, a volume box. A click on a price button opens the order ticket for that side (trade
 // mode 0) or sends a one-click market order (mode 1 on a single click, mode 2 on a double click), only while the
-// symbol is tradable and never from the spread box.
+// symbol is tradable and never from the spread box. The volume box keeps every key as typed; the click reads its
+// figure whole and refuses one that is no number of lots by the box's name, sending nothing.
 //
 // The tile view feeds it quotes (message 53024 with a MarketQuote pointer), resets it when it is reused and
 // ends the buttons' change faces every two seconds (EndFlash). A tile whose code changes, or whose slot is

@@ -2,15 +2,26 @@
 // the test's own, against a tessera-server of the test's own: "0.50.01" and Enter in the close window of a 1-lot gold
 // position, "2700.5.5" and Enter in the take-profit box of its stop window. Each is refused by a box that names the
 // box the figure is in and says it holds no number, and the platform's records are what they were: never the 0.50
-// lots or the 2700.50 level that the figure's first characters make.
+// lots or the 2700.50 level that the figure's first characters make. Then the one-click strip of the default page in
+// single-click mode and a quick-trade tile, every figure typed key by key into their lots boxes, one click on Buy each.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "charts/intraday/FenbiView.h"
+#include "core/NumberText.h"
+#include "core/UserUsageHabit.h"
+#include "frame/MainView.h"
+#include "marketdata/Data.h"
+#include "marketdata/DeepReportData.h"
 #include "platform/DrawnText.h"
 #include "platform/Encoding.h"
+#include "prefs/DlgTradeMZSM.h"
+#include "quotes/DeepReportWnd.h"
+#include "quotes/TradeCell.h"
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
 #include "support/TraderOnX.h"
@@ -19,6 +30,7 @@
 #include "textres/TextRes.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
+#include "trade/tickets/TradeWndEx.h"
 
 namespace malformed_numbers_on_x {
 
@@ -63,6 +75,42 @@ private:
     std::vector<DrawnTextRun> m_runs; // interface thread only, as the drawing
 };
 
+// While it lives: each trade disclaimer that comes is agreed to with a click of the X server's pointer on its button.
+class DisclaimerAgreer : public CWnd {
+public:
+    DisclaimerAgreer() {
+        CreateEx(0, nullptr, u"disclaimer agreer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 50);
+    }
+    ~DisclaimerAgreer() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int agreed = 0;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        if (CWnd* a = CWnd::GetActiveWindow())
+            if (auto* m = dynamic_cast<CDlgMessage*>(a)) {
+                CRect rc;
+                m->m_btnFirst.GetWindowRect(&rc);
+            }
+        auto* disclaimer = dynamic_cast<CDlgTradeMZSM*>(CWnd::GetActiveWindow());
+        if (!disclaimer) {
+            m_hLast = nullptr; // the next disclaimer may be made at the same place
+            return;
+        }
+        if (disclaimer->m_hWnd == m_hLast || !disclaimer->m_btnAgree.IsWindowVisible())
+            return;
+        m_hLast = disclaimer->m_hWnd;
+        ++agreed;
+        PointerClickMiddle(&disclaimer->m_btnAgree);
+    }
+
+private:
+    HWND m_hLast = nullptr; // the disclaimer clicked, until it goes
+};
+
 class DesktopMalformedNumbersOnX : public trader_on_x::TraderOnXFixture {
 protected:
     static CString T(UINT id) { return CTextRes::GetInstance()->LoadStringW(id); }
@@ -86,6 +134,53 @@ protected:
         EXPECT_TRUE(window.IsWindowVisible()) << "the window closed on the refusal";
         return reader.shown;
     }
+    // The figure typed over the box's text: Ctrl+A, then the figure's keys (Backspace for the empty one).
+    static void TypeOver(const std::string& figure) {
+        Keys("ctrl+a");
+        if (figure.empty()) {
+            Keys("BackSpace");
+            return;
+        }
+        ASSERT_TRUE(xdisplay::Xdotool("type --delay 30 -- '" + figure + "'")); // "--": "-0.1" is no option
+        PumpFor(150);
+    }
+    // One click on a buy button, then what came of it: the words of the refusal, or none and a new position of the
+    // platform with exactly the lots typed.
+    void ClickBuyAndCheck(const std::function<void()>& clickBuy, CWnd& box, const std::string& figure, double sent) {
+        const std::vector<StoredPosition> before = Record().OpenPositions();
+        RefusalReader reader;
+        clickBuy();
+        if (sent > 0) {
+            ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before.size() + 1; }, 20000))
+                << "no position for " << figure;
+            EXPECT_NEAR(Record().OpenPositions().back().volume, sent, 1e-9) << "the platform holds other lots";
+            PumpFor(500); // the result of the order shows and goes
+            EXPECT_TRUE(reader.texts.empty()) << CStringToUtf8(reader.texts.empty() ? CString() : reader.texts[0]);
+            return;
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !reader.shown.empty(); }, 5000)) << "no refusal of " << figure;
+        PumpFor(1500); // an order sent anyway would have reached the platform by now
+        EXPECT_EQ(Record().OpenPositions(), before) << "the platform's positions changed";
+        ASSERT_EQ(reader.shown.size(), 1u);
+        const CString words = Unspaced(reader.shown[0]);
+        if (figure == "100") // a figure above the maximum: the lot rule's refusal, the figure never made the maximum
+            EXPECT_EQ(words.Find(Unspaced(NotANumber(61524))), -1);
+        else
+            EXPECT_GE(words.Find(Unspaced(NotANumber(61524))), 0)
+                << "the box showed \"" << CStringToUtf8(words) << "\"";
+        EXPECT_EQ(Text(box), figure) << "the refused figure was not left to be mended";
+    }
+};
+
+// The figures a trader may type on the X keyboard (a full-width digit, which xdotool cannot type on this X server, is
+// in the unit tests' tables), a figure above the maximum and a good figure: what one click on Buy sends.
+struct TypedCase {
+    std::string figure;
+    double sent; // the lots a click sends; 0: refused
+};
+const TypedCase kTypedCases[] = {
+    {"0.50.01", 0}, {"1e2", 0},    {"0x10", 0}, {"0,5", 0}, {" 0.5 ", 0.5},
+    {"-0.1", 0},    {"0.5abc", 0}, {"", 0},     {"100", 0}, {"0.05", 0.05},
 };
 
 TEST_F(DesktopMalformedNumbersOnX, AFigureWithTwoPointsIsRefusedByNameAndThePlatformKeepsThePosition) {
@@ -138,6 +233,113 @@ TEST_F(DesktopMalformedNumbersOnX, AFigureWithTwoPointsIsRefusedByNameAndThePlat
     EXPECT_EQ(Record().OpenPositions(), before) << "the stop window changed the position";
     Keys("Escape");
     ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
+}
+
+// The one-click strip at the right of the default page, its toggle clicked to single-click mode through both
+// disclaimers, and then a quick-trade tile: each figure is typed key by key into the lots box after a click into it and
+// Ctrl+A, and one click goes on Buy. The box shows every key (no keyboard wizard takes the first digit), the click
+// refuses by the box's name what is no number of lots and the platform's positions stay as they were, "100" is refused
+// by the lot rule (never bought as the maximum), and a good figure buys exactly what was typed.
+TEST_F(DesktopMalformedNumbersOnX, TheOneClickStripAndATileTakeEveryKeyAndBuyOnlyWhatWasTyped) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    m_frame->GetMainView()->InitDefaultPage(); // the quote list, the chart host and the tick view with the strip
+    report = demo_login::FirstQuoteList(m_frame);
+    ASSERT_NE(report, nullptr);
+    grid = report->m_gridManager.GetGrid();
+    std::vector<IBusinessWnd*> found;
+    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), CFenbiView::kType, found);
+    ASSERT_FALSE(found.empty()) << "the default page shows no tick view";
+    auto* tick = dynamic_cast<CFenbiView*>(found.front());
+    ASSERT_NE(tick, nullptr);
+    CTradeWndEx& strip = tick->m_tradeWnd;
+
+    // A tradable, priced product of the page's quote list picked with a click on its name (gold when the list has it).
+    int row = -1;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount() && row < 0; ++r) {
+                const int code = report->m_gridManager.CodeOfRow(r);
+                MarketQuote quote;
+                if (code > 0 && CData::GetInstance()->m_market.GetOneMarket(code, quote, nullptr, false) &&
+                    quote.Sell() > 0 &&
+                    CTradeData::GetInstance()->GetProductState(UnpackShortCode(static_cast<std::uint32_t>(code)),
+                                                               nullptr))
+                    row = r;
+            }
+            return row >= 0;
+        },
+        20000))
+        << "the default page's quote list shows no tradable, priced product";
+    for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+        row = report->m_gridManager.CodeOfRow(r) == demo_login::kGoldCode ? r : row;
+    const int code = report->m_gridManager.CodeOfRow(row);
+    CRect cell;
+    ASSERT_TRUE(grid->GetCellRect(row, 1, &cell));
+    PointerClick(grid, cell.CenterPoint());
+    ASSERT_TRUE(PumpUntil([&] { return strip.m_nCode == code; }, 5000)) << "the strip shows another product";
+
+    // Single-click mode through the strip's toggle, both disclaimers agreed.
+    CUserUsageHabit::GetInstance()->m_bSkipTradeDisclaimer = 0;
+    CUserUsageHabit::GetInstance()->m_bRiskNoticeNoShow = 0;
+    CTradeData* store = CTradeData::GetInstance();
+    {
+        DisclaimerAgreer agreer;
+        const CRect toggle = tick->m_screen.GetWndRect(&strip.m_btnMode);
+        for (int i = 0; i < 3 && store->m_settings.TradeMode != 1; ++i) {
+            PointerClick(&tick->m_screen, toggle.CenterPoint());
+            PumpUntil(
+                [&] { return !CWnd::GetActiveWindow() || !dynamic_cast<CDlgTradeMZSM*>(CWnd::GetActiveWindow()); },
+                5000);
+        }
+        ASSERT_EQ(store->m_settings.TradeMode, 1) << "the toggle did not reach single-click mode";
+        EXPECT_EQ(agreer.agreed, 2) << "not both disclaimers were agreed";
+    }
+
+    const CRect buy = tick->m_screen.GetWndRect(&strip.m_btnBuy);
+    for (const TypedCase& c : kTypedCases) {
+        SCOPED_TRACE("strip \"" + c.figure + "\"");
+        PointerClickMiddle(&strip.m_editLots);
+        ASSERT_EQ(CWnd::GetFocus(), &strip.m_editLots) << "the click left the keys elsewhere";
+        TypeOver(c.figure);
+        EXPECT_EQ(Text(strip.m_editLots), c.figure) << "a key was dropped or the figure rewritten";
+        EXPECT_EQ(CWnd::GetFocus(), &strip.m_editLots) << "the keys went elsewhere (the keyboard wizard?)";
+        ASSERT_NO_FATAL_FAILURE(ClickBuyAndCheck([&] { PointerClick(&tick->m_screen, buy.CenterPoint()); },
+                                                 strip.m_editLots, c.figure, c.sent));
+    }
+
+    // A quick-trade tile of the product: the quote list in tile mode, its tiles in single-click mode as the strip set
+    // it.
+    report->SetListMode(0);
+    report->m_wndDeepReport.SendMessage(WM_DATA_NOTIFY, DEEPREPORT_CODE_CHANGED, 0);
+    CTradeCell* tile = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (const auto& t : report->m_wndDeepReport.GetActiveTiles())
+                if (t->GetRecord().nCodeId == code && t->GetRecord().dBuy > 0 && t->m_btnBuy.m_bEnabled &&
+                    t->IsVisibleInTree() && t->GetCombo()->IsWindowVisible())
+                    tile = t.get();
+            return tile != nullptr;
+        },
+        20000))
+        << "no tradable tile of the product with its volume box";
+    CTradeCombobox& volume = *tile->GetCombo();
+    CTradeVirtualWnd& host = report->m_wndDeepReport.GetHost();
+    const auto clickTileBuy = [&] {
+        const CRect button = tile->m_btnBuy.m_rect;
+        PointerClick(&host, tile->WidgetToClient(CPoint(button.left + button.Width() / 2, button.top + 15)));
+    };
+    for (const TypedCase& c : kTypedCases) {
+        SCOPED_TRACE("tile \"" + c.figure + "\"");
+        CRect box;
+        volume.GetClientRect(&box);
+        PointerClick(&volume, CPoint(box.left + 10, box.CenterPoint().y));
+        ASSERT_EQ(CWnd::GetFocus(), &volume) << "the click left the keys elsewhere";
+        TypeOver(c.figure);
+        EXPECT_EQ(Text(volume), c.figure) << "a key was dropped or the figure rewritten";
+        EXPECT_EQ(CWnd::GetFocus(), &volume) << "the box let the keys go";
+        ASSERT_NO_FATAL_FAILURE(ClickBuyAndCheck(clickTileBuy, volume, c.figure, c.sent));
+    }
 }
 
 } // namespace malformed_numbers_on_x

@@ -7,12 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/LogWriter.h"
+#include "core/NumberText.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/Data.h"
-#include "core/NumberText.h"
 #include "marketdata/ServerClock.h"
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
@@ -26,12 +27,11 @@
 #include "tradedata/ProductInfo.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "ui/widgets/VirtualScreen.h"
-#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/KBWizard.h"
 #include "ui/skin/SkinImage.h"
 #include "ui/skin/SongFont.h"
+#include "ui/widgets/VirtualScreen.h"
 
 TradeWndExEntry CTradeWndEx::s_tradeEntry = {&TradeModule::OpenOrderDlgForSymbol, &TradeModule::PlaceFlashOrder};
 
@@ -154,20 +154,27 @@ CString FormatWithDigits(int nDigits, float value) {
     return text;
 }
 
-// Whether a one-click box is not one number of its form: then the box is refused by name and no order goes.
-bool RefusedFigure(const CTradeEdit2& edit, int nDecimals, UINT nBoxName) {
+} // namespace
+
+bool RefusedOneClickFigure(CWnd& box, int nDecimals, UINT nBoxName) {
     CString text;
-    if (edit.GetSafeHwnd())
-        edit.GetWindowText(text);
+    if (box.GetSafeHwnd())
+        box.GetWindowText(text);
     const CString refusal = TypedNumberRefusal(text, nDecimals, nBoxName);
     if (refusal.IsEmpty())
         return false;
-    WriteLog(2, u"one-click strip: %s is not a number of %d decimals: \"%s\"", TicketText(nBoxName), nDecimals, text);
+    WriteLog(2, u"one-click order: %s is not a number of %d decimals: \"%s\"", TicketText(nBoxName), nDecimals, text);
+    const HWND hBox = box.GetSafeHwnd();
     ShowMessageBoxEx(refusal, TicketText(kOneClickCaption), 0);
+    if (!IsWindow(hBox) || !box.IsWindowVisible() || !box.IsWindowEnabled())
+        return true;
+    box.SetFocus();
+    if (auto* combo = dynamic_cast<CComboBox*>(&box))
+        combo->SetEditSel(0, -1);
+    else if (auto* edit = dynamic_cast<CEdit*>(&box))
+        edit->SetSel(0, -1);
     return true;
 }
-
-} // namespace
 
 CTradeWndEx::CTradeWndEx() {
     MakeFont(m_fontTitle, 25, FW_BOLD);
@@ -499,7 +506,7 @@ void CTradeWndEx::OnPriceButtonClick(int nID) {
         const ZEP4_DATA_SYMBOL* symbol = Symbol();
         const unsigned range =
             symbol ? SlippageRangeForAccount(*symbol, CTradeData::GetInstance()->GetAccount().Status) : 0;
-        if (RefusedFigure(m_editLots, kLotDecimals, TEXT_BOX_LOTS))
+        if (RefusedOneClickFigure(m_editLots, kLotDecimals, TEXT_BOX_LOTS))
             return;
         s_tradeEntry.pfnFlashOrder(m_nCode, side, static_cast<std::uint16_t>(range), m_editLots.GetValue());
     }
@@ -508,7 +515,8 @@ void CTradeWndEx::OnPriceButtonClick(int nID) {
 void CTradeWndEx::OnPriceButtonDblClick(int nID) {
     if ((nID != ID_SELL && nID != ID_BUY) || CTradeData::GetInstance()->m_settings.TradeMode != 2)
         return;
-    if (RefusedFigure(m_editLots, kLotDecimals, TEXT_BOX_LOTS) || RefusedFigure(m_editRange, 0, TEXT_BOX_RANGE))
+    if (RefusedOneClickFigure(m_editLots, kLotDecimals, TEXT_BOX_LOTS) ||
+        RefusedOneClickFigure(m_editRange, 0, TEXT_BOX_RANGE))
         return;
     const auto range = static_cast<std::uint16_t>(m_editRange.GetValue());
     s_tradeEntry.pfnFlashOrder(m_nCode, nID == ID_SELL ? 1 : 0, range, m_editLots.GetValue());

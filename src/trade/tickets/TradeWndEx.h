@@ -8,7 +8,9 @@
 //
 // A click on a price button acts by the trade mode of the trade settings, read at each click: 0 opens the order
 // ticket, 1 sends a one-click order on a single click, 2 on a double click (lots from the lot input; the range of
-// mode 1 from the product for the account type, that of mode 2 from the hidden range field). The toggle steps
+// mode 1 from the product for the account type, that of mode 2 from the hidden range field). The lot input keeps
+// every key as typed; the click reads its figure whole and a figure that is no number of lots is refused by the box's
+// name with nothing sent (RefusedOneClickFigure). The toggle steps
 // 1 -> 0 at once and 0 -> 2 -> 1 only after the trade disclaimer was agreed to (skipped when the stored risk
 // notice answer or the run's skip flag is set); a visitor's toggle does nothing.
 //
@@ -31,6 +33,12 @@
 
 class CFenBiWnd;
 struct ZEP4_DATA_SYMBOL;
+
+// Whether the figure typed into a one-click box (the strip's lots or range, a quick-trade tile's volume) is refused:
+// not one number of the box's form (ReadTypedNumber, no sign), read whole as the trader typed it. Then the trader reads
+// the refusal naming the box, nothing may be sent, and the keys go back to the box with its figure selected, so the
+// figure typed next replaces it.
+bool RefusedOneClickFigure(CWnd& box, int nDecimals, UINT nBoxName);
 
 // Where the panel's clicks go: the trading module's entry points, replaced in tests.
 struct TradeWndExEntry {

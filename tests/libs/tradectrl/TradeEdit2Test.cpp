@@ -64,30 +64,27 @@ protected:
     CTradeEdit2 edit;
 };
 
-TEST_F(TradeEdit2Test, TypedTextStaysANumberInsideTheRange) {
+// Every key stays as typed, whatever figure the keys make and whatever the box's form and range: the owner's reader
+// judges the figure, so no key is dropped and no figure becomes the maximum. Each key reaches the parent as a change.
+TEST_F(TradeEdit2Test, EveryKeyStaysAsTyped) {
     struct Case {
         double min, max;
         int decimals;
         BOOL integer;
-        const char16_t* start;
         const char16_t* keys;
-        const char16_t* shown;
     } cases[] = {
-        {0, 50, 2, FALSE, u"", u"1.25", u"1.25"},
-        {0, 50, 2, FALSE, u"", u"1.257", u"1.25"}, // a third decimal is refused
-        {0, 50, 2, FALSE, u"", u"1a", u"1"},       // letters are refused
-        {0, 50, 2, FALSE, u"", u"1..", u"1."},     // one point only
-        {0, 50, 2, FALSE, u"", u"-1", u"1"},       // no minus without a negative minimum
-        {0, 50, 2, FALSE, u"", u"60", u"50.00"},   // above the maximum: the maximum
-        {0, 30, 0, TRUE, u"", u"2.5", u"25"},      // integer mode refuses the point
-        {0, 30, 0, TRUE, u"", u"45", u"30"},
-        {-999999, 999999, 1, FALSE, u"", u"-12.5", u"-12.5"},
-        {-5, 5, 0, TRUE, u"", u"-9", u"-5"}, // below a negative minimum: the minimum
+        {0, 50, 2, FALSE, u"1.25"},   {0, 50, 2, FALSE, u"1.257"}, {0, 50, 2, FALSE, u"0.50.01"},
+        {0, 50, 2, FALSE, u"1e2"},    {0, 50, 2, FALSE, u"0x10"},  {0, 50, 2, FALSE, u"0,5"},
+        {0, 50, 2, FALSE, u"-0.1"},   {0, 50, 2, FALSE, u"100"},   {0, 50, 2, FALSE, u"0.5abc"},
+        {0, 50, 2, FALSE, u"\uff15"}, {0, 30, 0, TRUE, u"2.5"},    {-5, 5, 0, TRUE, u"-9"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.keys)));
         Range(c.min, c.max, c.decimals, c.integer);
-        edit.SetWindowTextW(c.start);
-        EXPECT_EQ(Type(c.keys), CString(c.shown)) << CStringToUtf8(CString(c.keys));
+        edit.SetWindowTextW(u"");
+        parent.changes = 0;
+        EXPECT_EQ(Type(c.keys), CString(c.keys));
+        EXPECT_EQ(parent.changes, CString(c.keys).GetLength());
     }
 }
 
@@ -115,14 +112,6 @@ TEST_F(TradeEdit2Test, StepsFromTheShownNumberAndEveryTextSetIsReported) {
     EXPECT_EQ(Text(), CString(u"30"));
     edit.MinusValue(1.0);
     EXPECT_EQ(Text(), CString(u"29"));
-
-    parent.changes = 0;
-    Range(0, 50, 2, FALSE);
-    edit.SetWindowTextW(u"1");
-    parent.changes = 0;
-    Type(u"x"); // a refused key changes nothing the parent hears of
-    EXPECT_EQ(parent.changes, 0);
-    EXPECT_EQ(Text(), CString(u"1"));
 }
 
 // The wheel over the focused input steps it as its owner steps it for the Up and Down keys, a step a notch, within its

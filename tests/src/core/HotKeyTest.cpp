@@ -3,6 +3,9 @@
 #include "LocalDbFixture.h"
 #include "core/Config.h"
 #include "core/HotKey.h"
+#include "platform/ControlStyles.h"
+#include "platform/Controls.h"
+#include "platform/Encoding.h"
 #include "platform/Wnd.h"
 #include "platform/wnd/SyntheticInput.h"
 
@@ -297,6 +300,46 @@ TEST_F(HotKeyPreTranslateTest, KeysOfADialogsBoxStayWithTheBox) {
     EXPECT_EQ(m_newOrders, 0);
     EXPECT_TRUE(Drain(m_view).empty());
     EXPECT_TRUE(Drain(m_frame).empty());
+}
+
+// A box of the main window that has the keys (the one-click strip's lots, a tile's volume) keeps every key it types
+// with: no digit or letter opens the keyboard wizard or reaches the business window, and Ctrl+A stays the box's
+// selection. A key the box does nothing with goes on (F4 still opens a ticket), and a box that takes no typing (read
+// only, disabled, a drop-down list) leaves the wizard as it is.
+TEST_F(HotKeyPreTranslateTest, ABoxWithTheKeysKeepsEveryKeyItTypesWith) {
+    if (GetActiveWindow() != m_frame.GetSafeHwnd())
+        GTEST_SKIP() << "this display cannot activate a window";
+    CEdit lots, readOnly, disabled;
+    CComboBox volume, list;
+    ASSERT_TRUE(lots.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 16), &m_view, 11));
+    ASSERT_TRUE(readOnly.Create(WS_CHILD | WS_VISIBLE | ES_READONLY, CRect(0, 20, 40, 36), &m_view, 12));
+    ASSERT_TRUE(disabled.Create(WS_CHILD | WS_VISIBLE | WS_DISABLED, CRect(0, 40, 40, 56), &m_view, 13));
+    ASSERT_TRUE(volume.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(50, 0, 100, 80), &m_view, 14));
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(110, 0, 160, 80), &m_view, 15));
+    for (CWnd* box : std::initializer_list<CWnd*>{&lots, &volume}) {
+        for (UINT vk :
+             {UINT('1'), UINT('0'), UINT('E'), UINT(VK_NUMPAD5), UINT(VK_OEM_PERIOD), UINT(VK_OEM_COMMA),
+              UINT(VK_OEM_MINUS), UINT(VK_SPACE), UINT(VK_BACK), UINT(VK_DELETE), UINT(VK_LEFT), UINT(VK_END)}) {
+            SCOPED_TRACE(vk);
+            EXPECT_FALSE(Key(vk, 0, WM_KEYDOWN, box->m_hWnd));
+        }
+        ASSERT_TRUE(SimulateKeyInput(VK_CONTROL, TRUE, MK_CONTROL));
+        EXPECT_FALSE(Key('A', 0, WM_KEYDOWN, box->m_hWnd));
+        ASSERT_TRUE(SimulateKeyInput(VK_CONTROL, FALSE, 0));
+    }
+    EXPECT_TRUE(m_wizard.IsEmpty()) << CStringToUtf8(m_wizard);
+    EXPECT_TRUE(Drain(m_view).empty());
+    EXPECT_TRUE(Drain(m_frame).empty());
+
+    EXPECT_FALSE(Key(VK_F4, 0, WM_KEYDOWN, lots.m_hWnd)); // a key the box does nothing with: the hot key acts
+    EXPECT_EQ(m_newOrders, 1);
+    for (CWnd* box : std::initializer_list<CWnd*>{&readOnly, &disabled, &list}) {
+        m_wizard.Empty();
+        EXPECT_FALSE(Key('7', 0, WM_KEYDOWN, box->m_hWnd));
+        EXPECT_EQ(m_wizard, CString(u"7"));
+    }
+    Drain(m_view);
+    Drain(m_frame);
 }
 
 TEST_F(HotKeyPreTranslateTest, ModifierChords) {

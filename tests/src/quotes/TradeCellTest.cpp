@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/ClientConfig.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
-#include "ui/skin/PublicDraw.h"
 #include "marketdata/DeepReportData.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
@@ -18,12 +18,13 @@
 #include "quotes/TradeCell.h"
 #include "quotes/TradeVirtualWnd.h"
 #include "src/marketdata/FeedFixture.h"
+#include "src/trade/tickets/TypedFigures.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
 #include "support/Contrast.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
-#include "core/ColorManager.h"
+#include "ui/skin/PublicDraw.h"
 
 namespace {
 
@@ -387,19 +388,18 @@ TEST_F(TradeCellTest, VolumeBoxPresetsRememberedVolumeAndBadText) {
     combo.GetWindowText(text);
     EXPECT_EQ(text, CString(u"0.50"));
     EXPECT_DOUBLE_EQ(tile.m_dFlashVolume, 0.5);
-    EXPECT_DOUBLE_EQ(combo.m_dMax, 20);
     EXPECT_TRUE(tile.m_bVolumeAllowed);
 
+    // Only a whole figure of lots is remembered for the product.
     struct Case {
         const char16_t* text;
         double volume;
         double remembered;
     };
-    const Case cases[] = {{u"1.25", 1.25, 1.25}, {u"abc", 0, 1.25}, {u"0", 0, 1.25}, {u"", 0, 1.25}};
+    const Case cases[] = {{u"1.25", 1.25, 1.25}, {u"abc", 0, 1.25}, {u"0", 0, 1.25},
+                          {u"", 0, 1.25},        {u"1e2", 0, 1.25}, {u"0.50.01", 0, 1.25}};
     for (const Case& c : cases) {
-        combo.m_bSettingText = 1;
         combo.SetWindowText(c.text);
-        combo.m_bSettingText = 0;
         tile.OnComboChange(CTradeCell::kComboId);
         EXPECT_DOUBLE_EQ(tile.m_dFlashVolume, c.volume) << CStringToUtf8(c.text);
         EXPECT_DOUBLE_EQ(product->dLastMarketLots, c.remembered) << CStringToUtf8(c.text);
@@ -411,6 +411,64 @@ TEST_F(TradeCellTest, VolumeBoxPresetsRememberedVolumeAndBadText) {
     combo.GetWindowText(text);
     EXPECT_EQ(text, CString(u"-"));
     EXPECT_EQ(tile.m_dFlashVolume, 0);
+}
+
+// Every figure typed key by key into a tile's volume box (the box clicked, Ctrl+A, the keys), then one click on Buy:
+// the box keeps every key and its focus, and the click sends exactly the figure typed or refuses it by the box's name,
+// sending nothing and giving the keys back to the box with the figure selected. Above the maximum is the lot rule's to
+// refuse: the figure goes as typed, never as the maximum.
+TEST_F(TradeCellTest, TheVolumeBoxKeepsEveryKeyAndAClickSendsTheFigureOrRefusesItByName) {
+    CTradeData::GetInstance()->m_settings.TradeMode = 1;
+    const int gold = Product(u"XAUUSD", "XAU", 1, 2, 10, {0.1, 0.5, 2}, 20);
+    CTradeData::GetInstance()->FindProductInfo("XAU")->dLastMarketLots = 0.3;
+    CTradeCell& tile = Tile();
+    Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.10));
+    CTradeCombobox& combo = *tile.GetCombo();
+    tile.FindAttached(&combo)->bVisible = TRUE; // as the tile view shows it in the one-click modes
+    tile.PositionWindow(&combo, tile.m_rcCombo);
+    ASSERT_TRUE(combo.IsWindowVisible());
+    CRect box;
+    combo.GetWindowRect(&box);
+    SimulateMouseInput(WM_LBUTTONDOWN, CPoint(box.left + 8, box.CenterPoint().y));
+    SimulateMouseInput(WM_LBUTTONUP, CPoint(box.left + 8, box.CenterPoint().y));
+    PumpFor(20);
+    ASSERT_EQ(CWnd::GetFocus(), &combo) << "the click left the keys elsewhere";
+    struct Typed {
+        const char16_t* text;
+        double sent; // 0: refused by name
+    };
+    std::vector<Typed> typed;
+    for (const auto& figure : typed_figures::kFigures)
+        typed.push_back({figure.text, figure.numberWithDecimals ? 0.5 : 0});
+    typed.push_back({u"100", 100});
+    typed.push_back({u"0.25", 0.25}); // not the start of a preset, which the box's list would complete
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(typed_figures::Shown(t.text));
+        typed_figures::TypeOverWithKeys(t.text);
+        CString shown;
+        combo.GetWindowText(shown);
+        EXPECT_EQ(CStringToUtf8(shown), CStringToUtf8(CString(t.text))) << "a key was dropped or the figure rewritten";
+        EXPECT_EQ(CWnd::GetFocus(), &combo) << "the box let the keys go";
+        g_calls.clear();
+        BoxCloser boxes;
+        PressAt(tile, 150, 60);
+        tile.OnSkinBtnClick(CTradeCell::kBuyButtonId);
+        PumpFor(30);
+        if (t.sent > 0) {
+            EXPECT_TRUE(boxes.texts.empty());
+            ASSERT_EQ(g_calls.size(), 1u);
+            EXPECT_EQ(g_calls[0].kind, "flash");
+            EXPECT_NEAR(g_calls[0].lots, t.sent, 1e-9);
+            continue;
+        }
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], typed_figures::NotANumber(61524));
+        EXPECT_TRUE(g_calls.empty());
+        EXPECT_EQ(CWnd::GetFocus(), &combo) << "the refusal did not give the keys back";
+    }
+    SetCursorPos(1500, 1000); // the pointer off the tiles, for the tests after
+    SimulateMouseInput(WM_MOUSEMOVE, CPoint(1500, 1000));
+    PumpFor(20);
 }
 
 // Pictures of three tiles (rising, falling, unchanged) in both themes and in modes 0 and 1.

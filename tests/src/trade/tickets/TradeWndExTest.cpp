@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/IniFile.h"
 #include "core/UserUsageHabit.h"
@@ -29,7 +30,6 @@
 #include "support/Snapshot.h"
 #include "trade/tickets/OrderInfoFile.h"
 #include "trade/tickets/TradeWndEx.h"
-#include "core/ColorManager.h"
 
 namespace {
 
@@ -589,35 +589,69 @@ namespace {
 using typed_figures::kFigures;
 using typed_figures::NotANumber;
 using typed_figures::Shown;
+using typed_figures::TypeOverWithKeys;
 
-// Every figure in the one-click lots box (a click sends in the one-click mode) and range box (a double click sends in
-// the double-click mode): refused by the box's name and no order goes, or taken whole.
+// Every figure typed key by key into the one-click lots box (the box clicked, Ctrl+A, the keys), then one click on Buy:
+// the box shows every key as typed, and the click either sends exactly that figure or refuses it by the box's name and
+// sends nothing, giving the keys back to the box with the figure selected, so the next figure replaces it. A figure
+// above the product's maximum goes to the order's lot rule as typed, never as the maximum. The range box is never
+// shown, so no key reaches it: its figure is the one the double-click settings give it.
 TEST_F(TradeWndExTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
     HostedScreen host(kWidth, kHeight);
     CTradeWndEx panel;
     Bind(panel, host);
-    for (const bool lotsBox : {true, false}) {
-        CTradeData::GetInstance()->m_settings.TradeMode = lotsBox ? 1 : 2;
-        for (const auto& figure : kFigures) {
-            SCOPED_TRACE((lotsBox ? "lots " : "range ") + Shown(figure.text));
-            panel.m_editLots.SetWindowTextW(lotsBox ? CString(figure.text) : CString(u"0.70"));
-            panel.m_editRange.SetWindowTextW(lotsBox ? CString(u"25") : CString(figure.text));
-            g_calls.clear();
-            BoxCloser boxes;
-            if (lotsBox)
-                Click(panel.m_btnBuy);
-            else
-                DoubleClick(panel.m_btnBuy);
-            PumpFor(30);
-            if (lotsBox && figure.numberWithDecimals) {
-                EXPECT_TRUE(boxes.texts.empty());
-                EXPECT_EQ(g_calls, std::vector<std::string>{"flash XAU side 0 range 30 lots 0.50"});
-                continue;
-            }
-            ASSERT_EQ(boxes.texts.size(), 1u);
-            EXPECT_EQ(boxes.texts[0], NotANumber(lotsBox ? 61524 : 61521));
-            EXPECT_TRUE(g_calls.empty());
+    CTradeData::GetInstance()->m_settings.TradeMode = 1;
+    CPoint at = panel.LotInputRect().CenterPoint();
+    host.screen.ClientToScreen(&at);
+    SimulateMouseInput(WM_LBUTTONDOWN, at);
+    SimulateMouseInput(WM_LBUTTONUP, at);
+    PumpFor(20);
+    ASSERT_EQ(CWnd::GetFocus(), &panel.m_editLots) << "the click left the keys elsewhere";
+    struct Typed {
+        const char16_t* text;
+        const char* sent; // nullptr: refused by name
+    };
+    std::vector<Typed> typed;
+    for (const auto& figure : kFigures)
+        typed.push_back({figure.text, figure.numberWithDecimals ? "0.50" : nullptr});
+    typed.push_back({u"100", "100.00"});
+    typed.push_back({u"0.5", "0.50"});
+    for (const Typed& t : typed) {
+        SCOPED_TRACE("lots " + Shown(t.text));
+        TypeOverWithKeys(t.text);
+        EXPECT_EQ(CStringToUtf8(Text(panel.m_editLots)), CStringToUtf8(CString(t.text)))
+            << "a key was dropped or the figure rewritten";
+        g_calls.clear();
+        BoxCloser boxes;
+        Click(panel.m_btnBuy);
+        PumpFor(30);
+        if (t.sent) {
+            EXPECT_TRUE(boxes.texts.empty());
+            EXPECT_EQ(g_calls, std::vector<std::string>{std::string("flash XAU side 0 range 30 lots ") + t.sent});
+            continue;
         }
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], NotANumber(61524));
+        EXPECT_TRUE(g_calls.empty());
+        EXPECT_EQ(CWnd::GetFocus(), &panel.m_editLots) << "the refusal did not give the keys back";
+        int first = -1, last = -1;
+        panel.m_editLots.GetSel(first, last);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, CString(t.text).GetLength()) << "the refused figure is not selected";
+    }
+
+    CTradeData::GetInstance()->m_settings.TradeMode = 2;
+    panel.m_editLots.SetWindowTextW(u"0.70");
+    for (const auto& figure : kFigures) {
+        SCOPED_TRACE("range " + Shown(figure.text));
+        panel.m_editRange.SetWindowTextW(figure.text);
+        g_calls.clear();
+        BoxCloser boxes;
+        DoubleClick(panel.m_btnBuy);
+        PumpFor(30);
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts[0], NotANumber(61521));
+        EXPECT_TRUE(g_calls.empty());
     }
 }
 

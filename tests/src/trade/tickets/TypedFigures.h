@@ -7,6 +7,10 @@
 
 #include "platform/Encoding.h"
 #include "platform/String.h"
+#include "platform/Wnd.h"
+#include "platform/wnd/Keyboard.h"
+#include "platform/wnd/SyntheticInput.h"
+#include "support/Pump.h"
 #include "textres/TextRes.h"
 
 namespace typed_figures {
@@ -29,6 +33,39 @@ inline CString NotANumber(UINT nBoxName) {
     CString text;
     text.Format(CTextRes::GetInstance()->LoadStringW(63630), CTextRes::GetInstance()->LoadStringW(nBoxName));
     return text;
+}
+
+// The box's text erased key by key (End, then Backspace for each character), then the figure typed key by key into
+// the window that has the keys, as the keyboard types them (Shift held for a shifted character); a character no key of
+// the layout types ("５") comes as an input method gives it, one WM_CHAR, and so does a blank: the layer's synthetic
+// Space key types two into a text box (the X keyboard's types one, as DesktopMalformedNumbersOnX shows).
+inline void TypeOverWithKeys(const char16_t* text) {
+    auto press = [](UINT vk, UINT flags = 0) {
+        SimulateKeyInput(vk, TRUE, flags);
+        SimulateKeyInput(vk, FALSE, flags);
+    };
+    CWnd* focus = CWnd::GetFocus();
+    CString held;
+    if (focus)
+        focus->GetWindowText(held);
+    press(VK_END);
+    for (int i = 0; i < held.GetLength(); ++i)
+        press(VK_BACK);
+    for (const char16_t* c = text; *c; ++c) {
+        const SHORT scan = *c < 0x80 && *c != u' ' ? VkKeyScan(static_cast<TCHAR>(*c)) : -1;
+        if (scan == -1) {
+            if (CWnd* now = CWnd::GetFocus())
+                now->SendMessage(WM_CHAR, *c, 1);
+        } else if (scan & 0x100) {
+            SimulateKeyInput(VK_SHIFT, TRUE, MK_SHIFT);
+            press(static_cast<UINT>(scan & 0xFF), MK_SHIFT);
+            SimulateKeyInput(VK_SHIFT, FALSE);
+        } else {
+            press(static_cast<UINT>(scan & 0xFF));
+        }
+        PumpFor(5);
+    }
+    PumpFor(20);
 }
 
 inline std::string Shown(const char16_t* text) {
