@@ -5,29 +5,15 @@
 
 #include "platform/Encoding.h"
 
-namespace {
-
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t';
-}
-
-} // namespace
-
 bool ReadTypedNumber(const CString& text, int nDecimals, bool bSigned, double* pValue) {
     if (pValue)
         *pValue = 0;
-    int first = 0;
-    int end = text.GetLength();
-    while (first < end && IsBlank(text[first]))
-        ++first;
-    while (end > first && IsBlank(text[end - 1]))
-        --end;
     int digits = 0;
     int decimals = 0;
     bool point = false;
-    for (int i = first; i < end; ++i) {
+    for (int i = 0; i < text.GetLength(); ++i) {
         const char16_t c = text[i];
-        if (c == u'-' && i == first && bSigned)
+        if (c == u'-' && i == 0 && bSigned)
             continue;
         if (c == u'.' && !point && nDecimals > 0) {
             point = true;
@@ -42,7 +28,7 @@ bool ReadTypedNumber(const CString& text, int nDecimals, bool bSigned, double* p
     if (digits == 0)
         return false;
     // The text is now only digits, a point and a sign: strtod reads all of it, '.' being the decimal point always.
-    const double value = std::strtod(CStringToUtf8(text.Mid(first, end - first)).c_str(), nullptr);
+    const double value = std::strtod(CStringToUtf8(text).c_str(), nullptr);
     if (!std::isfinite(value))
         return false;
     if (pValue)

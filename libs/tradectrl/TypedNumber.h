@@ -6,10 +6,10 @@
 #include "platform/String.h"
 
 // Reads a box's text as exactly one plain decimal number of the box's form: ASCII digits with at most one point and
-// at most nDecimals digits after it (no point when nDecimals is 0), a leading minus only when bSigned. Blanks (space,
-// tab) before and after the number are dropped; none may stand inside it. Anything else is no number: empty, a lone
-// point or sign, two points, an exponent, a hex prefix, a comma, full-width digits, a sign the box takes none of,
-// anything trailing, too many decimals, an infinite value. Then the answer is false and *pValue is 0: a prefix of the
+// at most nDecimals digits after it (no point when nDecimals is 0), a leading minus only when bSigned. Anything else
+// is no number: empty, a blank before, inside or after it, a lone point or sign, two points, an exponent, a hex
+// prefix, a comma, full-width digits, a sign the box takes none of, anything trailing, too many decimals, an infinite
+// value. Then the answer is false and *pValue is 0: a prefix of the
 // text is never taken for the number.
 bool ReadTypedNumber(const CString& text, int nDecimals, bool bSigned, double* pValue = nullptr);
 

@@ -97,6 +97,9 @@ void CComboBox::AdoptEdit(CEdit* pEdit) {
     {
         Mute mute(this);
         combo->setLineEdit(edit); // the field the box had before goes away with this
+        // A box completes nothing from its list as keys are typed ("0.5" stays "0.5", not "0.50"): what is typed
+        // stays as typed.
+        combo->setCompleter(nullptr);
         combo->setCurrentIndex(index);
         if (index < 0) combo->setEditText(text);
     }

@@ -504,9 +504,8 @@ LRESULT CDlgOdd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         switch (HIWORD(wParam)) {
         case EN_CHANGE:
-            // Handled here, before the input's own check of its form: an input keeps what is typed into it whole
-            // (its check would cut "0.50.01" back to "0.50", a number the trader did not type), and the submit
-            // refuses a text that is no number (CheckNumberInputs).
+            // An input keeps what is typed into it whole; the submit refuses a text that is no number
+            // (CheckNumberInputs).
             if (LOWORD(wParam) == 4050 || LOWORD(wParam) == 4051)
                 ArmFromInput(LOWORD(wParam) == 4050);
             if (LOWORD(wParam) == 1557 && m_nOrderType == 1 && m_editPrice.GetModify())

@@ -136,9 +136,10 @@ StopInput ReadStopInput(const CString& text, const CString& strNotSet, double* p
         *pValue = 0;
     if (trimmed.IsEmpty() || trimmed == strNotSet || trimmed == u"没有设置")
         return StopInput::None;
-    // A stop is a price or a point count: digits and one point; a sign, an exponent or any other letter is refused.
+    // A stop is a price or a point count: digits and one point; a sign, an exponent, a blank or any other letter is
+    // refused.
     double value = 0;
-    if (!ReadTypedNumber(trimmed, kTypedNumberAnyDecimals, false, &value))
+    if (!ReadTypedNumber(text, kTypedNumberAnyDecimals, false, &value))
         return StopInput::NotANumber;
     if (value == 0)
         return StopInput::None;

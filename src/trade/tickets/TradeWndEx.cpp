@@ -154,6 +154,18 @@ CString FormatWithDigits(int nDigits, float value) {
     return text;
 }
 
+// After a refusal's box: the keys back in the box with its figure selected, so that the figure typed next replaces
+// it. A box destroyed, hidden or disabled while the refusal showed is left alone.
+void TakeKeysBackSelected(CWnd& box, HWND hBox) {
+    if (!IsWindow(hBox) || !box.IsWindowVisible() || !box.IsWindowEnabled())
+        return;
+    box.SetFocus();
+    if (auto* combo = dynamic_cast<CComboBox*>(&box))
+        combo->SetEditSel(0, -1);
+    else if (auto* edit = dynamic_cast<CEdit*>(&box))
+        edit->SetSel(0, -1);
+}
+
 } // namespace
 
 bool RefusedOneClickFigure(CWnd& box, int nDecimals, UINT nBoxName) {
@@ -166,13 +178,7 @@ bool RefusedOneClickFigure(CWnd& box, int nDecimals, UINT nBoxName) {
     WriteLog(2, u"one-click order: %s is not a number of %d decimals: \"%s\"", TicketText(nBoxName), nDecimals, text);
     const HWND hBox = box.GetSafeHwnd();
     ShowMessageBoxEx(refusal, TicketText(kOneClickCaption), 0);
-    if (!IsWindow(hBox) || !box.IsWindowVisible() || !box.IsWindowEnabled())
-        return true;
-    box.SetFocus();
-    if (auto* combo = dynamic_cast<CComboBox*>(&box))
-        combo->SetEditSel(0, -1);
-    else if (auto* edit = dynamic_cast<CEdit*>(&box))
-        edit->SetSel(0, -1);
+    TakeKeysBackSelected(box, hBox);
     return true;
 }
 
@@ -508,7 +514,10 @@ void CTradeWndEx::OnPriceButtonClick(int nID) {
             symbol ? SlippageRangeForAccount(*symbol, CTradeData::GetInstance()->GetAccount().Status) : 0;
         if (RefusedOneClickFigure(m_editLots, kLotDecimals, TEXT_BOX_LOTS))
             return;
-        s_tradeEntry.pfnFlashOrder(m_nCode, side, static_cast<std::uint16_t>(range), m_editLots.GetValue());
+        // A figure the order's own checks refuse (the lot rule) is given back selected too.
+        const HWND hLots = m_editLots.GetSafeHwnd();
+        if (!s_tradeEntry.pfnFlashOrder(m_nCode, side, static_cast<std::uint16_t>(range), m_editLots.GetValue()))
+            TakeKeysBackSelected(m_editLots, hLots);
     }
 }
 
@@ -519,7 +528,9 @@ void CTradeWndEx::OnPriceButtonDblClick(int nID) {
         RefusedOneClickFigure(m_editRange, 0, TEXT_BOX_RANGE))
         return;
     const auto range = static_cast<std::uint16_t>(m_editRange.GetValue());
-    s_tradeEntry.pfnFlashOrder(m_nCode, nID == ID_SELL ? 1 : 0, range, m_editLots.GetValue());
+    const HWND hLots = m_editLots.GetSafeHwnd();
+    if (!s_tradeEntry.pfnFlashOrder(m_nCode, nID == ID_SELL ? 1 : 0, range, m_editLots.GetValue()))
+        TakeKeysBackSelected(m_editLots, hLots);
 }
 
 void CTradeWndEx::OnLButtonDown(int x, int y) {

@@ -24,8 +24,8 @@ TEST(TypedNumberTest, ReadsOneWholeNumberOfTheBoxsForm) {
         {u"0,5", 2, false, kNone, 0},
         {u"５", 2, false, kNone, 0}, // a full-width digit
         {u"0.５", 2, false, kNone, 0},
-        {u" 0.5 ", 2, false, true, 0.5}, // blanks around the number are dropped
-        {u"\t0.5", 2, false, true, 0.5},
+        {u" 0.5 ", 2, false, kNone, 0}, // a blank is no part of a figure, around it or inside
+        {u"\t0.5", 2, false, kNone, 0},
         {u"-0.1", 2, false, kNone, 0}, // no sign where the box takes none
         {u"0.5abc", 2, false, kNone, 0},
         {u"", 2, false, kNone, 0},
@@ -56,7 +56,7 @@ TEST(TypedNumberTest, ReadsOneWholeNumberOfTheBoxsForm) {
         {u"nan", 2, false, kNone, 0},
         {u"1E5", 2, false, kNone, 0},
         {u"0X1A", 2, false, kNone, 0},
-        {u"1\u00a0", 2, false, kNone, 0}, // a no-break space is not a blank the reader drops
+        {u"1\u00a0", 2, false, kNone, 0}, // a no-break space
         {u"0.5\n", 2, false, kNone, 0},
     };
     for (const Case& c : cases) {
@@ -77,7 +77,7 @@ TEST(TypedNumberTest, AnyDecimalsAndASignOrZero) {
         {u"0.50.01", 0},
         {u"1e2", 0},
         {u"2700.5.5", 0},
-        {u" 7 ", 7},
+        {u" 7 ", 0}, // blanks: no number
         {u"0.1234567891", 0.1234567891},
         {u"1"
          u"00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"

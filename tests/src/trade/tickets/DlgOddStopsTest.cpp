@@ -221,7 +221,7 @@ TEST(StopInputRule, WhatAStopInputHolds) {
         double value;
     } cases[] = {
         {u"", StopInput::None, 0},        {u"没有设置", StopInput::None, 0}, {u"未设置", StopInput::None, 0},
-        {u"0", StopInput::None, 0},       {u"0.00", StopInput::None, 0},   {u" 1925.5 ", StopInput::Level, 1925.5},
+        {u"0", StopInput::None, 0},       {u"0.00", StopInput::None, 0},   {u" 1925.5 ", StopInput::NotANumber, 0},
         {u"1925.", StopInput::Level, 1925}, {u"0.001", StopInput::Level, 0.001}, {u".", StopInput::NotANumber, 0},
         {u"-", StopInput::NotANumber, 0},   {u"-5", StopInput::NotANumber, 0},
         {u"0.0005", StopInput::Invalid, 0}, {u"19x", StopInput::NotANumber, 0},

@@ -674,8 +674,7 @@ using typed_figures::Shown;
 
 // Every figure in the stop-loss and the take-profit box of the stop window: refused by the box's name before any band
 // is judged ("2700.5.5" never becomes 2700.50, nor gets a band message; an empty ticked box holds no number), or
-// taken whole; nothing is sent either way here, as 0.5 lies outside its band. A whole number with blanks around it is
-// sent.
+// taken whole; nothing is sent either way here, as 0.5 lies outside its band. A whole number inside the band is sent.
 TEST_F(DlgSettingStopLoseWinTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
     Push(1930.40, 1930.00);
     for (const bool lossBox : {true, false}) {
@@ -698,7 +697,7 @@ TEST_F(DlgSettingStopLoseWinTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
     }
     m_dlg.m_nState = TICKET_STATE_INPUT;
     Open(1, 1925, 1935);
-    m_dlg.m_editStopLoss.SetWindowTextW(u" 1926.00 ");
+    m_dlg.m_editStopLoss.SetWindowTextW(u"1926.00");
     ASSERT_TRUE(Submit().empty());
     EXPECT_DOUBLE_EQ(m_dlg.m_request.stoploss, 1926.00);
     EXPECT_DOUBLE_EQ(m_dlg.m_request.takeprofit, 1935.00);

@@ -17,15 +17,15 @@ namespace typed_figures {
 
 struct Figure {
     const char16_t* text;
-    // One number in a box that takes decimals: " 0.5 " (the blanks around it are dropped). Every other figure is no
-    // number in any box; " 0.5 " is none in a whole-number box. The empty text is no number unless the box's empty
-    // text means "not set" (a stop level).
+    // One number in a box that takes decimals: "0.5". Every other figure is no number in any box (" 0.5 " too: a
+    // blank is no part of a figure); "0.5" is none in a whole-number box. The empty text is no number unless the
+    // box's empty text means "not set" (a stop level).
     bool numberWithDecimals;
 };
 
 inline constexpr Figure kFigures[] = {
     {u"0.50.01", false}, {u"1e2", false},  {u"0x10", false},   {u"0,5", false}, {u"５", false},
-    {u" 0.5 ", true},    {u"-0.1", false}, {u"0.5abc", false}, {u"", false},
+    {u" 0.5 ", false},   {u"-0.1", false}, {u"0.5abc", false}, {u"", false},   {u"0.5", true},
 };
 
 // "The Lots box does not hold a number. Please type it again." in the program's language, for the box's name.
