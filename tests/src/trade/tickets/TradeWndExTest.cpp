@@ -43,12 +43,15 @@ void RecordOpen(int nCode, int nSide, double dPending) {
                       " pending " + std::to_string(static_cast<int>(dPending)));
 }
 
+// The order's own checks (the controller's lot rule) take at most this many lots.
+constexpr double kRuleMaxLots = 50;
+
 bool RecordFlash(int nCode, int nSide, std::uint16_t nRange, double dLots) {
     char lots[32];
     std::snprintf(lots, sizeof lots, "%.2f", dLots);
     g_calls.push_back("flash " + UnpackShortCode(static_cast<std::uint32_t>(nCode)) + " side " + std::to_string(nSide) +
                       " range " + std::to_string(nRange) + " lots " + lots);
-    return true;
+    return dLots <= kRuleMaxLots;
 }
 
 class TradeWndExTest : public ProgramFolderFixture {
@@ -614,8 +617,7 @@ TEST_F(TradeWndExTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
     std::vector<Typed> typed;
     for (const auto& figure : kFigures)
         typed.push_back({figure.text, figure.numberWithDecimals ? "0.50" : nullptr});
-    typed.push_back({u"100", "100.00"});
-    typed.push_back({u"0.5", "0.50"});
+    typed.push_back({u"100", "100.00"}); // handed on as typed, and refused by the order's checks
     for (const Typed& t : typed) {
         SCOPED_TRACE("lots " + Shown(t.text));
         TypeOverWithKeys(t.text);
@@ -625,19 +627,24 @@ TEST_F(TradeWndExTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
         BoxCloser boxes;
         Click(panel.m_btnBuy);
         PumpFor(30);
+        const auto keysBackSelected = [&] {
+            EXPECT_EQ(CWnd::GetFocus(), &panel.m_editLots) << "the refusal did not give the keys back";
+            int first = -1, last = -1;
+            panel.m_editLots.GetSel(first, last);
+            EXPECT_EQ(first, 0);
+            EXPECT_EQ(last, CString(t.text).GetLength()) << "the refused figure is not selected";
+        };
         if (t.sent) {
             EXPECT_TRUE(boxes.texts.empty());
             EXPECT_EQ(g_calls, std::vector<std::string>{std::string("flash XAU side 0 range 30 lots ") + t.sent});
+            if (std::atof(t.sent) > kRuleMaxLots)
+                keysBackSelected();
             continue;
         }
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_EQ(boxes.texts[0], NotANumber(61524));
         EXPECT_TRUE(g_calls.empty());
-        EXPECT_EQ(CWnd::GetFocus(), &panel.m_editLots) << "the refusal did not give the keys back";
-        int first = -1, last = -1;
-        panel.m_editLots.GetSel(first, last);
-        EXPECT_EQ(first, 0);
-        EXPECT_EQ(last, CString(t.text).GetLength()) << "the refused figure is not selected";
+        keysBackSelected();
     }
 
     CTradeData::GetInstance()->m_settings.TradeMode = 2;
