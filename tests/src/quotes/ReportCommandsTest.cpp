@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "core/Config.h"
-#include "marketdata/StockPublic.h"
 #include "login/BackOfficeApi.h"
 #include "marketdata/Data.h"
+#include "marketdata/StockPublic.h"
 #include "marketdata/ZiXuan.h"
 #include "platform/Encoding.h"
 #include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/Keyboard.h"
 #include "quotes/ReportView.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "src/frame/FrameTestSupport.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
-#include "src/frame/FrameTestSupport.h"
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
 #include "ui/pane/BusinessWndState.h"
@@ -469,10 +469,10 @@ TEST_F(ReportCommandsTest, LotsCellEditRemembersOnlyAWholeFigureWithinTheLotRule
         int notices;
     };
     const Case cases[] = {
-        {u"0.05", true, 0.05, 0},   {u"1.25", true, 1.25, 0},  {u"50", true, 50, 0},      {u"0.50.01", true, 0.5, 1},
-        {u"1e2", true, 0.5, 1},     {u"0x10", true, 0.5, 1},   {u"0,5", true, 0.5, 1},    {u"-0.1", true, 0.5, 1},
-        {u"0.5abc", true, 0.5, 1},  {u"", true, 0.5, 1},       {u"50.01", true, 0.5, 1},  {u"100", true, 0.5, 1},
-        {u"0.0001", true, 0.5, 1},  {u"0", true, 0.5, 1},      {u"lots", true, 0.5, 1},   {u"2", false, 0.5, 0},
+        {u"0.05", true, 0.05, 0},  {u"1.25", true, 1.25, 0}, {u"50", true, 50, 0},     {u"0.50.01", true, 0.5, 1},
+        {u"1e2", true, 0.5, 1},    {u"0x10", true, 0.5, 1},  {u"0,5", true, 0.5, 1},   {u"-0.1", true, 0.5, 1},
+        {u"0.5abc", true, 0.5, 1}, {u"", true, 0.5, 1},      {u"50.01", true, 0.5, 1}, {u"100", true, 0.5, 1},
+        {u"0.0001", true, 0.5, 1}, {u"0", true, 0.5, 1},     {u"lots", true, 0.5, 1},  {u"2", false, 0.5, 0},
     };
     int notices = 0;
     for (const Case& c : cases) {
