@@ -3,31 +3,38 @@
 // locating of a symbol another pane shows.
 
 #include <cmath>
-#include <cstdlib>
 #include <utility>
 
 #include "core/Config.h"
 #include "core/LogWriter.h"
+#include "core/NumberText.h"
 #include "core/Rounding.h"
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
 #include "marketdata/Data.h"
 #include "marketdata/DeepReportData.h"
-#include "core/NumberText.h"
 #include "platform/Controls.h"
 #include "platform/Encoding.h"
 #include "platform/SystemTime.h"
 #include "quotes/QuoteMessages.h"
 #include "quotes/ReportView.h"
+#include "trade/tickets/TicketTexts.h"
+#include "trade/tickets/TradeRules.h"
+#include "tradectrl/TypedNumber.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
-#include "layout/BusinessWndTree.h"
-#include "layout/MainWindows.h"
 #include "ui/grid/GridCellCombo.h"
 #include "ui/grid/GridDefs.h"
+#include "ui/skin/DlgMessage.h"
 
 namespace {
 constexpr DWORD kTabInterval = 300; // ms between two page switches by Tab
 constexpr int kLineStep = 50;       // pixels of a line step of the horizontal bar
 constexpr int kCodeDataCode = 36;   // CDeepReportData: re-apply the pages after a lots edit
+constexpr int kLotsDecimals = 2;    // the lots cell's figure, as the tiles show it
+constexpr UINT kLotRuleText = 31006;
+constexpr UINT kLotsNotPositiveText = 65103;
+constexpr UINT kNoticeCaption = 31018;
 } // namespace
 
 // ---- selection -------------------------------------------------------------------------------------------------
@@ -227,18 +234,37 @@ void CReportView::OnLotsEditBegin(int row, int col) {
     cell->SetOptions(options);
 }
 
+// The lots cell keeps every key as typed; its figure is read whole when the edit ends. A figure that is no number of
+// lots, or breaks the product's lot rule, is refused by name and the product keeps the lots it had.
 void CReportView::OnLotsEditEnd(int row, int col) {
     CGridCtrl* grid = m_gridManager.GetGrid();
     if (!grid)
         return;
-    const double value = std::atof(CStringToUtf8(grid->GetItemText(row, col)).c_str());
+    const CString typed = grid->GetItemText(row, col);
     const MarketQuote* q = m_gridManager.GetSelectedQuote();
-    if (!(RoundByFormat(4, static_cast<float>(value)) > 0.00001f) || !q || !q->m_bValid)
+    if (!q || !q->m_bValid)
         return;
     TradeProduct* product =
         CTradeData::GetInstance()->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(q->m_nCodeId)));
     if (!product)
         return;
+    double value = 0;
+    CString refusal = TypedNumberRefusal(typed, kLotsDecimals, TEXT_BOX_LOTS);
+    if (refusal.IsEmpty() && ReadTypedNumber(typed, kLotsDecimals, false, &value)) {
+        if (!(value > 0)) {
+            refusal = TicketText(kLotsNotPositiveText);
+        } else if (const ZEP4_DATA_SYMBOL* symbol = product->pSymbol;
+                   symbol && !LotsPassRule(value, symbol->minVolume, symbol->maxVolume, symbol->volumeStep)) {
+            refusal.Format(TicketText(kLotRuleText), symbol->minVolume, symbol->maxVolume, symbol->volumeStep);
+        }
+    }
+    if (!refusal.IsEmpty()) {
+        WriteLog(2, u"CReportView: lots \"%s\" of row %d refused, the product keeps %.2f", typed, row,
+                 product->dLastMarketLots);
+        CDeepReportData::GetInstance()->NotifyWnds(kCodeDataCode, 0); // the cell shows the kept lots again
+        ShowMessageBoxEx(refusal, TicketText(kNoticeCaption), 0);
+        return;
+    }
     product->dLastMarketLots = value;
     CDeepReportData::GetInstance()->NotifyWnds(kCodeDataCode, 0);
 }

@@ -69,13 +69,9 @@ LRESULT CComboEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 CInPlaceList::CInPlaceList(int nRow, int nCol, COLORREF crFore, COLORREF crBack)
     : m_nRow(nRow), m_nCol(nCol), m_crForeClr(crFore), m_crBackClr(crBack) {
-    m_bNumeric = 1;
-    m_bAllowDot = 1;
-    m_nDecimals = 2;
-    m_dMax = 9999.0;
-    m_dMin = 0.0;
+    // Every key stays as typed: the owner reads the figure whole when the edit ends.
+    m_bNumeric = 0;
     m_bAlphanumeric = 0;
-    m_bSettingText = 1;
     m_bCustomColors = 1;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 // CInPlaceList: the drop-down list a combo cell of the grid opens over itself while it is edited, on the
-// program's numeric combo box; CComboEdit is its edit part. The list shows the cell's choices, drops down at
-// once, takes the first key, and reports the final text to the grid with the end-of-edit notification
-// (GVN_ENDLABELEDIT, a GV_DISPINFO with the key that ended the edit in its lParam); then it closes and
-// deletes itself. Interface thread only.
+// program's combo box, keeping every key as typed (the owner reads the figure when the edit ends); CComboEdit is its
+// edit part. The list shows the cell's choices, drops down at once, takes the first key, and reports the final text to
+// the grid with the end-of-edit notification (GVN_ENDLABELEDIT, a GV_DISPINFO with the key that ended the edit in its
+// lParam); then it closes and deletes itself. Interface thread only.
 
 #include <vector>
 
@@ -27,7 +27,6 @@ protected:
 
 class CInPlaceList : public CTradeCombobox {
 public:
-    // Numeric formatting with a decimal point and 2 decimals, range 0 to 9999.
     CInPlaceList(int nRow, int nCol, COLORREF crFore, COLORREF crBack);
     ~CInPlaceList() override;
 

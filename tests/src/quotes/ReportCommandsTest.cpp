@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "core/Config.h"
-#include "marketdata/StockPublic.h"
 #include "login/BackOfficeApi.h"
 #include "marketdata/Data.h"
+#include "marketdata/StockPublic.h"
 #include "marketdata/ZiXuan.h"
 #include "platform/Encoding.h"
 #include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/Keyboard.h"
 #include "quotes/ReportView.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "src/frame/FrameTestSupport.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
-#include "src/frame/FrameTestSupport.h"
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
 #include "ui/pane/BusinessWndState.h"
@@ -435,9 +435,10 @@ TEST_F(ReportCommandsTest, PriceClicksOpenTheTicketOfTheirSideForThePressedRowOn
     EXPECT_TRUE(opened.empty());
 }
 
-// The end of an edit of the lots cell remembers the lots of the selected product when they round to something at
-// four decimals and the quote is filled; anything else leaves what was remembered.
-TEST_F(ReportCommandsTest, LotsCellEditRemembersOnlyLotsThatRoundAboveZero) {
+// The end of an edit of the lots cell reads the figure whole: a number of lots within the product's lot rule is
+// remembered exactly; a figure that is no number, or breaks the rule (above the maximum too, never taken as the
+// maximum), is refused with a notice and the remembered lots stay; an unfilled quote remembers nothing.
+TEST_F(ReportCommandsTest, LotsCellEditRemembersOnlyAWholeFigureWithinTheLotRule) {
     const int xau = Metal("XAU", 1, 0);
     CTradeData::GetInstance()->m_settings.TradeMode = 1; // the lots column shows
     CReportView::GetColumnList().push_back(ColumnEntry{QCOL_LOTS, 60});
@@ -453,17 +454,27 @@ TEST_F(ReportCommandsTest, LotsCellEditRemembersOnlyLotsThatRoundAboveZero) {
     ASSERT_GE(lotsColumn, 0);
     TradeProduct* product = CTradeData::GetInstance()->FindProductInfo("XAU");
     ASSERT_NE(product, nullptr);
+    ASSERT_NE(product->pSymbol, nullptr);
+    product->pSymbol->minVolume = 0.01;
+    product->pSymbol->maxVolume = 50;
+    product->pSymbol->volumeStep = 0.01;
     MarketQuote& quote = view->m_gridManager.m_curPage.rows[0];
+    CommandsBoxCloser closer;
+    ASSERT_TRUE(closer.Make());
 
     struct Case {
         const char16_t* text;
         bool filled;       // the quote has come from the store
         double remembered; // the product's lots afterwards (0.5 before each case)
+        int notices;
     };
     const Case cases[] = {
-        {u"0.0001", true, 0.0001}, {u"1.25", true, 1.25}, {u"0.00004", true, 0.5}, {u"0", true, 0.5},
-        {u"-2", true, 0.5},        {u"lots", true, 0.5},  {u"", true, 0.5},        {u"2", false, 0.5},
+        {u"0.05", true, 0.05, 0},  {u"1.25", true, 1.25, 0}, {u"50", true, 50, 0},     {u"0.50.01", true, 0.5, 1},
+        {u"1e2", true, 0.5, 1},    {u"0x10", true, 0.5, 1},  {u"0,5", true, 0.5, 1},   {u"-0.1", true, 0.5, 1},
+        {u"0.5abc", true, 0.5, 1}, {u"", true, 0.5, 1},      {u"50.01", true, 0.5, 1}, {u"100", true, 0.5, 1},
+        {u"0.0001", true, 0.5, 1}, {u"0", true, 0.5, 1},     {u"lots", true, 0.5, 1},  {u"2", false, 0.5, 0},
     };
+    int notices = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(CStringToUtf8(CString(c.text)));
         product->dLastMarketLots = 0.5;
@@ -477,7 +488,11 @@ TEST_F(ReportCommandsTest, LotsCellEditRemembersOnlyLotsThatRoundAboveZero) {
         note.iColumn = lotsColumn;
         view->SendMessage(WM_NOTIFY, kGridControlId, reinterpret_cast<LPARAM>(&note));
         EXPECT_DOUBLE_EQ(product->dLastMarketLots, c.remembered);
+        notices += c.notices;
     }
+    PumpFor(200);
+    EXPECT_GE(closer.boxes, 1); // the refusals were told
+    EXPECT_LE(closer.boxes, notices);
 }
 
 // Tab twice within 300 ms switches the page once; the wheel wraps at both ends.

@@ -11,6 +11,7 @@
 #include "platform/Controls.h"
 #include "platform/Encoding.h"
 #include "platform/SystemTime.h"
+#include "src/trade/tickets/TypedFigures.h"
 #include "ui/grid/GridCellCombo.h"
 #include "ui/grid/InPlaceEdit.h"
 #include "ui/grid/InPlaceList.h"
@@ -524,6 +525,33 @@ TEST_F(GridComboTest, TheListOffersTheChoicesAndReturnStoresTheText) {
     EXPECT_EQ(grid.reports.back().lastKey, static_cast<LPARAM>(VK_RETURN));
     EXPECT_EQ(List(2), nullptr);
     EXPECT_FALSE(grid.GetCell(2, 4)->IsEditing());
+}
+
+// Every figure typed key by key into the list's edit part stays as typed, and Enter hands exactly that text to the
+// grid: the owner reads the figure, the box never rewrites it.
+TEST_F(GridComboTest, TheListKeepsEveryKeyTyped) {
+    std::vector<const char16_t*> texts;
+    for (const auto& figure : typed_figures::kFigures)
+        texts.push_back(figure.text);
+    texts.push_back(u"100");
+    texts.push_back(u"0.05");
+    for (const char16_t* text : texts) {
+        SCOPED_TRACE(typed_figures::Shown(text));
+        const CString before = grid.GetItemText(2, 4);
+        Focus(2, 4);
+        Key(VK_F2);
+        CInPlaceList* pList = List(2);
+        ASSERT_NE(pList, nullptr);
+        typed_figures::TypeOverWithKeys(text);
+        CString shown;
+        pList->GetWindowText(shown);
+        EXPECT_EQ(CStringToUtf8(shown), CStringToUtf8(CString(text))) << "a key was dropped or the figure rewritten";
+        Key(VK_RETURN);
+        EXPECT_EQ(List(2), nullptr);
+        // A number below the grid's range (the minus figure) is the grid's to keep out: the cell keeps its text.
+        const bool belowRange = CString(text) == u"-0.1";
+        EXPECT_EQ(CStringToUtf8(grid.GetItemText(2, 4)), CStringToUtf8(belowRange ? before : CString(text)));
+    }
 }
 
 TEST_F(GridComboTest, EscapeKeepsTheTextAndAClickElsewhereEndsTheList) {
