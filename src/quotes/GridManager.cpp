@@ -114,6 +114,9 @@ int CGridManager::Create(CWnd* pParent) {
         m_pGrid.reset();
         return 0;
     }
+    // The lots cell keeps any figure typed: the report refuses one outside the product's lot rule by name
+    // (OnLotsEditEnd).
+    m_pGrid->TakeAnyNumber();
     m_pParent = pParent;
     return 1;
 }
@@ -697,12 +700,6 @@ const MarketQuote* CGridManager::QuoteOfCode(int code) {
     for (const MarketQuote& q : m_curPage.rows) {
         if (q.m_nCodeId != code)
             continue;
-        const TradeProduct* product =
-            CTradeData::GetInstance()->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(code)));
-        if (product && product->pSymbol) {
-            m_pGrid->m_fNumericMin = static_cast<float>(product->pSymbol->minVolume);
-            m_pGrid->m_fNumericMax = static_cast<float>(product->pSymbol->maxVolume);
-        }
         return &q;
     }
     return nullptr;

@@ -44,7 +44,6 @@ constexpr UINT kGridStyleBits = 0x2800;
 constexpr int kShortReason = 15; // a reason shorter than this starts further right
 constexpr int kShortReasonShift = 40;
 constexpr int kBatchShift = 100;
-constexpr float kMaxTypedLots = 99999999.0f;
 constexpr int kLotsColumn = 2;           // the batch list's lots, typed into its cells
 constexpr int kEditorFrameAndMargin = 4; // a grid editor's frame and inner margin on each side
 
@@ -114,8 +113,7 @@ BOOL CDlgPingCang::OnInitDialog() {
     // back in place of a figure outside it ("-0.1"), which Enter then sent whole: the range is the widest, the
     // dialog refuses such a figure by name.
     m_grid.m_bEditOnDblClick = FALSE;
-    m_grid.m_fNumericMin = -kMaxTypedLots;
-    m_grid.m_fNumericMax = kMaxTypedLots;
+    m_grid.TakeAnyNumber();
     CBitmap checks;
     m_gridChecks.Create(13, 13, ILC_COLOR32 | ILC_MASK, 2, 0);
     if (checks.LoadBitmap(1670))

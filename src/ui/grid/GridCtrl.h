@@ -400,6 +400,13 @@ public:
     CRect m_rectLastNote{0, 0, 0, 0};
     float m_fNumericMin = 0.0f;
     float m_fNumericMax = 0.0f;
+    // The range for an owner that checks each typed figure itself and refuses it by name: the grid then keeps any
+    // number an editor gives, instead of silently putting the old text back for one outside its range.
+    void TakeAnyNumber() {
+        m_fNumericMin = -kAnyNumber;
+        m_fNumericMax = kAnyNumber;
+    }
+    static constexpr float kAnyNumber = 99999999.0f;
     CDragShowWnd m_wndColumnDrag;
     BOOL m_bRowDrag = FALSE;
     int m_nRowDragFrom = -1;

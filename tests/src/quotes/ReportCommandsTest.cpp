@@ -479,14 +479,10 @@ TEST_F(ReportCommandsTest, LotsCellEditRemembersOnlyAWholeFigureWithinTheLotRule
         SCOPED_TRACE(CStringToUtf8(CString(c.text)));
         product->dLastMarketLots = 0.5;
         quote.m_bValid = c.filled ? 1 : 0;
-        grid.SetItemText(row, lotsColumn, CString(c.text));
-        NM_GRIDVIEW note{};
-        note.hdr.hwndFrom = grid.GetSafeHwnd();
-        note.hdr.idFrom = kGridControlId;
-        note.hdr.code = GVN_ENDLABELEDIT;
-        note.iRow = row;
-        note.iColumn = lotsColumn;
-        view->SendMessage(WM_NOTIFY, kGridControlId, reinterpret_cast<LPARAM>(&note));
+        // The cell's editor ends: the grid hands the figure to the report as typed (a figure outside the lot rule
+        // too, which the report refuses by name).
+        grid.SetItemText(row, lotsColumn, u"0.50");
+        grid.OnEndEditCell(row, lotsColumn, CString(c.text));
         EXPECT_DOUBLE_EQ(product->dLastMarketLots, c.remembered);
         notices += c.notices;
     }
