@@ -34,6 +34,7 @@
 #include "quotes/GridManager.h"
 #include "quotes/ReportView.h"
 #include "support/DemoLogin.h"
+#include "support/LoopbackSocket.h"
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
@@ -314,7 +315,6 @@ TEST_F(LoginPathsTest, ALostMarketServerBringsBackTheLoginWindowAndTheUserLogsIn
     Json::Value drop(Json::objectValue);
     drop["refuse_ms"] = kRefuseMs;
     ASSERT_TRUE(m_server.Hook("market_drop", drop)["ok"].asBool());
-    const DWORD dropped = GetTickCount();
     // While the feed still tries, the frame stays up.
     ASSERT_TRUE(PumpUntil([] { return CState::GetInstance()->m_nMarketState == NET_STATE_DISCONNECTED; }, 10000));
     EXPECT_TRUE(m_frame->IsWindowVisible());
@@ -326,8 +326,18 @@ TEST_F(LoginPathsTest, ALostMarketServerBringsBackTheLoginWindowAndTheUserLogsIn
     Capture(m_login->m_hWnd, "e2e-login-market-lost");
     SetFeedTimeouts(saved);
 
-    // The server listens again; the user logs in as before and sees prices.
-    PumpFor(static_cast<int>(std::max<long>(0, kRefuseMs + 500 - static_cast<long>(GetTickCount() - dropped))));
+    // The server listens again (on a busy machine its timer may fire late): the user logs in once it takes a
+    // connection, as before, and sees prices.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const int fd = ConnectLoopback(m_server.Port("market_demo"));
+            if (fd < 0)
+                return false;
+            close(fd);
+            return true;
+        },
+        kRefuseMs + 30000))
+        << "the market server did not listen again";
     // The account box still holds the account; the user types the password again.
     CString account;
     m_login->GetAccountBox()->GetWindowText(account);
