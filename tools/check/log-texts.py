@@ -4,14 +4,21 @@
 Reads file paths on standard input, each ended by a NUL byte (a name may hold a newline or a tab), and writes for
 each text a file may hold two fields, each ended by a NUL byte: the path to search and the name to show in a hit
 (the file's path, its control characters written out, and for a member of an archive the member's name after a
-colon). A file's texts: its bytes as they stand; a gzip- or bzip2-compressed file decompressed; each member of a
-zip archive (the form log uploads are stored in), read as a file of its own; a UTF-16 text as UTF-8, by its
-byte-order mark or, without one, as each byte order that decodes it (a log of Chinese text has no NUL bytes in its
-characters, and the bytes themselves are searched too). A file is left out only when its bytes are whole in one of
-the formats that hold no log line: an SQLite database, its write-ahead log, shared-memory index or rollback
-journal, a PNG, JPEG or GIF image, an ELF program. A signature alone does not make a file one of them: a log that
-begins with a picture's first bytes is searched. The program folder's config/visitor.ini holds the visitor's
-password by design: that one entry is left out of its text, the rest is searched.
+colon). A file's texts: its bytes as they stand; a gzip- or bzip2-compressed file decompressed, every stream of it;
+each member of a zip archive (the form log uploads are stored in), read as a file of its own; a UTF-16 text as
+UTF-8, by its byte-order mark or, without one, as each byte order that decodes it (a log of Chinese text has no NUL
+bytes in its characters, and the bytes themselves are searched too). A file is left out only when its bytes are
+whole in one of the formats that hold no log line: an SQLite database, its write-ahead log, shared-memory index or
+rollback journal, a PNG, JPEG or GIF image, an ELF program. A signature alone does not make a file one of them: a
+log that begins with a picture's first bytes is searched. The program folder's config/visitor.ini holds the
+visitor's password by design: that one entry is left out of its text, the rest is searched.
+
+A file (or an archive's member) that cannot be read whole is searched as far as it reads and named on standard
+error, "<name>: not searched whole: <why>": one that cannot be opened, a compressed file cut short, damaged or
+followed by other bytes (those bytes are searched as they stand), a zip archive cut short, with a damaged member or
+directory or with bytes after its end (its other members are read, from their own headers when its directory is
+lost), UTF-16 of an odd number of bytes or holding a lone surrogate. One file's fault leaves every other file read.
+Exit status: 0 every file read whole, 3 some were not (each named), anything else the reading itself failed.
 """
 import bz2
 import gzip
@@ -20,10 +27,14 @@ import os
 import re
 import struct
 import sys
+import unicodedata
 import zipfile
 import zlib
 
 MAX_TEXT = 256 << 20  # what is decompressed of one file at most
+CHUNK = 16 << 10  # what is decompressed at a time: damage further on loses no more than that of what came before
+TEXT_SAMPLE = 1 << 16  # the characters looked at to tell a text from other bytes
+SURROGATE = re.compile("[\ud800-\udfff]")
 
 
 def png(data):
@@ -49,17 +60,6 @@ def jpeg(data):
 
 def gif(data):
     return data[:6] in (b"GIF87a", b"GIF89a") and data.endswith(b"\x3b")
-
-
-def zip_archive(data):
-    # The end of the central directory, within its largest comment of the end, pointing inside the file.
-    if not data.startswith(b"PK\x03\x04"):
-        return False
-    end = data.rfind(b"PK\x05\x06", max(0, len(data) - 65557))
-    if end < 0 or end + 22 > len(data):
-        return False
-    size, offset, comment = struct.unpack("<IIH", data[end + 12:end + 22])
-    return offset + size <= end and end + 22 + comment == len(data)
 
 
 def elf(data):
@@ -107,54 +107,135 @@ def sqlite_journal(data):
 HOLD_NO_LOG = (sqlite_database, sqlite_wal, sqlite_shm, sqlite_journal, png, jpeg, gif, elf)
 
 
-def utf16_orders(data):
-    """The UTF-16 byte orders to read data in: its mark's alone, else each order that decodes it when it holds a NUL
-    byte or is no UTF-8 (an ASCII or UTF-8 log is read as it stands)."""
-    if data.startswith(b"\xff\xfe"):
-        return ["utf-16-le"]
-    if data.startswith(b"\xfe\xff"):
-        return ["utf-16-be"]
-    if len(data) < 2 or len(data) % 2:
-        return []
+def text_share(text):
+    """The share of text's first characters that are letters, marks, digits, punctuation, symbols, blanks or line
+    ends (no control character, replacement character, private or unassigned code point, lone surrogate)."""
+    sample = text[:TEXT_SAMPLE]
+    if not sample:
+        return 0.0
+    good = sum(1 for c in sample if c in "\t\n\r" or (c != "\ufffd" and unicodedata.category(c)[0] in "LMNPSZ"))
+    return good / len(sample)
+
+
+def utf16_readings(data):
+    """data read as UTF-16, each reading as UTF-8, and why the file is no whole UTF-16 text (or None): by its
+    byte-order mark alone, else when it holds a NUL byte or is no UTF-8 (an ASCII or UTF-8 log is read as it
+    stands) in each byte order that decodes it, and in the order it is written in when it reads as text where the
+    bytes as UTF-8 do not: of the orders that do, the one that reads more of it as ASCII (the other reads its digits
+    and line ends as other characters). Such a file of an odd number of bytes or holding a lone surrogate is UTF-16
+    that is not whole, read as far as it decodes (its last byte left out, a lone surrogate as a replacement
+    character)."""
+    even = len(data) % 2 == 0
+    body = data[:len(data) & ~1]
+
+    def read(order):
+        text = body.decode(order, "surrogatepass")
+        lone = SURROGATE.search(text) is not None
+        return SURROGATE.sub("\ufffd", text), lone
+
+    def why(lone):
+        if not even:
+            return "UTF-16 of an odd number of bytes: its last byte is no character"
+        return "UTF-16 holding a lone surrogate, read as a replacement character" if lone else None
+
+    marked = {b"\xff\xfe": "utf-16-le", b"\xfe\xff": "utf-16-be"}.get(data[:2])
+    if marked:
+        text, lone = read(marked)
+        return [text.encode("utf-8")], why(lone)
+    if len(data) < 2:
+        return [], None
     if b"\0" not in data:
         try:
             data.decode("utf-8")
-            return []
+            return [], None
         except UnicodeDecodeError:
             pass
-    orders = []
-    for order in ("utf-16-le", "utf-16-be"):
+    as_utf8 = text_share(data[:TEXT_SAMPLE].decode("utf-8", "replace"))
+    orders = [read(order) for order in ("utf-16-le", "utf-16-be")]
+    textual = [(sum(1 for c in text[:TEXT_SAMPLE] if c < "\x80"), at) for at, (text, _) in enumerate(orders)
+               if as_utf8 < 0.9 <= text_share(text)]
+    written = max(textual)[1] if textual else None
+    readings = [text.encode("utf-8") for at, (text, lone) in enumerate(orders) if at == written or (even and not lone)]
+    return readings, why(orders[written][1]) if written is not None else None
+
+
+def unpacked(data, starts, decompressor, kind):
+    """Compressed data decompressed, every stream of it (streams back to back are one file): (the text, why it is not
+    whole or None, the bytes after the compressed data)."""
+    text = bytearray()
+    at = 0
+    while True:
+        stream = decompressor()
         try:
-            data.decode(order)
-            orders.append(order)
-        except UnicodeDecodeError:
-            pass
-    return orders
+            while not stream.eof and at < len(data) and len(text) <= MAX_TEXT:
+                chunk = data[at:at + CHUNK]
+                at += len(chunk)
+                text += stream.decompress(chunk)
+        except (OSError, EOFError, ValueError, zlib.error) as error:
+            return text, "the %s data is damaged (%s)" % (kind, error), b""
+        if len(text) > MAX_TEXT:
+            return text[:MAX_TEXT], "more than %d MiB decompressed, the rest unread" % (MAX_TEXT >> 20), b""
+        if not stream.eof:
+            return text, "the %s data is cut short" % kind, b""
+        at -= len(stream.unused_data)
+        if at == len(data):
+            return text, None, b""
+        if not starts(data[at:]):
+            return text, "other bytes follow the %s data" % kind, data[at:]
 
 
-def decompressed(data):
-    """The text of a gzip- or bzip2-compressed file, or None (not one, or not whole)."""
-    try:
-        if data.startswith(b"\x1f\x8b"):
-            with gzip.GzipFile(fileobj=io.BytesIO(data)) as f:
-                return f.read(MAX_TEXT)
-        if data.startswith(b"BZh"):
-            return bz2.BZ2Decompressor().decompress(data, MAX_TEXT)
-    except (OSError, EOFError, ValueError, zlib.error):
-        pass
-    return None
+BZIP2 = re.compile(rb"BZh[1-9](\x31\x41\x59\x26\x53\x59|\x17\x72\x45\x38\x50\x90)")
+COMPRESSED = (
+    (lambda data: data.startswith(b"\x1f\x8b"), lambda: zlib.decompressobj(16 + zlib.MAX_WBITS), "gzip"),
+    (lambda data: BZIP2.match(data) is not None, bz2.BZ2Decompressor, "bzip2"),
+)
 
 
-def members(data):
-    """The members of a zip archive as (name, bytes), or None when data is no whole archive."""
-    if not zip_archive(data):
+def zip_end(data):
+    """Where a zip archive's end of central directory record (and its comment) ends, or None when there is none."""
+    end = data.rfind(b"PK\x05\x06", max(0, len(data) - 65557))
+    if end < 0 or end + 22 > len(data):
         return None
-    try:
-        with zipfile.ZipFile(io.BytesIO(data)) as archive:
-            return [(info.filename, archive.open(info).read(MAX_TEXT))
-                    for info in archive.infolist() if not info.is_dir()]
-    except (zipfile.BadZipFile, OSError, EOFError, ValueError, NotImplementedError, zlib.error, RuntimeError):
+    return end + 22 + struct.unpack("<H", data[end + 20:end + 22])[0]
+
+
+LOCAL_HEADER = struct.Struct("<4sHHHHHIIIHH")
+
+
+def with_directory(data):
+    """A zip archive whose central directory is lost (cut short, damaged) with one made from its members' own
+    headers, the last one's data as far as it goes; None when it begins with no whole member's header."""
+    entries = []
+    at = 0
+    while at + LOCAL_HEADER.size <= len(data) and data.startswith(b"PK\x03\x04", at):
+        _, version, flags, method, time, date, crc, size, full, name_length, extra_length = \
+            LOCAL_HEADER.unpack_from(data, at)
+        start = at + LOCAL_HEADER.size + name_length + extra_length
+        if start > len(data) or 0xFFFFFFFF in (size, full):
+            break
+        after = start + size
+        if flags & 8:
+            # The sizes follow the data, in a descriptor whose compressed size is the data's own.
+            for descriptor in re.finditer(rb"PK\x07\x08", data[start:]):
+                fields = data[start + descriptor.start() + 4:start + descriptor.start() + 16]
+                if len(fields) == 12 and struct.unpack("<III", fields)[1] == descriptor.start():
+                    crc, size, full = struct.unpack("<III", fields)
+                    after = start + size + 16
+                    break
+            else:
+                size = len(data) - start
+                after = len(data)
+        entries.append((at, version, flags, method, time, date, crc, min(size, len(data) - start), full,
+                        data[at + LOCAL_HEADER.size:at + LOCAL_HEADER.size + name_length]))
+        at = min(after, len(data))
+    if not entries:
         return None
+    directory = b"".join(
+        struct.pack("<4sHHHHHHIIIHHHHHII", b"PK\x01\x02", version, version, flags, method, time, date, crc, size, full,
+                    len(name), 0, 0, 0, 0, 0, offset) + name
+        for offset, version, flags, method, time, date, crc, size, full, name in entries)
+    return data[:at] + directory + struct.pack("<4sHHHHIIH", b"PK\x05\x06", 0, 0, len(entries), len(entries),
+                                               len(directory), at, 0)
 
 
 def without_visitor_password(path, data, password):
@@ -176,6 +257,7 @@ class Texts:
         self.folder = folder
         self.out = out
         self.made = 0
+        self.incomplete = False
 
     def emit(self, path, shown):
         self.out.write(path.encode("utf-8", "surrogateescape") + b"\0" +
@@ -188,26 +270,80 @@ class Texts:
             f.write(text)
         self.emit(path, shown)
 
+    def not_whole(self, shown, why):
+        self.incomplete = True
+        sys.stderr.buffer.write(shown_name(shown).encode("utf-8", "surrogateescape") +
+                                b": not searched whole: " + why.encode("utf-8", "backslashreplace") + b"\n")
+        sys.stderr.flush()
+
     def add(self, data, shown, path=None, depth=0):
         """The texts of data (the file at path, when it is one as it stands) shown as shown."""
-        text = decompressed(data)
-        if text is not None and depth < 4:
-            return self.add(text, shown, None, depth + 1)
-        inside = members(data) if depth < 4 else None
-        if inside is not None:
-            for name, member in inside:
-                self.add(member, shown + ":" + name, None, depth + 1)
-            return
+        if depth < 4:
+            for starts, decompressor, kind in COMPRESSED:
+                if starts(data):
+                    return self.add_decompressed(data, shown, path, depth, unpacked(data, starts, decompressor, kind))
+            if data.startswith(b"PK\x03\x04") and self.add_members(data, shown, depth):
+                return
         if any(whole(data) for whole in HOLD_NO_LOG):
             return
-        orders = utf16_orders(data)
-        if not (orders and data[:2] in (b"\xff\xfe", b"\xfe\xff")):
+        readings, why = utf16_readings(data)
+        if why:
+            self.not_whole(shown, why)
+        if not (readings and data[:2] in (b"\xff\xfe", b"\xfe\xff")):
             if path is not None:
                 self.emit(path, shown)
             else:
                 self.copy(data, shown)
-        for order in orders:
-            self.copy(data.decode(order, errors="replace").encode("utf-8"), shown)
+        for reading in readings:
+            self.copy(reading, shown)
+
+    def add_decompressed(self, data, shown, path, depth, unpacked):
+        text, why, after = unpacked
+        if why:
+            self.not_whole(shown, why)
+        if text or not why:
+            self.add(bytes(text), shown, None, depth + 1)
+        else:
+            # Nothing decompressed: maybe no compressed file at all, searched as it stands.
+            self.add(data, shown, path, 4)
+        if after:
+            self.add(after, shown, None, depth + 1)
+
+    def add_members(self, data, shown, depth):
+        """The texts of each member of the zip archive data; False when data is none."""
+        end = zip_end(data)
+        try:
+            archive = zipfile.ZipFile(io.BytesIO(data))
+        except Exception:  # no directory (cut short) or a damaged one, whatever the fault
+            rebuilt = with_directory(data)
+            if rebuilt is None:
+                return False
+            self.not_whole(shown, "the zip archive is cut short or its directory is damaged: its members are read "
+                                  "from their own headers")
+            archive = zipfile.ZipFile(io.BytesIO(rebuilt))
+            end = None
+        if end is not None and end < len(data):
+            self.not_whole(shown, "other bytes follow the zip archive")
+            self.add(data[end:], shown, None, depth + 1)
+        for info in archive.infolist():
+            if info.is_dir():
+                continue
+            name = shown + ":" + info.filename
+            text = bytearray()
+            try:
+                with archive.open(info) as member:
+                    while len(text) <= MAX_TEXT:
+                        chunk = member.read(CHUNK)
+                        if not chunk:
+                            break
+                        text += chunk
+                if len(text) > MAX_TEXT:
+                    del text[MAX_TEXT:]
+                    self.not_whole(name, "more than %d MiB decompressed, the rest unread" % (MAX_TEXT >> 20))
+            except Exception as error:  # one member's fault, whatever it is, leaves the others read
+                self.not_whole(name, "the member is damaged (%s: %s)" % (type(error).__name__, error))
+            self.add(bytes(text), name, None, depth + 1)
+        return True
 
 
 def main():
@@ -220,11 +356,16 @@ def main():
         try:
             with open(path, "rb") as f:
                 data = f.read()
-        except OSError:
+        except OSError as error:
+            texts.not_whole(path, "cannot be read (%s)" % error.strerror)
             continue
-        kept = without_visitor_password(path, data, visitor)
-        texts.add(kept, path, path if kept is data else None)
+        try:
+            kept = without_visitor_password(path, data, visitor)
+            texts.add(kept, path, path if kept is data else None)
+        except Exception as error:  # a fault in reading one file leaves the files after it read
+            texts.not_whole(path, "its reading stopped (%s: %s)" % (type(error).__name__, error))
+    return 3 if texts.incomplete else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

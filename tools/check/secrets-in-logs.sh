@@ -14,23 +14,34 @@
 # the logs' prose puts there ("password checks"; "password hunterxyz" is a password). Every file is searched as text
 # (tools/check/log-texts.py): a log holding a NUL byte too, a gzip- or bzip2-compressed log decompressed, each
 # member of a zip archive (the form log uploads are stored in), a UTF-16 log as UTF-8 (with a byte-order mark or
-# without, Chinese text too), whatever the file's name (a newline or a tab in it too); only the files whose bytes are
+# without, Chinese text too), whatever the file's name (a newline or a tab in it too); a file it cannot read whole
+# as far as it reads, each such file named ("<name>: not searched whole: <why>"); only the files whose bytes are
 # whole in a format that holds no log line (an SQLite database or its write-ahead log, index or journal, an image, a
 # program) are not searched, whatever their first bytes. A program folder's config/visitor.ini holds the visitor's
 # password by design: that entry alone is not reported.
 #
 # Usage: tools/check/secrets-in-logs.sh [build folder] [ctest -R pattern]
 #        tools/check/secrets-in-logs.sh --search folder...   (no test run: searches every file under the folders)
+# A relative --search folder is one under the folder the script is called from; the build folder is one of the
+# checkout's.
 # Exit status: 0 nothing found, 1 a secret found (each hit printed), 2 the tests could not run, no test ran, the
-# run left no log to search, or the search could not run (a sentence says why).
+# run left no log to search, the search could not run, or nothing was found but a file (or a folder) could not be
+# read whole: one that cannot be opened, a compressed file or an archive cut short, damaged or followed by other
+# bytes, an archive's damaged member, UTF-16 of an odd number of bytes or holding a lone surrogate; what can be read
+# of it is searched, the files after it too (a sentence says why, each such file named). A secret found is status 1
+# whatever could not be read; those files are named then too.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
 SEARCH_ONLY=()
 if [ "${1:-}" = "--search" ]; then
     shift
     [ $# -gt 0 ] || { echo "--search needs a folder" >&2; exit 2; }
-    SEARCH_ONLY=("$@")
-else
+    for folder in "$@"; do
+        [[ $folder == /* ]] || folder=$PWD/$folder
+        SEARCH_ONLY+=("$folder")
+    done
+fi
+cd "$(dirname "$0")/../.."
+if [ ${#SEARCH_ONLY[@]} -eq 0 ]; then
     BUILD_DIR=${1:-build}
     PATTERN=${2:-}
     [ -d "$BUILD_DIR/tests" ] || { echo "no built tests in $BUILD_DIR" >&2; exit 2; }
@@ -85,16 +96,19 @@ PROSE_WORDS+='|related|reset|says|selected|set|stays|stored|takes|texts|that|the
 PASSWORD_BLANK_PROSE=' +["'"'"']?(('"$PROSE_WORDS"')[.!?)]?|\*+|<[a-z ]+>|\(hidden\))$'
 
 # Searches the files named on standard input (each name ended by a NUL byte), printing each hit; status 1 when any
-# was found, 2 (with a sentence) when the search could not run.
+# was found, else 2 (with a sentence) when the search could not run or a file could not be read whole (each named).
 search_files() {
-    local found=0 f shown hits hit texts
+    local found=0 f shown hits hit texts reader reading
     texts=$(mktemp -d "${TMPDIR:-/tmp}/tessera-log-texts-XXXXXX") && [ -d "$texts" ] || {
         echo "cannot make a folder for the logs' texts in ${TMPDIR:-/tmp}: set TMPDIR to a folder that exists" \
             "and is writable" >&2
         return 2
     }
-    # The texts of each file (log-texts.py): pairs of the file to search and the name it is shown by.
-    while IFS= read -r -d '' f && IFS= read -r -d '' shown; do
+    # The texts of each file (log-texts.py): pairs of the file to search and the name it is shown by. Its status,
+    # once every pair is read: whether it read every file whole.
+    exec {reading}< <(python3 tools/check/log-texts.py "$texts")
+    reader=$!
+    while IFS= read -r -d '' f <&$reading && IFS= read -r -d '' shown <&$reading; do
         [ -s "$f" ] || continue
         # Every line as text (-a): a NUL byte in a log hides none of its lines. A hit's line is shown cut short
         # and without its control characters.
@@ -116,31 +130,48 @@ search_files() {
             done < <(LC_ALL=C tr -d '\000-\011\013-\037' <<<"$hits" | cut -c 1-300)
             found=1
         fi
-    done < <(python3 tools/check/log-texts.py "$texts")
+    done
+    exec {reading}<&-
+    wait $reader
+    reader=$?
     rm -rf -- "$texts"
-    return $found
+    case $reader in
+        0) ;;
+        3) echo "some files could not be read whole (each named above): what could be read of them was searched" >&2 ;;
+        *) echo "the files' reader stopped (status $reader): files after the last one named were not searched" >&2 ;;
+    esac
+    [ $found -eq 1 ] && return 1
+    [ $reader -eq 0 ] || return 2
+    return 0
 }
 
-# Every file under the folders, whatever its name, each ended by a NUL byte.
+# Every file under the folders, whatever its name, each ended by a NUL byte; a status other than 0 when a folder
+# could not be listed whole (find names it).
 list_files() {
     find "$@" -type f -print0 | sort -z
 }
 
-# Searches the files of the array named $1 (what they are in $2, for the closing line) and ends the script with the
-# search's status.
+# Searches the files of the array named $1 (what they are in $2, for the closing line; $3 the listing's status)
+# and ends the script with the search's status.
 search_and_exit() {
     local -n files=$1
     local status=0
     printf '%s\0' "${files[@]}" | search_files || status=$?
+    if [ "$3" -ne 0 ]; then
+        echo "some folders could not be listed whole (named above): the files in them were not searched" >&2
+        [ $status -eq 1 ] || status=2
+    fi
     [ $status -eq 0 ] && echo "no password, token or session value in the $2"
     exit $status
 }
 
 if [ ${#SEARCH_ONLY[@]} -gt 0 ]; then
     mapfile -t -d '' FILES < <(list_files "${SEARCH_ONLY[@]}")
+    wait $!
+    listed=$?
     echo "searched ${#FILES[@]} files for ${#SECRETS[@]} passwords and for token and session values"
     [ ${#FILES[@]} -gt 0 ] || { echo "no file to search" >&2; exit 2; }
-    search_and_exit FILES "files"
+    search_and_exit FILES "files" $listed
 fi
 
 # Without a folder of its own the run would work in (and leave) whatever an empty name points at.
@@ -173,15 +204,19 @@ fi
 
 # Every file of the program folders' logs (earlier runs' too) and of the run's temporary folder.
 mapfile -t -d '' LOGS < <(
+    listed=0
     for folder in "$BUILD_DIR/app/log" "$BUILD_DIR/tests/log"; do
-        [ -d "$folder" ] && list_files "$folder"
+        if [ -d "$folder" ]; then list_files "$folder" || listed=1; fi
     done
-    list_files "$TESTS_TMP"
+    list_files "$TESTS_TMP" || listed=1
+    exit $listed
 )
+wait $!
+listed=$?
 echo "searched ${#LOGS[@]} log files for ${#SECRETS[@]} passwords and for token and session values"
 # Tests ran but left no log: the search would pass having looked at nothing.
 if [ ${#LOGS[@]} -eq 0 ]; then
     echo "the run left no log file to search" >&2
     exit 2
 fi
-search_and_exit LOGS "logs"
+search_and_exit LOGS "logs" $listed
