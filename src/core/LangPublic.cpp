@@ -7,7 +7,9 @@
 #include "core/Config.h"
 #include "core/CoreHooks.h"
 #include "core/IniFile.h"
+#include "core/LogWriter.h"
 #include "platform/Encoding.h"
+#include "platform/FileSystem.h"
 #include "platform/Menu.h"
 #include "platform/Resources.h"
 #include "textres/TextRes.h"
@@ -98,6 +100,15 @@ bool CLangPublic::SetLanguage(int type) {
                         : type == LANG_TRADITIONAL_CHINESE ? ResourceLanguage::TraditionalChinese
                                                            : ResourceLanguage::SimplifiedChinese);
     NotifyWnds(LANG_CODE_CHANGED, 0);
+    return true;
+}
+
+bool CLangPublic::ChooseLanguage(int type) {
+    if (!SetLanguage(type))
+        return false;
+    CreateDirectory(GetAppDir() + u"UserData");
+    if (!IniWriteInt(GetAppDir() + u"UserData/User.ini", u"INFO", u"nLang", m_nLangType))
+        WriteLog(1, u"language %d chosen but not stored in UserData/User.ini", m_nLangType);
     return true;
 }
 

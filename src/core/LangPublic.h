@@ -33,6 +33,9 @@ public:
     // Switches the language; false, with nothing changed and nobody notified, for an unknown type or a language
     // table that cannot be read.
     bool SetLanguage(int type);
+    // The trader's choice of a language (the main menu's, the login window's): SetLanguage, then the language in
+    // force is stored as nLang for the next start. False, with nothing stored, when the switch fails.
+    bool ChooseLanguage(int type);
 
     int m_nLangType = LANG_NONE;
 

@@ -1,8 +1,11 @@
 #include "formula_ui/DlgZhibiaoSetting.h"
 
-#include "marketdata/Data.h"
-#include "textres/TextRes.h"
+#include <algorithm>
+
 #include "core/ColorManager.h"
+#include "marketdata/Data.h"
+#include "platform/WindowDC.h"
+#include "textres/TextRes.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {
@@ -16,6 +19,7 @@ constexpr UINT kLibTextEmptySearch = 60802;
 constexpr UINT kLibTextNotFound = 60805;
 constexpr char16_t kTooManyText[] = u"显示数量超过 30 个.";
 constexpr int kColumnWidth = 400;
+constexpr int kColumnMargin = 24; // the cell's padding on both sides and a little room
 constexpr int kEntryListBackground = 94;
 constexpr int kEntryLeftText = 112;
 constexpr int kEntryListFrame = 166;
@@ -151,6 +155,18 @@ void CDlgZhibiaoSetting::Fill() {
         const int at = list.InsertItem(list.GetItemCount(), text); // the left list sorts itself
         list.SetItemData(at, reinterpret_cast<DWORD_PTR>(f));
     }
+    // The column holds the widest entry whole (a long English description), the list's scroll bar brings it in.
+    for (CListCtrl* list : {&m_listLeft, &m_listRight}) {
+        CClientDC dc(list);
+        CFont* font = list->GetFont() ? list->GetFont() : GetFont();
+        CFont* old = font ? dc.SelectObject(font) : nullptr;
+        int widest = kColumnWidth;
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            widest = std::max(widest, static_cast<int>(dc.GetTextExtent(list->GetItemText(i, 0)).cx) + kColumnMargin);
+        if (old)
+            dc.SelectObject(old);
+        list->SetColumnWidth(0, widest);
+    }
     const COLORREF background = colours->GetColor(kEntryListBackground);
     m_listRight.SetTextColor(FormulaMarkedTextColor());
     m_listLeft.SetTextColor(colours->GetColor(kEntryLeftText));
@@ -271,6 +287,17 @@ void CDlgZhibiaoSetting::OnOK() {
             }
     }
     EndDialog(IDOK);
+}
+
+BOOL CDlgZhibiaoSetting::PreTranslateMessage(MSG* pMsg) {
+    // Enter in the search box searches; it does not close the dialog.
+    const CWnd* search = GetDlgItem(IDC_SEARCH_TEXT);
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && search &&
+        (pMsg->hwnd == search->m_hWnd || ::IsChild(search->m_hWnd, pMsg->hwnd))) {
+        Search();
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(pMsg);
 }
 
 LRESULT CDlgZhibiaoSetting::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

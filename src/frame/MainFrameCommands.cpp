@@ -200,7 +200,7 @@ BOOL CMainFrame::OnFrameCommand(UINT nID) {
     if (nID >= kFirstLanguage && nID <= kLastLanguage) {
         const int language = static_cast<int>(nID - kFirstLanguage);
         if (language != m_nMenuLanguage)
-            CLangPublic::GetInstance()->SetLanguage(language);
+            CLangPublic::GetInstance()->ChooseLanguage(language);
         return TRUE;
     }
     CClientConfig* client = CClientConfig::GetInstance();

@@ -215,7 +215,10 @@ public:
     void OnAccountEdited();
     void OnRememberClicked();
     void OnDeleteAccount(int nIndex);
-    void OnLanguageChosen(int nType);
+    // A language chosen in the window's language menu (0 or 1; English says it is not offered here): the window and
+    // the program switch, and the choice is stored for the next start unless bStore is false (a login link's
+    // language is the link's, not the trader's choice).
+    void OnLanguageChosen(int nType, bool bStore = true);
     // The proxy settings of the connection (the link of the caption, while idle): the proxy dialog, modal.
     // Returns its result.
     INT_PTR OpenProxySettings();

@@ -325,7 +325,7 @@ void CDlgLogin::OnBindResult(WPARAM wParam, const BindResult* pResult) {
 
 void CDlgLogin::ApplyUrlSchemeLogin(const CString& strLanguage, const CString&, const CString& strAccount,
                                     const CString& strPassword) {
-    OnLanguageChosen(strLanguage == u"zh_CN" ? 0 : 1);
+    OnLanguageChosen(strLanguage == u"zh_CN" ? 0 : 1, false);
     if (m_pCmbAccount && m_pCmbAccount->m_hWnd)
         m_pCmbAccount->SetWindowText(strAccount);
     if (m_editPassword.m_hWnd)

@@ -685,7 +685,9 @@ void CDlgLogin::OnLButtonDown(UINT nFlags, CPoint point) {
     if (!m_bNewSkin && HitTest(point) == REGION_LANGUAGE && m_pLangMenu && m_pLangMenu->m_hWnd) {
         const bool open = m_pLangMenu->IsWindowVisible() != FALSE;
         const CRect& lang = GetRegion(REGION_LANGUAGE);
-        m_pLangMenu->m_nHotItem = m_nLangType;
+        // An English start: the menu lists no English, so no item is preselected (Enter on it chooses nothing).
+        const int listed = static_cast<int>(m_pLangMenu->GetItems().size());
+        m_pLangMenu->m_nHotItem = m_nLangType < listed ? m_nLangType : -1;
         m_pLangMenu->ShowMenu(open ? FALSE : TRUE, lang.left, lang.bottom);
         return;
     }
@@ -862,7 +864,7 @@ void CDlgLogin::OnRememberClicked() {
 
 // ---- language ---------------------------------------------------------------------------------------------------
 
-void CDlgLogin::OnLanguageChosen(int nType) {
+void CDlgLogin::OnLanguageChosen(int nType, bool bStore) {
     if (nType == -1)
         return;
     if (nType == LANG_ENGLISH) {
@@ -872,7 +874,10 @@ void CDlgLogin::OnLanguageChosen(int nType) {
     if (nType != 0 && nType != 1)
         return;
     m_nLangType = nType;
-    CLangPublic::GetInstance()->SetLanguage(nType);
+    if (bStore)
+        CLangPublic::GetInstance()->ChooseLanguage(nType);
+    else
+        CLangPublic::GetInstance()->SetLanguage(nType);
     if (CWnd* link = GetDlgItem(static_cast<int>(IDC_LINK_FIRST)))
         link->SetWindowText(LoadResText(kTextRealLink));
     if (CWnd* link = GetDlgItem(static_cast<int>(IDC_LINK_FIRST + 2)))
@@ -884,14 +889,18 @@ void CDlgLogin::OnLanguageChosen(int nType) {
 void CDlgLogin::RelabelTexts() {
     SetWindowText(CClientConfig::GetInstance()->GetText(kClientTitleItem));
     m_chkRemember.SetWindowText(LoadResText(kTextRemember));
+    // The image buttons paint their words themselves: a new word shows once they paint again.
     if (m_pBtnLogin && m_pBtnLogin->m_hWnd) {
         m_pBtnLogin->SetWindowText(LoginCaption());
+        m_pBtnLogin->Invalidate();
     }
-    if (m_pBtnCancel && m_pBtnCancel->m_hWnd)
+    if (m_pBtnCancel && m_pBtnCancel->m_hWnd) {
         m_pBtnCancel->SetWindowText(LoadResText(kTextCancel));
+        m_pBtnCancel->Invalidate();
+    }
     m_nLangType = CClientConfig::GetInstance()->GetFuncCtl(kFuncOnlySimplified)
                       ? 0
-                      : std::clamp(CLangPublic::GetInstance()->m_nLangType, 0, 1);
+                      : std::clamp(CLangPublic::GetInstance()->m_nLangType, 0, 2);
     SetTitleTexts();
     Invalidate();
     // The trading windows follow the language too.

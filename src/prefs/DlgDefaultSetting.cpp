@@ -167,8 +167,10 @@ LRESULT CDlgDefaultSetting::ApplyDefaultModes(WPARAM, LPARAM) {
 }
 
 BOOL CDlgDefaultSetting::PreTranslateMessage(MSG* pMsg) {
+    // The window of its own (the first run's) takes neither key; as a page of the system settings it leaves them to
+    // that dialog.
     if (pMsg && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
-        return TRUE;
+        return (GetStyle() & WS_CHILD) ? FALSE : TRUE;
     return CDialog::PreTranslateMessage(pMsg);
 }
 

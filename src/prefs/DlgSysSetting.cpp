@@ -152,9 +152,16 @@ LRESULT CDlgSysSetting::OnSave() {
     return 1;
 }
 
+// Enter saves as OK does and Esc leaves as Cancel does, wherever the keys are (the default-mode page included).
 BOOL CDlgSysSetting::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
+    if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+        OnSave();
         return TRUE;
+    }
+    if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
     return CDialog::PreTranslateMessage(pMsg);
 }
 

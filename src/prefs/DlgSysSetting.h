@@ -2,8 +2,8 @@
 
 // CDlgSysSetting: the system settings (template 114), modal. Two tabs: the default-mode page (skin, chart layout,
 // rise and fall colours) and the general switches, start with the session and hide to the notification area on
-// close. OK applies the default modes, writes or removes the autostart entry under the registration name and stores
-// both switches in [system] of config/qdsvr.ini; Cancel, Esc and closing store nothing. Opening it takes the
+// close. OK (and Enter) applies the default modes, writes or removes the autostart entry under the registration name
+// and stores both switches in [system] of config/qdsvr.ini; Cancel, Esc and closing store nothing. Opening it takes the
 // autostart state from the autostart entries and rewrites the stored switch when it differs. Interface thread
 // only.
 

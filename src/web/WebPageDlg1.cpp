@@ -329,11 +329,13 @@ void CWebPageDlg1::OnListReply(int nType) {
     }
     m_nNoticeSkip = ParseMyMessages(text);
     if (m_myMessages.count >= 1) {
-        // The message an opener asked for (the notice pop-up's) is read as a clicked row is: its NEW mark goes.
-        if (m_nSelected > 0)
-            MarkItemRead(m_nSelected);
+        // The message the pane shows (the one an opener asked for, else the first) is read as a clicked row is: its
+        // NEW mark goes and it is stored as read.
+        const int shown = std::max(m_nSelected, 1);
+        if (m_nSelected > 0 || !m_bKeepDetail)
+            MarkItemRead(shown);
         if (!m_bKeepDetail)
-            RequestDetail(std::max(m_nSelected, 1));
+            RequestDetail(shown);
         SetTimer(TIMER_QUERY_NOTICES, kNoticeDelayMs, nullptr);
         m_nSelected = -1;
     } else if (!m_bKeepDetail) {

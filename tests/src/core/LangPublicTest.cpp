@@ -107,6 +107,34 @@ TEST_F(LangPublicTest, SwitchLoadsTheTableTellsTheTextLibraryAndNotifies) {
     EXPECT_EQ(LoadResText(999999), CString());
 }
 
+// The trader's choice is the next start's language; a switch the program makes (a start, a login link) stores nothing,
+// and a choice that cannot be switched to leaves the stored one.
+TEST_F(LangPublicTest, AChoiceIsStoredForTheNextStartAndNothingElseIs) {
+    WriteFile("UserData/User.ini", "[INFO]\nLastEnv=demo\n");
+    setenv("LC_ALL", "zh_CN.UTF-8", 1);
+    const auto stored = [this] { return ReadFile("UserData/User.ini"); };
+    CLangPublic* lang = CLangPublic::GetInstance();
+    ASSERT_TRUE(lang->Init());
+    ASSERT_TRUE(lang->SetLanguage(2));
+    EXPECT_EQ(stored(), "[INFO]\nLastEnv=demo\n");
+
+    EXPECT_TRUE(lang->ChooseLanguage(0));
+    EXPECT_NE(stored().find("nLang=0"), std::string::npos) << stored();
+    EXPECT_FALSE(lang->ChooseLanguage(5)); // no such language: nothing switched, nothing stored
+    EXPECT_EQ(lang->m_nLangType, 0);
+    EXPECT_NE(stored().find("nLang=0"), std::string::npos) << stored();
+    EXPECT_TRUE(lang->ChooseLanguage(2));
+    const std::string chosen = stored();
+    EXPECT_NE(chosen.find("nLang=2"), std::string::npos) << chosen;
+    EXPECT_NE(chosen.find("LastEnv=demo"), std::string::npos) << chosen;
+
+    // The next start, on a simplified-Chinese desktop: English.
+    lang->Clear();
+    ASSERT_TRUE(CLangPublic::GetInstance()->Init());
+    EXPECT_EQ(CLangPublic::GetInstance()->m_nLangType, 2);
+    EXPECT_EQ(stored(), chosen);
+}
+
 TEST_F(LangPublicTest, OnlySimplifiedChineseWhenTheClientSaysSo) {
     WriteFile("config/qdclt.ini", "[FUNCCTL]\nonlychsimple=1\n");
     CLangPublic* lang = CLangPublic::GetInstance();

@@ -7,8 +7,11 @@
 #include "FormulaUiTestSupport.h"
 #include "formula_ui/DlgZhibiaoSetting.h"
 #include "formula_ui/FormulaDialogButtons.h"
+#include "platform/WindowDC.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "src/ui/skin/SkinWndSupport.h"
 #include "support/Contrast.h"
+#include "support/Pump.h"
 #include "textres/TextRes.h"
 
 namespace {
@@ -187,6 +190,57 @@ TEST_F(StripSetupTest, TheStripModeListsTheUsersOwnAndSearchFindsByName) {
     ASSERT_EQ(boxes.texts.size(), 2u);
     EXPECT_EQ(boxes.texts[0], LibText(60802));
     EXPECT_EQ(boxes.texts[1], LibText(60805));
+}
+
+// Enter in the search box, typed through the platform's key path, searches as the search button does: the dialog
+// stays open, the found definition is selected, a name not found says so.
+// An entry longer than the list (an English description) is laid out whole in its column: the list's scroll bar
+// brings its end in, nothing is cut.
+TEST_F(StripSetupTest, EnterInTheSearchBoxSearchesAndLongEntriesAreLaidOutWhole) {
+    AddDefinition({u"Abc", u"Trend", u"Short"});
+    AddDefinition({u"Long", u"Trend",
+                   u"Moving Average Convergence Divergence, the difference of two smoothed averages of the close"});
+    StripDlg dlg;
+    struct Seen {
+        bool openAfterEnter = false;
+        int selected = -1;
+        std::size_t boxesAfterMiss = 0;
+        int column = 0, needed = 0;
+    } seen;
+    dlg.script = [&](StripDlg& d) {
+        CWnd* search = d.GetDlgItem(CDlgZhibiaoSetting::IDC_SEARCH_TEXT);
+        ASSERT_NE(search, nullptr);
+        const auto enterIn = [&](const char16_t* text) {
+            d.m_listLeft.SetItemState(-1, 0, LVIS_SELECTED);
+            search->SetWindowText(text);
+            search->SetFocus();
+            SimulateKeyInput(VK_RETURN, TRUE);
+            SimulateKeyInput(VK_RETURN, FALSE);
+            PumpFor(30);
+        };
+        enterIn(u"long");
+        seen.openAfterEnter = IsWindow(d.m_hWnd) && d.IsWindowVisible();
+        seen.selected = d.m_listLeft.GetNextItem(-1, LVNI_SELECTED);
+        enterIn(u"nothing");
+        seen.boxesAfterMiss = boxes.texts.size();
+        // The long entry's words, measured in the list's font, fit in its column.
+        const int row = IndexOf(d.m_listLeft, u"Long");
+        CClientDC dc(&d.m_listLeft);
+        CFont* old = d.m_listLeft.GetFont() ? dc.SelectObject(d.m_listLeft.GetFont()) : nullptr;
+        seen.needed = dc.GetTextExtent(d.m_listLeft.GetItemText(row, 0)).cx;
+        if (old)
+            dc.SelectObject(old);
+        seen.column = d.m_listLeft.GetColumnWidth(0);
+        EXPECT_FALSE(SaveWindow(d, "formula_strip_setup_long_entry").empty());
+        d.SendMessage(WM_FORMULA_DLG_CANCEL);
+    };
+    dlg.DoModal();
+    EXPECT_TRUE(seen.openAfterEnter);
+    EXPECT_EQ(seen.selected, 1) << "Enter did not find the definition";
+    ASSERT_EQ(seen.boxesAfterMiss, 1u);
+    EXPECT_EQ(boxes.texts[0], LibText(60805));
+    EXPECT_GT(seen.needed, 300);
+    EXPECT_GE(seen.column, seen.needed + 8);
 }
 
 TEST_F(StripSetupTest, PicturesInBothThemes) {

@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
-#include "ui/skin/PopMenuWnd.h"
+#include "platform/Profile.h"
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "prefs/DlgSetWeb.h"
@@ -24,6 +25,7 @@
 #include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "ui/skin/PopMenuWnd.h"
 
 namespace {
 
@@ -283,6 +285,72 @@ TEST_F(DlgLoginPictureTest, WordsInBothLanguages) {
     dlg->RelabelTexts();
     EXPECT_EQ(text(CDlgLogin::IDC_LOGIN_BUTTON), LoadResText(33645));
     CLangPublic::GetInstance()->SetLanguage(0);
+    dlg->RelabelTexts();
+}
+
+// A start in English (nLang=2 from an earlier choice in the main window): the login window speaks English and names
+// English at its language selector; its menu, which lists the two Chinese scripts only, has nothing preselected, so
+// Enter on it changes nothing; a login link's language is shown but not stored; a script picked from the menu is
+// shown and stored for the next start.
+TEST_F(DlgLoginPictureTest, AnEnglishStartKeepsEnglishStoredUntilTheTraderPicksAScript) {
+    WriteFile("UserData/User.ini", "[INFO]\nnLang=2\n");
+    CDlgLogin* dlg = Open(false);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(CLangPublic::GetInstance()->m_nLangType, LANG_ENGLISH);
+    const auto stored = [this] {
+        return GetPrivateProfileInt(u"INFO", u"nLang", -1, GetAppDir() + u"UserData/User.ini");
+    };
+    auto text = [dlg](UINT id) {
+        CString t;
+        if (CWnd* wnd = dlg->GetDlgItem(static_cast<int>(id)))
+            wnd->GetWindowText(t);
+        return t;
+    };
+    CFont font; // the window's 12-pixel face
+    font.CreateFont(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体");
+    const CRect& selector = dlg->GetRegion(CDlgLogin::REGION_LANGUAGE);
+    const CRect selectorWord(selector.left + 22, selector.top, selector.right, selector.bottom);
+    const auto expectWords = [&](const char* picture, const char16_t* language, const char16_t* login,
+                                 const char16_t* remember, const char16_t* realLink) {
+        SCOPED_TRACE(picture);
+        const Picture p = Capture(dlg, picture);
+        EXPECT_EQ(PixelsUnlikeWord(p, selectorWord, language, &font, RGB(255, 255, 255),
+                                   DT_LEFT | DT_VCENTER | DT_SINGLELINE),
+                  0);
+        EXPECT_EQ(text(CDlgLogin::IDC_LOGIN_BUTTON), CString(login));
+        EXPECT_EQ(text(CDlgLogin::IDC_REMEMBER), CString(remember));
+        EXPECT_EQ(text(CDlgLogin::IDC_LINK_FIRST), CString(realLink));
+    };
+    expectWords("login-english-start", u"English", u"Login", u"Remember me", u"Open a Real Account");
+
+    // The menu opens with no item lit; Enter on it chooses nothing.
+    CPopMenuWnd* menu = dlg->GetLanguageMenu();
+    ASSERT_NE(menu, nullptr);
+    const CPoint at = selector.CenterPoint();
+    dlg->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ASSERT_TRUE(menu->IsWindowVisible());
+    ASSERT_EQ(menu->GetItems().size(), 2u);
+    EXPECT_EQ(menu->GetHotItem(), -1);
+    menu->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    PumpFor(50);
+    EXPECT_EQ(CLangPublic::GetInstance()->m_nLangType, LANG_ENGLISH);
+    EXPECT_EQ(stored(), 2);
+
+    // A login link's language: shown, not stored.
+    dlg->ApplyUrlSchemeLogin(u"zh_CN", u"", u"", u"");
+    EXPECT_EQ(CLangPublic::GetInstance()->m_nLangType, LANG_SIMPLIFIED_CHINESE);
+    EXPECT_EQ(stored(), 2);
+
+    // 繁體 picked from the menu with the pointer: shown and stored.
+    dlg->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ASSERT_TRUE(menu->IsWindowVisible());
+    const CPoint item = CRect(menu->GetItems()[1].rect).CenterPoint();
+    menu->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(item.x, item.y));
+    menu->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(item.x, item.y));
+    ASSERT_TRUE(PumpUntil([] { return CLangPublic::GetInstance()->m_nLangType == LANG_TRADITIONAL_CHINESE; }, 3000));
+    EXPECT_EQ(stored(), 1);
+    expectWords("login-picked-traditional", u"繁體", u"登  入", u"記住帳號", u"註冊真實帳戶");
+    CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE);
     dlg->RelabelTexts();
 }
 

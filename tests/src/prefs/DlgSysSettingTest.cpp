@@ -126,16 +126,19 @@ TEST_F(DlgSysSettingTest, CancelAfterChangingTheSkinStoresNothing) {
     WriteFile("config/qdsvr.ini", "[system]\nautorun=0\ntray=0\nautorun_name=TesseraRun\n");
     const std::string before = ReadFile("UserData/80001/setting.ini");
     const std::string systemBefore = ReadFile("config/qdsvr.ini");
-    // 0: Enter and Esc, which do nothing; 1: the Cancel button; 2: the dialog's cancel; 3: closing.
-    for (const int way : {0, 1, 2, 3}) {
+    // 0: Esc with the keys on the dialog; 4: Esc with the keys in the default-mode page; 1: the Cancel button; 2: the
+    // dialog's cancel; 3: closing.
+    for (const int way : {0, 4, 1, 2, 3}) {
         SCOPED_TRACE(way);
         SysSettingDlg dlg;
         dlg.script = [&](SysSettingDlg& d) {
             d.m_page.SendMessage(CDlgDefaultSetting::WM_FIRST_OPTION + CDlgDefaultSetting::OPT_WHITE);
             d.m_chkTray.m_bChecked = TRUE;
-            if (way == 0) {
-                d.SetFocus();
-                PressKey(VK_RETURN);
+            if (way == 0 || way == 4) {
+                if (way == 0)
+                    d.SetFocus();
+                else
+                    d.m_page.SetFocus();
                 PressKey(VK_ESCAPE);
             } else if (way == 1) {
                 d.SendMessage(CDlgSysSetting::WM_CANCEL_BUTTON);
@@ -145,10 +148,34 @@ TEST_F(DlgSysSettingTest, CancelAfterChangingTheSkinStoresNothing) {
                 d.SendMessage(WM_CLOSE);
             }
         };
-        EXPECT_EQ(dlg.DoModal(), way == 0 ? kStillOpen : IDCANCEL);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         EXPECT_EQ(ReadFile("UserData/80001/setting.ini"), before);
         EXPECT_EQ(ReadFile("config/qdsvr.ini"), systemBefore);
         EXPECT_EQ(CColorManager::GetInstance()->m_nTheme, 0);
+    }
+}
+
+// Enter is the dialog's OK wherever the keys are: on the dialog, in the default-mode page, on the general tab.
+TEST_F(DlgSysSettingTest, EnterSavesAsOkDoes) {
+    for (const int where : {0, 1, 2}) {
+        SCOPED_TRACE(where);
+        WriteFile("config/qdsvr.ini", "[system]\nautorun=0\ntray=0\nautorun_name=TesseraRun\n");
+        SysSettingDlg dlg;
+        dlg.script = [&](SysSettingDlg& d) {
+            d.m_chkTray.m_bChecked = TRUE;
+            if (where == 0) {
+                d.SetFocus();
+            } else if (where == 1) {
+                d.m_page.SetFocus();
+            } else {
+                d.SendMessage(CDlgSysSetting::WM_TAB, 1);
+                d.m_chkTray.SetFocus();
+            }
+            PressKey(VK_RETURN);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(System("tray"), "1");
+        EXPECT_TRUE(Exists("UserData/80001/setting.ini"));
     }
 }
 
@@ -187,6 +214,22 @@ TEST_F(DlgSysSettingTest, PicturesOfBothTabs) {
         EXPECT_EQ(tray.left, 40);
         // The hide-to-tray box shows its picture and text on the second tab.
         EXPECT_GT(second.InkIn(tray, colours->GetColor(87)), 30);
+        // Its box (ticked) stands out from the dialog at 4.5:1 or more, its tick from the box's face, and its words
+        // from the dialog. The box is drawn at the control's right end, its words left of it.
+        const CRect box(tray.right - 12, tray.top + 2, tray.right, tray.top + 16);
+        const auto standingOut = [&](const CRect& area, COLORREF ground) {
+            int n = 0;
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x)
+                    n += Contrast::Ratio(second.At(x, y), ground) >= Contrast::kFigure ? 1 : 0;
+            return n;
+        };
+        EXPECT_GE(standingOut(box, colours->GetColor(87)), 30) << "the box's frame is lost on the dialog";
+        CRect boxFace = box;
+        boxFace.DeflateRect(3, 3);
+        EXPECT_GE(standingOut(boxFace, Contrast::BackgroundIn(second, boxFace)), 6) << "the tick is lost on the box";
+        EXPECT_GE(Contrast::OfText(second, CRect(tray.left, tray.top, tray.right - 14, tray.bottom)),
+                  Contrast::kFigure);
         // The OK button's picture has rounded corners: the dialog's background shows there (it was black), and its
         // word reads on its face.
         EXPECT_EQ(second.At(ok.left, ok.top), colours->GetColor(87));

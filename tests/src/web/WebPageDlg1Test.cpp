@@ -106,7 +106,7 @@ TEST_F(WebPageDlg1Test, OpeningFillsListsAndDetail) {
     ASSERT_TRUE(WaitForNotices()) << List();
     EXPECT_FALSE(CConfig::GetInstance()->GetWebSid().IsEmpty());
     EXPECT_FALSE(CConfig::GetInstance()->m_strWebToken.IsEmpty());
-    // Two private messages of the account, then the notices of zh_CN numbered after them; all new at first.
+    // Two private messages of the account, then the notices of zh_CN numbered after them.
     ASSERT_EQ(dlg.m_myMessages.count, 2);
     EXPECT_EQ(dlg.m_nNoticeSkip, 2);
     const std::string list = List();
@@ -116,36 +116,49 @@ TEST_F(WebPageDlg1Test, OpeningFillsListsAndDetail) {
     EXPECT_NE(list.find("平台维护通知"), std::string::npos);
     EXPECT_EQ(list.find("已撤回的通知"), std::string::npos);         // withdrawn
     EXPECT_EQ(list.find("Platform maintenance"), std::string::npos); // other language
-    EXPECT_EQ(Count(list, "new.png"), dlg.m_myMessages.count + dlg.m_notices.count);
-    // The first message's detail, written from the template.
+    // The first message's detail, written from the template: the message shown is read, every other one is new.
     ASSERT_TRUE(PumpUntil([&] { return Right().find("webdlg/right.html") != std::string::npos; }, 10000)) << Right();
     EXPECT_NE(Right().find("sandbox"), std::string::npos);
     EXPECT_NE(ReadFile("webdlg/right.html").find(dlg.m_myMessages.records[0].title), std::string::npos);
-    // Listed is not read: no id is stored until its message is opened.
-    EXPECT_EQ(Count(ReadFile("config/webmsg_account.ini"), "|"), 0);
+    EXPECT_EQ(dlg.m_myMessages.records[0].unread, 0);
+    EXPECT_EQ(dlg.m_myMessages.records[1].unread, 1);
+    EXPECT_EQ(Count(List(), "new.png"), dlg.m_myMessages.count + dlg.m_notices.count - 1) << List();
+    // The shown message's id alone is stored, in the account's section.
+    const std::string firstId = CStringToUtf8(ReadIdText(dlg.m_myMessages.records[0].dataid));
+    const std::string secondId = CStringToUtf8(ReadIdText(dlg.m_myMessages.records[1].dataid));
+    {
+        const std::string stored = ReadFile("config/webmsg_account.ini");
+        EXPECT_NE(stored.find("[31000001]"), std::string::npos);
+        EXPECT_NE(stored.find(firstId), std::string::npos) << stored;
+        EXPECT_EQ(Count(stored, "|"), 2) << stored;
+    }
 
     // A click on the second row marks it read and shows its detail.
     std::filesystem::remove(Path("webdlg/right.html"));
     // The click in the page itself: the listener reports the row's id through the view.
     dlg.GetHtmlView()->ExecScript(u"document.querySelector('#ButtonList2').click()");
     ASSERT_TRUE(PumpUntil([&] { return dlg.m_myMessages.records[1].unread == 0; }, 10000));
-    EXPECT_EQ(Count(List(), "new.png"), dlg.m_myMessages.count + dlg.m_notices.count - 1);
+    EXPECT_EQ(Count(List(), "new.png"), dlg.m_myMessages.count + dlg.m_notices.count - 2);
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(Path("webdlg/right.html")); }, 10000));
     PumpFor(50);
     EXPECT_NE(ReadFile("webdlg/right.html").find(dlg.m_myMessages.records[1].title), std::string::npos);
-    // The opened message's id alone is stored, in the account's section.
-    const std::string stored = ReadFile("config/webmsg_account.ini");
-    EXPECT_NE(stored.find("[31000001]"), std::string::npos);
-    EXPECT_NE(stored.find(CStringToUtf8(ReadIdText(dlg.m_myMessages.records[1].dataid))), std::string::npos) << stored;
-    EXPECT_EQ(Count(stored, "|"), 2) << stored;
+    {
+        const std::string stored = ReadFile("config/webmsg_account.ini");
+        EXPECT_NE(stored.find(firstId), std::string::npos) << stored;
+        EXPECT_NE(stored.find(secondId), std::string::npos) << stored;
+        EXPECT_EQ(Count(stored, "|"), 4) << stored;
+    }
 
-    // A second opening: the opened message shows no badge, every other one keeps its own.
+    // A second opening as after a restart, the read ids taken from the file: the two messages read show no badge,
+    // every notice keeps its own.
+    dlg.m_strReadIds.Empty();
     Open(0);
     ASSERT_TRUE(WaitForNotices());
     ASSERT_TRUE(PumpUntil([&] { return Right().find("webdlg/right.html") != std::string::npos; }, 15000));
     ASSERT_TRUE(
-        PumpUntil([&] { return Count(List(), "new.png") == dlg.m_myMessages.count + dlg.m_notices.count - 1; }, 5000))
+        PumpUntil([&] { return Count(List(), "new.png") == dlg.m_myMessages.count + dlg.m_notices.count - 2; }, 5000))
         << List();
+    EXPECT_EQ(dlg.m_myMessages.records[0].unread, 0);
     EXPECT_EQ(dlg.m_myMessages.records[1].unread, 0);
 
     // The picture of the filled centre.
@@ -476,7 +489,7 @@ TEST_F(WebPageDlg1Test, RowPicturesShowInBothThemes) {
         SCOPED_TRACE(theme);
         CConfig::GetInstance()->m_nStyle = theme;
         dlg.ApplyTheme();
-        // Every row new again.
+        // Every row new again but the first message, which the opening shows.
         std::filesystem::remove(Path("config/webmsg_account.ini"));
         dlg.m_strReadIds.Empty();
         Open(0);
@@ -496,7 +509,7 @@ TEST_F(WebPageDlg1Test, RowPicturesShowInBothThemes) {
             PumpUntil([&] { return !result.IsEmpty(); }, 5000);
             return result;
         };
-        const int rows = dlg.m_myMessages.count + dlg.m_notices.count;
+        const int rows = dlg.m_myMessages.count + dlg.m_notices.count - 1;
         CString expected;
         expected.Format(u"%d/%d/true", rows, rows);
         CString loaded;
