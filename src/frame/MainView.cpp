@@ -816,14 +816,20 @@ void CMainView::InitDefaultPage() {
     WriteLog(1, u"MainView::InitDefaultPage end.");
 }
 
+BOOL CMainView::TakeMainChartHost() {
+    if (m_wndTree.m_pMainKLineView)
+        return TRUE;
+    std::vector<IBusinessWnd*> charts;
+    CBusinessWndTree::CollectWndsOfType(m_wndTree.m_pRoot, 2, charts);
+    if (charts.empty())
+        return FALSE;
+    m_wndTree.m_pMainKLineView = static_cast<CKLineView*>(charts.front());
+    return TRUE;
+}
+
 void CMainView::ApplyChartModeToSystemPage() {
-    if (!m_wndTree.m_pMainKLineView) {
-        std::vector<IBusinessWnd*> charts;
-        CBusinessWndTree::CollectWndsOfType(m_wndTree.m_pRoot, 2, charts);
-        if (charts.empty())
-            return;
-        m_wndTree.m_pMainKLineView = static_cast<CKLineView*>(charts.front());
-    }
+    if (!TakeMainChartHost())
+        return;
     if (auto* frame = dynamic_cast<CMainFrame*>(GetParent()))
         frame->ApplyChartMode();
 }
@@ -937,18 +943,19 @@ void CMainView::LoadStartupPage() {
     }
     m_bStartPageShown = !shown;
     if (!shown) {
-        // The system page as the trader left it, else as the system makes it.
+        // The system page as the trader left it (its charts as they were, one closed or a pane split), else as the
+        // system makes it in the user's chart mode.
         name = LoadText(kTextSystemPage);
-        BOOL loaded = LoadStartPage();
-        if (!loaded) {
+        if (LoadStartPage()) {
+            TakeMainChartHost();
+        } else {
             int size = 0;
             std::unique_ptr<unsigned char[]> blob = CConfig::GetInstance()->LoadDefaultParamBlob(size);
-            loaded = blob && LoadLayout(blob.get(), size);
+            if (blob && LoadLayout(blob.get(), size))
+                ApplyChartModeToSystemPage();
+            else
+                InitDefaultPage();
         }
-        if (loaded)
-            ApplyChartModeToSystemPage();
-        else
-            InitDefaultPage();
     }
     TellStatusBarPageName(name);
     RefreshFrameLayout();
@@ -1000,8 +1007,8 @@ void CMainView::RefreshKLineSymbols() {
             continue;
         const int code = chart->m_nCodeId;
         const BYTE market[3] = {chart->m_cMarket[0], chart->m_cMarket[1], chart->m_cMarket[2]};
-        chart->SetSymbol(0, market, -1, 1);
-        chart->SetSymbol(code, market, -1, 1);
+        chart->SetSymbol(0, market, -1);
+        chart->SetSymbol(code, market, -1);
     }
 }
 
@@ -1048,22 +1055,23 @@ void CMainView::ShowSymbol(int nCodeId, int bKeepList) {
         static_cast<CReportView*>(reports.front())->GetCurrentTabType(type);
         pType = type;
     }
-    // Hosts of the page only: a record of a host gone (or of another at its address) is dropped.
+    // Hosts of the page only: a record of a host gone is dropped.
     std::erase_if(m_givenProducts, [&](const GivenProduct& given) {
-        return std::find(charts.begin(), charts.end(), given.host) == charts.end();
+        return std::none_of(charts.begin(), charts.end(),
+                            [&](IBusinessWnd* wnd) { return wnd->GetSafeHwnd() == given.host; });
     });
     for (IBusinessWnd* wnd : charts) {
         auto* chart = static_cast<CKLineView*>(wnd);
         if (chart->m_nStateWord == 0 && chart->m_nCodeId != 0)
             continue;
         auto given = std::find_if(m_givenProducts.begin(), m_givenProducts.end(),
-                                  [&](const GivenProduct& entry) { return entry.host == wnd; });
+                                  [&](const GivenProduct& entry) { return entry.host == wnd->GetSafeHwnd(); });
         const bool chosenSince = given != m_givenProducts.end() &&
                                  (chart->m_nCodeId != given->code || chart->m_nProductChoices != given->choices);
         if (bKeepList == kShowListPick && chosenSince)
             continue; // the trader's choice in the chart stays
         chart->FollowSymbol(nCodeId, pType);
-        const GivenProduct now{wnd, chart->m_nCodeId, chart->m_nProductChoices};
+        const GivenProduct now{wnd->GetSafeHwnd(), chart->m_nCodeId, chart->m_nProductChoices};
         if (given == m_givenProducts.end())
             m_givenProducts.push_back(now);
         else

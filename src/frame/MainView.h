@@ -121,8 +121,9 @@ public:
     // The built-in arrangement: the quote list at the left, the main chart host with the tool strip over it and
     // the tick view at the right.
     void InitDefaultPage();
-    // The system page, at start and from the System Page command, takes the user's chart mode (one, two or four
-    // charts) as the default page does; its first chart host becomes the main one that the arrangements split.
+    // The system page, from the System Page command and at a start without a kept one, takes the user's chart mode
+    // (one, two or four charts) as the default page does; its first chart host becomes the main one that the
+    // arrangements split.
     void ApplyChartModeToSystemPage();
     // The second arrangement: the quote list above four chart hosts. The main chart host is made before the
     // split that needs it.
@@ -333,8 +334,11 @@ private:
     // tick view, the tool strip, their fixed sizes and shown state from the user's settings, the tick view's
     // product from the page's linked charts.
     void TakeDefaultPagePanes();
-    // The system page as the trader left it: FALSE when none is kept or it does not read.
+    // The system page as the trader left it, whatever its number of charts: FALSE when none is kept or it does not
+    // read.
     BOOL LoadStartPage();
+    // A loaded page without a main chart host takes its first one: FALSE when it has none.
+    BOOL TakeMainChartHost();
 
     CBusinessWndTree m_wndTree;
     CMenu m_menuMain;
@@ -360,8 +364,9 @@ private:
     CPrintPreviewWnd m_wndPreview;
     // The product ShowSymbol last gave each linked chart host of the page, with the host's count of the trader's
     // choices then: a host showing another, or chosen in since, keeps its product against the quote list's own picks.
+    // Keyed by the host's window handle, which no later window takes (a new host may take a gone host's address).
     struct GivenProduct {
-        const IBusinessWnd* host;
+        HWND host;
         int code;
         int choices;
     };

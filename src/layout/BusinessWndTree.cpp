@@ -133,7 +133,7 @@ void CBusinessWndTree::LinkAndShow(CKLineView* pView, int nChartKind, int nCodeI
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
     pView->m_nStateWord = (!habit || habit->GetChartSlotBool(pView->m_nSection, u"Linkage", true)) ? 1 : 0;
     m_linkedViews[pView->GetSafeHwnd()] = pView;
-    pView->SetSymbol(nCodeId, key, nChartKind, 0);
+    pView->SetSymbol(nCodeId, key, nChartKind);
 }
 
 void CBusinessWndTree::InitMainKLineView(int nCodeId) {

@@ -20,12 +20,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "charts/drawing/DrawLineFile.h"
+#include "charts/drawing/DrawTools.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/FenbiView.h"
 #include "charts/kline/CustomPeriodDlg.h"
@@ -75,6 +78,9 @@ constexpr int kBoxMonth = 11;
 constexpr int kBoxTimeShare = 12;
 constexpr const char* kPagesSecondRun = "TESSERA_SAVED_PAGES_SECOND_RUN";
 constexpr const char* kStartPageSecondRun = "TESSERA_START_PAGE_SECOND_RUN";
+constexpr const char* kPageDrawingsSecondRun = "TESSERA_PAGE_DRAWINGS_SECOND_RUN";
+constexpr UINT kSystemPageCommand = 32980; // 系统 -> 系统页面
+constexpr const char* kStartPageChartsSecondRun = "TESSERA_START_PAGE_CHARTS_SECOND_RUN";
 
 // While it lives: answers System -> Save Page with the X keyboard only, as a trader who starts typing at once does:
 // the page name and Enter; or, with bEmptyFirst, Enter on the empty name first, Enter on the box that refuses it,
@@ -627,6 +633,275 @@ TEST(StartPageSecondRun, ShowsEachChartAsLeft) {
     std::printf("[start]\n%s[end]\n", DescribeAll(frame, true).c_str());
     std::fflush(stdout);
     Capture(frame->m_hWnd, "start-page-second-run");
+    StopSpeedTests();
+}
+
+} // namespace saved_page
+
+namespace saved_page {
+namespace {
+
+// The horizontal lines of a chart's K-line pane: the prices its drawing list holds, how many of them are drawn on
+// screen (a row of the line's colour across most of the plot), and the prices its drawing file holds.
+struct Lines {
+    std::vector<float> listed;
+    int shown = 0;
+    std::vector<float> file;
+};
+
+Lines LinesOf(CKLineView* chart) {
+    Lines lines;
+    const CKlineDrawLayer& layer = chart->m_klineLayers[0];
+    for (const auto& o : layer.Objects())
+        lines.listed.push_back(o->m_begin.fPrice);
+    DrawLineList read;
+    DrawLineReadReport report;
+    ReadDrawLineFile(layer.GetChartKind()->GetFilePath(0), read, report);
+    for (const auto& o : read)
+        lines.file.push_back(o->m_begin.fPrice);
+    chart->m_screen.UpdateWindow();
+    PumpFor(150);
+    Picture p;
+    CaptureWindowPixels(chart->m_screen.m_hWnd, p.pixels, p.width, p.height);
+    const RECT plot = layer.GetChartKind()->GetPlotRect(0);
+    for (const CDrawLineHitZone& z : layer.GetPainter()->GetZones()) {
+        if (z.nType != 1)
+            continue;
+        const POINT left = chart->m_screen.WndToClient(&chart->m_kline, POINT{plot.left + 1, z.pt1.y});
+        const int width = plot.right - plot.left - 2;
+        if (p.Count(CRect(left.x, left.y, left.x + width, left.y + 1), z.crColor) > width / 2)
+            ++lines.shown;
+    }
+    return lines;
+}
+
+// Prices as the file keeps them (six decimals): a list read back from the file equals the one drawn.
+bool SamePrices(const std::vector<float>& a, const std::vector<float>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i] - b[i]) > 1e-3f * std::max(1.0f, std::abs(a[i])))
+            return false;
+    return true;
+}
+
+std::string Describe(const std::vector<float>& prices) {
+    std::string text;
+    for (float price : prices) {
+        char one[32];
+        std::snprintf(one, sizeof one, "%.3f ", static_cast<double>(price));
+        text += one;
+    }
+    return "[" + text + "]";
+}
+
+std::string Describe(const Lines& lines) {
+    return "chart " + Describe(lines.listed) + " shown " + std::to_string(lines.shown) + " file " +
+           Describe(lines.file);
+}
+
+// The K-line chart of a page has bars to draw on.
+bool HasBars(CKLineView* chart) {
+    return PumpUntil(
+        [&] { return chart->GetChartKind() == 0 && chart->m_kline.m_bData && chart->m_kline.m_bars.nVisible > 0; },
+        20000);
+}
+
+class PageDrawingsOnX : public SavedPageOnX {
+protected:
+    CPoint OnScreen(CKLineView* chart, int x, int y) {
+        const POINT c = chart->m_screen.WndToClient(&chart->m_kline, POINT{x, y});
+        CPoint s(c.x, c.y);
+        chart->m_screen.ClientToScreen(&s);
+        return s;
+    }
+    // The pointer to a point of the K-line pane, coming from beside it as a hand does.
+    void MoveOnChart(CKLineView* chart, int x, int y) {
+        for (const CPoint at : {OnScreen(chart, x - 4, y + 3), OnScreen(chart, x, y)}) {
+            ASSERT_TRUE(xdisplay::Xdotool("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y)));
+            PumpFor(150);
+        }
+    }
+    // A horizontal line placed with the palette's tool at a share of the plot's height; its price as listed.
+    float DrawLineAt(CKLineView* chart, double share) {
+        const RECT plot = chart->m_klineLayers[0].GetChartKind()->GetPlotRect(0);
+        const int before = chart->m_klineLayers[0].GetCount();
+        chart->PostMessage(WM_COMMAND, DrawCommandOfTool(1), 0); // as the palette's button arms it
+        PumpFor(150);
+        MoveOnChart(chart, (plot.left + plot.right) / 2, plot.top + static_cast<int>((plot.bottom - plot.top) * share));
+        EXPECT_TRUE(xdisplay::Xdotool("click 1"));
+        PumpUntil([&] { return chart->m_klineLayers[0].GetCount() == before + 1; }, 3000);
+        const auto& objects = chart->m_klineLayers[0].Objects();
+        EXPECT_EQ(static_cast<int>(objects.size()), before + 1) << "no line placed";
+        return objects.empty() ? 0.0f : objects.back()->m_begin.fPrice;
+    }
+    // The line at a price erased with its right-click menu's delete.
+    void EraseLine(CKLineView* chart, float price) {
+        const CKlineDrawLayer& layer = chart->m_klineLayers[0];
+        int y = -1;
+        for (const auto& o : layer.Objects())
+            if (o->m_begin.fPrice == price)
+                y = o->m_pt1.y;
+        ASSERT_GE(y, 0) << "no line at " << price;
+        const RECT plot = layer.GetChartKind()->GetPlotRect(0);
+        ASSERT_NO_FATAL_FAILURE(MoveOnChart(chart, (plot.left + plot.right) / 2 + 30, y));
+        MenuChooser chooser(kDrawCmdDeleteSelected);
+        ASSERT_TRUE(xdisplay::Xdotool("click 3"));
+        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen; }, 5000)) << "no delete in the line's menu";
+        PumpFor(300);
+    }
+    // 系统 -> 系统页面, then the page chosen again from a chart's saved-pages menu; its first chart with bars.
+    CKLineView* SystemPageThenReopen(const char* name) {
+        EXPECT_TRUE(ChooseFromSystemMenu(m_frame, kSystemPageCommand));
+        PumpUntil([&] { return m_frame->GetMainView()->m_strPageName != CString(name); }, 5000);
+        PumpFor(500);
+        ReopenPage(m_frame, name);
+        std::vector<CKLineView*> charts = InReadingOrder(m_frame);
+        if (charts.empty() || !HasBars(charts.front()))
+            return nullptr;
+        PumpFor(300);
+        return charts.front();
+    }
+    void Save(const char* name) {
+        SavePageAnswer answer(name, false);
+        ASSERT_TRUE(SavePage(answer)) << "the page manager stayed open";
+        ASSERT_GE(PageIndex(name), 0) << name << " was not saved";
+    }
+};
+
+} // namespace
+
+// A page saved with a weekly chart and no line; a line drawn; the system page, then the page again: the chart shows
+// the line its file holds, and a second line joins it in the file. That page saved again as a second page with both
+// lines; the first line erased; the system page, then the second page: only the line the file still holds is shown,
+// and the next line drawn is written beside it, the erased one never back. After a restart each page shows the file.
+TEST_F(PageDrawingsOnX, APagesChartShowsItsDrawingFileAndNeverWritesAnOlderCopyBack) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    LogInAndWaitForDictionary();
+    if (HasFatalFailure())
+        return;
+    CKLineView* chart = InReadingOrder(m_frame).front();
+    ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(chart, kBoxWeek));
+    ASSERT_TRUE(HasBars(chart));
+    const int code = chart->m_nCodeId;
+    ASSERT_NO_FATAL_FAILURE(Save("D137"));
+
+    const float first = DrawLineAt(chart, 0.25);
+    ASSERT_TRUE(SamePrices(LinesOf(chart).file, {first})) << Describe(LinesOf(chart));
+
+    chart = SystemPageThenReopen("D137");
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->m_nCodeId, code);
+    ASSERT_EQ(chart->m_kline.m_nPeriod, PERIOD_WEEK);
+    Lines now = LinesOf(chart);
+    EXPECT_TRUE(SamePrices(now.listed, {first}) && now.shown == 1)
+        << "the line of the file is not shown: " << Describe(now);
+    const float second = DrawLineAt(chart, 0.5);
+    now = LinesOf(chart);
+    EXPECT_TRUE(SamePrices(now.file, {first, second})) << "the file lost a line: " << Describe(now);
+    Capture(m_frame->m_hWnd, "page-drawings-reopened");
+
+    ASSERT_NO_FATAL_FAILURE(Save("DR1"));
+    ASSERT_NO_FATAL_FAILURE(EraseLine(chart, first));
+    ASSERT_TRUE(SamePrices(LinesOf(chart).file, {second})) << Describe(LinesOf(chart));
+
+    chart = SystemPageThenReopen("DR1");
+    ASSERT_NE(chart, nullptr);
+    now = LinesOf(chart);
+    EXPECT_TRUE(SamePrices(now.listed, {second}) && now.shown == 1) << "an erased line came back: " << Describe(now);
+    const float third = DrawLineAt(chart, 0.75);
+    now = LinesOf(chart);
+    EXPECT_TRUE(SamePrices(now.file, {second, third})) << "the page's copy was written: " << Describe(now);
+    const std::string file = Describe(now.file);
+    Capture(m_frame->m_hWnd, "page-drawings-second-page");
+
+    ASSERT_TRUE(ExitProgram()) << "the program did not close";
+    std::string output;
+    EXPECT_EQ(RunSecondProgram(kPageDrawingsSecondRun, "PageDrawingsSecondRun.*", output), 0) << output;
+    for (const char* name : {"D137", "DR1"})
+        EXPECT_NE(output.find(std::string("[") + name + "] same=1 shown=2 file=" + file + "\n"), std::string::npos)
+            << name << "\n"
+            << output;
+}
+
+// The second run of the test above (skipped unless that test starts it): each page chosen from the charts' menu, its
+// first chart's lines against its drawing file.
+TEST(PageDrawingsSecondRun, ShowsTheDrawingFileOnEachPage) {
+    if (!std::getenv(kPageDrawingsSecondRun))
+        GTEST_SKIP() << "run by PageDrawingsOnX.APagesChartShowsItsDrawingFileAndNeverWritesAnOlderCopyBack";
+    CMainFrame* frame = StartAndLogInAgain();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheListsPicks(frame, 1));
+    for (const char* name : {"D137", "DR1"}) {
+        ReopenPage(frame, name);
+        CKLineView* chart = InReadingOrder(frame).front();
+        HasBars(chart);
+        PumpFor(300);
+        const Lines lines = LinesOf(chart);
+        std::printf("[%s] same=%d shown=%d file=%s\n", name, SamePrices(lines.listed, lines.file) ? 1 : 0, lines.shown,
+                    Describe(lines.file).c_str());
+    }
+    std::fflush(stdout);
+    StopSpeedTests();
+}
+
+} // namespace saved_page
+
+namespace saved_page {
+namespace {
+
+// The second run's start page: its charts in reading order, and how many there are.
+std::string DescribeStart(CMainFrame* frame) {
+    return std::to_string(ChartViews(frame).size()) + " charts\n" + DescribeAll(frame, true);
+}
+
+class StartPageChartsOnX : public SavedPageOnX {
+protected:
+    // System -> Exit, then a second program on the folder: its start page as DescribeStart gives it.
+    std::string StartPageAfterARestart() {
+        if (!ExitProgram())
+            return "(the program did not close)";
+        std::string output;
+        EXPECT_EQ(RunSecondProgram(kStartPageChartsSecondRun, "StartPageChartsSecondRun.*", output), 0) << output;
+        const std::size_t at = output.find("[start]\n");
+        if (at == std::string::npos)
+            return output;
+        return output.substr(at + 8, output.find("[end]", at) - at - 8);
+    }
+};
+
+} // namespace
+
+// Four charts, the bottom-right one closed with Ctrl+F4 and the top-left one set to 15 minutes from its drop-down:
+// after a restart the start page has the three charts as they were left, not the four of the chart mode.
+TEST_F(StartPageChartsOnX, AStartPageOfThreeChartsComesBackAsLeft) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    LogInAndWaitForDictionary();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(ArrangeCharts(kFourChartsCommand, 4));
+    ClickIntoChart(InReadingOrder(m_frame)[3]);
+    ASSERT_TRUE(xdisplay::Xdotool("key ctrl+F4"));
+    ASSERT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 3; }, 5000)) << "Ctrl+F4 closed no chart";
+    ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(InReadingOrder(m_frame)[0], kBox15Minutes));
+    PumpFor(300);
+    const std::string left = DescribeStart(m_frame);
+    Capture(m_frame->m_hWnd, "start-page-three-charts");
+    EXPECT_EQ(StartPageAfterARestart(), left);
+}
+
+// The second run of the test above (skipped unless it starts it): the start page's charts.
+TEST(StartPageChartsSecondRun, ShowsTheChartsAsLeft) {
+    if (!std::getenv(kStartPageChartsSecondRun))
+        GTEST_SKIP() << "run by StartPageChartsOnX";
+    CMainFrame* frame = StartAndLogInAgain();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !ChartViews(frame).empty(); }, 10000));
+    ASSERT_TRUE(PumpUntil([] { return CTradeData::GetInstance()->IsMarketDictionaryReady(); }, 20000));
+    PumpFor(static_cast<int>(CReportView::kDictionaryTimerMs) + 500);
+    std::printf("[start]\n%s[end]\n", DescribeStart(frame).c_str());
+    std::fflush(stdout);
+    Capture(frame->m_hWnd, "start-page-charts-second-run");
     StopSpeedTests();
 }
 

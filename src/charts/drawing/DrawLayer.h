@@ -107,10 +107,10 @@ public:
     // that file; a save writes the whole list and has the others map and repaint.
     virtual void MapObjectsToPixels();
     void SaveDrawLines();
-    // The objects of the file of the chart's product: those of the layers already showing it, else the file's.
+    // The objects of the file of the chart's product: those of the layers already showing it, else the file's. The
+    // file is their one owner: a chart restored from a page or the start page shows it too (a page's own copy of
+    // the objects is never read back).
     void LoadDrawLines();
-    // The objects a chart layout restored stay, and join the list of the file of the chart's product.
-    void KeepRestoredDrawLines();
     // Another layer changed the objects of the shared file: map them again and repaint.
     void OnStoreChanged();
 
@@ -131,10 +131,6 @@ public:
     const DrawLineList& Objects() const { return m_pStore->Objects(); }
     const CDrawLineStore& LineStore() const { return *m_pStore; }
     void Append(std::unique_ptr<CDrawLineObject> pObject) { Objects().push_back(std::move(pObject)); }
-    // An object from a layout blob (a page, Back) that carries its chosen colour: the display colour is derived
-    // from it, as the file load does. The restored objects are the layer's own until KeepRestoredDrawLines (they
-    // never join the list of the file the layer showed before).
-    void AppendRestored(std::unique_ptr<CDrawLineObject> pObject);
     CFenShiDrawLine* GetPainter() const { return m_pPainter.get(); }
     DrawKindState& Kind() const { return m_kind; }
 

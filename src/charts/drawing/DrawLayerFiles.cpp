@@ -56,9 +56,16 @@ void CDrawLayer::MapObjectsToPixels() {
 }
 
 void CDrawLayer::SaveDrawLines() {
-    // A layer that shows a restored layout's objects joins its file's list before it writes.
-    if (m_pStore->Path().IsEmpty() && m_pKind != nullptr && !m_pKind->GetFilePath(m_nPane).IsEmpty())
-        KeepRestoredDrawLines();
+    // A layer that had no file when it last loaded (no product yet) brings what it drew to its file's list, beside
+    // what the file holds.
+    const CString path = m_pKind ? m_pKind->GetFilePath(m_nPane) : CString();
+    if (m_pStore->Path().IsEmpty() && !path.IsEmpty()) {
+        const std::shared_ptr<CDrawLineStore> own = m_pStore;
+        BindStore(CDrawLineStore::Open(path));
+        for (auto& o : own->Objects())
+            Objects().push_back(std::move(o));
+        MapObjectsToPixels();
+    }
     m_pStore->Save(this);
 }
 
@@ -81,25 +88,6 @@ void CDrawLayer::LoadDrawLines() {
     for (auto& o : Objects())
         o->m_clr = DisplayColorOf(o->m_nToolType, o->m_clr2);
     MapObjectsToPixels();
-}
-
-void CDrawLayer::KeepRestoredDrawLines() {
-    const CString path = m_pKind ? m_pKind->GetFilePath(m_nPane) : CString();
-    if (path.IsEmpty() || path == m_pStore->Path())
-        return;
-    // A layer still on another file's list had nothing restored: that list stays with its file.
-    std::shared_ptr<CDrawLineStore> restored = m_pStore->Path().IsEmpty() ? m_pStore : CDrawLineStore::Private();
-    BindStore(CDrawLineStore::Adopt(path, restored));
-    for (auto& o : Objects())
-        o->m_clr = DisplayColorOf(o->m_nToolType, o->m_clr2);
-    MapObjectsToPixels();
-}
-
-void CDrawLayer::AppendRestored(std::unique_ptr<CDrawLineObject> pObject) {
-    if (!m_pStore->Path().IsEmpty())
-        BindStore(CDrawLineStore::Private());
-    pObject->m_clr = DisplayColorOf(pObject->m_nToolType, pObject->m_clr2);
-    Objects().push_back(std::move(pObject));
 }
 
 void CDrawLayer::OnStoreChanged() {

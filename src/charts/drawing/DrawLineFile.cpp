@@ -168,14 +168,6 @@ bool IsWhole(const XmlDocument& doc, int index, const CString& text) {
 
 } // namespace
 
-bool SameInDrawLineFile(double a, double b) {
-    CString x;
-    CString y;
-    x.Format(u"%f", a);
-    y.Format(u"%f", b);
-    return x == y;
-}
-
 CString FormatDrawLines(const std::vector<std::unique_ptr<CDrawLineObject>>& objects) {
     std::u16string out = kDeclaration;
     for (const auto& o : objects) {

@@ -26,8 +26,6 @@ struct DrawLineReadReport {
     }
 };
 
-// Whether two numbers read the same in the file (it keeps six decimals).
-bool SameInDrawLineFile(double a, double b);
 // The file's text: the declaration line, then one element per object in list order.
 CString FormatDrawLines(const std::vector<std::unique_ptr<CDrawLineObject>>& objects);
 // Appends the objects of a file's text. Each element starts from a fresh object; the display colour is left

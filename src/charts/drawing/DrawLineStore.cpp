@@ -16,17 +16,6 @@ std::map<CString, std::weak_ptr<CDrawLineStore>>& OpenStores() {
     return stores;
 }
 
-// Equal as the file holds them: a restored object is compared with one read back from the file, whose numbers
-// kept only the file's decimals.
-bool SameDrawnObject(const CDrawLineObject& a, const CDrawLineObject& b) {
-    const auto same = [](const DrawLineAnchor& x, const DrawLineAnchor& y) {
-        return x.dwTime == y.dwTime && SameInDrawLineFile(x.dOffset, y.dOffset) &&
-               SameInDrawLineFile(x.fPrice, y.fPrice);
-    };
-    return a.m_nToolType == b.m_nToolType && same(a.m_begin, b.m_begin) && same(a.m_end, b.m_end) &&
-           a.m_clr2 == b.m_clr2 && a.m_strText == b.m_strText;
-}
-
 } // namespace
 
 std::shared_ptr<CDrawLineStore> CDrawLineStore::Find(const CString& path) {
@@ -50,23 +39,6 @@ std::shared_ptr<CDrawLineStore> CDrawLineStore::Open(const CString& path) {
 
 std::shared_ptr<CDrawLineStore> CDrawLineStore::Private() {
     return std::shared_ptr<CDrawLineStore>(new CDrawLineStore(CString()));
-}
-
-std::shared_ptr<CDrawLineStore> CDrawLineStore::Adopt(const CString& path, std::shared_ptr<CDrawLineStore> pPrivate) {
-    if (path.IsEmpty())
-        return pPrivate;
-    if (auto open = Find(path)) {
-        for (auto& o : pPrivate->m_objects) {
-            const bool held = std::any_of(open->m_objects.begin(), open->m_objects.end(),
-                                          [&](const auto& h) { return SameDrawnObject(*h, *o); });
-            if (!held)
-                open->m_objects.push_back(std::move(o));
-        }
-        return open;
-    }
-    pPrivate->m_strPath = path;
-    OpenStores()[path] = pPrivate;
-    return pPrivate;
 }
 
 CDrawLineStore::~CDrawLineStore() {

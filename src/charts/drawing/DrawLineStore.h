@@ -24,9 +24,6 @@ public:
     static std::shared_ptr<CDrawLineStore> Private();
     // The open store of a file; null when no layer holds it.
     static std::shared_ptr<CDrawLineStore> Find(const CString& path);
-    // A layer's private objects (restored from a layout) taken over by the file's store: where other layers hold it,
-    // the objects it lacks join its list; where none does, the private list becomes the file's list.
-    static std::shared_ptr<CDrawLineStore> Adopt(const CString& path, std::shared_ptr<CDrawLineStore> pPrivate);
 
     ~CDrawLineStore();
     CDrawLineStore(const CDrawLineStore&) = delete;

@@ -581,18 +581,17 @@ LRESULT CKLineView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- products and chart kinds ----------------------------------------------------------------------------------
 
-void CKLineView::SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind, int bKeepDrawings) {
+void CKLineView::SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind) {
     if (nCodeId != m_nSubscribed) {
         CDataInterface::GetInstance()->ReplaceSubscription(m_nSubscribed, nCodeId, false);
         m_nSubscribed = nCodeId;
     }
     m_nCodeId = nCodeId;
     std::copy(cMarket, cMarket + 3, m_cMarket);
-    m_bKeepDrawings = bKeepDrawings;
     if (IsBuilt()) {
-        m_kline.SetProduct(nCodeId, bKeepDrawings);
-        m_fenshi.SetSymbol(nCodeId, bKeepDrawings != 0);
-        m_tick.SetSymbol(nCodeId, bKeepDrawings != 0);
+        m_kline.SetProduct(nCodeId);
+        m_fenshi.SetSymbol(nCodeId);
+        m_tick.SetSymbol(nCodeId);
         m_fullTicks.SetSymbol(nCodeId);
         if (m_bHasColumn)
             SetColumnSymbol(nCodeId);
@@ -617,7 +616,7 @@ void CKLineView::ShowProduct(int nCodeId, const BYTE cMarket[3]) {
     if (cMarket && (cMarket[0] || cMarket[1] || cMarket[2]))
         std::copy(cMarket, cMarket + 3, m_cMarket);
     const BYTE key[3] = {m_cMarket[0], m_cMarket[1], m_cMarket[2]};
-    SetSymbol(nCodeId, key, -1, 0);
+    SetSymbol(nCodeId, key, -1);
     if (IsBuilt())
         m_title.UpdateProduct(nCodeId);
 }
@@ -641,9 +640,9 @@ void CKLineView::ShowInitialProduct(int nCodeId, const BYTE cMarket[3], int nCha
     if (cMarket)
         std::copy(cMarket, cMarket + 3, m_cMarket);
     if (IsBuilt()) {
-        m_kline.SetProduct(product, 0);
-        m_fenshi.SetSymbol(product, false);
-        m_tick.SetSymbol(product, false);
+        m_kline.SetProduct(product);
+        m_fenshi.SetSymbol(product);
+        m_tick.SetSymbol(product);
         m_fullTicks.SetSymbol(product);
         m_tabStrip.RefreshTabs();
         if (s_nLastClosedPeriod != 0)
@@ -779,7 +778,7 @@ void CKLineView::NextSymbol(int bNext) {
     const BYTE market[3] = {m_cMarket[0], m_cMarket[1], m_cMarket[2]};
     IMainView* view = GetMainView();
     if (m_nStateWord == 0 || !view) {
-        SetSymbol(product, market, -1, 0);
+        SetSymbol(product, market, -1);
         return;
     }
     std::vector<CKLineView*> linked;
@@ -788,7 +787,7 @@ void CKLineView::NextSymbol(int bNext) {
     for (CKLineView* other : linked) {
         other->m_nListMode = m_nListMode;
         other->m_strListName = m_strListName;
-        other->SetSymbol(product, market, -1, 0);
+        other->SetSymbol(product, market, -1);
         if (TradeModule::GetInstance()->HasController())
             view->ShowSymbol(product, 0);
     }
@@ -1103,7 +1102,7 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
             key[1] = info.cType1;
             key[2] = info.cMarketKind;
         }
-        SetSymbol(first, key, 0, 0);
+        SetSymbol(first, key, 0);
         return;
     }
     // Defaults, then the record's header and at most 100 bytes of its view part over them.
@@ -1158,7 +1157,6 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
 
     // The chart layouts, each read only while its count lies inside what is left of the record.
     const int sectionStart = local.nPartSize;
-    bool hasLayouts = false;
     if (sectionStart >= BusinessWndState::kHeaderSize && sectionStart < total) {
         int at = sectionStart;
         for (int i = 0; i < kLayoutCount; ++i) {
@@ -1174,11 +1172,10 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
             if (i == 0 && length > 0)
                 m_bPageSaidChart = true;
             at += 4 + length;
-            hasLayouts = true;
         }
     } else if (sectionStart != total) {
         WriteLog(1, u"CKLineView: a page's chart section starts at %d of %d bytes; no chart layout read", sectionStart,
                  total);
     }
-    SetSymbol(local.nCodeId, local.cMarket, local.nChartKind, hasLayouts ? 1 : 0);
+    SetSymbol(local.nCodeId, local.cMarket, local.nChartKind);
 }

@@ -124,9 +124,9 @@ public:
     int GetPaneCount();
 
     // ---- products and charts ----
-    // Shows the product (with its market key) in the chart kind (-1 keeps the current one); bKeepDrawings keeps
-    // the drawn objects of restored layouts. Moves the quote subscription when the product changes.
-    void SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind, int bKeepDrawings);
+    // Shows the product (with its market key) in the chart kind (-1 keeps the current one), each chart with the
+    // drawings of its file. Moves the quote subscription when the product changes.
+    void SetSymbol(int nCodeId, const BYTE cMarket[3], int nChartKind);
     // A product the trader picked for this chart in a menu or a list (a market key of three zero bytes keeps the
     // current one); counted in m_nProductChoices.
     void SelectProduct(int nCodeId, const BYTE cMarket[3]);
@@ -250,7 +250,6 @@ public:
     BYTE m_cMarket[3] = {0, 0, 0};
     int m_bHasColumn = 0;
     int m_nSubscribed = 0; // the code whose quote subscription the view holds
-    BOOL m_bKeepDrawings = FALSE;
     BOOL m_bBidLine = FALSE;
     BOOL m_bAskLine = FALSE;
     // The chart layouts of a record restored before the view had its window, applied when it gets one.

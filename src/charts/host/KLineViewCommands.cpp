@@ -1041,7 +1041,7 @@ void CKLineView::ChooseProduct() {
     }
     for (CKLineView* view : views) {
         view->m_nListMode = 0;
-        view->SetSymbol(chosen.nCodeId, key, -1, 0);
+        view->SetSymbol(chosen.nCodeId, key, -1);
         if (main && TradeModule::GetInstance()->HasController())
             main->ShowSymbol(chosen.nCodeId, 0);
     }

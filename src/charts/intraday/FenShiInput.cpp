@@ -93,10 +93,8 @@ bool CFenShiWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
             m_overlays.push_back(std::move(s));
             break;
         }
-        case 4:
-            RestoreDrawnObject(b, trailing, nTrailing);
-            break;
-        default: // type 3: the sub-pane indicators come from the usage habits
+        default: // type 3: the sub-pane indicators come from the usage habits; type 4, a drawn object: the drawing
+                 // file is the one the chart shows
             break;
         }
     };

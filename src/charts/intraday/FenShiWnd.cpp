@@ -107,7 +107,7 @@ bool CFenShiWnd::IsLive() const {
 
 // ---- the product and its minutes --------------------------------------------------------------------------------
 
-void CFenShiWnd::SetSymbol(int nId, bool bKeepDrawings) {
+void CFenShiWnd::SetSymbol(int nId) {
     if (m_bData && nId != m_nId)
         CancelRequest();
     m_bData = 1;
@@ -116,7 +116,7 @@ void CFenShiWnd::SetSymbol(int nId, bool bKeepDrawings) {
     // Another product's minutes lie elsewhere: a cross-hair left from the last pointer position would name them.
     if (!m_bCrossHair)
         ForgetPointer();
-    ReloadDrawings(bKeepDrawings);
+    ReloadDrawings();
     if (RequestData(true, true))
         UpdateBarInfo();
     Invalidate();

@@ -68,7 +68,7 @@ public:
     void OnTimer(int nIDEvent) override;
 
     // ---- model ----
-    void SetSymbol(int nId, bool bKeepDrawings);
+    void SetSymbol(int nId);
     void SetActive(bool bActive);
     void UpdateData(int nId, int nIgnored);
     void SetDays(int n);

@@ -288,11 +288,6 @@ void CIntradayChart::AppendDrawnObjects(std::vector<BYTE>& out, int nIndex) cons
                 layoutbytes::AppendDrawnObjectSection(out, nIndex, *object, p);
 }
 
-void CIntradayChart::RestoreDrawnObject(const BYTE* payload, const BYTE* trailing, int nTrailing) {
-    if (CDrawLayer* layer = PaneDrawLayer(layoutbytes::DrawnObjectPane(payload)))
-        layer->AppendRestored(layoutbytes::ReadDrawnObject(payload, trailing, nTrailing));
-}
-
 // ---- drawn objects, title buttons and the pointer ------------------------------------------------------------------
 
 void CIntradayChart::RemapDrawings(int from) {
@@ -301,14 +296,10 @@ void CIntradayChart::RemapDrawings(int from) {
             layer->MapObjectsToPixels();
 }
 
-void CIntradayChart::ReloadDrawings(bool bKeepRestored) {
+void CIntradayChart::ReloadDrawings() {
     for (int p = 0; p < kPaneCount; ++p)
-        if (CDrawLayer* layer = PaneDrawLayer(p)) {
-            if (bKeepRestored)
-                layer->KeepRestoredDrawLines();
-            else
-                layer->LoadDrawLines();
-        }
+        if (CDrawLayer* layer = PaneDrawLayer(p))
+            layer->LoadDrawLines();
 }
 
 void CIntradayChart::DrawPaneLayers(CDC* pDC, bool bEditing) {

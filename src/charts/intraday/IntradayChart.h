@@ -127,9 +127,8 @@ protected:
 
     // Maps the drawn objects of the visible panes from pane `from` down to pixels again.
     void RemapDrawings(int from);
-    // Every pane's layer loads the drawn objects of the product again, or with bKeepRestored keeps those a layout
-    // restored and joins them to the product's file.
-    void ReloadDrawings(bool bKeepRestored);
+    // Every pane's layer loads the drawn objects of the product again.
+    void ReloadDrawings();
     // Shows n panes: hides visible ones from the bottom, or shows hidden ones from the top (a lower pane shown so
     // takes the next common indicator not shown yet); fixes the selection and the active sub-pane, saves the
     // layout, lays the panes out again and, with data, computes the visible lower panes.
@@ -161,8 +160,6 @@ protected:
     int DrawnObjectBytes() const;
     // Every layer's objects as drawn-object sections of type nIndex, pane by pane.
     void AppendDrawnObjects(std::vector<BYTE>& out, int nIndex) const;
-    // The object of a drawn-object section the reader accepted, appended to its pane's layer.
-    void RestoreDrawnObject(const BYTE* payload, const BYTE* trailing, int nTrailing);
 
     // The drawn-object layer of pane p; null while the host has linked none.
     virtual CDrawLayer* PaneDrawLayer(int p) const = 0;

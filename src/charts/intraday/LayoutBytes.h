@@ -152,7 +152,8 @@ inline void AppendSubSeriesSection(std::vector<BYTE>& out, int nIndex, int i, co
     AppendStateSection(out, nIndex, head, 8, text.data(), static_cast<int>(text.size()));
 }
 
-// A drawn object: tool, text byte count, font, both anchors, pane and colour (144 bytes), then the text.
+// A drawn object: tool, text byte count, font, both anchors, pane and colour (144 bytes), then the text. Readers
+// check it and pass it by: a chart's drawings are those of its drawing file.
 constexpr int kDrawnObjectSection = 144;
 
 inline void AppendDrawnObjectSection(std::vector<BYTE>& out, int nIndex, const CDrawLineObject& object, int nPane) {
@@ -173,26 +174,6 @@ inline void AppendDrawnObjectSection(std::vector<BYTE>& out, int nIndex, const C
 inline bool DrawnObjectSectionFits(const BYTE* payload, int nPayload, int nTrailing, int nPanes) {
     return nPayload >= 136 && GetInt(payload + 4) >= 0 && GetInt(payload + 4) <= nTrailing &&
            GetInt(payload + 132) >= 0 && GetInt(payload + 132) < nPanes;
-}
-
-// The object of a section that DrawnObjectSectionFits accepted, with its chosen colour (the layer's
-// AppendRestored derives the display colour); its pane is DrawnObjectPane(payload).
-inline std::unique_ptr<CDrawLineObject> ReadDrawnObject(const BYTE* payload, const BYTE* trailing, int nTrailing) {
-    auto object = std::make_unique<CDrawLineObject>();
-    object->m_nToolType = GetInt(payload);
-    const int textBytes = GetInt(payload + 4);
-    if (textBytes > 0) {
-        object->m_strText = BytesText(trailing, std::min(textBytes, nTrailing));
-        GetFont(payload + 8, object->m_font);
-    }
-    GetAnchor(payload + 100, object->m_begin);
-    GetAnchor(payload + 116, object->m_end);
-    object->m_clr2 = static_cast<COLORREF>(GetInt(payload + 136)); // the chosen colour (AppendRestored)
-    return object;
-}
-
-inline int DrawnObjectPane(const BYTE* payload) {
-    return GetInt(payload + 132);
 }
 
 } // namespace layoutbytes

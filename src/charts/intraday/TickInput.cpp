@@ -91,10 +91,7 @@ bool CTickWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
                 m_subSeries[0]->m_strName = u"MACD";
             }
             break;
-        case 3:
-            RestoreDrawnObject(b, trailing, nTrailing);
-            break;
-        default:
+        default: // type 3, a drawn object: the drawing file is the one the chart shows
             break;
         }
     };

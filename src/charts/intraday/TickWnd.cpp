@@ -115,13 +115,13 @@ void CTickWnd::SetActive(bool bActive) {
     }
 }
 
-void CTickWnd::SetSymbol(int nId, bool bKeepDrawings) {
+void CTickWnd::SetSymbol(int nId) {
     if (m_bData && nId != m_nId)
         CancelRequest();
     m_bData = true;
     m_nId = nId;
     m_nDigits = ChartProductDigits(nId);
-    ReloadDrawings(bKeepDrawings);
+    ReloadDrawings();
     m_nAnchorId = -1;
     m_bExcludeAnchor = false;
     m_bForward = false;

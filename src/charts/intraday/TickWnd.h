@@ -60,7 +60,7 @@ public:
 
     // ---- model ----
     void SetActive(bool bActive);
-    void SetSymbol(int nId, bool bKeepDrawings);
+    void SetSymbol(int nId);
     void UpdateData(int nId, bool bRequest);
     // Loads the window (mode 1: the refill from the other side); true when ticks were loaded.
     bool RequestData(int nMode, bool bRequest);

@@ -1,6 +1,7 @@
 // CKLineWnd: the layout blob. A run of typed sections (see core/GlobalTables.h):
 //   0 settings (52 bytes), 1 pane (24, one per pane), 2 main-pane indicator (4 + name), 3 sub-pane indicator
-//   (8 + name, one per sub-pane), 4 overlay product (4), 5 drawn object (144 + text).
+//   (8 + name, one per sub-pane), 4 overlay product (4), 5 drawn object (144 + text; kept in the layout as it was
+//   always written, never read back: a chart's drawings are those of its drawing file).
 // Integers are 32-bit little-endian, texts UTF-16LE with a closing 0. The reader is bounded: a section whose
 // lengths, type, pane or text do not fit ends the read with a log line, and what was not read keeps its
 // default.
@@ -124,7 +125,7 @@ void CKLineWnd::ApplyDefaultSubPane() {
     m_nSubPaneCount = GetPaneCount();
 }
 
-bool CKLineWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
+bool CKLineWnd::ReadLayoutSections(const BYTE* pBlob, int nSize, bool bStored) {
     CUserUsageHabit* habits = CUserUsageHabit::GetInstance();
     auto apply = [&](int index, BYTE* b, const BYTE* trailing, int nTrailing) {
         switch (index) {
@@ -135,13 +136,22 @@ bool CKLineWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
                 ++w;
             m_nBarWidth = std::clamp(w, 1, 65);
             m_nHalfGap = m_nBarWidth / 2;
-            int type = habits->GetChartSlotInt(m_nSlot, u"KlineType", GetInt(b + 12));
-            m_nKlineType = type >= 7 || type < 0 ? GetInt(b + 12) : type;
-            m_bCoordinateReverse = habits->GetChartSlotBool(m_nSlot, u"CoordinateReverse", GetInt(b + 16) != 0);
-            m_bFuTuCoordinateReverse = habits->GetChartSlotBool(m_nSlot, u"FuTuCoordinateReverse", GetInt(b + 20) != 0);
-            type = habits->GetChartSlotInt(m_nSlot, u"CoordinateType", GetInt(b + 24));
-            m_nCoordinateType = type >= 2 || type < 0 ? GetInt(b + 24) : type;
-            m_bZhiBiaoOverlay = habits->GetChartSlotBool(m_nSlot, u"ZhiBiaoOverlay", GetInt(b + 28) != 0);
+            if (bStored) {
+                m_nKlineType = GetInt(b + 12) >= 0 && GetInt(b + 12) < 7 ? GetInt(b + 12) : 0;
+                m_bCoordinateReverse = GetInt(b + 16) != 0;
+                m_bFuTuCoordinateReverse = GetInt(b + 20) != 0;
+                m_nCoordinateType = GetInt(b + 24) == 1 ? 1 : 0;
+                m_bZhiBiaoOverlay = GetInt(b + 28) != 0;
+            } else {
+                int type = habits->GetChartSlotInt(m_nSlot, u"KlineType", GetInt(b + 12));
+                m_nKlineType = type >= 7 || type < 0 ? GetInt(b + 12) : type;
+                m_bCoordinateReverse = habits->GetChartSlotBool(m_nSlot, u"CoordinateReverse", GetInt(b + 16) != 0);
+                m_bFuTuCoordinateReverse =
+                    habits->GetChartSlotBool(m_nSlot, u"FuTuCoordinateReverse", GetInt(b + 20) != 0);
+                type = habits->GetChartSlotInt(m_nSlot, u"CoordinateType", GetInt(b + 24));
+                m_nCoordinateType = type >= 2 || type < 0 ? GetInt(b + 24) : type;
+                m_bZhiBiaoOverlay = habits->GetChartSlotBool(m_nSlot, u"ZhiBiaoOverlay", GetInt(b + 28) != 0);
+            }
             m_bCrossHair = GetInt(b + 32) != 0;
             m_nCustomMinutes = GetInt(b + 36);
             m_nCustomHours = GetInt(b + 40);
@@ -162,23 +172,8 @@ bool CKLineWnd::ReadLayoutSections(const BYTE* pBlob, int nSize) {
             m_overlays.push_back(std::move(entry));
             break;
         }
-        case 5: {
-            const int pane = GetInt(b + 132);
-            if (m_pDrawLayers == nullptr || pane < 0 || pane >= kPaneCount)
-                break;
-            auto object = std::make_unique<CDrawLineObject>();
-            object->m_nToolType = GetInt(b);
-            const int textBytes = GetInt(b + 4);
-            if (textBytes > 0)
-                object->m_strText = BytesText(trailing, std::min(textBytes, nTrailing));
-            if (!object->m_strText.IsEmpty())
-                GetFont(b + 8, object->m_font);
-            GetAnchor(b + 100, object->m_begin);
-            GetAnchor(b + 116, object->m_end);
-            object->m_clr2 = static_cast<COLORREF>(GetInt(b + 136));
-            m_pDrawLayers[pane].AppendRestored(std::move(object));
+        case 5: // a drawn object: the drawing file of the product and period is the one the chart shows
             break;
-        }
         default: // type 2 is written for the record; the main-pane indicators come from the habits
             break;
         }
@@ -266,12 +261,12 @@ void CKLineWnd::RestoreLayout(const BYTE* pBlob, int nSize) {
 
 void CKLineWnd::LoadLayout(const BYTE* pBlob, int nSize) {
     if (pBlob != nullptr && nSize > 0) {
-        ReadLayoutSections(pBlob, nSize);
+        ReadLayoutSections(pBlob, nSize, true);
         LoadMainIndicatorHabit();
         ApplyStoredIndicators(pBlob, nSize);
     } else if (!SharedBuffer().empty()) {
         const std::vector<BYTE> copy = SharedBuffer();
-        ReadLayoutSections(copy.data(), static_cast<int>(copy.size()));
+        ReadLayoutSections(copy.data(), static_cast<int>(copy.size()), false);
         LoadMainIndicatorHabit();
     } else {
         const CConfig* config = CConfig::GetInstance();

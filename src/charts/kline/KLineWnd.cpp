@@ -193,7 +193,7 @@ void CKLineWnd::SetActive(BOOL bActive) {
     Redraw();
 }
 
-void CKLineWnd::SetProduct(int nId, BOOL bKeepDrawings) {
+void CKLineWnd::SetProduct(int nId) {
     if (m_bData && nId != m_nId)
         m_bBadValueLogged = FALSE;
     m_bData = TRUE;
@@ -210,12 +210,8 @@ void CKLineWnd::SetProduct(int nId, BOOL bKeepDrawings) {
         break;
     }
     if (m_pDrawLayers)
-        for (int p = 0; p < kPaneCount; ++p) {
-            if (bKeepDrawings)
-                m_pDrawLayers[p].KeepRestoredDrawLines();
-            else
-                m_pDrawLayers[p].LoadDrawLines();
-        }
+        for (int p = 0; p < kPaneCount; ++p)
+            m_pDrawLayers[p].LoadDrawLines();
     LoadReferenceLines();
     ResetAnchor();
     if (RequestData(0, TRUE, TRUE, FALSE))

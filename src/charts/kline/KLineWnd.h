@@ -93,7 +93,7 @@ public:
 
     // ---- model and lifecycle ----
     void SetActive(BOOL bActive);
-    void SetProduct(int nId, BOOL bKeepDrawings);
+    void SetProduct(int nId);
     void SetOverlayProduct(int nId);
     void RemoveSelectedOverlay();
     // Drops every overlay product (the slot's "OverlayID" becomes 0); nothing without one.
@@ -206,8 +206,9 @@ public:
     void SaveLayout(std::vector<BYTE>* pTarget);
     void RestoreLayout(const BYTE* pBlob, int nSize);
     void LoadLayout(const BYTE* pBlob, int nSize);
-    // False when the walk ended at a bad section.
-    bool ReadLayoutSections(const BYTE* pBlob, int nSize);
+    // False when the walk ended at a bad section. A stored chart (bStored: a page, the start page) keeps the styles
+    // it was saved with; the shared last layout takes those of the chart slot's habits.
+    bool ReadLayoutSections(const BYTE* pBlob, int nSize, bool bStored);
     // A saved page's chart shows the indicators it was saved with: its price-pane indicators, and its sub-panes
     // with their indicators (a formula no longer in the store keeps what the pane had).
     void ApplyStoredIndicators(const BYTE* pBlob, int nSize);

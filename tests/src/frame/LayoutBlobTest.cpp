@@ -106,7 +106,6 @@ TEST(LayoutBlob, RoundTrips) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_nCodeId, 42);
     EXPECT_EQ(loaded->m_strListName, CString(u"贵金属"));
-    EXPECT_TRUE(loaded->m_bKeepDrawings);
     EXPECT_EQ(tree.GetLinkedViews().size(), 1u); // its linkage flag entered it
     EXPECT_EQ(host.Children().size(), 2u);
 }
@@ -290,7 +289,7 @@ TEST(LayoutBlob, TheDefaultLatestPageStartsInEveryLanguage) {
         chart->m_nSoleRoot = 0;
         host.Tree().m_pRoot = chart;
         const BYTE key[3] = {1, 3, 4};
-        chart->SetSymbol(4242, key, 0, 0);
+        chart->SetSymbol(4242, key, 0);
         ASSERT_TRUE(host.view.SaveLayout(u"最新页面", 1, 0, nullptr));
         for (const int language : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
             SCOPED_TRACE(language);

@@ -74,7 +74,7 @@ protected:
         CKLineView* chart = Chart();
         ASSERT_NE(chart, nullptr);
         const BYTE key[3] = {1, 3, 4};
-        chart->SetSymbol(kCode, key, 0, 0);
+        chart->SetSymbol(kCode, key, 0);
         chart->m_kline.SetPeriod(PERIOD_DAY, TRUE);
         CKLineWnd& k = chart->m_kline;
         if (!k.m_bIndicatorsReady && k.m_bars.nVisible > 0) {

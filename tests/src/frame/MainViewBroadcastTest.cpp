@@ -85,8 +85,8 @@ TEST(MainViewBroadcast, DataReloadsReachTheFirstListEveryChartAndTheFirstTickVie
 
     // Renewing the subscriptions leaves each chart on its own product.
     const BYTE market[3] = {1, 3, 1};
-    chart1->SetSymbol(1111, market, 0, 0);
-    chart2->SetSymbol(2222, market, 1, 0);
+    chart1->SetSymbol(1111, market, 0);
+    chart2->SetSymbol(2222, market, 1);
     host.view.RefreshKLineSymbols();
     EXPECT_EQ(chart1->m_nCodeId, 1111);
     EXPECT_EQ(chart1->m_nSubscribed, 1111);

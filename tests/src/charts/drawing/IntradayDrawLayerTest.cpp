@@ -86,7 +86,7 @@ struct HostedTickChart {
     ~HostedTickChart() { chart.m_pDrawLayers = nullptr; }
     void Show() {
         chart.SetActive(true);
-        chart.SetSymbol(kCode, false);
+        chart.SetSymbol(kCode);
         chart.m_nDigits = 2;
         chart.RequestData(0, false);
         chart.ComputeIndicatorsOnce();
@@ -495,7 +495,7 @@ TEST_F(IntradayDrawTest, TimeShareProductChangeReloadsAndSplitterMoveWritesNothi
     h.Paint();
     g_nFenShiDrawTool = 1;
     ExpectReloadAndSplitterMove(
-        h, h.layers[1], [&](int code) { h.chart.SetSymbol(code, false); }, (std::to_string(kCode) + "_1.xml").c_str());
+        h, h.layers[1], [&](int code) { h.chart.SetSymbol(code); }, (std::to_string(kCode) + "_1.xml").c_str());
 }
 
 TEST_F(IntradayDrawTest, TickProductChangeReloadsAndSplitterMoveWritesNothing) {
@@ -507,7 +507,7 @@ TEST_F(IntradayDrawTest, TickProductChangeReloadsAndSplitterMoveWritesNothing) {
     h.Paint();
     g_nTickDrawTool = 1;
     ExpectReloadAndSplitterMove(
-        h, h.layers[1], [&](int code) { h.chart.SetSymbol(code, false); }, (std::to_string(kCode) + "_1.xml").c_str());
+        h, h.layers[1], [&](int code) { h.chart.SetSymbol(code); }, (std::to_string(kCode) + "_1.xml").c_str());
 }
 
 namespace {

@@ -681,9 +681,9 @@ TEST_F(KlineDrawTest, ProductChangeReloadsAndSplitterMoveWritesNothing) {
         const fs::path file = fs::path(CStringToUtf8(pane1.GetChartKind()->GetFilePath(1)));
         EXPECT_EQ(file.filename().string(), std::to_string(kCode) + "_5_1.xml");
         ASSERT_TRUE(fs::exists(file));
-        d.chart.SetProduct(kOther, FALSE);
+        d.chart.SetProduct(kOther);
         EXPECT_EQ(pane1.GetCount(), 0);
-        d.chart.SetProduct(kCode, FALSE);
+        d.chart.SetProduct(kCode);
         ASSERT_EQ(pane1.GetCount(), 1);
         EXPECT_EQ(pane1.Objects()[0]->m_begin.dwTime, placed.dwTime);
         EXPECT_NEAR(pane1.Objects()[0]->m_begin.fPrice, placed.fPrice, 1e-5);
@@ -816,9 +816,9 @@ TEST_F(KlineDrawTest, TextHeldTwiceAtOneSpotIsDrawnOnceAtEveryPaint) {
             EXPECT_EQ(inkInBox(), once) << "the text held twice is not drawn once";
         }
         l.SaveDrawLines();
-        d.chart.SetProduct(kOther, FALSE);
+        d.chart.SetProduct(kOther);
         ASSERT_EQ(l.GetCount(), 0);
-        d.chart.SetProduct(kCode, FALSE);
+        d.chart.SetProduct(kCode);
         ASSERT_EQ(l.GetCount(), 2) << "the file keeps both records";
         d.PaintDrawings();
         EXPECT_EQ(inkInBox(), once) << "read again, the text held twice is not drawn once";

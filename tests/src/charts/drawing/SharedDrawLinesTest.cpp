@@ -1,7 +1,6 @@
 // Two drawing layers that show one drawing file (two charts of one product and period) draw from one list: what one
 // places, moves or erases is in the other at once, drawn on its own slot grid, and every save writes the whole list.
-// A layer switched away and back, or both released and the file read again, finds every drawing; the objects a
-// layout restored join the list of the file without doubling those it already holds.
+// A layer switched away and back, or both released and the file read again, finds every drawing.
 
 #include <gtest/gtest.h>
 
@@ -118,7 +117,7 @@ TEST(SharedDrawLines, WhatOneChartDrawsMovesOrErasesIsInTheOtherAndInTheFile) {
 }
 
 // A product switch and back, on one chart or on both (the file read again), and the objects a layout restored.
-TEST(SharedDrawLines, SwitchingAwayAndBackAndARestoredLayoutKeepEveryDrawing) {
+TEST(SharedDrawLines, SwitchingAwayAndBackKeepsEveryDrawing) {
     TwoCharts c("shared-switch");
     const CString other =
         CString((fs::path(TESSERA_TEST_OUTPUT_DIR) / "drawing-files" / "shared-switch" / "other.xml").u16string());
@@ -149,67 +148,4 @@ TEST(SharedDrawLines, SwitchingAwayAndBackAndARestoredLayoutKeepEveryDrawing) {
     EXPECT_EQ(Types(c.left.layer), all);
     EXPECT_EQ(Types(c.right.layer), all);
     EXPECT_EQ(&c.left.layer.LineStore(), &c.right.layer.LineStore());
-
-    // A third chart restored from a layout that holds the rectangle and a line of its own: its line joins, the
-    // rectangle is not doubled, and the others show the joined line.
-    LayerRig restored;
-    restored.kind.strFile = c.file;
-    auto rect = std::make_unique<CDrawLineObject>(*c.left.layer.Objects()[0]);
-    auto own = std::make_unique<CDrawLineObject>(*c.left.layer.Objects()[1]);
-    own->m_begin.fPrice = 110.0f;
-    restored.layer.AppendRestored(std::move(rect));
-    restored.layer.AppendRestored(std::move(own));
-    restored.layer.KeepRestoredDrawLines();
-    EXPECT_EQ(Types(restored.layer), (std::vector<int>{21, 1, 1, 1}));
-    restored.layer.SaveDrawLines();
-    EXPECT_EQ(Types(c.right.layer), (std::vector<int>{21, 1, 1, 1}));
-    EXPECT_EQ(c.right.layer.GetPainter()->GetZones().size(), 4u);
-    EXPECT_EQ(FileTypes(c.file), (std::vector<int>{21, 1, 1, 1}));
-}
-
-// A product priced below 1: the file keeps six decimals, so the line read back is not bit for bit the one a layout
-// restored. The restored line is still the file's line: held once, and erased once it is gone everywhere.
-TEST(SharedDrawLines, ARestoredLineOfAProductPricedBelowOneIsHeldOnceAndErasedOnce) {
-    TwoCharts c("shared-below-one");
-    for (LayerRig* r : {&c.left, &c.right}) {
-        r->kind.topPrice = 0.80f;
-        r->kind.bottomPrice = 0.70f;
-    }
-    c.left.Place(1, {200, 151});
-    ASSERT_EQ(c.left.layer.GetCount(), 1);
-    const CDrawLineObject drawn = *c.left.layer.Objects()[0];
-    ASSERT_LT(drawn.m_begin.fPrice, 1.0f);
-    char written[32];
-    std::snprintf(written, sizeof(written), "%f", static_cast<double>(drawn.m_begin.fPrice));
-    ASSERT_NE(std::strtof(written, nullptr), drawn.m_begin.fPrice) << "a price the file cannot hold bit for bit";
-
-    // Both charts let the file go and read it again, as after a restart.
-    const CString other =
-        CString((fs::path(TESSERA_TEST_OUTPUT_DIR) / "drawing-files" / "shared-below-one" / "other.xml").u16string());
-    for (LayerRig* r : {&c.left, &c.right}) {
-        r->kind.strFile = other;
-        r->layer.LoadDrawLines();
-    }
-    c.left.kind.strFile = c.file;
-    c.left.layer.LoadDrawLines();
-    ASSERT_EQ(c.left.layer.GetCount(), 1);
-
-    // The right chart comes back from a layout that holds the line as it was drawn.
-    c.right.kind.strFile = c.file;
-    c.right.layer.AppendRestored(std::make_unique<CDrawLineObject>(drawn));
-    c.right.layer.KeepRestoredDrawLines();
-    c.right.layer.SaveDrawLines();
-    EXPECT_EQ(c.right.layer.GetCount(), 1);
-    EXPECT_EQ(c.left.layer.GetCount(), 1);
-    EXPECT_EQ(FileTypes(c.file), std::vector<int>{1});
-
-    // Erased once on the right chart: gone from both and from the file.
-    c.right.Paint();
-    ASSERT_TRUE(c.right.layer.OnMouseMove(200, 151));
-    c.right.layer.DeleteSelected();
-    c.right.Pump();
-    EXPECT_EQ(c.right.layer.GetCount(), 0);
-    EXPECT_EQ(c.left.layer.GetCount(), 0);
-    EXPECT_TRUE(FileTypes(c.file).empty());
-    EXPECT_EQ(TwoCharts::LineInk(c.left, 151), 0);
 }

@@ -81,7 +81,7 @@ struct HostedView {
     RECT Rect(CVirtualWnd* pWnd) { return view->m_screen.GetWndRect(pWnd); }
     void Show(int code) {
         const BYTE key[3] = {1, 3, 4};
-        view->SetSymbol(code, key, -1, 0);
+        view->SetSymbol(code, key, -1);
         CKLineWnd& chart = view->m_kline;
         if (!chart.m_bIndicatorsReady && chart.m_bars.nVisible > 0) {
             chart.m_bIndicatorsReady = 1;

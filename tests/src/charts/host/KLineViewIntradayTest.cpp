@@ -244,7 +244,7 @@ TEST_F(HostIntradayTest, IntradayChartsHandTheirKeysToTheHost) {
     EXPECT_EQ(v.m_fenshi.m_nId, kOther);
     EXPECT_EQ(v.m_tick.m_nId, kOther);
     const BYTE key[3] = {1, 3, 4};
-    v.SetSymbol(kCode, key, 1, 0);
+    v.SetSymbol(kCode, key, 1);
     v.m_fenshi.OnKeyDown(VK_PRIOR);
     EXPECT_TRUE(lists.ContainsCode(u"mine", v.m_nCodeId));
 }
@@ -310,10 +310,11 @@ TEST_F(HostIntradayTest, RefreshAsksTheShownChartAgain) {
 
 // ---- state record ----------------------------------------------------------------------------------------------
 
-// The three charts' layouts with their drawn objects save, restore into another view and save the same bytes.
-TEST_F(HostIntradayTest, StateRecordKeepsTheThreeLayoutsWithTheirDrawings) {
+// The three charts' layouts with their drawn objects save and restore into another view; the drawn objects of the
+// record are passed by (each chart shows its drawing file, here empty), and the view saves the other bytes again.
+TEST_F(HostIntradayTest, StateRecordKeepsTheThreeLayoutsAndPassesTheirDrawingsBy) {
     FileDay(kToday, 100.0f, 300, Wave);
-    std::vector<BYTE> first;
+    std::vector<BYTE> first, bare;
     {
         HostedView h(800, 500);
         h.Show(kCode);
@@ -333,21 +334,26 @@ TEST_F(HostIntradayTest, StateRecordKeepsTheThreeLayoutsWithTheirDrawings) {
         EXPECT_EQ(l3, v.m_tick.GetLayoutSize(true));
         EXPECT_EQ(static_cast<int>(first.size()), 136 + l1 + l2 + l3);
         EXPECT_EQ(GetStateInt(first.data() + 36), 1);
+        for (CDrawLayer* layer :
+             {static_cast<CDrawLayer*>(&v.m_fenshiLayers[0]), static_cast<CDrawLayer*>(&v.m_fenshiLayers[2]),
+              static_cast<CDrawLayer*>(&v.m_tickLayers[1])})
+            layer->Objects().clear();
+        bare = v.SaveState();
+        ASSERT_LT(bare.size(), first.size());
     }
     HostedView h(800, 500);
     CKLineView& v = *h.view;
     v.RestoreState(first.data(), static_cast<int>(first.size()));
     EXPECT_EQ(v.GetChartKind(), 1);
     EXPECT_EQ(v.m_fenshi.m_bCrossHair, 1);
-    EXPECT_EQ(v.m_fenshiLayers[0].GetCount(), 1);
-    EXPECT_EQ(v.m_fenshiLayers[2].GetCount(), 1);
-    EXPECT_EQ(v.m_tickLayers[1].GetCount(), 1);
+    EXPECT_EQ(v.m_fenshiLayers[0].GetCount(), 0);
+    EXPECT_EQ(v.m_fenshiLayers[2].GetCount(), 0);
+    EXPECT_EQ(v.m_tickLayers[1].GetCount(), 0);
     EXPECT_DOUBLE_EQ(v.m_tick.m_dStep, 0.25);
     EXPECT_EQ(v.m_fenshi.m_nDayCount, 1);
-    EXPECT_EQ(v.SaveState(), first);
+    EXPECT_EQ(v.SaveState(), bare);
 
-    // A product form from another window keeps no drawings; a record that ends after the time-share layout
-    // leaves the tick chart as it is.
+    // A record that ends after the time-share layout leaves the tick chart as it is.
     BusinessWndState form;
     form.nKind = 1;
     form.nTotalSize = BusinessWndState::kProductSize;
@@ -355,8 +361,6 @@ TEST_F(HostIntradayTest, StateRecordKeepsTheThreeLayoutsWithTheirDrawings) {
     BYTE record[BusinessWndState::kProductSize];
     form.WriteProduct(record);
     v.RestoreState(record, sizeof record);
-    EXPECT_EQ(v.m_fenshiLayers[0].GetCount(), 0);
-    EXPECT_EQ(v.m_tickLayers[1].GetCount(), 0);
 
     const int l1 = GetStateInt(first.data() + 124);
     const int l2 = GetStateInt(first.data() + 128 + l1);
@@ -364,7 +368,7 @@ TEST_F(HostIntradayTest, StateRecordKeepsTheThreeLayoutsWithTheirDrawings) {
     PutStateInt(cut.data() + 12, static_cast<int>(cut.size()));
     v.m_tick.m_dStep = 2.0;
     v.RestoreState(cut.data(), static_cast<int>(cut.size()));
-    EXPECT_EQ(v.m_fenshiLayers[0].GetCount(), 1);
+    EXPECT_EQ(v.GetChartKind(), 1);
     EXPECT_DOUBLE_EQ(v.m_tick.m_dStep, 2.0);
 
     // A chart kind no chart has (a damaged page) shows the K-line chart.

@@ -53,7 +53,7 @@ TEST_F(HostServerTest, TimeShareChartShowsTodaysMinutesUpToTheClockAndGrows) {
     hosttest::HostedView h(1200, 700);
     CKLineView& v = *h.view;
     const BYTE key[3] = {1, 3, 4};
-    v.SetSymbol(kGold, key, 1, 0);
+    v.SetSymbol(kGold, key, 1);
     ASSERT_EQ(v.GetChartKind(), 1);
     CFenShiWnd& chart = v.m_fenshi;
     // The store's answers reach the view as data codes; the chart reads its day again then.
@@ -98,7 +98,7 @@ TEST_F(HostServerTest, MinuteAxesNameEachNewDayOfThePlatformsBars) {
     hosttest::HostedView h(900, 500);
     CKLineView& v = *h.view;
     const BYTE key[3] = {1, 3, 4};
-    v.SetSymbol(kGold, key, -1, 0);
+    v.SetSymbol(kGold, key, -1);
     v.SwitchChart(0);
     CKLineWnd& c = v.m_kline;
     const int customBefore = CConfig::GetInstance()->m_nPeriodN16;

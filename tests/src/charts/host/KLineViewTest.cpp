@@ -148,11 +148,11 @@ TEST_F(HostTest, QuoteSubscriptionFollowsTheProduct) {
     {
         HostedView h(600, 400);
         const BYTE key[3] = {1, 3, 4};
-        h.view->SetSymbol(kCode, key, -1, 0);
+        h.view->SetSymbol(kCode, key, -1);
         EXPECT_EQ(Subscribed(kCode), 1);
-        h.view->SetSymbol(kCode, key, -1, 0);
+        h.view->SetSymbol(kCode, key, -1);
         EXPECT_EQ(Subscribed(kCode), 1);
-        h.view->SetSymbol(kOther, key, -1, 0);
+        h.view->SetSymbol(kOther, key, -1);
         EXPECT_EQ(Subscribed(kCode), 0);
         EXPECT_EQ(Subscribed(kOther), 1);
     }
@@ -243,7 +243,6 @@ TEST_F(HostTest, StateRecordRoundTrips) {
     EXPECT_EQ(h.view->m_nCodeId, kOther);
     EXPECT_EQ(h.view->m_kline.m_nPeriod, PERIOD_WEEK);
     EXPECT_EQ(h.view->m_strListName, CString(u"贵金属"));
-    EXPECT_TRUE(h.view->m_bKeepDrawings);
     EXPECT_EQ(h.view->SaveState(), first);
 }
 
@@ -266,7 +265,6 @@ TEST_F(HostTest, ForeignAndDamagedRecords) {
     EXPECT_EQ(h.view->m_cMarket[0], 9);
     EXPECT_EQ(h.view->GetChartKind(), 2);
     EXPECT_EQ(h.view->m_nListMode, 3);
-    EXPECT_FALSE(h.view->m_bKeepDrawings);
 
     form.nChartKind = 0;
     form.nCodeId = 0;

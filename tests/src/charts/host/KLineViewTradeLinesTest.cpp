@@ -102,7 +102,7 @@ TEST_F(HostTradeLinesTest, DispatchedEventsAndRebuildsReachTheLinesOfTheProducts
     for (const auto& [view, code] : {std::pair{shows.get(), kCode}, std::pair{other.get(), klinetest::kOther}}) {
         view->MoveWindow(0, 0, 900, 600);
         view->m_tradeLines.m_bShowPositionLines = 1;
-        view->SetSymbol(code, key, -1, 0);
+        view->SetSymbol(code, key, -1);
     }
 
     // A position opened: the controller hands the tree the record, the product's view draws its lines.
@@ -193,7 +193,7 @@ TEST_F(HostTradeLinesTest, PriceLineCommandsGoToTheToolStripAndRebuildTheLines) 
     view->MoveWindow(0, 0, 900, 600);
     view->m_tradeLines.m_bShowOrderLines = 1;
     const BYTE key[3] = {1, 3, 4};
-    view->SetSymbol(kCode, key, -1, 0);
+    view->SetSymbol(kCode, key, -1);
     auto* tools = main.MakePane<CToolsView>();
     main.view.m_pToolsView = tools;
     StripRecorder strip;

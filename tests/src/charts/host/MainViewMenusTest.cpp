@@ -87,7 +87,7 @@ protected:
         Main().GetTree().m_pRoot = host;
         Main().GetTree().RecalcLayout(nullptr);
         const BYTE key[3] = {1, 3, 4};
-        host->SetSymbol(kCode, key, -1, 0);
+        host->SetSymbol(kCode, key, -1);
         return host;
     }
     // Stores "empty" (one empty pane) and "chart" (one chart host) and lists them in that order.

@@ -549,7 +549,7 @@ TEST_F(RightColumnTest, AViewWithAColumnShowsItAtTheRightAndFeedsIt) {
         HostedView v(902, 702, 1, true);
         CKLineView& view = *v.view;
         const BYTE key[3] = {1, 3, 1};
-        view.SetSymbol(kKind1, key, 0, 0);
+        view.SetSymbol(kKind1, key, 0);
         view.ApplySkin();
         // The column takes the right 210 pixels of the 900-pixel screen behind its separator.
         EXPECT_TRUE(RectsEqual(v.Rect(&view.m_column), RECT{690, 0, 900, 700}));

@@ -76,7 +76,7 @@ TEST_F(FenShiTest, BlobSizesFollowTheNamesAndObjects) {
     EXPECT_EQ(static_cast<int>(blob.size()), c.GetLayoutSize(true));
 }
 
-TEST_F(FenShiTest, BlobRoundTripGivesTheSameBytes) {
+TEST_F(FenShiTest, BlobRoundTripGivesTheSameBytesAndPassesTheDrawnObjectsBy) {
     std::vector<BYTE> blob;
     {
         HostedFenShi h(800, 500);
@@ -97,17 +97,13 @@ TEST_F(FenShiTest, BlobRoundTripGivesTheSameBytes) {
     EXPECT_EQ(c.m_bMultiOverlay, 1);
     ASSERT_EQ(c.m_overlays.size(), 2u);
     EXPECT_EQ(c.m_overlays[1]->m_strName, CString(u"BOLL"));
-    ASSERT_EQ(h.layers[0].GetCount(), 1);
-    ASSERT_EQ(h.layers[4].GetCount(), 1);
-    EXPECT_EQ(h.layers[0].Objects()[0]->m_strText, CString(u"note"));
-    EXPECT_EQ(h.layers[0].Objects()[0]->m_font.lfHeight, -14);
-    EXPECT_EQ(h.layers[4].Objects()[0]->m_end.dOffset, 0.5);
-    // The chosen colour comes back (not the default magenta), the display colour derived from it.
-    EXPECT_EQ(h.layers[4].Objects()[0]->m_clr2, RGB(10, 20, 30));
-    EXPECT_EQ(h.layers[4].Objects()[0]->m_clr, RGB(10, 20, 30));
+    // The drawn objects' sections are passed by: the chart's drawings are its files' (none here).
+    EXPECT_EQ(h.layers[0].GetCount(), 0);
+    EXPECT_EQ(h.layers[4].GetCount(), 0);
     std::vector<BYTE> again;
     c.SaveLayout(&again);
-    EXPECT_EQ(again, blob);
+    ASSERT_EQ(static_cast<int>(again.size()), c.GetLayoutSize(false));
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), blob.begin()));
     // The template holds the same without the drawn objects.
     const std::vector<BYTE>& shared = CFenShiWnd::LayoutTemplate();
     EXPECT_EQ(static_cast<int>(shared.size()), c.GetLayoutSize(false));

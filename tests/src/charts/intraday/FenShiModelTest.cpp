@@ -156,7 +156,7 @@ TEST_F(FenShiTest, ASinglePastDayStepsToItsNeighboursAndKeepsOneDay) {
     CFenShiWnd& c = h.chart;
     c.SetActive(true);
     c.m_nDayTime = d2;
-    c.SetSymbol(kCode, false);
+    c.SetSymbol(kCode);
     ASSERT_EQ(c.m_nDayCount, 1);
     ASSERT_EQ(c.m_days.days[0].dwDay, d2);
     EXPECT_FALSE(c.IsLive());
@@ -175,12 +175,12 @@ TEST_F(FenShiTest, InactiveOrUnknownProductsLoadNothing) {
     FileWeek();
     HostedFenShi h(1000, 500);
     CFenShiWnd& c = h.chart;
-    c.SetSymbol(kCode, false); // not active yet
+    c.SetSymbol(kCode); // not active yet
     EXPECT_EQ(c.m_nDayCount, -1);
     EXPECT_TRUE(c.m_points.empty());
     c.SetActive(true);
     EXPECT_GT(c.m_nDayCount, 0);
-    c.SetSymbol(klinetest::kOther, false); // no minutes filed
+    c.SetSymbol(klinetest::kOther); // no minutes filed
     EXPECT_EQ(c.m_nDayCount, -1);
     EXPECT_TRUE(c.m_points.empty());
     EXPECT_FALSE(c.HasPoints());

@@ -37,7 +37,7 @@ TEST_F(FenShiServerTest, OneTwoAndSixDaysOfThePlatformsMinutesLoad) {
     CFenShiWnd chart;
     host.screen.AddWnd(&chart, nullptr, TRUE, RECT{0, 0, 1200, 600});
     chart.SetActive(true);
-    chart.SetSymbol(kGold, false);
+    chart.SetSymbol(kGold);
     // Each answer arrives as a data code of the store; the chart reads the days again then.
     auto loaded = [&](int days) {
         return WaitFor([&] {

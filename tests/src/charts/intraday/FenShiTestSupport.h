@@ -141,7 +141,7 @@ struct HostedFenShi {
     // Shows the product, active, with two price decimals and n days.
     void Show(int days = 1) {
         chart.SetActive(true);
-        chart.SetSymbol(kCode, false);
+        chart.SetSymbol(kCode);
         chart.m_nDigits = 2;
         chart.m_nDays = days;
         chart.RequestData(true, true);

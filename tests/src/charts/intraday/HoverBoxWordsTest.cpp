@@ -114,7 +114,7 @@ TEST_F(HoverBoxWordsTest, TickBoxLabelsNameTheirValues) {
     HoverHostedTick h(900, 500);
     CTickWnd& c = h.chart;
     c.SetActive(true);
-    c.SetSymbol(kCode, false);
+    c.SetSymbol(kCode);
     c.m_nDigits = 2;
     c.RequestData(0, false);
     c.ComputeIndicatorsOnce();

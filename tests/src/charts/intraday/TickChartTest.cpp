@@ -47,7 +47,7 @@ struct HostedTick {
     }
     void Show() {
         chart.SetActive(true);
-        chart.SetSymbol(kCode, false);
+        chart.SetSymbol(kCode);
         chart.m_nDigits = 2;
         chart.RequestData(0, false);
         chart.ComputeIndicatorsOnce();
@@ -375,12 +375,11 @@ TEST_F(TickChartTest, BlobSizesRoundTripAndCorruption) {
         g.chart.ApplyLayout(blob.data(), static_cast<int>(blob.size()));
         EXPECT_EQ(g.chart.m_dStep, 0.25);
         EXPECT_TRUE(g.chart.m_bCrossHair);
-        ASSERT_EQ(g.layers[1].GetCount(), 1);
-        EXPECT_TRUE(g.layers[1].Objects()[0]->m_strText.IsEmpty());
-        EXPECT_EQ(g.layers[1].Objects()[0]->m_begin.dOffset, 0.5);
+        // The drawn object's section is passed by: the chart's drawings are its file's.
+        EXPECT_EQ(g.layers[1].GetCount(), 0);
         std::vector<BYTE> again;
         g.chart.SaveLayout(&again);
-        EXPECT_EQ(again, blob);
+        EXPECT_EQ(again, std::vector<BYTE>(blob.begin(), blob.begin() + 264));
     }
     // A section of an unknown type ends the read: what came before stays, nothing blank is added.
     std::vector<BYTE> bad(blob.begin(), blob.begin() + 28);

@@ -5,6 +5,8 @@
 #include "KLineTestSupport.h"
 #include "charts/drawing/KlineDrawLayer.h"
 #include "core/GlobalTables.h"
+#include "core/UserUsageHabit.h"
+#include "src/core/ProgramFolderFixture.h"
 
 using namespace klinetest;
 
@@ -86,16 +88,18 @@ TEST_F(ChartTest, LayoutRoundTripGivesTheSameBytes) {
     std::vector<BYTE> first;
     a.chart.SaveLayout(&first);
 
+    // The drawn object's section is read past: the chart's drawings are those of its file (none here), and every
+    // other byte comes back.
     LayeredChart b;
     b.chart.RestoreLayout(first.data(), static_cast<int>(first.size()));
     std::vector<BYTE> second;
     b.chart.SaveLayout(&second);
-    EXPECT_EQ(first, second);
-    ASSERT_EQ(b.layers[3].GetCount(), 1);
-    const CDrawLineObject& o = *b.layers[3].Objects()[0];
-    EXPECT_EQ(o.m_strText, CString(u"止损"));
-    EXPECT_EQ(o.m_font.lfWeight, 700);
-    EXPECT_EQ(o.m_end.dOffset, -1.0);
+    EXPECT_EQ(b.Objects(), 0);
+    a.layers[3].Objects().clear();
+    std::vector<BYTE> withoutObject;
+    a.chart.SaveLayout(&withoutObject);
+    EXPECT_LT(withoutObject.size(), first.size());
+    EXPECT_EQ(second, withoutObject);
     EXPECT_EQ(b.chart.m_nPeriod, PERIOD_MIN15);
     EXPECT_TRUE(b.chart.m_bLinked);
     // The shared last layout holds no overlays and no objects; a new chart starts from it.
@@ -103,6 +107,36 @@ TEST_F(ChartTest, LayoutRoundTripGivesTheSameBytes) {
     EXPECT_EQ(fresh.chart.m_nPeriod, PERIOD_MIN15);
     EXPECT_EQ(fresh.Objects(), 0);
     EXPECT_TRUE(fresh.chart.m_overlays.empty());
+}
+
+// A chart restored from a page keeps the styles it was saved with, whatever its slot's habits say; a new chart,
+// from the shared last layout, takes its slot's.
+TEST_F(ChartTest, AStoredChartKeepsItsStylesAndANewOneTakesItsSlots) {
+    const ProgramFolderLock folderLock; // the setting file lives in the program folder
+    CUserUsageHabit* habits = CUserUsageHabit::GetInstance();
+    habits->SetChartSlotInt(1, u"KlineType", 3);
+    habits->SetChartSlotBool(1, u"CoordinateReverse", true);
+    habits->SetChartSlotInt(1, u"CoordinateType", 1);
+    LayeredChart saved;
+    saved.chart.m_nKlineType = 5;
+    saved.chart.m_bCoordinateReverse = FALSE;
+    saved.chart.m_nCoordinateType = 0;
+    std::vector<BYTE> blob;
+    saved.chart.SaveLayout(&blob);
+
+    LayeredChart restored;
+    restored.chart.m_nSlot = 1;
+    restored.chart.RestoreLayout(blob.data(), static_cast<int>(blob.size()));
+    EXPECT_EQ(restored.chart.m_nKlineType, 5);
+    EXPECT_FALSE(restored.chart.m_bCoordinateReverse);
+    EXPECT_EQ(restored.chart.m_nCoordinateType, 0);
+    restored.chart.LoadLayout(nullptr, 0);
+    EXPECT_EQ(restored.chart.m_nKlineType, 3);
+    EXPECT_TRUE(restored.chart.m_bCoordinateReverse);
+    EXPECT_EQ(restored.chart.m_nCoordinateType, 1);
+    habits->SetChartSlotInt(1, u"KlineType", 0);
+    habits->SetChartSlotBool(1, u"CoordinateReverse", false);
+    habits->SetChartSlotInt(1, u"CoordinateType", 0);
 }
 
 TEST_F(ChartTest, StoredWidthsAreMadeOddAndClampedAndShortPayloadsKeepDefaults) {
@@ -210,38 +244,4 @@ TEST_F(ChartTest, ANewChartShowsTheMainPaneAndMacdBelowIt) {
     EXPECT_EQ(c.chart.GetPaneCount(), 1);
     EXPECT_TRUE(c.chart.m_panes[0]->bVisible);
     EXPECT_EQ(c.chart.m_nActiveSubPane, -1);
-}
-
-// A drawn object comes back from a page blob with the colour its user chose, and its display colour is derived
-// from it as a file load derives it (an arrow's through the background XOR): not the default magenta.
-TEST_F(ChartTest, DrawnObjectsKeepTheirChosenColourThroughTheBlob) {
-    struct Case {
-        int tool;
-        COLORREF chosen;
-    };
-    const Case cases[] = {{1, RGB(0, 160, 255)}, {19, RGB(255, 200, 0)}};
-    LayeredChart a;
-    for (const Case& c : cases) {
-        auto object = std::make_unique<CDrawLineObject>();
-        object->m_nToolType = c.tool;
-        object->m_begin = DrawAnchor{kStart, 0.0, 1250.0f};
-        object->m_end = DrawAnchor{kStart + 600, 0.0, 1260.0f};
-        object->m_clr2 = c.chosen;
-        a.layers[0].AppendRestored(std::move(object));
-    }
-    std::vector<BYTE> blob;
-    a.chart.SaveLayout(&blob);
-    LayeredChart b;
-    b.chart.RestoreLayout(blob.data(), static_cast<int>(blob.size()));
-    ASSERT_EQ(b.layers[0].GetCount(), 2);
-    for (std::size_t i = 0; i < 2; ++i) {
-        SCOPED_TRACE(cases[i].tool);
-        const CDrawLineObject& back = *b.layers[0].Objects()[i];
-        const CDrawLineObject& front = *a.layers[0].Objects()[i];
-        EXPECT_EQ(back.m_clr2, cases[i].chosen);
-        EXPECT_EQ(back.m_clr, front.m_clr);
-    }
-    // The line shows its colour as chosen; the arrow's display colour is not its chosen one (the XOR glyph).
-    EXPECT_EQ(b.layers[0].Objects()[0]->m_clr, cases[0].chosen);
-    EXPECT_NE(b.layers[0].Objects()[1]->m_clr, cases[1].chosen);
 }

@@ -165,7 +165,7 @@ struct HostedChart {
     // Shows the product, active.
     void Show(int code = kCode) {
         chart.SetActive(TRUE);
-        chart.SetProduct(code, FALSE);
+        chart.SetProduct(code);
         if (!chart.m_bIndicatorsReady && chart.m_bars.nVisible > 0) {
             chart.m_bIndicatorsReady = 1;
             chart.RecalcAllIndicators();

@@ -219,7 +219,7 @@ TEST_F(TradeLinesDrawTest, LayerOneLinesLandWhereTheChartSits) {
     lines.m_pKLine = &chart;
     host.screen.AddWnd(&chart, nullptr, TRUE, RECT{0, 25, 900, 545});
     chart.SetActive(TRUE);
-    chart.SetProduct(kCode, FALSE);
+    chart.SetProduct(kCode);
     chart.Redraw();
     host.Paint();
     const TradeLineItem& position = *lines.m_lines[0];
