@@ -123,13 +123,13 @@ bool WriteFileAtomically(int folderFd, const std::filesystem::path& folderShown,
     return true;
 }
 
-// The process that holds the flock on the open file fd, from the system's table of locks; "another process" when the
-// table does not tell.
+// The process that holds the flock on the open file fd, from the system's table of locks; empty when the table does
+// not tell.
 std::string LockHolder(int fd) {
     struct stat st {};
     std::ifstream locks("/proc/locks");
     if (::fstat(fd, &st) != 0 || !locks)
-        return "another process";
+        return {};
     char device[64];
     std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
                   static_cast<unsigned long long>(st.st_ino));
@@ -138,9 +138,25 @@ std::string LockHolder(int fd) {
         std::istringstream fields(line);
         std::string number, kind, mode, access, pid, file;
         if (fields >> number >> kind >> mode >> access >> pid >> file && kind == "FLOCK" && file == device)
-            return "process " + pid;
+            return pid;
     }
-    return "another process";
+    return {};
+}
+
+// The command name of process pid ("self" for this one); empty when it cannot be read.
+std::string CommandName(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+// Whether process pid is a platform: this program, run by this user.
+bool IsPlatform(const std::string& pid) {
+    struct stat st {};
+    const std::string name = CommandName(pid);
+    return !name.empty() && name == CommandName("self") && ::stat(("/proc/" + pid).c_str(), &st) == 0 &&
+           st.st_uid == ::geteuid();
 }
 
 } // namespace
@@ -227,10 +243,22 @@ struct DemoPlatform::Impl {
     bool LockDataDir(std::string& error) {
         if (::flock(dataFolder.fd, LOCK_EX | LOCK_NB) == 0)
             return true;
-        error = errno == EWOULDBLOCK
-                    ? "the data folder " + options.dataDir.string() + " is in use by the platform running as " +
-                          LockHolder(dataFolder.fd) + ": stop it, or start this one with another --data folder"
-                    : "cannot lock the data folder " + options.dataDir.string() + ": " + std::strerror(errno);
+        const std::string folder = "the data folder " + options.dataDir.string();
+        if (errno != EWOULDBLOCK) {
+            error = "cannot lock " + folder + ": " + std::strerror(errno);
+            return false;
+        }
+        // Named as the platform only when it is one: the user's own `flock`, or a process that opened the folder
+        // before its mode was tightened, may hold it too.
+        const std::string pid = LockHolder(dataFolder.fd);
+        if (pid.empty())
+            error = folder + " is locked by another process: stop it, or start this one with another --data folder";
+        else if (IsPlatform(pid))
+            error = folder + " is in use by the platform running as process " + pid +
+                    ": stop it, or start this one with another --data folder";
+        else
+            error = folder + " is locked by process " + pid + " (" + CommandName(pid) +
+                    "), which is not a platform: end it, or start this one with another --data folder";
         return false;
     }
 

@@ -1,7 +1,9 @@
 #include "OwnFiles.h"
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +22,74 @@ std::string OfAnotherUser(const std::filesystem::path& path, const struct stat& 
 std::string UserName(uid_t uid) {
     const struct passwd* pw = ::getpwuid(uid);
     return pw ? std::string(pw->pw_name) : "uid " + std::to_string(uid);
+}
+
+// "path (owner name, mode 0755)".
+std::string Described(const std::filesystem::path& path, const struct stat& st) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return path.string() + " (owner " + UserName(st.st_uid) + ", mode " + mode + ")";
+}
+
+// Whether gid is the user's own group, that no one else is in: the user's primary group, named after the user, with
+// no other member and no other user's primary group.
+bool GroupOfTheUserAlone(gid_t gid, uid_t uid) {
+    const struct passwd* pw = ::getpwuid(uid);
+    if (!pw || pw->pw_gid != gid)
+        return false;
+    const std::string user = pw->pw_name; // getpwent below reuses getpwuid's record
+    const struct group* gr = ::getgrgid(gid);
+    if (!gr || user != gr->gr_name)
+        return false;
+    for (char** member = gr->gr_mem; *member; ++member)
+        if (user != *member)
+            return false;
+    bool alone = true;
+    ::setpwent();
+    while (const struct passwd* other = ::getpwent())
+        if (other->pw_gid == gid && other->pw_uid != uid) {
+            alone = false;
+            break;
+        }
+    ::endpwent();
+    return alone;
+}
+
+// Whether the folder open at fd (O_PATH) has an access list beyond its mode: its group bits are then the list's
+// mask, which may grant other users. Unknown counts as one.
+bool HasAccessList(int fd) {
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    return ::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0 ||
+           (errno != ENODATA && errno != ENOTSUP);
+}
+
+// Why another user could rename the entries of the folder open at fd (shown), and so put another folder in the
+// place of one the walk takes: empty when no one but root and this user can. A folder of another user's can be
+// made writable by its owner at any time; one its group or others may write to lets them rename its entries, unless
+// it is sticky (there each entry is renamed only by its owner, and the walk takes only entries of root's or this
+// user's) or it is this user's with a group of this user's alone.
+std::string OthersCouldRename(int fd, const std::filesystem::path& shown, const std::filesystem::path& data) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return "cannot examine " + shown.string() + " on the way to the data folder " + data.string() + ": " +
+               std::strerror(errno);
+    const uid_t me = ::geteuid();
+    const std::string reached =
+        "the data folder " + data.string() + " is reached through the folder " + Described(shown, st);
+    if (st.st_uid != me && st.st_uid != 0)
+        return reached + ", another user's, who could rename what is in it and put another folder in the data folder's "
+                         "place: start with a --data folder whose every folder on the way is this user's or root's";
+    const bool sticky = st.st_mode & S_ISVTX;
+    const bool othersWrite = st.st_mode & S_IWOTH;
+    const bool groupWrites =
+        (st.st_mode & S_IWGRP) && !(st.st_uid == me && GroupOfTheUserAlone(st.st_gid, me) && !HasAccessList(fd));
+    if (!sticky && (othersWrite || groupWrites))
+        return reached +
+               ", which its group or others may write to: another user could rename what is in it and put another "
+               "folder in the data folder's place; let its owner alone write to it (chmod go-w " +
+               shown.string() + "), make it sticky (chmod +t " + shown.string() +
+               ") or start with another --data folder";
+    return {};
 }
 
 // A descriptor closed when it goes out of scope unless released.
@@ -78,6 +148,10 @@ int WalkToFolder(const std::filesystem::path& path, std::filesystem::path& shown
         if (name.empty() || name == ".")
             continue;
         const bool last = ahead.empty();
+        // What the walk takes from this folder stays what it is only when no one else can rename its entries.
+        why = OthersCouldRename(at.fd, shown, path);
+        if (!why.empty())
+            return -1;
         Held next(::openat(at.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (next.fd < 0 && errno == ENOENT && name != "..") {
             // Made where the walk stands; what another process put there meanwhile is opened and checked instead.
@@ -150,10 +224,7 @@ std::filesystem::path OwnDataFolder(const std::filesystem::path& given, std::str
         return {};
     }
     const std::string me = UserName(::geteuid());
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    const std::string named =
-        "the data folder " + real.string() + " (owner " + UserName(st.st_uid) + ", mode " + mode + ")";
+    const std::string named = "the data folder " + Described(real, st);
     if (st.st_uid != ::geteuid()) {
         why = named + " is not this user's (" + me +
               "), and its owner could plant what the platform writes through: "
@@ -165,6 +236,14 @@ std::filesystem::path OwnDataFolder(const std::filesystem::path& given, std::str
         why = named +
               " can be written by its group or by others, who could plant what the platform writes "
               "through: let its owner alone write to it (chmod go-w " +
+              real.string() + ") or start with another --data folder";
+        return {};
+    }
+    // Whoever can open the folder can take its lock (the platform's) first.
+    if (st.st_mode & (S_IRGRP | S_IROTH)) {
+        why = named +
+              " can be read by its group or by others, who could hold it locked and keep the platform from "
+              "starting: let its owner alone read it (chmod go-r " +
               real.string() + ") or start with another --data folder";
         return {};
     }

@@ -13,9 +13,13 @@
 // The data folder, made 0700 when missing (its parents as the umask gives). The given path is walked once, a name at
 // a time, each opened relative to the one before without following a link: a link on the way is followed only when it
 // is the user's own or the system's (root's), the user's choice; a link of another user's could lead the platform
-// into any folder of its user, and is refused. Empty, with one sentence naming the folder (or the link), its owner and
-// mode and what to do, unless the walk ends on a folder of the server's user that neither its group nor others may
-// write to; otherwise the path walked (links resolved), for messages. folderFd is then the folder the walk ended on
+// into any folder of its user, and is refused. Every folder the walk looks a name up in (the links' targets' too)
+// must be one whose entries no one but root and the user can rename: root's or the user's, and neither its group nor
+// others may write to it unless it is sticky or the user's with a group of the user's alone; else another user could
+// move a folder of the user's into the place of one on the way. Empty, with one sentence naming the folder (or the
+// link), its owner and mode and what to do, unless that holds and the walk ends on a folder of the server's user
+// that neither its group nor others may write to or read (whoever can open it can take the platform's lock on it);
+// otherwise the path walked (links resolved), for messages. folderFd is then the folder the walk ended on
 // (close-on-exec): what the platform makes inside is reached through it, whatever is later renamed or planted on the
 // way to the folder; nothing is looked up by the folder's name again.
 std::filesystem::path OwnDataFolder(const std::filesystem::path& folder, std::string& why, int& folderFd);

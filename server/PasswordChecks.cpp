@@ -1,6 +1,7 @@
 #include "PasswordChecks.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <random>
@@ -120,6 +121,11 @@ AttemptLimits::Verdict AttemptLimits::Admit(const AttemptPtr& attempt, std::int6
 }
 
 void AttemptLimits::Finish(const AttemptPtr& attempt, Outcome outcome, std::int64_t nowMs) {
+    // A failure whose client has gone by its end is answered to no one: it told nobody anything, and counted it would
+    // let guesses that reset before their answers (checked when the pool reached them before their reset) spend the
+    // owner's budget.
+    if (outcome == Outcome::Failed && attempt->Gone())
+        outcome = Outcome::Unchecked;
     std::vector<Decision> decided;
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -317,9 +323,28 @@ std::chrono::milliseconds PasswordCheckTime() {
     return measured;
 }
 
-bool ClientStillConnected(int fd) {
-    pollfd p{fd, 0, 0};
-    return ::poll(&p, 1, 0) == 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+ClientSocket::ClientSocket(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+        return;
+    m_fd = fd;
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+}
+
+bool ClientSocket::Same() const {
+    struct stat st {};
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
+}
+
+bool ClientSocket::StillConnected() const {
+    // The socket's identity before and after the poll: a descriptor closed and its number given to another
+    // connection meanwhile holds another socket, whose inode the system draws from a counter, never ours again.
+    if (!Same())
+        return false;
+    pollfd p{m_fd, 0, 0};
+    const bool open = ::poll(&p, 1, 0) == 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+    return open && Same();
 }
 
 std::string LoginBudgetKey(std::int64_t accountId, std::int64_t customerId) {

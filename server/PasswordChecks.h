@@ -8,11 +8,12 @@
 // budget but is no failure until its check fails: attempts past the budget wait for the checks in flight, so a
 // burst of right passwords all pass and a burst of wrong ones gets no more checks than the budget. An attempt whose
 // client has gone before its check began gives its place back, so attempts that close at once cannot hold the
-// budget while the pool is busy. A match forgives no failure (a guesser waiting for the owner's logins would get
-// the free guesses again after each): failures are forgotten only after a quiet day. The names of no one are
-// remembered in the order of time, a bounded number of them, so an attempt costs a look-up whatever the flood of
-// names. After a few free failures each further attempt must wait a delay that doubles with every failure, up to a
-// couple of minutes: the owner of an account under attack gets in with the right password once that wait has
+// budget while the pool is busy; a failure whose client has gone by its end is not counted, as no one learns it
+// (the pool may reach a guess before its client's reset is seen). A match forgives no failure (a guesser waiting for
+// the owner's logins would get the free guesses again after each): failures are forgotten only after a quiet day. The
+// names of no one are remembered in the order of time, a bounded number of them, so an attempt costs a look-up whatever
+// the flood of names. After a few free failures each further attempt must wait a delay that doubles with every failure,
+// up to a couple of minutes: the owner of an account under attack gets in with the right password once that wait has
 // passed, while the guesses stay bounded to one a wait. An attempt told to wait is not checked at all, so it costs
 // no hashing. No limit is kept per peer address: the platform listens on loopback, where every peer has the same
 // address.
@@ -39,6 +40,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/types.h>
 
 class AttemptLimits {
 public:
@@ -100,7 +103,8 @@ public:
     // held (Later) until checks in flight end and later is called then, on the thread that calls Finish; without a
     // later it is told to wait.
     Verdict Admit(const AttemptPtr& attempt, std::int64_t nowMs, std::function<void(Verdict)> later = {});
-    // The check of an attempt told Check has ended at nowMs (its place may have been given back already).
+    // The check of an attempt told Check has ended at nowMs (its place may have been given back already). A failure
+    // whose client has gone by now counts as Unchecked: its answer reaches no one.
     void Finish(const AttemptPtr& attempt, Outcome outcome, std::int64_t nowMs);
     // Forgets every failure (the attempts in flight stay in flight).
     void Clear();
@@ -137,10 +141,26 @@ private:
     std::set<std::pair<std::int64_t, std::string>> m_unknownByTime; // the names of no one alone
 };
 
-// Whether the client on the connected socket fd still waits for an attempt's answer (an Attempt's wanted): false once
-// its connection was reset or closed both ways, which the system tells at once, before the server's reading side
-// has seen it. A client that only closed its sending side after the request still reads the answer.
-bool ClientStillConnected(int fd);
+// The connected socket of a client, known by its descriptor and by the socket itself: once the descriptor is closed
+// and its number taken by another connection, the client counts as gone rather than the newcomer being asked.
+class ClientSocket {
+public:
+    ClientSocket() = default; // no socket: never connected
+    explicit ClientSocket(int fd);
+    // Whether the client still waits for an attempt's answer (an Attempt's wanted): false once its connection was
+    // reset or closed both ways, which the system tells at once, before the server's reading side has seen it, or
+    // once the descriptor holds another socket. A client that only closed its sending side after the request still
+    // reads the answer. Safe from any thread.
+    bool StillConnected() const;
+
+private:
+    // Whether the descriptor holds this socket now.
+    bool Same() const;
+
+    int m_fd = -1;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+};
 
 // The budget's key of an account: its customer's when it has one (so the phone's aliases share it), else its own.
 std::string LoginBudgetKey(std::int64_t accountId, std::int64_t customerId);

@@ -181,7 +181,7 @@ void TradeServer::Accept(size_t which) {
                 return Accept(which);
             }
             s->held = &m_held;
-            s->socket = socket.native_handle();
+            s->client = ClientSocket(socket.native_handle());
             s->env = which == 0 ? "demo" : "real";
             const wire::ConnectionSettings settings = AcceptedSessionSettings(which, kSilenceSeconds);
             wire::Connection::Handlers h;
@@ -854,7 +854,7 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
     // the connection learns of it only when the trade thread reads it (behind the logins and orders it serves).
     const auto attempt = std::make_shared<AttemptLimits::Attempt>(p->person, [weak = std::weak_ptr<Session>(s)] {
         const SessionPtr s = weak.lock();
-        return s && s->conn->IsOpen() && ClientStillConnected(s->socket);
+        return s && s->conn->IsOpen() && s->client.StillConnected();
     });
     // Once the attempt may be checked (at once, or when the person's checks in flight have ended).
     auto check = [this, s, p, finish, hash, attempt](AttemptLimits::Verdict verdict) {

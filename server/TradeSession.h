@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PasswordChecks.h"
 #include "TradeServer.h"
 #include "wire/Codec.h"
 
@@ -17,7 +18,7 @@ struct TradeServer::Session : std::enable_shared_from_this<TradeServer::Session>
     using FramePtr = std::shared_ptr<const std::vector<std::uint8_t>>;
 
     std::shared_ptr<wire::Connection> conn;
-    int socket = -1;            // conn's socket, while conn is open
+    ClientSocket client;        // conn's socket, as accepted
     ConnectionCaps::Slot slot;  // this connection's place under the caps
     std::string env;            // "demo" or "real"
     std::uint64_t instance = 0; // the client's session object

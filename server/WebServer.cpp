@@ -362,8 +362,8 @@ bool WebServer::Impl::StartCheck(const httplib::Request& req, WebReply& reply) {
     // A check whose client has gone (the connection reset, or closed by the gate) is skipped: nobody waits for its
     // answer. A client that only closed its sending side after the request still reads the answer. Until the check
     // begins, its place in the person's budget is given back as soon as another attempt needs it.
-    const int fd = request.fd;
-    check->attempt = std::make_shared<AttemptLimits::Attempt>(check->person, [fd] { return ClientStillConnected(fd); });
+    check->attempt = std::make_shared<AttemptLimits::Attempt>(
+        check->person, [client = ClientSocket(request.fd)] { return client.StillConnected(); });
     const AttemptLimits::Verdict verdict = ctx.loginLimits.Admit(check->attempt, NowMs(), later);
     if (verdict == AttemptLimits::Verdict::Wait) {
         ctx.log.Printf(2, "Web %s: attempt refused after failed ones (from %s)", path.c_str(), req.remote_addr.c_str());

@@ -1,5 +1,9 @@
 // The guess budget of the platform's logins and the pool their checks run in, on an explicit clock.
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -258,6 +262,32 @@ TEST(AttemptLimitsTest, AttemptsWhoseClientHasGoneGiveTheirPlacesBack) {
     EXPECT_EQ(limits.Admit(std::make_shared<AttemptLimits::Attempt>(person), 10), AttemptLimits::Verdict::Wait);
 }
 
+// A failure is counted only when its client still waits for the answer as the check ends: guesses whose clients
+// reset during their checks (the pool reached them before their resets were seen) leave the owner's budget whole,
+// however many, while failures of a client that stays make the next attempt wait. Before, every check that had begun
+// counted, and guesses reset as the platform's hello arrived locked the owner out after a few seconds.
+TEST(AttemptLimitsTest, AFailureWhoseClientWentBeforeItsAnswerIsNotCounted) {
+    for (const bool goesDuringTheCheck : {true, false}) {
+        SCOPED_TRACE(goesDuringTheCheck ? "the clients go during their checks" : "the clients stay");
+        AttemptLimits limits;
+        const std::string person = LoginBudgetKey(11, 0);
+        for (int i = 0; i < 20; ++i) {
+            auto connected = std::make_shared<bool>(true);
+            const auto guess = std::make_shared<AttemptLimits::Attempt>(person, [connected] { return *connected; });
+            ASSERT_EQ(limits.Admit(guess, i * 10),
+                      goesDuringTheCheck || i < 6 ? AttemptLimits::Verdict::Check : AttemptLimits::Verdict::Wait)
+                << i;
+            if (!guess->Begin())
+                continue;
+            *connected = !goesDuringTheCheck;
+            limits.Finish(guess, AttemptLimits::Outcome::Failed, i * 10 + 5);
+        }
+        const auto owner = std::make_shared<AttemptLimits::Attempt>(person, [] { return true; });
+        EXPECT_EQ(limits.Admit(owner, 300),
+                  goesDuringTheCheck ? AttemptLimits::Verdict::Check : AttemptLimits::Verdict::Wait);
+    }
+}
+
 // A name of no one is remembered for a day at most, and at most kMaxUnknownNames of them: a flood of names forgets
 // the oldest names first, never an account's failures, and a quiet day forgets all.
 TEST(AttemptLimitsTest, TheNamesOfNoOneAreBoundedAndForgottenInTimeOrder) {
@@ -405,6 +435,30 @@ TEST(PasswordPoolTest, SkippedChecksTakeNoTurn) {
     ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return order.size() == 21; }));
     EXPECT_LE(std::find(order.begin(), order.end(), "owner") - order.begin(), 2);
     EXPECT_EQ(pool.Skipped(), 10u);
+}
+
+// A client's socket is asked by its own identity, not by its descriptor's number: connected, it is wanted; once its
+// peer has gone, or its descriptor closed and the number taken by another connection that stays, it is not. Before,
+// the trade servers polled the number kept at accept, so a newcomer on it kept a gone session's login wanted.
+TEST(ClientSocketTest, AClientIsGoneOnceItsPeerLeftOrItsNumberHoldsAnotherSocket) {
+    int session[2], newcomer[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, session), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, newcomer), 0);
+    const ClientSocket client(session[0]);
+    EXPECT_TRUE(client.StillConnected());
+    EXPECT_FALSE(ClientSocket().StillConnected());
+
+    // The session's socket closed and its number given to the newcomer, whose peer stays.
+    ASSERT_EQ(::dup3(newcomer[0], session[0], O_CLOEXEC), session[0]);
+    EXPECT_FALSE(client.StillConnected());
+    EXPECT_TRUE(ClientSocket(session[0]).StillConnected());
+
+    // The newcomer's own peer leaves.
+    const ClientSocket other(newcomer[0]);
+    ::close(newcomer[1]);
+    EXPECT_FALSE(other.StillConnected());
+    for (const int fd : {session[0], session[1], newcomer[0]})
+        ::close(fd);
 }
 
 // The stand-in wait of a name of no one follows the answer times of real checks, queueing included: after checks

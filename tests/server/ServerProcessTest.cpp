@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <arpa/inet.h>
@@ -198,14 +199,15 @@ TEST(ServerProcessTest, StartsReadyAndStopsOnSigtermWithItsDataFolderPrivate) {
     EXPECT_EQ(server.Stop(), 0);
 }
 
-// An existing data folder of the server's user that only its owner writes to keeps its mode, and what the server
-// writes in it (the database, its journal, the logs, the ports file) is its user's alone whatever the umask.
+// An existing data folder of the server's user that only its owner reads and writes (others may enter it) keeps its
+// mode, and what the server writes in it (the database, its journal, the logs, the ports file) is its user's alone
+// whatever the umask.
 TEST(ServerProcessTest, AnExistingDataFolderKeepsItsModeAndEveryFileInItIsPrivate) {
     TempFolder data;
     const std::filesystem::path dataDir = data.path / "open";
     std::filesystem::create_directories(dataDir);
-    const auto readable =
-        std::filesystem::perms::all & ~(std::filesystem::perms::group_write | std::filesystem::perms::others_write);
+    using std::filesystem::perms;
+    const auto readable = perms::owner_all | perms::group_exec | perms::others_exec;
     std::filesystem::permissions(dataDir, readable, std::filesystem::perm_options::replace);
     const mode_t previous = umask(022);
     DemoServer::Options o;
@@ -227,11 +229,12 @@ TEST(ServerProcessTest, AnExistingDataFolderKeepsItsModeAndEveryFileInItIsPrivat
     EXPECT_EQ(server.Stop(), 0);
 }
 
-// A data folder that another user owns, or that its group or others may write to (an open, a shared sticky or a
-// group-shared one), stops the start with status 2 and one sentence naming the folder, its owner and mode and what
-// to do; nothing is written in it and its mode stays. Before, such a folder was used, and whoever else could write
-// into it planted links and files the platform then wrote through.
-TEST(ServerProcessTest, ADataFolderOthersCouldWriteToStopsTheStartSayingWhoseItIsAndWhatToDo) {
+// A data folder that another user owns, that its group or others may write to (an open, a shared sticky or a
+// group-shared one), or that they may read, stops the start with status 2 and one sentence naming the folder, its
+// owner and mode and what to do; nothing is written in it and its mode stays. Before, such a folder was used:
+// whoever else could write into it planted links and files the platform then wrote through, and whoever could read
+// it held its lock and kept the platform from starting.
+TEST(ServerProcessTest, ADataFolderOthersCouldWriteToOrOpenStopsTheStartSayingWhoseItIsAndWhatToDo) {
     TempFolder dir;
     const std::string me = UserName(geteuid());
     const struct {
@@ -244,6 +247,8 @@ TEST(ServerProcessTest, ADataFolderOthersCouldWriteToStopsTheStartSayingWhoseItI
         {01777, false, "can be written by its group or by others", "chmod go-w "},
         {02770, false, "can be written by its group or by others", "chmod go-w "},
         {0720, false, "can be written by its group or by others", "chmod go-w "},
+        {0755, false, "can be read by its group or by others, who could hold it locked", "chmod go-r "},
+        {0740, false, "can be read by its group or by others, who could hold it locked", "chmod go-r "},
         {0700, true, "is not this user's (" + me + ")", "chown " + me + " "},
     };
     int run = 0;
@@ -271,7 +276,7 @@ TEST(ServerProcessTest, ADataFolderOthersCouldWriteToStopsTheStartSayingWhoseItI
         ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.mode);
     }
-    EXPECT_GE(run, 4);
+    EXPECT_GE(run, 6);
 }
 
 // A link on the way to the data folder is the user's choice (a build folder that is a link, a data folder kept on
@@ -338,12 +343,10 @@ TEST(ServerProcessTest, ADataFolderReachedThroughAnotherUsersLinkStopsTheStart) 
 // Another user swaps the data folder's name with a link of theirs to a private folder of the server's user, over and
 // over (nobody exchanging the two names in the folder's parent), while the platform starts on the name again and
 // again: in a shared sticky parent (the name is nobody's own folder or nobody's link) and in a group-shared one (the
-// name is the platform's own data folder or nobody's link, nobody in the group). Each start is refused, or runs in
-// its own data folder with every file of its start there (the ports file, the database's log and shared memory, its
-// checkpoints): the private folder stays empty. Before, the path was checked by one walk and opened by another:
-// 20 of 150 starts (sticky) and 11 of 100 (group-shared) ran in the private folder, and with the data folder renamed
-// and the link put in its place once the database was open, the ports file went into the other user's choice of
-// folder in 5 of 5 starts, and 2 ran without checkpoints.
+// name is the platform's own data folder or nobody's link, nobody in the group). Each start is refused (the first
+// for nobody's folder or link, the second for a parent where another user renames entries) and the private folder
+// stays empty. Before, the path was checked by one walk and opened by another: 20 of 150 starts (sticky) and 11 of
+// 100 (group-shared) ran in the private folder.
 TEST(ServerProcessTest, AnotherUsersLinkSwappedInDuringStartsNeverLeadsThePlatformElsewhere) {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can start a process of another user";
@@ -432,26 +435,117 @@ TEST(ServerProcessTest, AnotherUsersLinkSwappedInDuringStartsNeverLeadsThePlatfo
         EXPECT_EQ(WaitForChild(swapper, 10000), 0);
         EXPECT_GT(swaps, 0);
         EXPECT_EQ(ranElsewhere, 0);
-        EXPECT_EQ(refused + ranOwn, starts);
-        if (!c.ownFolder)
-            EXPECT_EQ(ranOwn, 0);
-        if (c.ownFolder && ranOwn > 0) {
-            // Every start that ran checkpointed through its own connection.
-            std::string log;
-            for (const auto& e :
-                 std::filesystem::directory_iterator("/proc/self/fd/" + std::to_string(dataFd) + "/log")) {
-                std::ifstream in(e.path());
-                log.append(std::istreambuf_iterator<char>(in), {});
-            }
-            EXPECT_EQ(log.find("no connection for checkpoints"), std::string::npos) << log;
-            EXPECT_NE(log.find("Ready in"), std::string::npos);
-        }
+        EXPECT_EQ(refused, starts);
         RecordProperty(std::string(c.parent) + "_starts", starts);
         RecordProperty(std::string(c.parent) + "_ran_in_own_folder", ranOwn);
         RecordProperty(std::string(c.parent) + "_refused", refused);
         RecordProperty(std::string(c.parent) + "_swaps", static_cast<int>(swaps));
         ::close(dataFd);
         ::close(sharedFd);
+    }
+}
+
+// A data folder is used only when no one but root and the server's user can rename the entries of a folder on the way
+// to it, a link's target's included: in a group-shared parent (2770 root:nogroup) holding root's data folder, nobody,
+// in that group, moves it aside and puts root's own folder or root's own link to a private folder in its place; a
+// parent of nobody's; a link of root's into the group-shared folder. Each start stops with status 2 and one sentence
+// naming the folder that allows it and what to do, and root's folders stay as they were. A sticky parent and one
+// writable by root's group alone hold. Before, the walk took folders and links by their owner and checked only the
+// last folder: the start ran in root's `backups` and made its database, ports file and log there (13 of 20 starts in a
+// loop ran in the private folder through root's own link).
+TEST(ServerProcessTest, AFolderOnTheWayWhoseEntriesAnotherUserCanRenameStopsTheStart) {
+    if (geteuid() != 0 || !getpwuid(kNobody))
+        GTEST_SKIP() << "only root can start a process of another user (nobody) and give folders away";
+    TempFolder dir;
+    const std::filesystem::path shared = dir.path / "shared", backups = shared / "backups", vault = dir.path / "vault",
+                                theirs = dir.path / "theirs", up = dir.path / "up";
+    for (const auto& folder : {shared, shared / "data", backups, vault, theirs, theirs / "data"}) {
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    }
+    std::ofstream(backups / "kept") << "root's";
+    std::filesystem::create_directory_symlink(vault, shared / "current");
+    std::filesystem::create_directory_symlink(shared, up);
+    ASSERT_EQ(::chown(shared.c_str(), 0, kNobody), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(theirs.c_str(), 0755), 0);
+    const int sharedFd = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(sharedFd, 0);
+    // Nobody's renames in the shared folder, as the group allows them.
+    const auto asNobody = [&](std::vector<std::pair<const char*, const char*>> renames) {
+        const pid_t pid = StartAsNobody([&] {
+            for (const auto& [from, to] : renames)
+                if (::renameat(sharedFd, from, sharedFd, to) != 0)
+                    return 1;
+            return 0;
+        });
+        return WaitForChild(pid, 10000);
+    };
+    const std::string groupShared = "is reached through the folder " + shared.string() + " (owner root, mode 2770), " +
+                                    "which its group or others may write to: another user could rename what is in "
+                                    "it and put another folder in the data folder's place; let its owner alone write "
+                                    "to it (chmod go-w " +
+                                    shared.string() + ")";
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> renames; // nobody's, before the start
+        std::filesystem::path given;
+        std::string said;
+        const char* backupsAt; // the name root's backups have then
+    } kCases[] = {
+        {"root's backups moved to the name",
+         {{"data", "aside"}, {"backups", "data"}},
+         shared / "data",
+         groupShared,
+         "data"},
+        {"root's link moved to the name",
+         {{"data", "backups"}, {"current", "data"}},
+         shared / "data",
+         groupShared,
+         "backups"},
+        {"through root's link into the shared folder", {}, up / "backups", groupShared, "backups"},
+        {"in a folder of nobody's",
+         {},
+         theirs / "data",
+         "is reached through the folder " + theirs.string() + " (owner " + UserName(kNobody) +
+             ", mode 0755), another user's, who could rename what is in it",
+         "backups"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(asNobody(c.renames), 0);
+        const ServerRun ran =
+            RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", c.given.string()}, dir.path);
+        EXPECT_EQ(ran.status, 2);
+        EXPECT_EQ(ran.out.find("ready"), std::string::npos);
+        EXPECT_NE(ran.err.find("the data folder " + c.given.string() + " " + c.said), std::string::npos) << ran.err;
+        EXPECT_TRUE(std::filesystem::is_empty(vault));
+        EXPECT_TRUE(std::filesystem::is_empty(theirs / "data"));
+        std::vector<std::string> keptHas;
+        for (const auto& e : std::filesystem::directory_iterator(shared / c.backupsAt))
+            keptHas.push_back(e.path().filename().string());
+        EXPECT_EQ(keptHas, std::vector<std::string>{"kept"}) << "root's backups were written into";
+    }
+    ::close(sharedFd);
+
+    // What holds: the data folder's parent sticky (each entry renamed only by its owner), or writable by root's own
+    // group, which no one else is in.
+    for (const mode_t mode : {mode_t{01777}, mode_t{0775}}) {
+        char named[8];
+        std::snprintf(named, sizeof named, "%04o", static_cast<unsigned>(mode));
+        SCOPED_TRACE(named);
+        const std::filesystem::path parent = dir.path / named;
+        std::filesystem::create_directory(parent);
+        ASSERT_EQ(::chown(parent.c_str(), 0, 0), 0);
+        ASSERT_EQ(::chmod(parent.c_str(), mode), 0);
+        DemoServer::Options o;
+        o.dataDir = parent / "data";
+        DemoServer server(o);
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        EXPECT_EQ(server.Stop(), 0);
+        EXPECT_TRUE(std::filesystem::is_regular_file(parent / "data" / "platform.db"));
     }
 }
 
@@ -505,6 +599,82 @@ TEST(ServerProcessTest, ASecondPlatformOnADataFolderInUseIsRefusedUntilTheFirstE
     ASSERT_TRUE(again.Start(&error)) << error;
     EXPECT_TRUE(again.Hook("price", Symbol("XAUUSD"))["ok"].asBool());
     EXPECT_EQ(again.Stop(), 0);
+}
+
+// No other user can keep the platform from starting by holding its data folder locked: nobody opens a readable (0755)
+// data folder of root's and locks it, as `flock -n <data> sleep 30` does; the start stops with status 2 saying the
+// folder can be read by others and what to do, never naming nobody's process as the platform. With the folder
+// tightened (0700) while nobody still holds it, the start stops with status 1 naming the process and saying it is no
+// platform; once nobody lets go, nobody cannot open the folder again and the platform starts. Before, the 0755 folder
+// was accepted and root's start ended with status 1 naming nobody's process as "the platform".
+TEST(ServerProcessTest, AnotherUserCannotHoldTheDataFolderLockedNorPassForThePlatform) {
+    if (geteuid() != 0 || !getpwuid(kNobody))
+        GTEST_SKIP() << "only root can start a process of another user (nobody)";
+    TempFolder dir;
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0); // nobody may look the data folder up in it
+    const std::filesystem::path data = dir.path / "data";
+    std::filesystem::create_directory(data);
+    ASSERT_EQ(::chmod(data.c_str(), 0755), 0);
+    const int dirFd = ::open(dir.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
+    int locked[2], letGo[2];
+    ASSERT_EQ(::pipe2(locked, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(letGo, O_CLOEXEC), 0);
+    // Nobody locks the folder, holds it until the test closes its end of letGo, then tries to open it again: 0 when
+    // that is refused (EACCES).
+    const pid_t holder = StartAsNobody([&] {
+        ::close(letGo[1]);
+        const int fd = ::openat(dirFd, "data", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        if (::write(locked[1], &held, 1) != 1)
+            return 2;
+        char byte = 0;
+        while (::read(letGo[0], &byte, 1) > 0) {
+        }
+        ::close(fd);
+        return Refused(::openat(dirFd, "data", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    });
+    ASSERT_GT(holder, 0);
+    ::close(letGo[0]);
+    ::close(locked[1]);
+    char held = 0;
+    ASSERT_EQ(::read(locked[0], &held, 1), 1);
+    ::close(locked[0]);
+    ASSERT_EQ(held, 'y') << "nobody could not lock the readable folder";
+
+    const auto start = [&] {
+        return RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", data.string()}, dir.path);
+    };
+    const ServerRun readable = start();
+    EXPECT_EQ(readable.status, 2);
+    EXPECT_NE(readable.err.find("the data folder " + data.string() +
+                                " (owner root, mode 0755) can be read by its group or by others, who could hold it "
+                                "locked and keep the platform from starting: let its owner alone read it (chmod go-r " +
+                                data.string() + ")"),
+              std::string::npos)
+        << readable.err;
+    EXPECT_EQ(readable.err.find("the platform running as"), std::string::npos) << readable.err;
+
+    ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
+    const ServerRun stillHeld = start();
+    EXPECT_EQ(stillHeld.status, 1);
+    EXPECT_NE(stillHeld.err.find("the data folder " + data.string() + " is locked by process " +
+                                 std::to_string(holder) + " ("),
+              std::string::npos)
+        << stillHeld.err;
+    EXPECT_NE(stillHeld.err.find("), which is not a platform: end it"), std::string::npos) << stillHeld.err;
+    EXPECT_EQ(stillHeld.err.find("the platform running as"), std::string::npos) << stillHeld.err;
+    EXPECT_TRUE(std::filesystem::is_empty(data));
+
+    ::close(letGo[1]);
+    EXPECT_EQ(WaitForChild(holder, 10000), 0) << "nobody opened the 0700 folder";
+    ::close(dirFd);
+    DemoServer::Options o;
+    o.dataDir = data;
+    DemoServer server(o);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    EXPECT_EQ(server.Stop(), 0);
 }
 
 TEST(ServerProcessTest, ASigtermClosesEveryServersListenersAndConnectionsBeforeThePoolEnds) {
@@ -611,6 +781,7 @@ TEST(ServerProcessTest, ADamagedDatabaseIsMovedAsideAndAFreshOneUsed) {
     TempFolder data;
     const std::filesystem::path dir = data.path / "d";
     std::filesystem::create_directories(dir);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     std::ofstream(dir / "platform.db", std::ios::binary) << std::string(8192, 'x');
     DemoServer::Options o;
     o.dataDir = dir;

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -238,14 +239,16 @@ TEST_F(WebServerTest, ConnectionsClosedWhileTheirPasswordChecksWaitLeaveTheServi
 // resets each connection at once (web logins as soon as sent, trade logins as soon as the platform's hello arrives),
 // while a crowd logging in with the public visitor password keeps the password pool busy. Each attempt whose client
 // has gone gives its place in the account's budget back before its check begins (the socket tells of the reset at
-// once, on either path), so the owner's right password, by web and by trade, gets in every time. Before, the attempts
-// filled the budget and the held queue until the pool reached them, unchecked, and the owner logged in 2 times of 40
-// by trade and 5 of 40 by web, with no failure ever recorded; and the trade path learnt of a reset only when its
-// thread read it, so its guesses were checked: 0 of 10 each way ("too many failed logins", 36). The crowd is at least
-// four times the pool's threads, so that a check is always waiting whatever else the machine runs: an attempt the
-// pool took while idle, before its client's reset came, would be checked and count as a failure (the limit the
-// platform cannot lift, written in the docs).
+// once, on either path), and one whose check the pool began before its reset was seen is not counted, its answer
+// reaching no one: after seconds of attack the owner's right password, by web and by trade, gets in every time, and
+// the owner's six free failures are all still there. Before, the attempts filled the budget and the held queue until
+// the pool reached them, unchecked, and the owner logged in 2 times of 40 by trade and 5 of 40 by web; the trade path
+// learnt of a reset only when its thread read it, so its guesses were checked: 0 of 10 each way ("too many failed
+// logins", 36); and after a skipped check the pool took the same person's newest guess at once, before its reset:
+// after 5 s of trade guesses 0 of 10 each way in 2 of 5 runs, after 30 s in 3 of 4. The crowd is at least four times
+// the pool's threads, so that a check is always waiting whatever else the machine runs.
 TEST_F(WebServerTest, LoginsThatResetAtOnceHoldNoPlaceOfTheOwner) {
+    constexpr auto kAttack = std::chrono::seconds(3);
     const auto checks = [&] {
         const Json::Value r = server.Hook("password_checks");
         return std::make_pair(r["hashed"].asUInt64(), r["skipped"].asUInt64());
@@ -309,10 +312,12 @@ TEST_F(WebServerTest, LoginsThatResetAtOnceHoldNoPlaceOfTheOwner) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
             });
-        // The attack under way: the crowd's logins answered and the guesses' attempts given back.
+        // The attack under way (the crowd's logins answered and the guesses' attempts given back), then for long
+        // enough that guesses the pool took before their resets would have spent the owner's budget.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while ((visits < 20 || checks().second - skippedBefore < 20) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(kAttack);
         std::chrono::milliseconds worst{0};
         int webIn = 0, tradeIn = 0;
         for (int i = 0; i < 10; ++i) {
@@ -335,6 +340,17 @@ TEST_F(WebServerTest, LoginsThatResetAtOnceHoldNoPlaceOfTheOwner) {
         for (std::thread& t : crowd)
             t.join();
         const auto [hashedAfter, skippedAfter] = checks();
+        // The owner's free failures are left (a seventh failure would ask for a wait): a guess is counted only when
+        // its reset reaches the platform after its check has ended, which a loaded machine allows now and then (1
+        // in 9 attacks here). Before, a guess the pool took before its reset was counted: 5 of 6 gone in 3 s.
+        int freeLeft = 0;
+        while (freeLeft < 6 &&
+               CallJson("GET", "/news/demo/loginApi?apiUser=tessera-demo&param=" +
+                                   LoginParam("31000001", "typo" + std::to_string(freeLeft), "demo"))["error"]
+                       .asString() == "wrong account or password")
+            ++freeLeft;
+        RecordProperty(name + "_owner_free_failures_left", freeLeft);
+        EXPECT_GE(freeLeft, 4);
         RecordProperty(name + "_owner_worst_login_ms", static_cast<int>(worst.count()));
         RecordProperty(name + "_guesses", guesses.load());
         RecordProperty(name + "_attempts_skipped", static_cast<int>(skippedAfter - skippedBefore));
@@ -374,11 +390,11 @@ TEST_F(WebServerTest, AStopWhileChecksAreQueuedEndsCleanly) {
 
 // The customer query costs as many checks for a phone of one account as for a phone of two, or of no one, so its
 // time does not tell whether or how often a phone is registered: a customer's hashes are padded with decoys to
-// kCustomerQueryChecks, and a phone of no one hashes nothing but waits as long as that many hashes would take: the pool
-// counts as stood in the hashes its wait was drawn for, so a wait drawn for fewer (one hash: 15 ms against a
-// customer's 85) shows here. Before, it checked the customer's record and then one hash per account, and the count
-// was the number asked for whatever the wait. That the wait lasts as long as the hashes it stands for is a matter of
-// time, measured by bench/CustomerQueryBench.cpp.
+// kCustomerQueryChecks, and a phone of no one hashes nothing but waits as long as that many hashes would take. The
+// pool counts the hashes checked and stood in for, and the queries' times show the wait: five queries of the phone of
+// no one take about as long as five of a customer's, at least half (a wait of one hash's time, whatever the count it
+// was drawn for, takes a sixth). Before, it checked the customer's record and then one hash per account, and the
+// test counted the hashes a wait was drawn for, which a wait of one hash passed (16-26 ms against 83-143 ms).
 TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
     struct Phone {
         const char* number;
@@ -395,26 +411,45 @@ TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
         const Json::Value r = server.Hook("password_checks");
         return std::make_pair(r["hashed"].asUInt64(), r["stood_in"].asUInt64());
     };
-    // What one query costs, read from the pool's counts around it (nothing else checks meanwhile).
-    const auto cost = [&](const std::string& phone, const std::string& password, Json::Value& answer) {
+    // What one query costs, read from the pool's counts around it (nothing else checks meanwhile), and how long its
+    // answer took, added to took.
+    const auto cost = [&](const std::string& phone, const std::string& password, Json::Value& answer,
+                          std::chrono::duration<double, std::milli>& took) {
         const auto [hashedBefore, stoodInBefore] = checks();
+        const auto started = std::chrono::steady_clock::now();
         answer = CustomerQuery(phone, password);
+        took += std::chrono::steady_clock::now() - started;
         const auto [hashedAfter, stoodInAfter] = checks();
         return std::make_pair(hashedAfter - hashedBefore, stoodInAfter - stoodInBefore);
     };
     // Five wrong guesses a phone, the phones in turn: within each person's free failures, so every guess is checked
     // or stood in for, none refused unchecked.
+    std::map<std::string, std::chrono::duration<double, std::milli>> took;
     for (int round = 0; round < 5; ++round)
         for (const Phone& phone : phones) {
             Json::Value answer;
-            const auto [hashed, stoodIn] = cost(phone.number, "guess", answer);
+            const auto [hashed, stoodIn] = cost(phone.number, "guess", answer, took[phone.number]);
             EXPECT_EQ(answer["result"]["error"]["code"].asString(), "RA0001") << phone.whose << ": " << answer;
             EXPECT_EQ(hashed, phone.hashed) << phone.whose << ", round " << round;
             EXPECT_EQ(stoodIn, kCustomerQueryChecks - phone.hashed) << phone.whose << ", round " << round;
         }
+    // The queries of the phone of no one against the customers' (their mean): a machine's load lengthens both.
+    double customers = 0;
+    int ofCustomers = 0;
+    for (const Phone& phone : phones)
+        if (phone.hashed) {
+            customers += took[phone.number].count();
+            ++ofCustomers;
+        }
+    customers /= ofCustomers;
+    const double noOne = took["13900000009"].count();
+    RecordProperty("five_queries_of_a_customer_ms", static_cast<int>(customers));
+    RecordProperty("five_queries_of_no_one_ms", static_cast<int>(noOne));
+    EXPECT_GE(noOne, customers / 2) << "the phone of no one is answered sooner than a customer's";
     // The right password still finds its accounts and tells which of them it matches, at the same cost.
     Json::Value own;
-    EXPECT_EQ(cost("13800000001", "demo0001", own),
+    std::chrono::duration<double, std::milli> ownTook{0};
+    EXPECT_EQ(cost("13800000001", "demo0001", own, ownTook),
               std::make_pair(std::uint64_t{kCustomerQueryChecks}, std::uint64_t{0}));
     ASSERT_EQ(own["result"]["code"].asString(), "OK") << own;
     EXPECT_EQ(own["result"]["result"]["matchPassword"].asBool(), false) << own; // the related real account's
