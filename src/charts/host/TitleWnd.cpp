@@ -903,27 +903,15 @@ void CTitleWnd::UpdatePeriodLabel() {
 }
 
 void CTitleWnd::SetKLinePeriodLabel(int nPeriod, int nCount) {
-    m_nCustomPeriod = nPeriod;
-    m_nCustomCount = nCount;
     const int c = m_period.nCurrent == -1 ? 0 : m_period.nCurrent;
-    auto custom = [&](bool bWordForCustom) {
-        CString caption;
-        if (nPeriod == PERIOD_NMINUTES)
-            caption.Format(u"%d%s", nCount, Text(kTextMinutes));
-        else if (nPeriod == PERIOD_NHOURS)
-            caption.Format(u"%d%s", nCount, Text(kTextHours));
-        else if (nPeriod == PERIOD_NDAYS)
-            caption.Format(u"%d日", nCount);
-        else if (bWordForCustom)
-            caption = u"自定义";
-        return caption;
-    };
-    if (c == static_cast<int>(m_mapPeriodItems.size())) {
-        m_period.nCurrent = 0;
-        m_period.nPrevious = c;
-        SetCaption(m_period, custom(true));
-        return;
-    }
+    CString custom;
+    if (nPeriod == PERIOD_NMINUTES)
+        custom.Format(u"%d%s", nCount, Text(kTextMinutes));
+    else if (nPeriod == PERIOD_NHOURS)
+        custom.Format(u"%d%s", nCount, Text(kTextHours));
+    else if (nPeriod == PERIOD_NDAYS)
+        custom.Format(u"%d日", nCount);
+    // The chart's period names the box, whatever entry the drop-down last had (自定义 cancelled included).
     if (const int k = PeriodCommandOf(nPeriod)) {
         m_period.Take(k, k);
         auto it = m_mapPeriodItems.find(k);
@@ -933,28 +921,7 @@ void CTitleWnd::SetKLinePeriodLabel(int nPeriod, int nCount) {
     }
     m_period.nCurrent = 0;
     m_period.nPrevious = c;
-    SetCaption(m_period, custom(false));
-}
-
-void CTitleWnd::RestorePeriodLabel() {
-    const int p = m_period.nPrevious;
-    const int entries = static_cast<int>(m_mapPeriodItems.size());
-    if (p >= 1 && p < entries) {
-        m_period.nCurrent = p;
-        m_period.nPrevious = p;
-        SetCaption(m_period, m_mapPeriodItems[p]);
-        return;
-    }
-    // A previous value of 0 (a custom period was shown) also takes the custom label: it names what the chart shows.
-    m_period.Take(0, 0);
-    CString caption = u"自定义";
-    if (m_nCustomPeriod == PERIOD_NMINUTES)
-        caption.Format(u"%d分钟", m_nCustomCount);
-    else if (m_nCustomPeriod == PERIOD_NHOURS)
-        caption.Format(u"%d小时", m_nCustomCount);
-    else if (m_nCustomPeriod == PERIOD_NDAYS)
-        caption.Format(u"%d日", m_nCustomCount);
-    SetCaption(m_period, caption);
+    SetCaption(m_period, custom);
 }
 
 void CTitleWnd::SelectPeriodCommand(int nCommand) {
