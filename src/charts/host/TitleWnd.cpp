@@ -103,6 +103,9 @@ CString Text(UINT n) {
 // Room a drop-down button takes beside its caption: the arrow with the inset it pushes the text in, and some air.
 constexpr int kDropDownChrome = 18;
 constexpr int kButtonGap = 3;
+// The overflow menu's entries of the bar's own buttons are their ids + 1; entries above carry the chart host's
+// commands of a drop-down's menu (price lines from 40012, indicators from 41000, pages from 54000).
+constexpr int kLastOverflowButtonEntry = 100;
 
 // The width of a drop-down button: its usual width, wider when its caption in the title's font needs more.
 int DropDownWidth(CPngButtonEx& button, CFont& font, int usual) {
@@ -446,6 +449,18 @@ HMENU CTitleWnd::BuildOverflowMenu() {
         // tools, whose entry is already above.
         menu.AppendMenu(MF_STRING, 38, Text(kTextLeftPanel));
         menu.AppendMenu(MF_STRING, 39, Text(kTextRightPanel));
+        // A drop-down the bar has no room for is here under its caption, with its own entries.
+        const auto appendHidden = [&](TitleButton& b, HMENU sub) {
+            if (!sub)
+                return;
+            CString caption;
+            b.button.GetWindowText(caption);
+            menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub), caption);
+        };
+        if (m_indicators.button.GetSafeHwnd() && !m_indicators.button.IsWindowVisible())
+            appendHidden(m_indicators, BuildIndicatorMenu());
+        if (m_priceLines.button.GetSafeHwnd() && !m_priceLines.button.IsWindowVisible())
+            appendHidden(m_priceLines, BuildPriceLineMenu());
     }
     if (menu.GetMenuItemCount() == 0)
         return nullptr;
@@ -459,8 +474,13 @@ void CTitleWnd::ShowOverflowMenu() {
     POINT pt = m_pScreen->WndToClient(this, POINT{m_nWidth - 30, m_nHeight});
     m_pScreen->ClientToScreen(&pt);
     const int r = static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, m_pScreen));
-    if (r != 0)
+    if (r > kLastOverflowButtonEntry) {
+        // An entry of a drop-down's menu: the chart host takes it as it takes it from the drop-down.
+        if (m_pHost && m_pHost->GetSafeHwnd())
+            m_pHost->PostMessage(WM_COMMAND, static_cast<WPARAM>(r), 0);
+    } else if (r != 0) {
         OnButtonClick(r - 1);
+    }
 }
 
 void CTitleWnd::OnSize(int cx, int cy) {
