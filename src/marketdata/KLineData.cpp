@@ -803,7 +803,11 @@ bool CKLineData::GetOneKLine(int nCode, int nPeriod, DWORD dwPosition, int nCoun
         int at = -1;
         if (dwPosition == 0) {
             if (bRequest && bNoRefresh != 1) {
-                RequestBars(kind, nCode, nPeriod, 0, nCount, pRequester, n, entry->dwEdgeTime);
+                // The edge asks only for the bars after the newest page. A store shorter than the window (a period
+                // built from base bars another chart asked for, a wider pane) asks for the newest bars the window
+                // holds instead, which brings the newer ones too.
+                const bool shorter = static_cast<int>(bars.size()) < asked;
+                RequestBars(kind, nCode, nPeriod, 0, nCount, pRequester, n, shorter ? 0 : entry->dwEdgeTime);
                 requested = true;
             }
             if (nCount > 0)

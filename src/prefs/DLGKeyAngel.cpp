@@ -193,6 +193,13 @@ void CDLGKeyAngel::OpenProduct(int nCodeId) {
     // Only a pane of the main view opens the product; elsewhere the choice is dropped.
     if (!active || !view || active->GetParent() != view->GetViewWnd())
         return;
+    // Typed over a chart: that chart takes it as from its own product menu (an unlinked chart alone, a linked one
+    // with the charts linked to it).
+    if (auto* chart = dynamic_cast<CKLineView*>(CWnd::FromHandle(m_hServed));
+        chart && chart->GetSafeHwnd() && chart->GetParent() == view->GetViewWnd()) {
+        chart->m_title.ChooseProduct(nCodeId);
+        return;
+    }
     BusinessWndState state;
     state.nKind = kChartHostType;
     state.nNodeIndex = 0;

@@ -97,6 +97,8 @@ void CKlineDrawLine::DrawSnailCalendar(CDC* pDC, std::int64_t tBase, COLORREF cr
         if (screen && !screen->IsWndDirty(1, chart->GetWidget(), &box))
             return;
     }
+    // On the chart's ground: the candles under the box do not run through the dates.
+    pDC->FillSolidRect(&box, DrawBackgroundColor());
     CPen pen(PS_SOLID, 1, cr);
     CPen* oldPen = pDC->SelectObject(&pen);
     CBrush* oldBrush = static_cast<CBrush*>(pDC->SelectStockObject(NULL_BRUSH));

@@ -789,7 +789,7 @@ bool CKLineView::HandleCommand(UINT id) {
             SwitchChart(0);
             FrameBars::SetCurrentCommand(kCmdCustomPeriod);
         } else {
-            m_title.RestorePeriodLabel();
+            m_title.UpdatePeriodLabel(); // what the chart shows, not the box's previous entry
             FrameBars::RestoreCurrentCommand();
         }
         return true;

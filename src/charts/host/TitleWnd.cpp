@@ -103,6 +103,9 @@ CString Text(UINT n) {
 // Room a drop-down button takes beside its caption: the arrow with the inset it pushes the text in, and some air.
 constexpr int kDropDownChrome = 18;
 constexpr int kButtonGap = 3;
+// The overflow menu's entries of the bar's own buttons are their ids + 1; entries above carry the chart host's
+// commands of a drop-down's menu (price lines from 40012, indicators from 41000, pages from 54000).
+constexpr int kLastOverflowButtonEntry = 100;
 
 // The width of a drop-down button: its usual width, wider when its caption in the title's font needs more.
 int DropDownWidth(CPngButtonEx& button, CFont& font, int usual) {
@@ -446,6 +449,18 @@ HMENU CTitleWnd::BuildOverflowMenu() {
         // tools, whose entry is already above.
         menu.AppendMenu(MF_STRING, 38, Text(kTextLeftPanel));
         menu.AppendMenu(MF_STRING, 39, Text(kTextRightPanel));
+        // A drop-down the bar has no room for is here under its caption, with its own entries.
+        const auto appendHidden = [&](TitleButton& b, HMENU sub) {
+            if (!sub)
+                return;
+            CString caption;
+            b.button.GetWindowText(caption);
+            menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub), caption);
+        };
+        if (m_indicators.button.GetSafeHwnd() && !m_indicators.button.IsWindowVisible())
+            appendHidden(m_indicators, BuildIndicatorMenu());
+        if (m_priceLines.button.GetSafeHwnd() && !m_priceLines.button.IsWindowVisible())
+            appendHidden(m_priceLines, BuildPriceLineMenu());
     }
     if (menu.GetMenuItemCount() == 0)
         return nullptr;
@@ -459,8 +474,13 @@ void CTitleWnd::ShowOverflowMenu() {
     POINT pt = m_pScreen->WndToClient(this, POINT{m_nWidth - 30, m_nHeight});
     m_pScreen->ClientToScreen(&pt);
     const int r = static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, m_pScreen));
-    if (r != 0)
+    if (r > kLastOverflowButtonEntry) {
+        // An entry of a drop-down's menu: the chart host takes it as it takes it from the drop-down.
+        if (m_pHost && m_pHost->GetSafeHwnd())
+            m_pHost->PostMessage(WM_COMMAND, static_cast<WPARAM>(r), 0);
+    } else if (r != 0) {
         OnButtonClick(r - 1);
+    }
 }
 
 void CTitleWnd::OnSize(int cx, int cy) {
@@ -903,27 +923,15 @@ void CTitleWnd::UpdatePeriodLabel() {
 }
 
 void CTitleWnd::SetKLinePeriodLabel(int nPeriod, int nCount) {
-    m_nCustomPeriod = nPeriod;
-    m_nCustomCount = nCount;
     const int c = m_period.nCurrent == -1 ? 0 : m_period.nCurrent;
-    auto custom = [&](bool bWordForCustom) {
-        CString caption;
-        if (nPeriod == PERIOD_NMINUTES)
-            caption.Format(u"%d%s", nCount, Text(kTextMinutes));
-        else if (nPeriod == PERIOD_NHOURS)
-            caption.Format(u"%d%s", nCount, Text(kTextHours));
-        else if (nPeriod == PERIOD_NDAYS)
-            caption.Format(u"%d日", nCount);
-        else if (bWordForCustom)
-            caption = u"自定义";
-        return caption;
-    };
-    if (c == static_cast<int>(m_mapPeriodItems.size())) {
-        m_period.nCurrent = 0;
-        m_period.nPrevious = c;
-        SetCaption(m_period, custom(true));
-        return;
-    }
+    CString custom;
+    if (nPeriod == PERIOD_NMINUTES)
+        custom.Format(u"%d%s", nCount, Text(kTextMinutes));
+    else if (nPeriod == PERIOD_NHOURS)
+        custom.Format(u"%d%s", nCount, Text(kTextHours));
+    else if (nPeriod == PERIOD_NDAYS)
+        custom.Format(u"%d日", nCount);
+    // The chart's period names the box, whatever entry the drop-down last had (自定义 cancelled included).
     if (const int k = PeriodCommandOf(nPeriod)) {
         m_period.Take(k, k);
         auto it = m_mapPeriodItems.find(k);
@@ -933,28 +941,7 @@ void CTitleWnd::SetKLinePeriodLabel(int nPeriod, int nCount) {
     }
     m_period.nCurrent = 0;
     m_period.nPrevious = c;
-    SetCaption(m_period, custom(false));
-}
-
-void CTitleWnd::RestorePeriodLabel() {
-    const int p = m_period.nPrevious;
-    const int entries = static_cast<int>(m_mapPeriodItems.size());
-    if (p >= 1 && p < entries) {
-        m_period.nCurrent = p;
-        m_period.nPrevious = p;
-        SetCaption(m_period, m_mapPeriodItems[p]);
-        return;
-    }
-    // A previous value of 0 (a custom period was shown) also takes the custom label: it names what the chart shows.
-    m_period.Take(0, 0);
-    CString caption = u"自定义";
-    if (m_nCustomPeriod == PERIOD_NMINUTES)
-        caption.Format(u"%d分钟", m_nCustomCount);
-    else if (m_nCustomPeriod == PERIOD_NHOURS)
-        caption.Format(u"%d小时", m_nCustomCount);
-    else if (m_nCustomPeriod == PERIOD_NDAYS)
-        caption.Format(u"%d日", m_nCustomCount);
-    SetCaption(m_period, caption);
+    SetCaption(m_period, custom);
 }
 
 void CTitleWnd::SelectPeriodCommand(int nCommand) {

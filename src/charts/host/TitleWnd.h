@@ -96,7 +96,6 @@ public:
     void ShowPeriodMenu(bool bRelabelOnly);
     void UpdatePeriodLabel();
     void SetKLinePeriodLabel(int nPeriod, int nCount);
-    void RestorePeriodLabel();
     void SelectPeriodCommand(int nCommand);
     void ShowStyleMenu(bool bRelabelOnly);
     void SetKlineTypeLabel(int nStyle);
@@ -175,8 +174,6 @@ public:
     std::vector<std::unique_ptr<TitleTool>> m_lstFenShiTools;
     std::vector<std::unique_ptr<TitleTool>> m_lstTickTools;
     BOOL m_bDrawToolBarShown = FALSE; // the drawing-tool palette shows (the host keeps it so)
-    int m_nCustomPeriod = 16;
-    int m_nCustomCount = 0;
     UINT m_nTitleMessage = WM_USER + 205;
 
 private:

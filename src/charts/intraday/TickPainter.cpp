@@ -315,6 +315,11 @@ void CTickWnd::DrawBidAskLabels(CDC* pDC) {
     CString bidText;
     FormatPriceText(askText, m_nDigits, ask, false);
     FormatPriceText(bidText, m_nDigits, bid, false);
+    // A side at the last price has its tag on the axis already (DrawLastPriceLines): it is tagged once.
+    CString lastText;
+    FormatPriceText(lastText, m_nDigits, m_quote.NewPrice(), false);
+    const bool askTagged = m_bShowAskLine && askText != lastText;
+    const bool bidTagged = m_bShowBidLine && bidText != lastText;
     const CSize sa = pDC->GetTextExtent(askText);
     const CSize sb = pDC->GetTextExtent(bidText);
     const int ya = RoundToPixel(static_cast<float>(ValueToY(ask, 0)));
@@ -329,12 +334,12 @@ void CTickWnd::DrawBidAskLabels(CDC* pDC) {
     if (AxisRight() && LabelsRight()) {
         const int la = GetPlotRight() - sa.cx - 3;
         const int lb = GetPlotRight() - sb.cx - 3;
-        draw(m_bShowAskLine, RECT{la, ya - 1 - sa.cy, la + sa.cx, ya - 1}, askText);
-        draw(m_bShowBidLine, RECT{lb, yb + 2, lb + sb.cx, yb + 2 + sb.cy}, bidText);
+        draw(askTagged, RECT{la, ya - 1 - sa.cy, la + sa.cx, ya - 1}, askText);
+        draw(bidTagged, RECT{lb, yb + 2, lb + sb.cx, yb + 2 + sb.cy}, bidText);
     } else {
         const int left =
             LabelsRight() ? GetPlotRight() - sa.cx : (AxisRight() ? GetPlotLeft() : GetAxisRight() - sa.cx - 7);
-        draw(m_bShowAskLine, RECT{left, ya - sa.cy, left + sa.cx, ya}, askText);
+        draw(askTagged, RECT{left, ya - sa.cy, left + sa.cx, ya}, askText);
     }
     pDC->SelectObject(old);
 }

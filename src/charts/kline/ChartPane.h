@@ -39,6 +39,7 @@ public:
     double dGridStep = 0.0;
     int nRepaintFrom = kPaneRepaintAll;
     std::vector<TitleLabel> titleButtons;
+    int nTitleExtra = 0; // rows of title labels below the first: the plot starts this much lower
 
     int Top() const { return bHasSplitter ? nSplitterY + 1 : 0; }
 };

@@ -113,7 +113,7 @@ int CKLineWnd::GetPaneBottom(int p) const {
 }
 
 int CKLineWnd::GetPanePlotTop(int p) const {
-    return Pane(p).Top() + 16 + (p == 0 ? 9 : 0);
+    return Pane(p).Top() + 16 + PlotInset(p);
 }
 
 int CKLineWnd::GetPanePlotBottom(int p) const {
@@ -121,12 +121,12 @@ int CKLineWnd::GetPanePlotBottom(int p) const {
 }
 
 int CKLineWnd::GetPanePlotHeight(int p) const {
-    return Pane(p).nHeight - 26 - (p == 0 ? 9 : 0);
+    return Pane(p).nHeight - 26 - PlotInset(p);
 }
 
 float CKLineWnd::YToAxisValue(int y, int p) const {
     const CChartPane& pane = Pane(p);
-    const int b = p == 0 ? 9 : 0;
+    const int b = PlotInset(p);
     const int T = pane.Top();
     const int h = pane.nHeight;
     const double S = h - 27 - b;
@@ -224,7 +224,7 @@ BOOL CKLineWnd::HitTest(int x, int y, int& nPane, int& nArea) const {
         nArea = 1;
         return TRUE;
     }
-    if (y >= T + 25 && y < GetPanePlotBottom(found)) {
+    if (y >= T + 25 + Pane(found).nTitleExtra && y < GetPanePlotBottom(found)) {
         nArea = 3;
         return TRUE;
     }

@@ -552,7 +552,7 @@ void CKLineWnd::DrawPriceLines() {
         return;
     const COLORREF colour = Theme(67);
     DrawLineBehind(2, GetPlotLeft(), GetPlotRight(), PriceY(last, -1), colour, 2);
-    const int top = GetPaneTop(0) + 25;
+    const int top = GetPanePlotTop(0);
     const int bottom = GetPaneTop(0) + Pane(0).nHeight - 10;
     // The quote's buy field carries the ask, its sell field the bid.
     const float prices[2] = {m_quote.Buy(), m_quote.Sell()};
@@ -620,7 +620,7 @@ void CKLineWnd::DrawLastPriceTag(CDC* pDC) {
     } else
         left = GetPlotLeft();
     RECT box{left, top, left + w, top + h};
-    const int bandTop = GetPaneTop(0) + 25;
+    const int bandTop = GetPanePlotTop(0);
     const int bandBottom = GetPaneTop(0) + Pane(0).nHeight - 10;
     if (box.top < bandTop) {
         box.top = bandTop;
@@ -646,7 +646,7 @@ void CKLineWnd::DrawBidAskTags(CDC* pDC) {
     pDC->SetBkMode(TRANSPARENT);
     const bool R = Setting(12) != 0;
     const bool T = Setting(8) != 0;
-    const int bandTop = GetPaneTop(0) + 25;
+    const int bandTop = GetPanePlotTop(0);
     const int bandBottom = GetPaneTop(0) + Pane(0).nHeight - 10;
     for (int which = 0; which < 2; ++which) {
         if (!(which == 0 ? m_bShowAskLine : m_bShowBidLine))

@@ -146,6 +146,8 @@ void CKLineWnd::LayoutMainTitles(BOOL bKeepFlags) {
             }
     }
     FitTitleLabels(flat, needed, GetPlotLeft(), GetPlotRight());
+    if (!m_panes.empty())
+        GiveTitleRowsRoom(0, flat, top);
     if (bKeepFlags && labels.size() == m_titleLabels.size()) {
         for (std::size_t k = 0; k < labels.size(); ++k) {
             if (labels[k].size() != m_titleLabels[k].size())
@@ -160,6 +162,22 @@ void CKLineWnd::LayoutMainTitles(BOOL bKeepFlags) {
         }
     }
     m_titleLabels = std::move(labels);
+}
+
+void CKLineWnd::GiveTitleRowsRoom(int p, const std::vector<TitleLabel*>& labels, int top) {
+    int bottom = top + kTitleRowHeight;
+    for (const TitleLabel* label : labels)
+        bottom = std::max(bottom, static_cast<int>(label->rect.bottom));
+    CChartPane& pane = Pane(p);
+    // A pane too low for its titles and a plot keeps a plot of one row.
+    const int most = std::max(0, pane.nHeight - 28 - (p == 0 ? 9 : 0));
+    const int extra = std::min(bottom - (top + kTitleRowHeight), most);
+    if (extra == pane.nTitleExtra)
+        return;
+    pane.nTitleExtra = extra;
+    pane.nRepaintFrom = kPaneRepaintAll;
+    if (HasBars())
+        RecalcPaneRange(p); // the grid and the drawn objects' pixels follow the plot's new top
 }
 
 void CKLineWnd::LayoutSubPaneTitles(const CString& name, int p, BOOL bKeepFlags) {
@@ -191,6 +209,7 @@ void CKLineWnd::LayoutSubPaneTitles(const CString& name, int p, BOOL bKeepFlags)
     for (TitleLabel& label : labels)
         flat.push_back(&label);
     FitTitleLabels(flat, needed, GetPlotLeft(), GetPlotRight());
+    GiveTitleRowsRoom(p, flat, top);
     std::vector<TitleLabel>& old = Pane(p).titleButtons;
     if (bKeepFlags && old.size() == labels.size())
         for (std::size_t j = 0; j < labels.size(); ++j) {

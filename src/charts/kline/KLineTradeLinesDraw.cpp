@@ -161,7 +161,8 @@ RECT CKLineTradeLines::ComputePlotRect() const {
     const int T = m_pKLine->GetPaneTop(0);
     const int H = m_pKLine->GetPaneBottom(0) - T;
     const int W = m_pKLine->m_nWidth;
-    return RECT{L, T + 25, L + W - CKLineWnd::kAxisWidth, T + 25 + (H - 35)};
+    const int top = m_pKLine->GetPanePlotTop(0);
+    return RECT{L, top, L + W - CKLineWnd::kAxisWidth, T + H - 10};
 }
 
 int CKLineTradeLines::PriceToY(double dPrice) const {
@@ -174,8 +175,7 @@ int CKLineTradeLines::PriceToY(double dPrice) const {
 bool CKLineTradeLines::IsInBand(int y) const {
     if (!m_pKLine || m_pKLine->m_panes.empty())
         return false;
-    const int T = m_pKLine->GetPaneTop(0);
-    return y > T + 25 && y < m_pKLine->GetPaneBottom(0) - 10;
+    return y > m_pKLine->GetPanePlotTop(0) && y < m_pKLine->GetPaneBottom(0) - 10;
 }
 
 int CKLineTradeLines::LabelAnchor(int nSlot, bool bCustom, float fFraction) const {
@@ -320,7 +320,7 @@ void CKLineTradeLines::DrawPriceTags(CDC* pDC) {
     const CConfig* config = CConfig::GetInstance();
     const bool axisRight = config->m_nIntSettings[kSettingAxisRight] != 0;
     const bool labelsRight = config->m_nIntSettings[kSettingLabelsRight] != 0;
-    const int top = m_pKLine->GetPaneTop(0) + 25;
+    const int top = m_pKLine->GetPanePlotTop(0);
     const int bottom = m_pKLine->GetPaneBottom(0) - 10;
     for (const auto& item : m_lines) {
         const int y = PriceToY(item->dPrice);

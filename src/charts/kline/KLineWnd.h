@@ -124,10 +124,14 @@ public:
     int GetPanePlotTop(int p) const;
     int GetPanePlotBottom(int p) const;
     int GetPanePlotHeight(int p) const;
+    // Rows between a pane's first title row and its plot: the price pane's 9, and the title rows below the first.
+    int PlotInset(int p) const { return (p == 0 ? 9 : 0) + Pane(p).nTitleExtra; }
+    // Pane p's plot starts below the last row of its title labels (laid out from row top).
+    void GiveTitleRowsRoom(int p, const std::vector<TitleLabel*>& labels, int top);
     // The mappings below run for every point a frame draws: inline.
     double ValueToY(double v, int p) const {
         const CChartPane& pane = Pane(p);
-        const int b = p == 0 ? 9 : 0;
+        const int b = PlotInset(p);
         const int T = pane.Top();
         const int h = pane.nHeight;
         const double S = h - 27 - b;

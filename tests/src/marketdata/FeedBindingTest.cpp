@@ -294,6 +294,57 @@ TEST_F(FeedBindingTest, APushTakesTheRoadThroughTicksTimeShareAndBars) {
     EXPECT_FLOAT_EQ(futureBars.back().m_fClose, 50.0f);
 }
 
+// A newest-bars read asks for the bars after the newest page (its edge) while the store holds the window; a store
+// shorter than the window (13-minute bars made of a day of 1-minute bars another chart asked for) asks for the newest
+// bars the window holds instead, backward from now, so that the chart fills its pane.
+TEST_F(FeedBindingTest, ANewestReadShorterThanTheWindowAsksForTheWholeWindow) {
+    CData* data = CData::GetInstance();
+    std::vector<wire::BarPageRow> rows;
+    for (DWORD i = 0; i < 260; ++i)
+        rows.push_back(Bar(kDay + 60 * (i + 1), 1.0f + static_cast<float>(i) / 100.0f));
+    const FeedPage<wire::BarPage, wire::BarPageRow> page(
+        [] {
+            wire::BarPage h;
+            h.nCodeId = kGold;
+            h.nPeriod = PERIOD_MIN1;
+            h.nCount = 260;
+            return h;
+        }(),
+        rows);
+    ASSERT_EQ(Feed().OnKLine(page.get()), 0);
+    const DWORD edge = kDay + 60 * 260;
+    struct Case {
+        int period;
+        int multiplier;
+        int count;      // the window, newest first
+        bool whole;     // asks for the whole window rather than from the edge
+        int baseCount;  // the request's count of 1-minute bars when whole
+    } cases[] = {
+        {PERIOD_MIN1, 0, -200, false, 0},
+        {PERIOD_NMINUTES, 13, -15, false, 0},       // 20 bars of 13 minutes held
+        {PERIOD_NMINUTES, 13, -400, true, -5590},   // (400 + 30) x 13
+        {PERIOD_MIN1, 0, -700, true, -730},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.period << "/" << c.multiplier << " " << c.count);
+        const std::size_t before = FakeTrade().BarRequests().size();
+        BarWindow window;
+        BarRequester requester{1, 2};
+        EXPECT_TRUE(data->m_kline.GetOneKLine(kGold, c.period, 0, c.count, &window, &requester, true, c.multiplier, 0,
+                                              false));
+        const auto sent = FakeTrade().BarRequests();
+        ASSERT_EQ(sent.size(), before + 1);
+        const wire::BarRequest& request = sent.back();
+        EXPECT_EQ(request.nPeriod, PERIOD_MIN1);
+        if (c.whole) {
+            EXPECT_EQ(request.nEdgeTime, 0u);
+            EXPECT_EQ(request.sCount, c.baseCount);
+        } else {
+            EXPECT_EQ(request.nEdgeTime, edge);
+        }
+    }
+}
+
 // The server time sets the market clock, then the hub's daylight-saving window of the clock's year, which puts
 // the calendar offset back to 0.
 TEST_F(FeedBindingTest, ServerTimeComputesTheDaylightSavingWindow) {

@@ -211,7 +211,7 @@ TEST_F(TitleTest, PeriodCommandsSwitchSetAndStore) {
     EXPECT_EQ(v.GetChartKind(), 2);
 }
 
-// Labels: the custom period names its count, a cancelled custom dialog gives the earlier command back, the
+// Labels: the custom period names its count, a cancelled custom dialog leaves the chart's own period named, the
 // year has no entry, style 3 reads its own caption with 33480 as the current command.
 TEST_F(TitleTest, PeriodAndStyleLabels) {
     HostedView h(1000, 400);
@@ -228,10 +228,15 @@ TEST_F(TitleTest, PeriodAndStyleLabels) {
     t.m_period.button.GetWindowText(caption);
     EXPECT_EQ(caption.Left(1), CString(u"7"));
 
-    t.m_period.nCurrent = 14;
-    t.m_period.nPrevious = 9;
-    t.RestorePeriodLabel(); // cancelled: the day again
-    EXPECT_EQ(t.m_period.nCurrent, 9);
+    // The custom entry chosen and its window cancelled over a 5-minute chart that had the day before: the box names
+    // the 5 minutes the chart shows, neither the entry nor the period before.
+    t.m_period.Take(9, 9);
+    t.m_period.Take(3, 3);
+    t.m_period.Take(14, 14);
+    t.SetKLinePeriodLabel(PERIOD_MIN5, 0);
+    EXPECT_EQ(t.m_period.nCurrent, 3);
+    t.m_period.button.GetWindowText(caption);
+    EXPECT_EQ(caption, t.m_mapPeriodItems[3]);
 
     t.SetKLinePeriodLabel(PERIOD_YEAR, 0);
     EXPECT_EQ(t.m_period.nCurrent, 0);

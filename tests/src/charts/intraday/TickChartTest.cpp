@@ -6,6 +6,8 @@
 #include "charts/drawing/TickDrawLayer.h"
 #include "charts/intraday/TickWnd.h"
 #include "core/LangPublic.h"
+#include "core/NumberText.h"
+#include "platform/DrawnText.h"
 #include "platform/Encoding.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "support/Contrast.h"
@@ -313,6 +315,36 @@ TEST_F(TickChartTest, PictureInBothThemes) {
                 amber += h.Pixel(2, x, y) == HoverAmberLabel() ? 1 : 0;
         EXPECT_GT(amber, 0);
     }
+}
+
+// The last price is tagged once, on the axis: a side quoted at the last price (the bid here) gets no second tag in
+// the plot; the other side keeps its own.
+TEST_F(TickChartTest, TheLastPriceIsTaggedOnceOnTheAxis) {
+    FileTicks(400, TickWave);
+    wire::FeedQuote q = MakeQuote(kCode, kFirstTick + 400 * 20, TickWave(400), 1.0f);
+    q.fSell = q.fPrice;
+    q.fBuy = q.fPrice + 0.01f;
+    ASSERT_TRUE(CData::GetInstance()->m_market.SaveOneMarket(kCode, q, 1));
+    HostedTick h(900, 500);
+    CTickWnd& c = h.chart;
+    h.Show();
+    CString last, ask;
+    FormatPriceText(last, c.m_nDigits, q.fPrice, false);
+    FormatPriceText(ask, c.m_nDigits, q.fBuy, false);
+    std::vector<RECT> lastTags;
+    int askTags = 0;
+    SetDrawnTextListener([&](const DrawnTextRun& run) {
+        if (run.text == last)
+            lastTags.push_back(run.box);
+        askTags += run.text == ask ? 1 : 0;
+    });
+    h.Paint();
+    SetDrawnTextListener({});
+    ASSERT_EQ(lastTags.size(), 1u) << CStringToUtf8(last) << " tagged " << lastTags.size() << " times";
+    EXPECT_GE(lastTags[0].left, c.GetAxisLeft()) << "the last price's tag is not on the axis";
+    const int ya = h.Y(q.fBuy);
+    if (ya - 20 > c.GetPanePlotTop(0) && ya < c.GetPanePlotBottom(0))
+        EXPECT_EQ(askTags, 1) << "the ask lost its tag";
 }
 
 TEST_F(TickChartTest, LastPriceLinesVanishWhenScrolledBack) {
