@@ -4,7 +4,8 @@
 // sets the range, the decimals and the integer or decimal mode directly; they bound the steps. The input keeps
 // every key as typed, whatever it makes ("0.50.01", "1e2", a figure above the maximum): no key is dropped and no
 // figure rewritten, so the owner's reader (ReadTypedNumber) judges what the trader typed, and refuses it by the
-// box's name. Every change reaches the parent as EN_CHANGE. The wheel turned over the input while it has the focus
+// box's name. Every change reaches the parent as EN_CHANGE; a text the owner sets while the input has the keys (a
+// step, a preset, a default level) is left wholly selected, so the figure typed next replaces it. The wheel turned over the input while it has the focus
 // steps it as its owner steps it for the Up and Down keys (one key a notch, through the owner's key handling).
 // Interface thread only.
 

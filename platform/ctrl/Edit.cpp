@@ -236,6 +236,9 @@ void CEdit::ConnectPeer() {
         if (!IsWindow(self)) return;
         NotifyCommand(EN_UPDATE);
         if (IsWindow(self)) NotifyCommand(EN_CHANGE);
+        // The box is drawn anew with its new text, and asks its parent for the colours again as it would for any
+        // drawing: a figure typed over one shown red is shown in the colour of the new figure.
+        if (IsWindow(self)) ctrl::ApplyColors(this);
     };
     // Focus notifications come from the window's WM_SETFOCUS / WM_KILLFOCUS.
     if (auto* e = Single(this))

@@ -198,6 +198,7 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
                   Qt::KeyboardModifiers mods, POINT screen) {
     wndimpl::NoteButtons(buttons & Qt::LeftButton, buttons & Qt::RightButton, buttons & Qt::MiddleButton);
     wndimpl::NoteModifiers(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier);
+    const bool stillPointer = g_cursor.x == screen.x && g_cursor.y == screen.y;
 
     if (g_move.hwnd) { // a caption drag: the window follows the mouse until the button goes up
         CWnd* mw = Live(g_move.hwnd);
@@ -311,6 +312,19 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
 
     if (type == QEvent::MouseMove)
         TrackHover(target);
+    if (type == QEvent::MouseButtonPress && stillPointer && g_hover != th && hit == HTCLIENT) {
+        // A window that came under a still pointer (shown or laid out there: a ticket opened again where its check
+        // box was clicked) has seen no move of it. As the desktop tells a window newly under the cursor with a move,
+        // it hears of the pointer before the press, so a control that completes a click only while it shows the
+        // pointer over it (the skinned buttons and check boxes) takes the click.
+        TrackHover(target);
+        POINT c = screen;
+        target->ScreenToClient(&c);
+        DispatchAsQueued(target, WM_MOUSEMOVE, MouseKeyFlags(buttons & ~button, mods),
+                         MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+        if (!still())
+            return;
+    }
     if (type == QEvent::MouseButtonPress) {
         wndimpl::ActivateForPress(target);
         if (!still())

@@ -126,6 +126,19 @@ private:
     const CLangTable* m_table;
 };
 
+// The platform's comment on an order it cancelled or refused on its own (docs/demo-platform.md), in words of the
+// language; any other comment as the platform wrote it.
+CString PlatformComment(const Words& w, const CString& comment) {
+    static const struct {
+        const char16_t* comment;
+        UINT text;
+    } kComments[] = {{u"day order expired", 64938}, {u"contract ended", 64939}, {u"not enough money", 64940}};
+    for (const auto& known : kComments)
+        if (comment == known.comment)
+            return w(known.text);
+    return comment;
+}
+
 // What a text needs of its product.
 struct ProductTexts {
     std::string strCode; // the trade symbol code as the store's lookups take it
@@ -373,7 +386,7 @@ void CTradeMessageCenter::OnOrderCancelled(const ZEP4_DATA_ORDER* pOrder, int nS
             content += w(kTextCancelledByUser);
         else
             content += w(nStatus == kOrderStatusRejected ? kTextRejectedBySystem : kTextCancelledBySystem) + u" " +
-                       pOrder->Comment;
+                       PlatformComment(w, pOrder->Comment);
     });
     record.strSymbol = product.strCode;
     Publish(record);

@@ -519,3 +519,240 @@ TEST_F(DesktopTicketFocusOnX, ARefusedFigureIsReplacedByTheNextOneTyped) {
 }
 
 } // namespace ticket_focus_on_x
+
+namespace ticket_focus_on_x {
+
+// The ways a trader steps the box with the keys: a click on the arrow drawn beside it, a notch of the wheel over it,
+// the Up key.
+enum class Step { Arrow, Wheel, UpKey };
+
+void StepWith(CWnd* box, Step way, bool up) {
+    CRect rc;
+    box->GetWindowRect(&rc);
+    switch (way) {
+    case Step::Arrow: // 12 x 10 each at the box's right edge, the up arrow over the down arrow
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(CPoint(rc.right + 6, up ? rc.top + 5 : rc.top + 15)));
+        ASSERT_TRUE(Xdotool(xdisplay::MoveTo(CPoint(1900, 1060))));
+        break;
+    case Step::Wheel:
+        ASSERT_TRUE(Xdotool(xdisplay::MoveTo(rc.CenterPoint()) + (up ? " click 4" : " click 5")));
+        break;
+    case Step::UpKey:
+        Keys(up ? "Up" : "Down");
+        break;
+    }
+    PumpFor(200);
+}
+
+// A figure typed after a step replaces the stepped value, in every box of the ticket (market and pending page), the
+// change-order ticket and the stop window: the box emptied with the keys and a figure typed (the caret after it,
+// nothing selected), a step, the next figure typed at once; the box reads that figure whole, and Enter sends exactly
+// it. A refused figure typed after a step sends nothing; the figure typed after the refusal is sent.
+//
+// | window         | box         | typed | step          | then typed | after a refusal | the platform holds         |
+// |----------------|-------------|-------|---------------|------------|-----------------|----------------------------|
+// | ticket, market | lots        | 0.02  | arrow up      | 1          |                 | a position of 1 lot        |
+// | ticket, market | lots        | 0.50  | Up key        | 0.3        |                 | a position of 0.3          |
+// | ticket, market | lots        | 0.02  | wheel up      | 0,5        | 0.04            | a position of 0.04         |
+// | ticket, market | stop-loss   | 2600  | arrow down    | 2590       |                 | a position with stop 2590  |
+// | ticket, pending| price       | 2620  | arrow down    | 2610       |                 | a buy limit at 2610        |
+// | change-order   | price       | 2610  | Up key        | 0x10       | 2605            | the buy limit at 2605      |
+// | stop window    | stop-loss   | 2600  | arrow up      | 2580       |                 | the position's S/L 2580    |
+// | stop window    | take-profit | 2700  | wheel down    | 2720       |                 | the position's T/P 2720    |
+TEST_F(DesktopTicketFocusOnX, AFigureTypedAfterAStepReplacesTheSteppedValue) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    CDlgOdd* ticket = nullptr;
+    CDlgSettingStopLoseWin* stops = nullptr;
+    long long position = 0;
+    std::size_t positions = 0;
+    const auto held = [&]() -> StoredPosition {
+        for (const StoredPosition& p : Record().OpenPositions())
+            if (p.id == position)
+                return p;
+        return {};
+    };
+    const auto newPosition = [&](double lots, double stopLoss) {
+        return [&, lots, stopLoss] {
+            const std::vector<StoredPosition> open = Record().OpenPositions();
+            if (open.size() != positions + 1 || std::fabs(open.back().volume - lots) > 1e-9 ||
+                (stopLoss > 0 && std::fabs(open.back().stopLoss - stopLoss) > 1e-9))
+                return false;
+            position = open.back().id;
+            return true;
+        };
+    };
+    // The ticket from the quote list (its pending page's buy limit when asked); its lots (0), price (1) or stop-loss
+    // (2, the ticket expanded, 0.01 typed into its lots).
+    const auto ticketBox = [&](bool pending, int which) -> CWnd* {
+        ticket = OpenTicketFromQuoteList();
+        if (!ticket)
+            return nullptr;
+        if (pending) {
+            PointerClick(ticket, CPoint(130, 15)); // the pending page's tab
+            PumpFor(200);
+            if (ticket->m_nOrderType != 1)
+                return nullptr;
+            PointerClickMiddle(&ticket->m_radioKind[0]); // a buy limit
+        }
+        if (which == 2) {
+            TypeKeys("0.01");
+            if (!ticket->m_bExpanded)
+                PointerClickMiddle(&ticket->m_buttonMore);
+            return &ticket->m_editStopLoss;
+        }
+        return which == 1 ? static_cast<CWnd*>(&ticket->m_editPrice) : &ticket->m_editLots;
+    };
+    const auto openStops = [&](int column) -> CWnd* {
+        ClickPositionCell(position, column);
+        stops = controller->m_pDlgStopLoseWin;
+        if (!stops || !PumpUntil([&] { return stops->IsWindowVisible() && CWnd::GetActiveWindow() == stops; }, 5000))
+            return nullptr;
+        PumpFor(200);
+        return column == IndentColumns::POS_STOPLOSS ? &stops->m_editStopLoss : &stops->m_editTakeProfit;
+    };
+    struct Row {
+        const char* name;
+        std::function<CWnd*()> open; // the window opened; the box
+        std::string typed;
+        Step step;
+        bool up;
+        std::string then, afterRefusal; // afterRefusal: "then" is refused, and this is typed next
+        std::function<bool()> held;
+    };
+    Row rows[] = {
+        {"ticket lots, arrow", [&] { return ticketBox(false, 0); }, "0.02", Step::Arrow, true, "1", "",
+         newPosition(1, 0)},
+        {"ticket lots, Up key", [&] { return ticketBox(false, 0); }, "0.50", Step::UpKey, true, "0.3", "",
+         newPosition(0.3, 0)},
+        {"ticket lots, wheel, refused", [&] { return ticketBox(false, 0); }, "0.02", Step::Wheel, true, "0,5",
+         "0.04", newPosition(0.04, 0)},
+        {"ticket stop-loss, arrow", [&] { return ticketBox(false, 2); }, "2600", Step::Arrow, false, "2590",
+         "", newPosition(0.01, 2590)},
+        {"pending price, arrow", [&] { return ticketBox(true, 1); }, "2620", Step::Arrow, false, "2610", "",
+         [&] {
+             return Record().PendingOrders().size() == 1 &&
+                    std::fabs(Record().PendingOrders().back().price - 2610) < 1e-9;
+         }},
+        {"change-order price, Up key, refused",
+         [&]() -> CWnd* {
+             if (pane->m_nCurTab != INDENT_PAGE_ORDERS)
+                 PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_ORDERS].CenterPoint());
+             if (!PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() > 1; }, 10000))
+                 return nullptr;
+             CRect cell;
+             if (!pane->m_gridGuaDan.GetCellRect(1, 1, &cell))
+                 return nullptr;
+             PointerClick(&pane->m_gridGuaDan, cell.CenterPoint());
+             PointerClickMiddle(&pane->m_buttonModifyOrder);
+             ticket = controller->m_pDlgOdd;
+             if (!ticket || !PumpUntil([&] { return ticket->m_bModify && ticket->IsWindowVisible(); }, 5000))
+                 return nullptr;
+             PumpFor(300);
+             return &ticket->m_editPrice;
+         },
+         "2610", Step::UpKey, true, "0x10", "2605",
+         [&] {
+             return Record().PendingOrders().size() == 1 &&
+                    std::fabs(Record().PendingOrders().back().price - 2605) < 1e-9;
+         }},
+        {"stop window stop-loss, arrow", [&] { return openStops(IndentColumns::POS_STOPLOSS); }, "2600", Step::Arrow,
+         true, "2580", "", [&] { return std::fabs(held().stopLoss - 2580) < 1e-9; }},
+        {"stop window take-profit, wheel", [&] { return openStops(IndentColumns::POS_TAKEPROFIT); }, "2700",
+         Step::Wheel, false, "2720", "", [&] { return std::fabs(held().takeProfit - 2720) < 1e-9; }},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CWnd* box = row.open();
+        ASSERT_NE(box, nullptr) << "the window did not open";
+        auto* window = dynamic_cast<CDialog*>(box->GetTopLevelParent());
+        ASSERT_NE(window, nullptr);
+        positions = Record().OpenPositions().size();
+        const std::vector<StoredPosition> positionsBefore = Record().OpenPositions();
+        const std::size_t ordersBefore = Record().PendingOrders().size();
+        ClickAndType(box, row.typed);
+        ASSERT_EQ(Text(*box), row.typed);
+        ASSERT_NO_FATAL_FAILURE(StepWith(box, row.step, row.up));
+        EXPECT_NE(Text(*box), row.typed) << "the step did nothing";
+        EXPECT_EQ(CWnd::GetFocus(), box) << "the step took the keys from the box";
+        TypeKeys(row.then);
+        EXPECT_EQ(Text(*box), row.then) << "the figure typed joined the stepped value";
+        ExpectShowsWhatItHolds(*box, std::string("ticket-focus-stepped-then-") + row.then);
+        if (!row.afterRefusal.empty()) {
+            {
+                BoxClosedWithEnter answer;
+                Keys("Return");
+                ASSERT_TRUE(PumpUntil([&] { return !answer.texts.empty(); }, 5000)) << "no refusal came";
+                ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == window; }, 5000))
+                    << "the window did not come back";
+            }
+            PumpFor(300);
+            EXPECT_EQ(Record().OpenPositions(), positionsBefore) << "the refusal changed the positions";
+            EXPECT_EQ(Record().PendingOrders().size(), ordersBefore) << "the refusal sent an order";
+            if (!Record().PendingOrders().empty() && ordersBefore > 0) {
+                EXPECT_NEAR(Record().PendingOrders().back().price, 2610, 1e-9) << "the refusal changed the order";
+            }
+            EXPECT_EQ(CWnd::GetFocus(), box) << "the keys are not back in the refused box";
+            TypeKeys(row.afterRefusal);
+            EXPECT_EQ(Text(*box), row.afterRefusal) << "the figure typed joined the refused one";
+        }
+        SkinnedBoxClicker more;
+        Keys("Return");
+        EXPECT_TRUE(PumpUntil(row.held, 20000))
+            << "the platform does not hold what the box showed"
+            << (more.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(more.texts[0]));
+        PumpFor(300);
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !window->IsWindowVisible(); }, 5000));
+    }
+}
+
+// A check box that had the keys when the order went ticks at the next opening: F4, the ticket expanded, a click on
+// its stop-loss check box (the box then holds a level), Enter; the result page closed with Esc, then Enter, then
+// Space; F4 again and a click on the check box, the pointer left where it was all along (the ticket comes back under
+// a still pointer, as a trader's hand rests on the mouse). Every order reaches the platform with the stop-loss the box
+// showed; at the last opening Space on the check box with the keys switches it off and on, as a click does.
+TEST_F(DesktopTicketFocusOnX, ACheckBoxThatHadTheKeysTicksAtEveryOpening) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const char* const closings[] = {"Escape", "Return", "space", ""};
+    for (const char* closing : closings) {
+        SCOPED_TRACE(std::string("the result page then closed with ") + closing);
+        Keys("F4");
+        CDlgOdd* ticket = controller->m_pDlgOdd;
+        ASSERT_TRUE(PumpUntil([&] { return ticket && CWnd::GetActiveWindow() == ticket; }, 5000)) << "F4 did nothing";
+        PumpFor(200);
+        TypeKeys("0.01");
+        if (!ticket->m_bExpanded)
+            PointerClickMiddle(&ticket->m_buttonMore);
+        ASSERT_TRUE(ticket->m_bExpanded);
+        ASSERT_EQ(Text(ticket->m_editStopLoss), CStringToUtf8(ticket->m_strNotSet));
+        ASSERT_FALSE(ticket->m_chkStopLoss.m_bChecked);
+        CRect rc;
+        ticket->m_chkStopLoss.GetWindowRect(&rc);
+        // No move where the pointer rests on the check box already.
+        ASSERT_TRUE(Xdotool(xdisplay::MoveTo(rc.CenterPoint()) + " click 1"));
+        PumpFor(300);
+        ASSERT_TRUE(ticket->m_chkStopLoss.m_bChecked) << "the click did not tick the stop-loss";
+        EXPECT_EQ(CWnd::GetFocus(), &ticket->m_chkStopLoss);
+        const double stopLoss = ticket->m_editStopLoss.GetValue();
+        ASSERT_GT(stopLoss, 0) << "the ticked stop-loss holds no level: " << Text(ticket->m_editStopLoss);
+        if (!*closing) {
+            Keys("space");
+            EXPECT_FALSE(ticket->m_chkStopLoss.m_bChecked) << "Space did not switch the stop-loss off";
+            Keys("space");
+            EXPECT_TRUE(ticket->m_chkStopLoss.m_bChecked) << "Space did not switch the stop-loss on";
+            break;
+        }
+        const std::size_t before = Record().OpenPositions().size();
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+        ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 10000));
+        EXPECT_NEAR(Record().OpenPositions().back().stopLoss, stopLoss, 1e-9) << "the order went without its stop-loss";
+        Keys(closing);
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000)) << "the result page stayed";
+        PumpFor(200);
+    }
+}
+
+} // namespace ticket_focus_on_x

@@ -610,6 +610,17 @@ void CDlgOdd::EstimateSlTpProfit() {
     const double lots = EditValue(m_editLots);
     const double reference = SlTpReference();
     const bool bBuy = m_nDirection == 1;
+    // The lots, and on the pending page and the change-order ticket the price the levels count from, are read as the
+    // submit reads them: a figure it would refuse ("0x10", "0,5", "-0.1") gives no profit at all.
+    const auto taken = [](const CTradeEdit2& edit, int nDecimals) {
+        CString text;
+        if (edit.m_hWnd)
+            edit.GetWindowText(text);
+        double value = 0;
+        return ReadTypedNumber(text, nDecimals, false, &value) && value > 0;
+    };
+    const bool bFiguresTaken =
+        taken(m_editLots, kTypedNumberAnyDecimals) && (m_nOrderType == 0 || taken(m_editPrice, m_nDigits));
     // The figure runs from the price the order opens at; the band and the point count from the reference.
     const double entry = m_nOrderType == 0 ? (bBuy ? m_quote.dBuy : m_quote.dSell) : reference;
     for (int i = 0; i < 2; ++i) {
@@ -619,7 +630,7 @@ void CDlgOdd::EstimateSlTpProfit() {
         text = u"---";
         const CMySkinCheckBox& box = i == 0 ? m_chkStopLoss : m_chkTakeProfit;
         const CTradeEdit2& edit = i == 0 ? m_editStopLoss : m_editTakeProfit;
-        if (!box.m_hWnd || !box.m_bChecked)
+        if (!box.m_hWnd || !box.m_bChecked || !bFiguresTaken)
             continue;
         // Only a figure the submit would take shows a profit: one that is no number of the box's form ("-0.1",
         // "0.50.01") shows none, as a level outside its band, which is no exit of this order (a stop-loss on the

@@ -1,6 +1,7 @@
 #include "ui/skin/SkinClickTracker.h"
 
 #include "ui/skin/PngButtonEx.h"
+#include "ui/skin/SkinButton.h"
 
 namespace {
 
@@ -101,6 +102,16 @@ BOOL CSkinClickButton::CreateButton(LPCTSTR lpszCaption, const RECT& rect, CWnd*
 
 BOOL CSkinClickButton::PreTranslateMessage(MSG* pMsg) {
     CSkinClickTracker::RelayToTip(m_ToolTip, pMsg);
+    // Space on a check box that has the keys switches it and tells its owner, as a click does.
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_SPACE && pMsg->hwnd == m_hWnd && IsWindowEnabled() &&
+        !m_bPressed) {
+        if (auto* box = dynamic_cast<CSkinCheckBox*>(this)) {
+            box->m_bChecked = !box->m_bChecked;
+            Invalidate();
+            CSkinClickTracker(*this, m_bHover, m_bPressed).NotifyOwner(m_nClickMessage, 0);
+            return TRUE;
+        }
+    }
     return CWnd::PreTranslateMessage(pMsg);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/Controls.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/SyntheticInput.h"
@@ -133,6 +136,57 @@ TEST_F(TradeEdit2Test, TheWheelStepsTheFocusedInputAsItsOwnersArrowKeysDo) {
     EXPECT_EQ(wheel(2), CString(u"0.22"));
     EXPECT_EQ(wheel(-3), CString(u"0.19"));
     EXPECT_EQ(wheel(9), CString(u"0.25")); // the top of the range holds
+    parent.stepped = nullptr;
+}
+
+// A step of the input that has the keys (its owner's Up and Down keys, the wheel, an owner's own step such as an arrow
+// beside it) leaves the new value wholly selected wherever the caret stood, so the figure typed next replaces it:
+// "0.02", a step up, "1" reads "1", never "10.03".
+TEST_F(TradeEdit2Test, AStepLeavesTheNewValueWhollySelectedSoTheNextFigureReplacesIt) {
+    Range(0, 50, 2, FALSE);
+    parent.stepped = &edit;
+    CRect box;
+    edit.GetWindowRect(&box);
+    const struct Way {
+        const char* name;
+        std::function<void()> step;
+        const char16_t* stepped;
+    } ways[] = {
+        {"the Up key",
+         [] {
+             SimulateKeyInput(VK_UP, TRUE);
+             SimulateKeyInput(VK_UP, FALSE);
+         },
+         u"0.03"},
+        {"the Down key",
+         [] {
+             SimulateKeyInput(VK_DOWN, TRUE);
+             SimulateKeyInput(VK_DOWN, FALSE);
+         },
+         u"0.01"},
+        {"the wheel",
+         [&] { SimulateMouseInput(WM_MOUSEWHEEL, box.CenterPoint(), static_cast<UINT>(MAKEWPARAM(0, WHEEL_DELTA))); },
+         u"0.03"},
+        {"the owner's step", [&] { edit.AddValue(0.01); }, u"0.03"},
+        {"the owner's own text", [&] { edit.SetWindowTextW(u"0.03"); }, u"0.03"},
+    };
+    for (const Way& way : ways) {
+        for (int caret : {0, 2, 4}) {
+            SCOPED_TRACE(std::string(way.name) + ", the caret at " + std::to_string(caret));
+            edit.SetWindowTextW(u"0.02");
+            edit.SetFocus();
+            edit.SetSel(caret, caret);
+            way.step();
+            PumpFor(10);
+            ASSERT_EQ(Text(), CString(way.stepped));
+            int start = -1, end = -1;
+            edit.GetSel(start, end);
+            EXPECT_EQ(start, 0);
+            EXPECT_EQ(end, 4);
+            edit.SendMessage(WM_CHAR, u'1', 1);
+            EXPECT_EQ(Text(), CString(u"1"));
+        }
+    }
     parent.stepped = nullptr;
 }
 

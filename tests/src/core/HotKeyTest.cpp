@@ -316,23 +316,43 @@ TEST_F(HotKeyPreTranslateTest, ABoxWithTheKeysKeepsEveryKeyItTypesWith) {
     ASSERT_TRUE(disabled.Create(WS_CHILD | WS_VISIBLE | WS_DISABLED, CRect(0, 40, 40, 56), &m_view, 13));
     ASSERT_TRUE(volume.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(50, 0, 100, 80), &m_view, 14));
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(110, 0, 160, 80), &m_view, 15));
+    // Each key on its own: left to the box (not swallowed), and neither the wizard, the business window, the main
+    // window nor a hot key got anything of it.
+    const auto keptByTheBox = [&](CWnd* box, UINT vk) -> ::testing::AssertionResult {
+        m_wizard.Empty();
+        const int orders = m_newOrders;
+        if (Key(vk, 0, WM_KEYDOWN, box->m_hWnd))
+            return ::testing::AssertionFailure() << "the key was swallowed before the box";
+        if (!m_wizard.IsEmpty())
+            return ::testing::AssertionFailure() << "the keyboard wizard opened with " << CStringToUtf8(m_wizard);
+        if (m_newOrders != orders)
+            return ::testing::AssertionFailure() << "a hot key acted";
+        if (!Drain(m_view).empty())
+            return ::testing::AssertionFailure() << "the key was passed to the business window";
+        if (!Drain(m_frame).empty())
+            return ::testing::AssertionFailure() << "the main window got a command";
+        return ::testing::AssertionSuccess();
+    };
     for (CWnd* box : std::initializer_list<CWnd*>{&lots, &volume}) {
         for (UINT vk :
              {UINT('1'), UINT('0'), UINT('E'), UINT(VK_NUMPAD5), UINT(VK_OEM_PERIOD), UINT(VK_OEM_COMMA),
               UINT(VK_OEM_MINUS), UINT(VK_SPACE), UINT(VK_BACK), UINT(VK_DELETE), UINT(VK_LEFT), UINT(VK_END)}) {
             SCOPED_TRACE(vk);
-            EXPECT_FALSE(Key(vk, 0, WM_KEYDOWN, box->m_hWnd));
+            EXPECT_TRUE(keptByTheBox(box, vk));
         }
+        // Ctrl+A, C, V, X and Z are the box's editing, not the table's chords.
         ASSERT_TRUE(SimulateKeyInput(VK_CONTROL, TRUE, MK_CONTROL));
-        EXPECT_FALSE(Key('A', 0, WM_KEYDOWN, box->m_hWnd));
+        for (UINT vk : {UINT('A'), UINT('C'), UINT('V'), UINT('X'), UINT('Z')}) {
+            SCOPED_TRACE(vk);
+            EXPECT_TRUE(keptByTheBox(box, vk));
+        }
         ASSERT_TRUE(SimulateKeyInput(VK_CONTROL, FALSE, 0));
     }
-    EXPECT_TRUE(m_wizard.IsEmpty()) << CStringToUtf8(m_wizard);
-    EXPECT_TRUE(Drain(m_view).empty());
-    EXPECT_TRUE(Drain(m_frame).empty());
 
-    EXPECT_FALSE(Key(VK_F4, 0, WM_KEYDOWN, lots.m_hWnd)); // a key the box does nothing with: the hot key acts
+    // A key the box does nothing with goes on: F4 opens a ticket.
+    EXPECT_FALSE(Key(VK_F4, 0, WM_KEYDOWN, lots.m_hWnd));
     EXPECT_EQ(m_newOrders, 1);
+    // The same digit typed where no box takes it opens the wizard: what the box kept above was the box's doing.
     for (CWnd* box : std::initializer_list<CWnd*>{&readOnly, &disabled, &list}) {
         m_wizard.Empty();
         EXPECT_FALSE(Key('7', 0, WM_KEYDOWN, box->m_hWnd));

@@ -8,6 +8,7 @@
 
 #include "TradeTestSupport.h"
 #include "core/Config.h"
+#include "platform/Encoding.h"
 #include "platform/Wnd.h"
 #include "textres/TextRes.h"
 #include "trading/ServerRetText.h"
@@ -326,26 +327,38 @@ TEST_F(TradeMessageCenterTest, PendingOrderTexts) {
 }
 
 TEST_F(TradeMessageCenterTest, CancelledOrderTexts) {
+    // The platform's own comments come in words of each language; one it words otherwise shows as it comes.
     struct Case {
         int status;
         bool bySystem;
+        const char16_t* comment;
         const char16_t* content;
+        const char16_t* english;
     };
     const Case cases[] = {
-        {5, false, u"黄金 #31 手动取消"},
-        {6, true, u"黄金 #31 系统拒绝 no margin"},
-        {5, true, u"黄金 #31 系统取消 no margin"},
+        {5, false, u"no margin", u"黄金 #31 手动取消", nullptr},
+        {6, true, u"no margin", u"黄金 #31 系统拒绝 no margin", nullptr},
+        {5, true, u"no margin", u"黄金 #31 系统取消 no margin", nullptr},
+        {5, true, u"day order expired", u"黄金 #31 系统取消 当日订单到期", u"day order expired"},
+        {5, true, u"contract ended", u"黄金 #31 系统取消 合约到期", u"contract ended"},
+        {6, true, u"not enough money", u"黄金 #31 系统拒绝 资金不足", u"not enough money"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(CStringToUtf8(CString(c.content)));
         ZEP4_DATA_ORDER order = Order(31);
-        order.Comment = u"no margin";
+        order.Comment = c.comment;
         SetTradeTime(kSessionStart + 950);
         Center().OnOrderCancelled(&order, c.status, c.bySystem);
         EXPECT_EQ(Center().GetLatest()->time, kSessionStart + 950) << "stamped with the order's placing time";
         EXPECT_EQ(Center().GetLatest()->kind, 16);
         EXPECT_EQ(Center().GetLatest()->strType, CString(u"撤单"));
         EXPECT_EQ(Center().GetLatest()->strContent, CString(c.content));
+        if (c.english) {
+            const CString english = Center().GetLatest()->Content(2);
+            EXPECT_EQ(english.Right(CString(c.english).GetLength()), CString(c.english)) << CStringToUtf8(english);
+            const CString traditional = Center().GetLatest()->Content(1);
+            EXPECT_EQ(traditional.Find(CString(c.comment)), -1) << CStringToUtf8(traditional);
+        }
     }
 }
 

@@ -618,6 +618,52 @@ TEST_F(DlgOddPicturesTest, TheStopBoxesShowTheirWordsWholeAndApart) {
     }
 }
 
+// The stop-loss and take-profit switches show in both skins: the frame of each switch's box stands out 4.5:1 from
+// the ticket behind it, and the tick that shows it on stands out 4.5:1 from the box's fill (the dark skin's frame was
+// a grey a shade off the dark face).
+TEST_F(DlgOddPicturesTest, TheStopSwitchesShowTheirBoxAndTickInBothSkins) {
+    for (const Skin& skin : kSkins) {
+        SCOPED_TRACE(skin.name);
+        UseSkin(skin.theme);
+        Open(1, false);
+        if (!m_ticket.m_bExpanded)
+            m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+        ASSERT_TRUE(m_ticket.m_bExpanded);
+        for (CMySkinCheckBox* box : {&m_ticket.m_chkStopLoss, &m_ticket.m_chkTakeProfit}) {
+            SCOPED_TRACE(box->GetDlgCtrlID());
+            const auto take = [&](BOOL checked, const char* state) {
+                box->m_bChecked = checked;
+                box->Invalidate();
+                m_ticket.Invalidate();
+                m_ticket.UpdateWindow();
+                PumpFor(20);
+                Picture p;
+                EXPECT_TRUE(p.Take(m_ticket.m_hWnd, std::string("ticket-stop-switch-") + skin.name + "-" +
+                                                        std::to_string(box->GetDlgCtrlID()) + "-" + state));
+                return p;
+            };
+            const Picture off = take(FALSE, "off");
+            const Picture on = take(TRUE, "on");
+            box->m_bChecked = FALSE;
+            const CRect rc = RectOf(*box);
+            const CRect mark(rc.right - 14, rc.top, rc.right, rc.top + 16); // the box at the switch's right
+            const COLORREF face = box->m_clrBk;
+            double frame = 1, tick = 1;
+            const COLORREF fill = off.At(mark.left + 6, mark.top + 8);
+            for (int y = mark.top; y < mark.bottom; ++y)
+                for (int x = mark.left; x < mark.right; ++x) {
+                    frame = std::max(frame, Contrast::Ratio(off.At(x, y), face));
+                    if (on.At(x, y) != off.At(x, y))
+                        tick = std::max(tick, Contrast::Ratio(on.At(x, y), fill));
+                }
+            EXPECT_GE(frame, Contrast::kFigure) << "the box barely shows on the ticket";
+            EXPECT_GE(tick, Contrast::kFigure) << "the tick barely shows in the box";
+            // The caption names the switch, in ink that reads on the ticket.
+            EXPECT_GE(Contrast::OfText(off, CRect(rc.left, rc.top, rc.right - 14, rc.bottom)), Contrast::kFigure);
+        }
+    }
+}
+
 namespace {
 
 // The ticket's child windows, each repainted from scratch.

@@ -526,6 +526,31 @@ TEST_F(DlgOddStopsTest, ARefusedStopsBandNeverShowsANegativePrice) {
     EXPECT_NE(m_ticket.m_nState, TICKET_STATE_SUBMITTING);
 }
 
+// On the pending page the levels count from the price typed: a price the window would refuse ("0x10", "0,5",
+// "1e2", "-0.1") gives no profit figure for a level, which shows "---"; a price it takes gives one again.
+TEST_F(DlgOddStopsTest, APriceTheWindowWouldRefuseGivesTheLevelsNoFigure) {
+    Open(1, true);
+    m_ticket.SendMessage(WM_TICKET_KIND_BUYLIMIT, 0, 0);
+    if (!m_ticket.m_bExpanded)
+        m_ticket.SendMessage(WM_TICKET_MORE, 0, 0);
+    m_ticket.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_ticket.ShowWindow(SW_SHOW);
+    PumpFor(30);
+    TypeInto(m_ticket.m_editPrice, "1929.00");
+    TypeInto(m_ticket.m_editStopLoss, "1928.00");
+    ASSERT_TRUE(m_ticket.m_chkStopLoss.m_bChecked);
+    ASSERT_NE(m_ticket.m_strStopLossProfit, CString(u"---"));
+    for (const char16_t* price : {u"0x10", u"0,5", u"1e2", u"-0.1", u"1929.0.0", u"1929.001"}) {
+        SCOPED_TRACE(CStringToUtf8(CString(price)));
+        m_ticket.m_editPrice.SetWindowTextW(price);
+        EXPECT_EQ(m_ticket.m_strStopLossProfit, CString(u"---"));
+        EXPECT_EQ(m_ticket.m_dStopLossProfit, 0);
+    }
+    m_ticket.m_editPrice.SetWindowTextW(u"1929.00");
+    EXPECT_NE(m_ticket.m_strStopLossProfit, CString(u"---"));
+    EXPECT_LT(m_ticket.m_dStopLossProfit, 0);
+}
+
 // An arrow beside a stop input that reads "没有设置" starts the stop at its default level and arms it, as its
 // switch does (the arrows did nothing); the next press steps from there, a point at a time. Pressed with the
 // desktop's pointer on the arrows drawn beside the inputs.

@@ -270,6 +270,40 @@ TEST_F(DlgSettingStopLoseWinTest, OnlyALevelTheSubmitTakesShowsAFigure) {
     }
 }
 
+// A level outside its band is shown red; a good figure typed over it after the refusal is shown in the box's own
+// colour at once, key by key, with nothing else drawing the window anew.
+TEST_F(DlgSettingStopLoseWinTest, AGoodFigureTypedOverARefusedOneIsNoLongerRed) {
+    Push(1930.40, 1930.00);
+    Open(1);
+    Switch(TRUE, TRUE);
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_dlg.ShowWindow(SW_SHOW);
+    CTradeEdit2& input = m_dlg.m_editStopLoss;
+    const auto red = [&](const char* name) {
+        PumpFor(20);
+        Picture p;
+        EXPECT_TRUE(p.Take(input.m_hWnd, name));
+        return p.Count(CRect(0, 0, p.width, p.height),
+                       [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60; });
+    };
+    const auto type = [&](const char16_t* keys) {
+        input.SetFocus();
+        input.SetSel(0, -1);
+        for (const char16_t* k = keys; *k; ++k)
+            input.SendMessage(WM_CHAR, *k, 1);
+    };
+    type(u"1935.00"); // a buy's stop-loss above the price
+    ASSERT_EQ(Submit().size(), 1u);
+    ASSERT_EQ(CWnd::GetFocus(), &input);
+    input.SetSel(7, 7); // the refused figure as typed, not selected
+    m_dlg.Invalidate();
+    m_dlg.UpdateWindow();
+    EXPECT_GT(red("stop-window-refused-red"), 0) << "the refused level is not shown red";
+    type(u"1929.00");
+    EXPECT_EQ(Text(input), CString(u"1929.00"));
+    EXPECT_EQ(red("stop-window-good-after-refused"), 0) << "the good level stays red";
+}
+
 // An arrow beside a level that reads "没有设置" (its switch off) starts it at its default and switches it on, as the
 // switch does; the next press steps from there by a point. Pressed where the arrows are drawn.
 TEST_F(DlgSettingStopLoseWinTest, AnArrowOnAnUnsetLevelStartsAtItsDefault) {

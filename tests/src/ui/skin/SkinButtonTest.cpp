@@ -11,6 +11,7 @@
 #include "core/ColorManager.h"
 #include "platform/Encoding.h"
 #include "platform/WindowDC.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "ui/skin/SkinButton.h"
 
 namespace {
@@ -193,6 +194,27 @@ TEST_F(SkinButtonTest, CheckBoxChangesOnlyOnACompletedClick) {
     Release(box, 150, 5);
     EXPECT_TRUE(box.m_bChecked);
     EXPECT_EQ(parent.Count(kSkinClick), 1);
+
+    // Space on the box that has the keys switches it and tells once, as a click; a disabled box takes none.
+    const auto space = [&] {
+        SimulateKeyInput(VK_SPACE, TRUE);
+        SimulateKeyInput(VK_SPACE, FALSE);
+        PumpFor(20);
+    };
+    parent.ShowWindow(SW_SHOW);
+    parent.SetActiveWindow();
+    box.SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), &box);
+    space();
+    EXPECT_FALSE(box.m_bChecked);
+    EXPECT_EQ(parent.Count(kSkinClick), 2);
+    space();
+    EXPECT_TRUE(box.m_bChecked);
+    EXPECT_EQ(parent.Count(kSkinClick), 3);
+    box.EnableWindow(FALSE);
+    space();
+    EXPECT_TRUE(box.m_bChecked);
+    EXPECT_EQ(parent.Count(kSkinClick), 3);
 }
 
 TEST_F(SkinButtonTest, RadioTellsOnceAndIgnoresDisabledStates) {
