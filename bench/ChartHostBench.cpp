@@ -39,7 +39,7 @@ void BM_SwitchChart(benchmark::State& state) {
     auto view = std::make_unique<CKLineView>();
     view->CreatePane(&host, CRect(0, 0, kWidth, kHeight), 100);
     const BYTE key[3] = {1, 3, 4};
-    view->SetSymbol(kCode, key, 0, 0);
+    view->SetSymbol(kCode, key, 0);
     view->m_kline.m_bIndicatorsReady = 1;
     view->m_kline.RecalcAllIndicators();
     view->UpdateWindow();

@@ -57,7 +57,7 @@ struct FenShiScene {
         chart.m_subSeries[1]->m_strName = u"MACD";
         chart.SetActive(true);
         chart.m_nDays = 6;
-        chart.SetSymbol(kCode, false);
+        chart.SetSymbol(kCode);
         chart.ComputeIndicatorsOnce();
         chart.m_bCrossHair = 1;
         chart.OnMouseEnter();
@@ -112,7 +112,7 @@ struct TickScene {
         chart.m_subSeries[1]->m_strName = u"MACD";
         chart.m_dStep = 0.125;
         chart.SetActive(true);
-        chart.SetSymbol(kCode, false);
+        chart.SetSymbol(kCode);
         chart.ComputeIndicatorsOnce();
         chart.m_bCrossHair = true;
         chart.OnMouseEnter();

@@ -85,7 +85,7 @@ struct Scene {
         for (int i = 0; i < 3; ++i)
             chart.m_subSeries[static_cast<std::size_t>(i)]->m_strName = names[i];
         chart.SetActive(TRUE);
-        chart.SetProduct(kCode, FALSE);
+        chart.SetProduct(kCode);
         chart.m_bIndicatorsReady = 1;
         chart.RecalcAllIndicators();
         for (int p = 0; p < 5; ++p)

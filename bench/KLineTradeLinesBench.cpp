@@ -135,7 +135,7 @@ struct Scene {
         chart.m_subSeries[0]->m_strName = u"VOL";
         chart.m_subSeries[1]->m_strName = u"MACD";
         chart.SetActive(TRUE);
-        chart.SetProduct(kCode, FALSE); // rebuilds the lines
+        chart.SetProduct(kCode); // rebuilds the lines
         chart.m_bIndicatorsReady = 1;
         chart.RecalcAllIndicators();
         for (int p = 0; p < 5; ++p)

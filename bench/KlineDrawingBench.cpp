@@ -46,7 +46,7 @@ struct Scene {
         chart.m_nHalfGap = 2;
         chart.SetPeriod(PERIOD_MIN1, FALSE);
         chart.SetActive(TRUE);
-        chart.SetProduct(chartbench::kBenchCode, FALSE);
+        chart.SetProduct(chartbench::kBenchCode);
         screen.InvalidateWnd(0, &chart, nullptr);
         screen.UpdateWindow();
     }
