@@ -116,7 +116,8 @@ void CDeepReportWnd::SetTileCount(int nCount) {
         tile->Reset();
         tile->EnableTradeButtons(TRUE);
         tile->UpdateTradeState();
-        tile->SetVisible(TRUE, FALSE);
+        // A volume box being typed into stays shown with its keys; the others show again with WM_UPDATE_COMBOS.
+        tile->SetVisible(TRUE, tile->m_bVolumeTyped);
         tile->ApplyButtonFaces();
     }
     ApplyTradeSettings();

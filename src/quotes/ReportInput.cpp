@@ -17,6 +17,7 @@
 #include "platform/Encoding.h"
 #include "platform/SystemTime.h"
 #include "quotes/QuoteMessages.h"
+#include "quotes/RememberedLots.h"
 #include "quotes/ReportView.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
@@ -31,9 +32,6 @@ namespace {
 constexpr DWORD kTabInterval = 300; // ms between two page switches by Tab
 constexpr int kLineStep = 50;       // pixels of a line step of the horizontal bar
 constexpr int kCodeDataCode = 36;   // CDeepReportData: re-apply the pages after a lots edit
-constexpr int kLotsDecimals = 2;    // the lots cell's figure, as the tiles show it
-constexpr UINT kLotRuleText = 31006;
-constexpr UINT kLotsNotPositiveText = 65103;
 constexpr UINT kNoticeCaption = 31018;
 } // namespace
 
@@ -249,15 +247,7 @@ void CReportView::OnLotsEditEnd(int row, int col) {
     if (!product)
         return;
     double value = 0;
-    CString refusal = TypedNumberRefusal(typed, kLotsDecimals, TEXT_BOX_LOTS);
-    if (refusal.IsEmpty() && ReadTypedNumber(typed, kLotsDecimals, false, &value)) {
-        if (!(value > 0)) {
-            refusal = TicketText(kLotsNotPositiveText);
-        } else if (const ZEP4_DATA_SYMBOL* symbol = product->pSymbol;
-                   symbol && !LotsPassRule(value, symbol->minVolume, symbol->maxVolume, symbol->volumeStep)) {
-            refusal.Format(TicketText(kLotRuleText), symbol->minVolume, symbol->maxVolume, symbol->volumeStep);
-        }
-    }
+    const CString refusal = RememberedLotsRefusal(typed, *product, &value);
     if (!refusal.IsEmpty()) {
         WriteLog(2, u"CReportView: lots \"%s\" of row %d refused, the product keeps %.2f", typed, row,
                  product->dLastMarketLots);

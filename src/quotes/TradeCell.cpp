@@ -18,6 +18,7 @@
 #include "platform/ControlStyles.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/Cursor.h"
+#include "quotes/RememberedLots.h"
 #include "quotes/TradeVirtualWnd.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeWndEx.h"
@@ -255,6 +256,7 @@ void CTradeCell::UpdateQuote(const MarketQuote* pQuote) {
     }
     if (m_bFullRefresh || m_cur.strCode != m_prev.strCode) {
         m_bFullRefresh = 0;
+        m_bVolumeTyped = 0; // another product: its own remembered lots
         EnableTradeButtons(TRUE);
         UpdateTradeState();
         LoadVolumePresets();
@@ -337,6 +339,7 @@ void CTradeCell::Clear() {
     m_dFlashVolume = 0;
     m_bSelected = 0;
     m_bVolumeAllowed = 0;
+    m_bVolumeTyped = 0;
     m_nLastDirection = 0;
     m_dReference = 0;
     if (m_combo.GetSafeHwnd()) {
@@ -371,7 +374,8 @@ void CTradeCell::UpdateTradeState() {
     m_bVolumeAllowed = symbol && symbol->Enable == 1 && symbol->uTradeState == 1;
     if (m_combo.GetSafeHwnd()) {
         m_combo.EnableWindow(m_bVolumeAllowed);
-        m_combo.SetEditSel(0, -1);
+        if (!m_bVolumeTyped)
+            m_combo.SetEditSel(0, -1);
     }
     RefreshHeader();
 }
@@ -442,7 +446,7 @@ void CTradeCell::LoadVolumePresets() {
 }
 
 void CTradeCell::ApplyRememberedVolume() {
-    if (!m_combo.GetSafeHwnd())
+    if (!m_combo.GetSafeHwnd() || m_bVolumeTyped)
         return;
     CTradeData* trade = CTradeData::GetInstance();
     const std::string code = ShortCode(m_cur.nCodeId);
@@ -459,11 +463,29 @@ void CTradeCell::ApplyRememberedVolume() {
 void CTradeCell::OnComboChange(int nControlId) {
     if (nControlId != static_cast<int>(kComboId))
         return;
+    // Only the trader's keys and picks reach a box that has the keys; a figure the program writes is no typing.
+    if (CWnd::GetFocus() == &m_combo)
+        m_bVolumeTyped = 1;
     ReadComboVolume();
-    if (RoundToDigits(4, m_dFlashVolume) <= 1e-5 || m_cur.nCodeId == 0)
+}
+
+void CTradeCell::OnComboKillFocus(int nControlId) {
+    if (nControlId == static_cast<int>(kComboId))
+        RememberTypedVolume();
+}
+
+void CTradeCell::RememberTypedVolume() {
+    if (!m_bVolumeTyped || !m_combo.GetSafeHwnd() || m_cur.nCodeId == 0)
         return;
-    if (TradeProduct* product = CTradeData::GetInstance()->FindProductInfo(ShortCode(m_cur.nCodeId)))
-        product->dLastMarketLots = m_dFlashVolume;
+    TradeProduct* product = CTradeData::GetInstance()->FindProductInfo(ShortCode(m_cur.nCodeId));
+    if (!product)
+        return;
+    CString text;
+    m_combo.GetWindowText(text);
+    double lots = 0;
+    // The same judgement as the quote list's lots cell: a figure it would refuse is not remembered (the click tells).
+    if (RememberedLotsRefusal(text, *product, &lots).IsEmpty())
+        product->dLastMarketLots = lots;
 }
 
 void CTradeCell::ApplyTradeSettings() {
@@ -471,14 +493,19 @@ void CTradeCell::ApplyTradeSettings() {
     RecalcLayout();
     UpdateTradeState();
     EnableTradeButtons(TRUE);
-    if (AttachedWindow* record = FindAttached(&m_combo)) {
+    // A figure the trader typed stays as typed, shown and with the keys it has, while the mode keeps the box; the
+    // host shows the boxes of the one-click modes again (WM_UPDATE_COMBOS).
+    const bool keepTyped = m_bVolumeTyped && (m_nTradeMode == 1 || m_nTradeMode == 2);
+    if (AttachedWindow* record = FindAttached(&m_combo); record && !keepTyped) {
         record->bVisible = FALSE;
         if (m_combo.GetSafeHwnd())
             m_combo.ShowWindow(SW_HIDE);
     }
+    if (!keepTyped)
+        m_bVolumeTyped = 0;
     RefreshHeader();
     InvalidateRect(m_rcVolumeLabel);
-    if (m_combo.GetSafeHwnd())
+    if (m_combo.GetSafeHwnd() && !keepTyped)
         m_combo.SetEditSel(0, -1);
     if (IsVisibleInTree() && m_nTradeMode != 0)
         ApplyRememberedVolume();
@@ -529,7 +556,9 @@ void CTradeCell::Trade(int nButtonId, BOOL bDouble) {
     if (m_combo.GetSafeHwnd() && RefusedOneClickFigure(m_combo, kVolumeDecimals, TEXT_BOX_LOTS))
         return;
     ReadComboVolume();
-    s_tradeEntry.pfnFlashOrder(m_cur.nCodeId, side, 0, m_dFlashVolume);
+    RememberTypedVolume();
+    if (s_tradeEntry.pfnFlashOrder(m_cur.nCodeId, side, 0, m_dFlashVolume))
+        m_bVolumeTyped = 0; // sent: the box is the product's again
 }
 
 void CTradeCell::OnSkinBtnClick(int nButtonId) {
@@ -543,7 +572,7 @@ void CTradeCell::OnSkinBtnDblClick(int nButtonId) {
 void CTradeCell::OnSize(int cx, int cy) {
     Invalidate();
     CVirtualWndBase::OnSize(cx, cy);
-    if (m_combo.GetSafeHwnd()) {
+    if (m_combo.GetSafeHwnd() && !m_bVolumeTyped) {
         m_combo.SetEditSel(0, -1);
         m_combo.Invalidate(FALSE);
     }

@@ -6,7 +6,9 @@
 // one-click trade modes, a volume box. A click on a price button opens the order ticket for that side (trade
 // mode 0) or sends a one-click market order (mode 1 on a single click, mode 2 on a double click), only while the
 // symbol is tradable and never from the spread box. The volume box keeps every key as typed; the click reads its
-// figure whole and refuses one that is no number of lots by the box's name, sending nothing.
+// figure whole and refuses one that is no number of lots by the box's name, sending nothing. A typed figure becomes
+// the product's remembered lots when the box's edit ends or at the click (only one the quote list's lots cell would
+// take), and no refresh rewrites, hides or selects it until the tile sends.
 //
 // The tile view feeds it quotes (message 53024 with a MarketQuote pointer), resets it when it is reused and
 // ends the buttons' change faces every two seconds (EndFlash). A tile whose code changes, or whose slot is
@@ -100,7 +102,8 @@ public:
     void OnSkinBtnClick(int nButtonId) override;
     void OnSkinBtnDblClick(int nButtonId) override;
     void OnComboChange(int nControlId) override;
-    void OnComboKillFocus(int) override {}
+    // The box's edit ends: the figure typed is remembered when the lots cell would take it.
+    void OnComboKillFocus(int nControlId) override;
 
     const TileQuoteInfo& GetRecord() const { return m_cur; }
     CTradeCombobox* GetCombo() { return &m_combo; }
@@ -125,6 +128,9 @@ public:
     int m_nTradeMode = 0;
     int m_bSelected = 0;
     int m_bVolumeAllowed = 0;
+    // The trader typed or picked the volume box's figure: no refresh rewrites, hides or selects it until the tile
+    // sends or shows another product.
+    int m_bVolumeTyped = 0;
     // The code the tile showed when the left button went down on it: a click trades only that product, so a tile
     // given another symbol between the press and the release trades nothing.
     std::int32_t m_nPressedCode = 0;
@@ -141,5 +147,7 @@ private:
     // The cursor in tile coordinates.
     CPoint CursorInTile() const;
     void ReadComboVolume();
+    // The typed figure becomes the product's remembered lots if the quote list's lots cell would take it.
+    void RememberTypedVolume();
     void SetComboText(const CString& text);
 };

@@ -7,6 +7,7 @@
 #include "platform/Controls.h"
 #include "platform/WindowDC.h"
 #include "quotes/QuoteMessages.h"
+#include "quotes/TradeCell.h"
 #include "ui/grid/DragMoveCellHander.h"
 #include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
@@ -160,7 +161,11 @@ void CTradeVirtualWnd::RefreshCombos() {
             auto* combo = dynamic_cast<CComboBox*>(record.pWnd);
             if (!record.bVisible || !combo || !combo->GetSafeHwnd())
                 continue;
-            combo->SetEditSel(0, -1);
+            // A box being typed into (with the keys, or a tile's figure while a window of the program has them, as a
+            // skin switch's) keeps its caret where the trader left it.
+            const auto* tile = dynamic_cast<const CTradeCell*>(cell);
+            if (CWnd::GetFocus() != combo && !(tile && tile->m_bVolumeTyped))
+                combo->SetEditSel(0, -1);
             combo->Invalidate(FALSE);
         }
 }

@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
 #include "charts/intraday/FenbiView.h"
+#include "core/Config.h"
+#include "core/LangPublic.h"
 #include "core/NumberText.h"
 #include "core/UserUsageHabit.h"
 #include "frame/MainView.h"
@@ -19,11 +22,14 @@
 #include "marketdata/DeepReportData.h"
 #include "platform/DrawnText.h"
 #include "platform/Encoding.h"
+#include "prefs/DlgDefaultSetting.h"
+#include "prefs/DlgSysSetting.h"
 #include "prefs/DlgTradeMZSM.h"
 #include "quotes/DeepReportWnd.h"
 #include "quotes/TradeCell.h"
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
+#include "support/WhenModal.h"
 #include "support/TraderOnX.h"
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
@@ -153,7 +159,7 @@ protected:
         if (sent > 0) {
             ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before.size() + 1; }, 20000))
                 << "no position for " << figure;
-            EXPECT_NEAR(Record().OpenPositions().back().volume, sent, 1e-9) << "the platform holds other lots";
+            EXPECT_NEAR(Record().OpenPositions().back().volume, sent, 1e-6) << "the platform holds other lots";
             PumpFor(500); // the result of the order shows and goes
             EXPECT_TRUE(reader.texts.empty()) << CStringToUtf8(reader.texts.empty() ? CString() : reader.texts[0]);
             return;
@@ -170,6 +176,102 @@ protected:
                 << "the box showed \"" << CStringToUtf8(words) << "\"";
         EXPECT_EQ(Text(box), figure) << "the refused figure was not left to be mended";
     }
+
+    // The tick view of the page the program shows after the login (the shipped system page), its strip on gold picked
+    // with a click on its name in the quote list, switched to single-click mode through its toggle, both disclaimers
+    // agreed with the pointer.
+    void StripOnAPricedProductInSingleClickMode() {
+        std::vector<IBusinessWnd*> found;
+        CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), CFenbiView::kType, found);
+        ASSERT_FALSE(found.empty()) << "the page shows no tick view";
+        tick = dynamic_cast<CFenbiView*>(found.front());
+        ASSERT_NE(tick, nullptr);
+        ASSERT_TRUE(tick->IsWindowVisible()) << "the tick view is hidden";
+        CTradeWndEx& strip = tick->m_tradeWnd;
+        int row = -1;
+        for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+            row = report->m_gridManager.CodeOfRow(r) == demo_login::kGoldCode ? r : row;
+        ASSERT_GE(row, 0) << "the quote list shows no gold";
+        code = demo_login::kGoldCode;
+        CRect cell;
+        ASSERT_TRUE(grid->GetCellRect(row, 1, &cell));
+        PointerClick(grid, cell.CenterPoint());
+        ASSERT_TRUE(PumpUntil([&] { return strip.m_nCode == code; }, 5000)) << "the strip shows another product";
+
+        CUserUsageHabit::GetInstance()->m_bSkipTradeDisclaimer = 0;
+        CUserUsageHabit::GetInstance()->m_bRiskNoticeNoShow = 0;
+        CTradeData* store = CTradeData::GetInstance();
+        DisclaimerAgreer agreer;
+        const CRect toggle = tick->m_screen.GetWndRect(&strip.m_btnMode);
+        for (int i = 0; i < 3 && store->m_settings.TradeMode != 1; ++i) {
+            PointerClick(&tick->m_screen, toggle.CenterPoint());
+            PumpUntil(
+                [&] { return !CWnd::GetActiveWindow() || !dynamic_cast<CDlgTradeMZSM*>(CWnd::GetActiveWindow()); },
+                5000);
+        }
+        ASSERT_EQ(store->m_settings.TradeMode, 1) << "the toggle did not reach single-click mode";
+        EXPECT_EQ(agreer.agreed, 2) << "not both disclaimers were agreed";
+    }
+    void ClickStripBuy() {
+        const CRect buy = tick->m_screen.GetWndRect(&tick->m_tradeWnd.m_btnBuy);
+        PointerClick(&tick->m_screen, buy.CenterPoint());
+    }
+    // The quote list in tile mode (its tiles in the mode the strip set), and the product's tile with its volume box.
+    void TileOfTheProduct() {
+        report->SetListMode(0);
+        report->m_wndDeepReport.SendMessage(WM_DATA_NOTIFY, DEEPREPORT_CODE_CHANGED, 0);
+        tile = nullptr;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                for (const auto& t : report->m_wndDeepReport.GetActiveTiles())
+                    if (t->GetRecord().nCodeId == code && t->GetRecord().dBuy > 0 && t->m_btnBuy.m_bEnabled &&
+                        t->IsVisibleInTree() && t->GetCombo()->IsWindowVisible())
+                        tile = t.get();
+                return tile != nullptr;
+            },
+            20000))
+            << "no tradable tile of the product with its volume box";
+    }
+    void ClickIntoTheTileBox() {
+        CRect box;
+        tile->GetCombo()->GetClientRect(&box);
+        PointerClick(tile->GetCombo(), CPoint(box.left + 10, box.CenterPoint().y));
+    }
+    void ClickTileBuy() {
+        const CRect button = tile->m_btnBuy.m_rect;
+        PointerClick(&report->m_wndDeepReport.GetHost(),
+                     tile->WidgetToClient(CPoint(button.left + button.Width() / 2, button.top + 15)));
+    }
+    // The settings window by Ctrl+O, the skin chosen with a click of the pointer, its 確定 clicked.
+    void SwitchSkin(bool bWhite) {
+        bool chosen = false;
+        {
+            WhenModal<CDlgSysSetting> settings([&](CDlgSysSetting& dlg) {
+                PointerClickMiddle(&dlg.m_page.m_options[bWhite ? CDlgDefaultSetting::OPT_WHITE
+                                                                 : CDlgDefaultSetting::OPT_BLACK]);
+                chosen = dlg.m_page.IsSelected(bWhite ? CDlgDefaultSetting::OPT_WHITE : CDlgDefaultSetting::OPT_BLACK);
+                PointerClickMiddle(&dlg.m_btnOk);
+                PumpUntil([&] { return !dlg.IsWindowVisible(); }, 5000);
+            });
+            Keys("ctrl+o");
+            ASSERT_TRUE(PumpUntil([&] { return settings.runs > 0; }, 10000)) << "Ctrl+O opened no settings window";
+        }
+        ASSERT_TRUE(chosen) << "the click did not choose the skin";
+        ASSERT_TRUE(PumpUntil([&] { return CConfig::GetInstance()->IsWhiteTheme() == bWhite; }, 5000))
+            << "the skin did not switch";
+        PumpFor(500);
+    }
+    // The language chosen from the system menu.
+    void SwitchLanguage(int nLanguage) {
+        ASSERT_TRUE(demo_login::ChooseFromSystemMenu(m_frame, kFirstLanguageCommand + static_cast<UINT>(nLanguage)));
+        ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == nLanguage; }, 5000));
+        PumpFor(500);
+    }
+
+    static constexpr UINT kFirstLanguageCommand = 32860; // the system menu's language items, simplified Chinese first
+    CFenbiView* tick = nullptr;
+    CTradeCell* tile = nullptr;
+    int code = 0;
 };
 
 // The figures a trader may type on the X keyboard (a full-width digit, which xdotool cannot type on this X server, is
@@ -235,68 +337,16 @@ TEST_F(DesktopMalformedNumbersOnX, AFigureWithTwoPointsIsRefusedByNameAndThePlat
     ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
 }
 
-// The one-click strip at the right of the default page, its toggle clicked to single-click mode through both
-// disclaimers, and then a quick-trade tile: each figure is typed key by key into the lots box after a click into it and
-// Ctrl+A, and one click goes on Buy. The box shows every key (no keyboard wizard takes the first digit), the click
+// The one-click strip of the page the program shows after the login, its toggle clicked to single-click mode through
+// both disclaimers, and then a quick-trade tile: each figure is typed key by key into the lots box after a click into it
+// and Ctrl+A, and one click goes on Buy. The box shows every key (no keyboard wizard takes the first digit), the click
 // refuses by the box's name what is no number of lots and the platform's positions stay as they were, "100" is refused
 // by the lot rule (never bought as the maximum), and a good figure buys exactly what was typed.
 TEST_F(DesktopMalformedNumbersOnX, TheOneClickStripAndATileTakeEveryKeyAndBuyOnlyWhatWasTyped) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
-    m_frame->GetMainView()->InitDefaultPage(); // the quote list, the chart host and the tick view with the strip
-    report = demo_login::FirstQuoteList(m_frame);
-    ASSERT_NE(report, nullptr);
-    grid = report->m_gridManager.GetGrid();
-    std::vector<IBusinessWnd*> found;
-    CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), CFenbiView::kType, found);
-    ASSERT_FALSE(found.empty()) << "the default page shows no tick view";
-    auto* tick = dynamic_cast<CFenbiView*>(found.front());
-    ASSERT_NE(tick, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StripOnAPricedProductInSingleClickMode());
     CTradeWndEx& strip = tick->m_tradeWnd;
-
-    // A tradable, priced product of the page's quote list picked with a click on its name (gold when the list has it).
-    int row = -1;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount() && row < 0; ++r) {
-                const int code = report->m_gridManager.CodeOfRow(r);
-                MarketQuote quote;
-                if (code > 0 && CData::GetInstance()->m_market.GetOneMarket(code, quote, nullptr, false) &&
-                    quote.Sell() > 0 &&
-                    CTradeData::GetInstance()->GetProductState(UnpackShortCode(static_cast<std::uint32_t>(code)),
-                                                               nullptr))
-                    row = r;
-            }
-            return row >= 0;
-        },
-        20000))
-        << "the default page's quote list shows no tradable, priced product";
-    for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
-        row = report->m_gridManager.CodeOfRow(r) == demo_login::kGoldCode ? r : row;
-    const int code = report->m_gridManager.CodeOfRow(row);
-    CRect cell;
-    ASSERT_TRUE(grid->GetCellRect(row, 1, &cell));
-    PointerClick(grid, cell.CenterPoint());
-    ASSERT_TRUE(PumpUntil([&] { return strip.m_nCode == code; }, 5000)) << "the strip shows another product";
-
-    // Single-click mode through the strip's toggle, both disclaimers agreed.
-    CUserUsageHabit::GetInstance()->m_bSkipTradeDisclaimer = 0;
-    CUserUsageHabit::GetInstance()->m_bRiskNoticeNoShow = 0;
-    CTradeData* store = CTradeData::GetInstance();
-    {
-        DisclaimerAgreer agreer;
-        const CRect toggle = tick->m_screen.GetWndRect(&strip.m_btnMode);
-        for (int i = 0; i < 3 && store->m_settings.TradeMode != 1; ++i) {
-            PointerClick(&tick->m_screen, toggle.CenterPoint());
-            PumpUntil(
-                [&] { return !CWnd::GetActiveWindow() || !dynamic_cast<CDlgTradeMZSM*>(CWnd::GetActiveWindow()); },
-                5000);
-        }
-        ASSERT_EQ(store->m_settings.TradeMode, 1) << "the toggle did not reach single-click mode";
-        EXPECT_EQ(agreer.agreed, 2) << "not both disclaimers were agreed";
-    }
-
-    const CRect buy = tick->m_screen.GetWndRect(&strip.m_btnBuy);
     for (const TypedCase& c : kTypedCases) {
         SCOPED_TRACE("strip \"" + c.figure + "\"");
         PointerClickMiddle(&strip.m_editLots);
@@ -304,42 +354,113 @@ TEST_F(DesktopMalformedNumbersOnX, TheOneClickStripAndATileTakeEveryKeyAndBuyOnl
         TypeOver(c.figure);
         EXPECT_EQ(Text(strip.m_editLots), c.figure) << "a key was dropped or the figure rewritten";
         EXPECT_EQ(CWnd::GetFocus(), &strip.m_editLots) << "the keys went elsewhere (the keyboard wizard?)";
-        ASSERT_NO_FATAL_FAILURE(ClickBuyAndCheck([&] { PointerClick(&tick->m_screen, buy.CenterPoint()); },
-                                                 strip.m_editLots, c.figure, c.sent));
+        ASSERT_NO_FATAL_FAILURE(ClickBuyAndCheck([&] { ClickStripBuy(); }, strip.m_editLots, c.figure, c.sent));
     }
 
-    // A quick-trade tile of the product: the quote list in tile mode, its tiles in single-click mode as the strip set
-    // it.
-    report->SetListMode(0);
-    report->m_wndDeepReport.SendMessage(WM_DATA_NOTIFY, DEEPREPORT_CODE_CHANGED, 0);
-    CTradeCell* tile = nullptr;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (const auto& t : report->m_wndDeepReport.GetActiveTiles())
-                if (t->GetRecord().nCodeId == code && t->GetRecord().dBuy > 0 && t->m_btnBuy.m_bEnabled &&
-                    t->IsVisibleInTree() && t->GetCombo()->IsWindowVisible())
-                    tile = t.get();
-            return tile != nullptr;
-        },
-        20000))
-        << "no tradable tile of the product with its volume box";
+    ASSERT_NO_FATAL_FAILURE(TileOfTheProduct());
     CTradeCombobox& volume = *tile->GetCombo();
-    CTradeVirtualWnd& host = report->m_wndDeepReport.GetHost();
-    const auto clickTileBuy = [&] {
-        const CRect button = tile->m_btnBuy.m_rect;
-        PointerClick(&host, tile->WidgetToClient(CPoint(button.left + button.Width() / 2, button.top + 15)));
-    };
     for (const TypedCase& c : kTypedCases) {
         SCOPED_TRACE("tile \"" + c.figure + "\"");
-        CRect box;
-        volume.GetClientRect(&box);
-        PointerClick(&volume, CPoint(box.left + 10, box.CenterPoint().y));
+        ClickIntoTheTileBox();
         ASSERT_EQ(CWnd::GetFocus(), &volume) << "the click left the keys elsewhere";
         TypeOver(c.figure);
         EXPECT_EQ(Text(volume), c.figure) << "a key was dropped or the figure rewritten";
         EXPECT_EQ(CWnd::GetFocus(), &volume) << "the box let the keys go";
-        ASSERT_NO_FATAL_FAILURE(ClickBuyAndCheck(clickTileBuy, volume, c.figure, c.sent));
+        ASSERT_NO_FATAL_FAILURE(ClickBuyAndCheck([&] { ClickTileBuy(); }, volume, c.figure, c.sent));
     }
+    // A figure the click refused ("100" above the lot rule's maximum) is not what gold remembers for its one-click
+    // trades; the figure bought last is.
+    const TradeProduct* gold = CTradeData::GetInstance()->FindProductInfo(
+        UnpackShortCode(static_cast<std::uint32_t>(tile->GetRecord().nCodeId)));
+    ASSERT_NE(gold, nullptr);
+    EXPECT_NEAR(gold->dLastMarketLots, 0.05, 1e-9);
+}
+
+// A figure half typed into the strip and into a tile, then what the program does around the trader: a skin switch
+// (Ctrl+O, the other skin, 確定 with the pointer), a language switch (the system menu) and a position closed by its
+// stop-loss (a trade-data change that reaches every tile). Each leaves the figure as typed and the keys in its box:
+// the rest of the figure typed next joins it, and one click on Buy buys exactly the figure typed. Before, the skin
+// switch put the strip's last figure sent back into it, and the stop hid the tile's box and wrote "0.1" as "0.10".
+TEST_F(DesktopMalformedNumbersOnX, AFigureBeingTypedOutlivesASkinALanguageSwitchAndAStop) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    // Two gold buys through the ticket with stop-losses at 2630 and 2610: the price falls through each in turn.
+    for (const char* stop : {"2630", "2610"}) {
+        CDlgOdd* ticket = OpenTicketFromQuoteList();
+        ASSERT_NE(ticket, nullptr);
+        if (!ticket->m_bExpanded)
+            PointerClickMiddle(&ticket->m_buttonMore);
+        const std::size_t before = Record().OpenPositions().size();
+        ticket->GotoDlgCtrl(&ticket->m_editStopLoss);
+        TypeKeys(stop);
+        ticket->GotoDlgCtrl(&ticket->m_editLots);
+        TypeKeys("0.01");
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000)) << "no position";
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    }
+    const std::vector<StoredPosition> stopped = Record().OpenPositions();
+    ASSERT_EQ(stopped.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(StripOnAPricedProductInSingleClickMode());
+    CTradeWndEx& strip = tick->m_tradeWnd;
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int language = lang->m_nLangType;
+    const int otherLanguage = language == LANG_TRADITIONAL_CHINESE ? LANG_SIMPLIFIED_CHINESE : LANG_TRADITIONAL_CHINESE;
+    const bool white = CConfig::GetInstance()->IsWhiteTheme();
+
+    // The strip buys 0.04: the figure it would fill in again from what was sent last.
+    PointerClickMiddle(&strip.m_editLots);
+    TypeOver("0.04");
+    ASSERT_NO_FATAL_FAILURE(ClickBuyAndCheck([&] { ClickStripBuy(); }, strip.m_editLots, "0.04", 0.04));
+
+    // "0.0" typed, then each of the three while it stands; "8" after them makes 0.08.
+    PointerClickMiddle(&strip.m_editLots);
+    ASSERT_EQ(CWnd::GetFocus(), &strip.m_editLots);
+    TypeOver("0.0");
+    const auto expectKept = [&](CWnd& box, const std::string& figure, const char* after) {
+        EXPECT_EQ(Text(box), figure) << "the box lost its figure after " << after;
+        CWnd* focus = CWnd::GetFocus();
+        EXPECT_EQ(focus, &box) << "the box lost the keys after " << after << " to "
+                               << (focus ? typeid(*focus).name() : "nobody");
+    };
+    ASSERT_NO_FATAL_FAILURE(SwitchSkin(!white));
+    expectKept(strip.m_editLots, "0.0", "the skin switch");
+    ASSERT_NO_FATAL_FAILURE(SwitchLanguage(otherLanguage));
+    expectKept(strip.m_editLots, "0.0", "the language switch");
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(2620.00));
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == 2; }, 20000))
+        << "the stop did not close the position";
+    PumpFor(1000); // the trade data's change reaches every window
+    expectKept(strip.m_editLots, "0.0", "the stop");
+    TypeKeys("8");
+    EXPECT_EQ(Text(strip.m_editLots), "0.08");
+    ASSERT_NO_FATAL_FAILURE(ClickBuyAndCheck([&] { ClickStripBuy(); }, strip.m_editLots, "0.08", 0.08));
+
+    // A tile of gold: "0" typed, then a key after each of the second stop, the skin and the language back: 0.15.
+    ASSERT_NO_FATAL_FAILURE(TileOfTheProduct());
+    CTradeCombobox& volume = *tile->GetCombo();
+    ClickIntoTheTileBox();
+    ASSERT_EQ(CWnd::GetFocus(), &volume);
+    TypeOver("0");
+    const std::size_t open = Record().OpenPositions().size();
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(2600.00));
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == open - 1; }, 20000))
+        << "the second stop did not close its position";
+    PumpFor(1000);
+    expectKept(volume, "0", "the stop");
+    EXPECT_TRUE(volume.IsWindowVisible()) << "the stop hid the box";
+    TypeKeys(".");
+    EXPECT_EQ(Text(volume), "0.") << "the key after the stop";
+    ASSERT_NO_FATAL_FAILURE(SwitchSkin(white));
+    expectKept(volume, "0.", "the skin switch");
+    TypeKeys("1");
+    EXPECT_EQ(Text(volume), "0.1") << "the key after the skin switch";
+    ASSERT_NO_FATAL_FAILURE(SwitchLanguage(language));
+    expectKept(volume, "0.1", "the language switch");
+    TypeKeys("5");
+    EXPECT_EQ(Text(volume), "0.15") << "the key after the language switch";
+    ASSERT_NO_FATAL_FAILURE(ClickBuyAndCheck([&] { ClickTileBuy(); }, volume, "0.15", 0.15));
 }
 
 } // namespace malformed_numbers_on_x

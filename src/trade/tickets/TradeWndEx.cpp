@@ -323,6 +323,9 @@ int CTradeWndEx::DictDigits() const {
 
 void CTradeWndEx::SetProduct(int nCode) {
     Activate();
+    // The same product again (a skin or language switch, a list refresh): the figure the trader put in the lot
+    // input stays, with its keys; another product starts from its own defaults.
+    const bool keepLots = m_bProductSet && nCode == m_nCode && m_editLots.GetSafeHwnd() && m_editLots.GetModify();
     m_nCode = nCode;
     m_bProductSet = true;
     CKBItem rule;
@@ -332,7 +335,7 @@ void CTradeWndEx::SetProduct(int nCode) {
     Invalidate();
     RefreshQuote();
     LoadProductFigures();
-    LoadProductDefaults();
+    LoadProductDefaults(keepLots);
     UpdatePriceButtons();
     EnableInputs();
     Invalidate();
@@ -364,7 +367,7 @@ void CTradeWndEx::LoadProductFigures() {
     }
 }
 
-void CTradeWndEx::LoadProductDefaults() {
+void CTradeWndEx::LoadProductDefaults(bool bKeepLots) {
     const ZEP4_DATA_SYMBOL* symbol = Symbol();
     if (!symbol)
         return;
@@ -383,8 +386,10 @@ void CTradeWndEx::LoadProductDefaults() {
         m_editLots.m_dMin = 0;
         m_editLots.m_dMax = symbol->maxVolume;
         m_editLots.m_nDecimals = 2;
-        text.Format(u"%.2f", lots);
-        m_editLots.SetWindowTextW(text);
+        if (!bKeepLots) {
+            text.Format(u"%.2f", lots);
+            m_editLots.SetWindowTextW(text);
+        }
     }
     if (m_editRange.GetSafeHwnd()) {
         m_editRange.m_dMin = 0;
@@ -497,8 +502,10 @@ void CTradeWndEx::OnPriceButtonClick(int nID) {
             return;
         CString text;
         text.Format(u"%.2f", std::atof(CStringToUtf8(preset.m_strCaption).c_str()));
-        if (m_editLots.GetSafeHwnd() && !text.IsEmpty())
+        if (m_editLots.GetSafeHwnd() && !text.IsEmpty()) {
             m_editLots.SetWindowTextW(text);
+            m_editLots.SetModify(TRUE); // the trader's pick, as typed keys
+        }
         return;
     }
     if (nID != ID_SELL && nID != ID_BUY)
@@ -550,7 +557,10 @@ void CTradeWndEx::OnLButtonDown(int x, int y) {
         } else {
             m_editLots.MinusValue(m_dLotStep);
         }
+    } else {
+        return;
     }
+    m_editLots.SetModify(TRUE); // a step is the trader's figure, as typed keys
 }
 
 // ---- quotes --------------------------------------------------------------------------------------------------------

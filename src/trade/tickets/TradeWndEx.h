@@ -14,6 +14,9 @@
 // 1 -> 0 at once and 0 -> 2 -> 1 only after the trade disclaimer was agreed to (skipped when the stored risk
 // notice answer or the run's skip flag is set); a visitor's toggle does nothing.
 //
+// The lot input's figure is the trader's once typed, stepped or picked from a preset: showing the same product again
+// (a skin or language switch, a list refresh) leaves it and its keys alone; another product loads its defaults.
+//
 // The captions and tips follow the mode as the panel last refreshed them (creation, product switch, language
 // change, its own toggle). Interface thread only.
 
@@ -146,7 +149,8 @@ private:
     void RefreshQuote();
     void UpdatePriceButtons();
     void LoadProductFigures();
-    void LoadProductDefaults();
+    // The product's lots and range defaults and its presets; bKeepLots leaves the lot input as the trader set it.
+    void LoadProductDefaults(bool bKeepLots);
     void ToggleMode();
     // The trade symbol of the panel's product, null without one.
     const ZEP4_DATA_SYMBOL* Symbol() const;

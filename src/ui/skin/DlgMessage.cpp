@@ -36,6 +36,7 @@ constexpr UINT kIconMask = 0x30;
 
 constexpr int kMinWidth = 400;
 constexpr int kWidthMargin = 30;
+constexpr int kWrapWidth = 480; // the widest line of a box of several lines; a longer one wraps
 constexpr int kBaseHeight = 100;
 constexpr int kLineHeight = 20;
 constexpr int kIconLineHeight = 140;
@@ -51,6 +52,44 @@ constexpr int kOneButtonLeft = 37;
 
 constexpr UINT kTextYes = 64791; // "是", "Yes" in English
 constexpr UINT kTextNo = 64792;  // "否", "No" in English
+
+// Whether a line may break before its character at nAt: after a blank, or beside a Chinese character, but never
+// before a closing mark (a comma or full stop stays with the word it ends).
+bool CanBreakBefore(const CString& line, int nAt) {
+    static const CString kClosing(u"，。、；：！？）」』,.;:!?)");
+    const char16_t before = line[nAt - 1];
+    const char16_t at = line[nAt];
+    if (kClosing.Find(at) >= 0)
+        return false;
+    constexpr char16_t kFirstChinese = 0x2E80;
+    return before == u' ' || before >= kFirstChinese || at >= kFirstChinese;
+}
+
+// The line in pieces no wider than nWidth in the DC's font, each broken where CanBreakBefore allows (a run with no
+// such place is cut where it must be); the blanks at a break go.
+void WrapLine(CDC& dc, const CString& line, int nWidth, std::vector<CString>& out) {
+    const int length = line.GetLength();
+    int start = 0;
+    while (start < length) {
+        int end = start + 1;
+        int lastBreak = -1;
+        while (end < length && dc.GetTextExtent(line.Mid(start, end - start + 1)).cx <= nWidth) {
+            ++end;
+            if (end < length && CanBreakBefore(line, end))
+                lastBreak = end;
+        }
+        if (end >= length) {
+            out.push_back(line.Mid(start));
+            return;
+        }
+        const int cut = lastBreak > start ? lastBreak : end;
+        CString piece = line.Mid(start, cut - start);
+        out.push_back(piece.TrimRight(u' '));
+        start = cut;
+        while (start < length && line[start] == u' ')
+            ++start;
+    }
+}
 
 CString LoadText(UINT nID) {
     return CTextRes::GetInstance()->LoadStringW(nID);
@@ -153,16 +192,32 @@ void CDlgMessage::LayoutText() {
             dc.SelectObject(pOldFont);
         }
     } else {
-        // Consecutive line breaks count as one.
+        // Consecutive line breaks count as one. A line wider than the box wraps, so that every word of it shows.
+        std::unique_ptr<CClientDC> dc;
+        CFont* pOldFont = nullptr;
+        if (m_hWnd) {
+            dc = std::make_unique<CClientDC>(this);
+            pOldFont = dc->SelectObject(&m_fontMessage);
+        }
         int nStart = 0;
         const int nLength = m_strMessage.GetLength();
         while (nStart <= nLength) {
             int nBreak = m_strMessage.Find(u'\n', nStart);
             if (nBreak < 0)
                 nBreak = nLength;
-            if (nBreak > nStart)
-                m_arrLines.push_back(m_strMessage.Mid(nStart, nBreak - nStart));
+            if (nBreak > nStart) {
+                const CString line = m_strMessage.Mid(nStart, nBreak - nStart);
+                if (dc)
+                    WrapLine(*dc, line, kWrapWidth, m_arrLines);
+                else
+                    m_arrLines.push_back(line);
+            }
             nStart = nBreak + 1;
+        }
+        if (dc) {
+            for (const CString& line : m_arrLines)
+                m_nWidth = std::max(m_nWidth, static_cast<int>(dc->GetTextExtent(line).cx) + kWidthMargin);
+            dc->SelectObject(pOldFont);
         }
     }
     const int nLines = static_cast<int>(m_arrLines.size());

@@ -17,6 +17,7 @@
 #include "marketdata/StockPublic.h"
 #include "marketdata/ZiXuan.h"
 #include "platform/Encoding.h"
+#include "textres/TextRes.h"
 #include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/Keyboard.h"
 #include "quotes/ReportView.h"
@@ -71,9 +72,11 @@ private:
 // Closes every skinned message box that comes up and counts them.
 struct CommandsBoxCloser : public CWnd {
     int boxes = 0;
+    std::vector<CString> texts; // what each box said, in order
     void OnTimer(UINT_PTR) override {
         if (auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow())) {
             ++boxes;
+            texts.push_back(box->m_strMessage);
             box->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
         }
     }
@@ -462,33 +465,51 @@ TEST_F(ReportCommandsTest, LotsCellEditRemembersOnlyAWholeFigureWithinTheLotRule
     CommandsBoxCloser closer;
     ASSERT_TRUE(closer.Make());
 
+    // The refusals, as the lots cell words them.
+    const auto text = [](UINT id) { return CTextRes::GetInstance()->LoadStringW(id); };
+    CString notANumber, tooManyDecimals, lotRule;
+    notANumber.Format(text(63630), text(61524));
+    tooManyDecimals.Format(text(63631), text(61524), 2);
+    lotRule.Format(text(31006), 0.01, 50.0, 0.01);
+    const CString notPositive = text(65103);
     struct Case {
         const char16_t* text;
         bool filled;       // the quote has come from the store
         double remembered; // the product's lots afterwards (0.5 before each case)
-        int notices;
+        const CString* refusal; // the box that tells why, none when taken (or not judged)
     };
     const Case cases[] = {
-        {u"0.05", true, 0.05, 0},  {u"1.25", true, 1.25, 0}, {u"50", true, 50, 0},     {u"0.50.01", true, 0.5, 1},
-        {u"1e2", true, 0.5, 1},    {u"0x10", true, 0.5, 1},  {u"0,5", true, 0.5, 1},   {u"-0.1", true, 0.5, 1},
-        {u"0.5abc", true, 0.5, 1}, {u"", true, 0.5, 1},      {u"50.01", true, 0.5, 1}, {u"100", true, 0.5, 1},
-        {u"0.0001", true, 0.5, 1}, {u"0", true, 0.5, 1},     {u"lots", true, 0.5, 1},  {u"2", false, 0.5, 0},
+        {u"0.05", true, 0.05, nullptr},         {u"1.25", true, 1.25, nullptr},
+        {u"50", true, 50, nullptr},             {u"0.50.01", true, 0.5, &notANumber},
+        {u"1e2", true, 0.5, &notANumber},       {u"0x10", true, 0.5, &notANumber},
+        {u"0,5", true, 0.5, &notANumber},       {u"-0.1", true, 0.5, &notANumber},
+        {u"0.5abc", true, 0.5, &notANumber},    {u"", true, 0.5, &notANumber},
+        {u"50.01", true, 0.5, &lotRule},        {u"100", true, 0.5, &lotRule},
+        {u"0.0001", true, 0.5, &tooManyDecimals}, {u"0", true, 0.5, &notPositive},
+        {u"lots", true, 0.5, &notANumber},      {u"2", false, 0.5, nullptr},
     };
-    int notices = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(CStringToUtf8(CString(c.text)));
+        // The row chosen again: the last refusal's box let the page be applied anew meanwhile.
+        SelectCode(xau);
+        const int now = view->m_gridManager.IndexOfRow(xau, 1);
+        grid.SelectRow(now);
+        ASSERT_NE(view->m_gridManager.GetSelectedQuote(), nullptr);
         product->dLastMarketLots = 0.5;
         quote.m_bValid = c.filled ? 1 : 0;
+        closer.texts.clear();
         // The cell's editor ends: the grid hands the figure to the report as typed (a figure outside the lot rule
         // too, which the report refuses by name).
-        grid.SetItemText(row, lotsColumn, u"0.50");
-        grid.OnEndEditCell(row, lotsColumn, CString(c.text));
+        grid.SetItemText(now, lotsColumn, u"0.50");
+        grid.OnEndEditCell(now, lotsColumn, CString(c.text)); // a refusal's box runs its own loop meanwhile
         EXPECT_DOUBLE_EQ(product->dLastMarketLots, c.remembered);
-        notices += c.notices;
+        if (!c.refusal) {
+            EXPECT_TRUE(closer.texts.empty()) << CStringToUtf8(closer.texts.empty() ? CString() : closer.texts[0]);
+            continue;
+        }
+        ASSERT_EQ(closer.texts.size(), 1u) << "not one refusal";
+        EXPECT_EQ(CStringToUtf8(closer.texts[0]), CStringToUtf8(*c.refusal));
     }
-    PumpFor(200);
-    EXPECT_GE(closer.boxes, 1); // the refusals were told
-    EXPECT_LE(closer.boxes, notices);
 }
 
 // Tab twice within 300 ms switches the page once; the wheel wraps at both ends.

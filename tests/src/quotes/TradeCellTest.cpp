@@ -9,6 +9,7 @@
 
 #include "core/ClientConfig.h"
 #include "core/ColorManager.h"
+#include "core/NumberText.h"
 #include "core/Config.h"
 #include "marketdata/DeepReportData.h"
 #include "platform/Encoding.h"
@@ -24,6 +25,9 @@
 #include "support/Contrast.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
+#include "textres/TextRes.h"
+#include "trade/tickets/TradeRules.h"
+#include "ui/skin/DlgMessage.h"
 #include "ui/skin/PublicDraw.h"
 
 namespace {
@@ -43,13 +47,31 @@ struct TradeCall {
     int code;
     int side;
     double lots;
+    bool sent = true; // a one-click order the lot rule let go
 };
 std::vector<TradeCall> g_calls;
+
+// The order's own refusal of lots outside the product's lot rule, as the trading module words it.
+CString LotRuleRefusal(const ZEP4_DATA_SYMBOL& symbol) {
+    CString text;
+    text.Format(CTextRes::GetInstance()->LoadStringW(31006), symbol.minVolume, symbol.maxVolume, symbol.volumeStep);
+    return text;
+}
 
 void RecordTicket(int code, int side, double) {
     g_calls.push_back({"ticket", code, side, 0});
 }
+// The one-click order as the trading module judges it before it sends: lots outside the product's lot rule are
+// refused with a box and nothing goes.
 bool RecordFlash(int code, int side, std::uint16_t, double lots) {
+    const TradeProduct* product =
+        CTradeData::GetInstance()->FindProductInfo(UnpackShortCode(static_cast<std::uint32_t>(code)));
+    const ZEP4_DATA_SYMBOL* symbol = product ? product->pSymbol : nullptr;
+    if (symbol && !LotsPassRule(lots, symbol->minVolume, symbol->maxVolume, symbol->volumeStep)) {
+        g_calls.push_back({"flash", code, side, lots, false});
+        ShowMessageBoxEx(LotRuleRefusal(*symbol), u"", 0);
+        return false;
+    }
     g_calls.push_back({"flash", code, side, lots});
     return true;
 }
@@ -390,80 +412,127 @@ TEST_F(TradeCellTest, VolumeBoxPresetsRememberedVolumeAndBadText) {
     EXPECT_DOUBLE_EQ(tile.m_dFlashVolume, 0.5);
     EXPECT_TRUE(tile.m_bVolumeAllowed);
 
-    // Only a whole figure of lots is remembered for the product.
-    struct Case {
-        const char16_t* text;
-        double volume;
-        double remembered;
-    };
-    const Case cases[] = {{u"1.25", 1.25, 1.25}, {u"abc", 0, 1.25}, {u"0", 0, 1.25},
-                          {u"", 0, 1.25},        {u"1e2", 0, 1.25}, {u"0.50.01", 0, 1.25}};
-    for (const Case& c : cases) {
-        combo.SetWindowText(c.text);
-        tile.OnComboChange(CTradeCell::kComboId);
-        EXPECT_DOUBLE_EQ(tile.m_dFlashVolume, c.volume) << CStringToUtf8(c.text);
-        EXPECT_DOUBLE_EQ(product->dLastMarketLots, c.remembered) << CStringToUtf8(c.text);
-    }
-
     // A product outside its trading state shows "-" and sends nothing.
     SetTradeTime(kCellMonday + 86400 + 3600);
     tile.ApplyRememberedVolume();
     combo.GetWindowText(text);
     EXPECT_EQ(text, CString(u"-"));
     EXPECT_EQ(tile.m_dFlashVolume, 0);
+    SetTradeTime(kCellMonday + 3600);
+    tile.ApplyRememberedVolume();
+    combo.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"0.50"));
+
+    // The trader's figure is read at every key but remembered for the product only when the box's edit ends, and
+    // only one the quote list's lots cell would take: one number of lots within the lot rule (20 at most).
+    struct Case {
+        const char16_t* text;
+        double volume;     // what the tile reads at the key
+        double remembered; // what the product keeps after the edit's end
+    };
+    const Case cases[] = {{u"1.25", 1.25, 1.25}, {u"abc", 0, 1.25}, {u"0", 0, 1.25},        {u"", 0, 1.25},
+                          {u"1e2", 0, 1.25},     {u"100", 100, 1.25}, {u"0.50.01", 0, 1.25}, {u"2", 2, 2}};
+    combo.SetFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(c.text));
+        const double before = product->dLastMarketLots;
+        combo.SetWindowText(c.text);
+        tile.OnComboChange(CTradeCell::kComboId);
+        EXPECT_DOUBLE_EQ(tile.m_dFlashVolume, c.volume);
+        EXPECT_DOUBLE_EQ(product->dLastMarketLots, before) << "a key was remembered";
+        tile.OnComboKillFocus(CTradeCell::kComboId);
+        EXPECT_DOUBLE_EQ(product->dLastMarketLots, c.remembered);
+    }
+
+    // A refresh of the trade settings or of the remembered lots (a trade-data change) leaves a figure being typed as it
+    // is: shown, not selected, with the keys; the tile's next product starts from its own remembered lots.
+    combo.SetFocus();
+    combo.SetWindowText(u"0.3");
+    tile.OnComboChange(CTradeCell::kComboId);
+    combo.SetEditSel(3, 3);
+    product->dLastMarketLots = 0.5;
+    tile.ApplyTradeSettings();
+    tile.ApplyRememberedVolume();
+    tile.UpdateTradeState();
+    combo.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"0.3"));
+    EXPECT_EQ(CWnd::GetFocus(), &combo) << "the refresh took the box's keys";
+    SimulateKeyInput('5', TRUE); // the next key joins the figure: the refresh selected nothing
+    SimulateKeyInput('5', FALSE);
+    PumpFor(20);
+    combo.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"0.35"));
+    tile.Clear();
+    Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.10));
+    combo.GetWindowText(text);
+    EXPECT_EQ(text, CString(u"0.50"));
 }
 
-// Every figure typed key by key into a tile's volume box (the box clicked, Ctrl+A, the keys), then one click on Buy:
-// the box keeps every key and its focus, and the click sends exactly the figure typed or refuses it by the box's name,
-// sending nothing and giving the keys back to the box with the figure selected. Above the maximum is the lot rule's to
-// refuse: the figure goes as typed, never as the maximum.
+// Every figure typed key by key into a tile's volume box (the box clicked, the keys), then one click of the pointer on
+// Buy, which the host takes first (its press takes the keys): the box keeps every key while typed, and the click sends
+// exactly the figure typed or refuses it by name, sending nothing. A figure that is no number is refused by the box's
+// name and the keys go back to the box; one above the maximum is the lot rule's to refuse, never sent as the maximum.
+// What gold remembers for its one-click trades is the last figure the lot rule takes, never a refused one.
 TEST_F(TradeCellTest, TheVolumeBoxKeepsEveryKeyAndAClickSendsTheFigureOrRefusesItByName) {
     CTradeData::GetInstance()->m_settings.TradeMode = 1;
     const int gold = Product(u"XAUUSD", "XAU", 1, 2, 10, {0.1, 0.5, 2}, 20);
-    CTradeData::GetInstance()->FindProductInfo("XAU")->dLastMarketLots = 0.3;
+    TradeProduct* product = CTradeData::GetInstance()->FindProductInfo("XAU");
+    product->dLastMarketLots = 0.3;
     CTradeCell& tile = Tile();
     Feed(tile, Quote(gold, u"XAUUSD", 2030.50, 2030.10));
     CTradeCombobox& combo = *tile.GetCombo();
     tile.FindAttached(&combo)->bVisible = TRUE; // as the tile view shows it in the one-click modes
     tile.PositionWindow(&combo, tile.m_rcCombo);
     ASSERT_TRUE(combo.IsWindowVisible());
+    const auto click = [](CPoint at) {
+        SimulateMouseInput(WM_MOUSEMOVE, at); // the pointer comes to the point first
+        SimulateMouseInput(WM_LBUTTONDOWN, at);
+        SimulateMouseInput(WM_LBUTTONUP, at);
+        PumpFor(20);
+    };
     CRect box;
     combo.GetWindowRect(&box);
-    SimulateMouseInput(WM_LBUTTONDOWN, CPoint(box.left + 8, box.CenterPoint().y));
-    SimulateMouseInput(WM_LBUTTONUP, CPoint(box.left + 8, box.CenterPoint().y));
-    PumpFor(20);
-    ASSERT_EQ(CWnd::GetFocus(), &combo) << "the click left the keys elsewhere";
+    CPoint buy = tile.WidgetToClient(CPoint(150, 60));
+    host->ClientToScreen(&buy);
     struct Typed {
         const char16_t* text;
-        double sent; // 0: refused by name
+        double sent; // 0: refused
     };
     std::vector<Typed> typed;
     for (const auto& figure : typed_figures::kFigures)
         typed.push_back({figure.text, figure.numberWithDecimals ? 0.5 : 0});
-    typed.push_back({u"100", 100});
+    typed.push_back({u"100", 0});
     typed.push_back({u"0.25", 0.25}); // not the start of a preset, which the box's list would complete
     for (const Typed& t : typed) {
         SCOPED_TRACE(typed_figures::Shown(t.text));
+        click(CPoint(box.left + 8, box.CenterPoint().y));
+        ASSERT_EQ(CWnd::GetFocus(), &combo) << "the click left the keys elsewhere";
         typed_figures::TypeOverWithKeys(t.text);
         CString shown;
         combo.GetWindowText(shown);
         EXPECT_EQ(CStringToUtf8(shown), CStringToUtf8(CString(t.text))) << "a key was dropped or the figure rewritten";
         EXPECT_EQ(CWnd::GetFocus(), &combo) << "the box let the keys go";
+        const double remembered = product->dLastMarketLots;
         g_calls.clear();
         BoxCloser boxes;
-        PressAt(tile, 150, 60);
-        tile.OnSkinBtnClick(CTradeCell::kBuyButtonId);
+        click(buy);
         PumpFor(30);
         if (t.sent > 0) {
             EXPECT_TRUE(boxes.texts.empty());
             ASSERT_EQ(g_calls.size(), 1u);
             EXPECT_EQ(g_calls[0].kind, "flash");
             EXPECT_NEAR(g_calls[0].lots, t.sent, 1e-9);
+            EXPECT_NEAR(product->dLastMarketLots, t.sent, 1e-9) << "the click did not remember the figure it sent";
             continue;
         }
+        EXPECT_NEAR(product->dLastMarketLots, remembered, 1e-9) << "a refused figure was remembered";
         ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_TRUE(g_calls.empty() || !g_calls[0].sent) << "a refused figure was sent";
+        if (CString(t.text) == u"100") {
+            EXPECT_EQ(boxes.texts[0], LotRuleRefusal(*product->pSymbol));
+            continue;
+        }
         EXPECT_EQ(boxes.texts[0], typed_figures::NotANumber(61524));
-        EXPECT_TRUE(g_calls.empty());
         EXPECT_EQ(CWnd::GetFocus(), &combo) << "the refusal did not give the keys back";
     }
     SetCursorPos(1500, 1000); // the pointer off the tiles, for the tests after

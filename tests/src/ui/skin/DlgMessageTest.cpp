@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "SkinTestSupport.h"
 #include "SkinWndSupport.h"
 #include "core/UserUsageHabit.h"
+#include "platform/Encoding.h"
 #include "platform/wnd/Keyboard.h"
+#include "support/Snapshot.h"
 #include "support/StrayBoxGuard.h"
 #include "textres/TextRes.h"
 #include "core/ColorManager.h"
@@ -285,11 +288,79 @@ TEST_F(DlgMessageTest, TextLayoutSizesTheWindow) {
         EXPECT_EQ(b.m_nWidth, expected);
         b.EndDialog(1);
     });
+    // Several lines: one wider than the box wraps (a run with no place to break is cut where it must be), and the box
+    // widens to its widest piece, never past the wrap width and its margin.
     CString manyLong = longLine + u"\n" + longLine;
-    Run(manyLong, 0, [](ScriptedBox& b) {
-        EXPECT_EQ(b.m_nWidth, 400); // several lines never widen it
+    Run(manyLong, 0, [&](ScriptedBox& b) {
+        ASSERT_GE(b.m_arrLines.size(), 4u);
+        CString joined;
+        for (const CString& line : b.m_arrLines)
+            joined += line;
+        EXPECT_EQ(joined, longLine + longLine);
+        EXPECT_GT(b.m_nWidth, 400);
+        EXPECT_LE(b.m_nWidth, 480 + 30);
         b.EndDialog(1);
     });
+}
+
+// The account switch's answer when no phone leads to the real account (texts 26057 and 65304), in each language: the
+// long sentence wraps inside the box, at blanks or between Chinese characters and never before a closing mark, so the
+// trader reads every word of why and of what to do; no ink beside the text block, none under the buttons' top.
+TEST_F(DlgMessageTest, ALongSentenceOfSeveralLinesWrapsInsideTheBox) {
+    CTextRes* texts = CTextRes::GetInstance();
+    for (const int language : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN}) {
+        SCOPED_TRACE(language);
+        texts->SetLangType(language);
+        const CString text = texts->LoadStringW(26057) + u"\n" + texts->LoadStringW(65304);
+        Run(text, 0, [&](ScriptedBox& b) {
+            b.Invalidate();
+            PumpFor(20);
+            ASSERT_GE(b.m_arrLines.size(), 3u) << "the sentence did not wrap";
+            CClientDC dc(&b);
+            CFont* old = dc.SelectObject(&b.m_fontMessage);
+            CRect client;
+            b.GetClientRect(&client);
+            const auto unspaced = [](const CString& t) {
+                CString out;
+                for (int i = 0; i < t.GetLength(); ++i)
+                    if (t[i] != u' ' && t[i] != u'\n')
+                        out += t[i];
+                return out;
+            };
+            CString shown;
+            for (const CString& line : b.m_arrLines) {
+                EXPECT_LE(static_cast<int>(dc.GetTextExtent(line).cx) + 30, client.Width()) << CStringToUtf8(line);
+                EXPECT_NE(CString(u"，。、；：！？,.;:!?").Find(line[0]), 0) << "a line starts with a closing mark";
+                shown += line;
+            }
+            dc.SelectObject(old);
+            // Every word, in order: the lines joined hold the text (the blanks at the breaks aside).
+            EXPECT_EQ(CStringToUtf8(unspaced(shown)), CStringToUtf8(unspaced(text)));
+
+            std::vector<std::uint32_t> pixels;
+            int width = 0, height = 0;
+            ASSERT_TRUE(CaptureWindowPixels(b.m_hWnd, pixels, width, height));
+            SaveSnapshot("skin_message_box_long_sentence_lang" + std::to_string(language), width, height,
+                         pixels.data(), width * 4);
+            CRect button;
+            b.m_btnFirst.GetWindowRect(&button);
+            b.ScreenToClient(&button);
+            const std::uint32_t face = pixels[static_cast<std::size_t>(height / 2) * width + 4] & 0xFFFFFFu;
+            int left = width, right = 0, bottom = 0;
+            for (int y = 25; y < button.top; ++y) // the text's rows, under the box's top edge
+                for (int x = 1; x < width - 1; ++x)
+                    if ((pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu) != face) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        bottom = std::max(bottom, y);
+                    }
+            EXPECT_GE(left, 5) << "text at the box's left edge";
+            EXPECT_LE(right, width - 6) << "text at the box's right edge";
+            EXPECT_LT(bottom, button.top) << "text down to the buttons";
+            b.EndDialog(1);
+        });
+    }
+    texts->SetLangType(LANG_TYPE_GB);
 }
 
 // The show functions: a caption of the caller's, or the default one; closed from the caption they answer 8.
