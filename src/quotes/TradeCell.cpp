@@ -19,6 +19,7 @@
 #include "platform/Encoding.h"
 #include "platform/wnd/Cursor.h"
 #include "quotes/TradeVirtualWnd.h"
+#include "trade/tickets/SubmitCycle.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeWndEx.h"
 #include "tradectrl/TypedNumber.h"
@@ -529,7 +530,11 @@ void CTradeCell::Trade(int nButtonId, BOOL bDouble) {
     if (m_combo.GetSafeHwnd() && RefusedOneClickFigure(m_combo, kVolumeDecimals, TEXT_BOX_LOTS))
         return;
     ReadComboVolume();
-    s_tradeEntry.pfnFlashOrder(m_cur.nCodeId, side, 0, m_dFlashVolume);
+    // A figure the order's own checks refuse (the lot rule) goes back to the volume box selected, as a malformed one
+    // does: the next digit replaces it there instead of reaching the tile host.
+    const HWND hCombo = m_combo.GetSafeHwnd();
+    if (!s_tradeEntry.pfnFlashOrder(m_cur.nCodeId, side, 0, m_dFlashVolume) && hCombo)
+        GiveFigureBack(m_combo, hCombo);
 }
 
 void CTradeCell::OnSkinBtnClick(int nButtonId) {
