@@ -1442,8 +1442,8 @@ TEST_F(DlgPingCangBatchTest, EveryLabelOfBothPagesReadsInBothSkins) {
             for (CMySkinRadioButton* side : {&m_dlg.m_radioBuy, &m_dlg.m_radioSell}) {
                 const std::vector<DrawnTextRun> words = PaintedRuns(*side);
                 ASSERT_EQ(words.size(), 1u);
-                EXPECT_GE(Contrast::Ratio(words[0].ink, words[0].paper), Contrast::kFigure)
-                    << CStringToUtf8(words[0].text);
+                const COLORREF paper = side->IsChecked() ? side->m_clrHighlight : words[0].paper;
+                EXPECT_GE(Contrast::Ratio(words[0].ink, paper), Contrast::kFigure) << CStringToUtf8(words[0].text);
             }
             if (std::string(page.page) == "batch") {
                 ASSERT_FALSE(
