@@ -10,6 +10,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/Encoding.h"
+#include "platform/Menu.h"
 #include "platform/PlatformLog.h"
 #include "platform/Resources.h"
 #include "platform/WinApp.h"
@@ -187,6 +188,9 @@ INT_PTR CDialog::RunModal() {
     const bool disabledOwner = owner && owner->IsWindowEnabled();
     if (!m_bEnded) {
         if (disabledOwner) owner->EnableWindow(FALSE);
+        // A box takes the keys whatever pop-up menu was open when it came (one opened from a menu bar's title
+        // while the message that brings the box waited): the menu closes and chooses nothing.
+        EndMenu();
         ShowWindow(SW_SHOW);
         wndimpl::RaiseModalBox(this);
         SetActiveWindow();

@@ -280,7 +280,7 @@ bool ChooseOpenMenuItem(UINT nID) {
     return false;
 }
 
-bool IsMenuOpen() { return !g_tracking.empty(); }
+bool IsMenuOpen() { return !g_tracking.empty() && g_tracking.back()->root->isVisible(); }
 
 bool GrabOpenMenu(std::vector<std::uint32_t>& pixels, int& width, int& height) {
     if (g_tracking.empty()) return false;
@@ -604,8 +604,13 @@ BOOL DestroyMenu(HMENU hMenu) {
 BOOL IsMenu(HMENU hMenu) { return DataOf(hMenu) != nullptr; }
 
 BOOL EndMenu() {
-    if (g_tracking.empty()) return FALSE;
-    g_tracking.back()->chosen = 0;
-    g_tracking.back()->root->hide();
-    return TRUE;
+    // Every open pop-up: one opened from a menu bar's title holds the keyboard and the pointer (its grab) until it
+    // hides, whichever loop runs above its own.
+    bool open = false;
+    for (Tracking* t : g_tracking) {
+        t->chosen = 0;
+        open = open || t->root->isVisible();
+        t->root->hide();
+    }
+    return open ? TRUE : FALSE;
 }

@@ -13,6 +13,6 @@ namespace menuimpl {
 bool ChooseOpenMenuItem(UINT nID);
 // The pixels of the innermost open pop-up as it is drawn (32-bit, top row first). FALSE when none is open.
 bool GrabOpenMenu(std::vector<std::uint32_t>& pixels, int& width, int& height);
-// TRUE while TrackPopupMenu waits.
+// TRUE while TrackPopupMenu waits with its pop-up shown.
 bool IsMenuOpen();
 } // namespace menuimpl

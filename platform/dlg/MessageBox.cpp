@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Dialog.h"
+#include "platform/Menu.h"
 #include "platform/Resources.h"
 #include "platform/WinApp.h"
 #include "platform/wnd/WndInternal.h"
@@ -87,6 +88,9 @@ public:
         const bool disabledOwner = owner && owner->IsWindowEnabled();
         HWND hOwner = owner ? owner->m_hWnd : nullptr;
         if (disabledOwner) owner->EnableWindow(FALSE);
+        // A box takes the keys whatever pop-up menu was open when it came (one opened from a menu bar's title
+        // while the message that brings the box waited): the menu closes and chooses nothing.
+        EndMenu();
         ShowWindow(SW_SHOW);
         wndimpl::RaiseModalBox(this);
         SetActiveWindow();

@@ -20,6 +20,7 @@
 #include "platform/wnd/Cursor.h"
 #include "quotes/RememberedLots.h"
 #include "quotes/TradeVirtualWnd.h"
+#include "trade/tickets/SubmitCycle.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeWndEx.h"
 #include "tradectrl/TypedNumber.h"
@@ -557,8 +558,13 @@ void CTradeCell::Trade(int nButtonId, BOOL bDouble) {
         return;
     ReadComboVolume();
     RememberTypedVolume();
+    // A figure the order's own checks refuse (the lot rule) goes back to the volume box selected, as a malformed one
+    // does: the next digit replaces it there instead of reaching the tile host.
+    const HWND hCombo = m_combo.GetSafeHwnd();
     if (s_tradeEntry.pfnFlashOrder(m_cur.nCodeId, side, 0, m_dFlashVolume))
         m_bVolumeTyped = 0; // sent: the box is the product's again
+    else if (hCombo)
+        GiveFigureBack(m_combo, hCombo);
 }
 
 void CTradeCell::OnSkinBtnClick(int nButtonId) {

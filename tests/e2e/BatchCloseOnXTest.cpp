@@ -7,18 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "frame/MainFrame.h"
 #include "marketdata/MoneyConversion.h"
+#include "platform/CommandBars.h"
 #include "src/trade/tickets/WindowInk.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "support/TraderOnX.h"
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
+#include "textres/TextRes.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "ui/grid/InPlaceEdit.h"
+#include "ui/skin/DlgMessage.h"
 
 namespace batch_close_on_x {
 
@@ -31,6 +36,51 @@ using xkeys::Text;
 using xkeys::TypeKeys;
 
 constexpr int kLotsColumn = 2;
+
+// While it lives: each skinned box that comes is read and answered as the trader answers it, with the X keyboard or
+// pointer. A box the answer did not close (it did not take the key) is closed by its first button a few seconds later,
+// and counted.
+class RefusalAnswerer : public CWnd {
+public:
+    explicit RefusalAnswerer(std::function<void(CDlgMessage&)> answer) : m_answer(std::move(answer)) {
+        CreateEx(0, nullptr, u"refusal answerer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 30);
+    }
+    ~RefusalAnswerer() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    std::vector<CString> texts;
+    int leftOpen = 0;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
+        if (!box || !box->m_btnFirst.IsWindowVisible())
+            return;
+        if (box->m_hWnd != m_hLast) {
+            m_hLast = box->m_hWnd;
+            m_since = GetTickCount64();
+            texts.push_back(box->m_strMessage);
+            m_answer(*box);
+            return;
+        }
+        if (GetTickCount64() - m_since > 5000) {
+            ++leftOpen;
+            m_since = GetTickCount64();
+            box->EndDialog(MSGBOX_FIRST);
+        }
+    }
+
+private:
+    std::function<void(CDlgMessage&)> m_answer;
+    HWND m_hLast = nullptr;
+    std::uint64_t m_since = 0;
+};
+
+CString T(UINT id) {
+    return CTextRes::GetInstance()->LoadStringW(id);
+}
 
 class DesktopBatchCloseOnX : public trader_on_x::TraderOnXFixture {
 protected:
@@ -373,6 +423,165 @@ TEST_F(DesktopBatchCloseOnX, AfterARefusalTheLotsBoxTakesTheKeys) {
         EXPECT_TRUE(PumpUntil([&] { return Holds(std::vector<double>{way.left}); }, 20000))
             << "the platform holds " << (Volumes().empty() ? 0 : Volumes()[0]) << " lots";
         PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 5000);
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+    }
+}
+
+// The ways a trader sends from the batch window's first row (one position), each with a figure the row takes and one
+// it refuses ("0,01"): Enter; 确定 clicked; 确定 pressed, its release landing while the refusal shows; a click on the
+// menu bar's first title (the menu opens as the edit ends), then the refusal's button; Esc on the refusal. A refusal
+// takes the keys (Enter or Esc close it) and the platform's records stay as they were; a good figure closes exactly
+// itself. Then the close window's lots box, with Enter, 确定 and Esc on its refusal, and 繼續下單 after a close. The
+// refused batch figure used to be sent whole once its box closed (确定's release had landed on it).
+TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(900000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.10");
+    ASSERT_NE(id, 0);
+    double held = 0.10;
+    CMenuBar* menuBar = m_frame->GetTitleBar().GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    ASSERT_TRUE(menuBar->IsWindowVisible());
+    CRect title = menuBar->GetItemRect(0);
+    menuBar->ClientToScreen(&title);
+    const CString notANumber = [] {
+        CString text;
+        text.Format(T(63630), T(61524));
+        return text;
+    }();
+    enum class Way { Enter, Click, ReleaseOnRefusal, MenuTitle, EscOnRefusal };
+    struct Case {
+        const char* what;
+        Way way;
+        bool good; // the figure typed is one the row takes
+    } cases[] = {
+        {"refused, Enter", Way::Enter, false},
+        {"refused, 确定 clicked", Way::Click, false},
+        {"refused, 确定 released on the refusal", Way::ReleaseOnRefusal, false},
+        {"refused, a menu title clicked", Way::MenuTitle, false},
+        {"refused, Esc on the refusal", Way::EscOnRefusal, false},
+        {"good, Enter", Way::Enter, true},
+        {"good, 确定 clicked", Way::Click, true},
+        {"good, 确定 pressed and released", Way::ReleaseOnRefusal, true},
+        {"good, a menu title clicked, then 确定", Way::MenuTitle, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        batch = OpenBatch(1);
+        ASSERT_NE(batch, nullptr);
+        TypeKeys(c.good ? "0.01" : "0,01");
+        ASSERT_NE(Editor(batch), nullptr) << "the keys typed at once opened no editor on the first row's lots";
+        CRect ok;
+        batch->m_buttonSubmit.GetWindowRect(&ok);
+        // The trader answers the box once it is seen, half a second on; 确定's release comes first, while it shows.
+        RefusalAnswerer answerer([&](CDlgMessage& box) {
+            if (c.way == Way::MenuTitle) {
+                PointerClickMiddle(&box.m_btnFirst); // the box's own button, as the trader clicked it
+                return;
+            }
+            const char* answer = c.way == Way::EscOnRefusal       ? "sleep 0.5 key Escape &"
+                                 : c.way == Way::ReleaseOnRefusal ? "sleep 1.5 key Return &"
+                                                                  : "sleep 0.5 key Return &";
+            EXPECT_TRUE(xdisplay::Xdotool(answer));
+        });
+        switch (c.way) {
+        case Way::Enter:
+        case Way::EscOnRefusal:
+            Keys("Return");
+            break;
+        case Way::Click:
+            PointerClickMiddle(&batch->m_buttonSubmit);
+            break;
+        case Way::ReleaseOnRefusal:
+            ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(ok.CenterPoint()) + " mousedown 1 sleep 1 mouseup 1 &"));
+            break;
+        case Way::MenuTitle:
+            // The menu runs its own loop from the press: what follows is typed in the background meanwhile.
+            ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(title.CenterPoint()) + " click 1" +
+                                          (c.good ? " sleep 1.5 key Escape &" : " &")));
+            break;
+        }
+        PumpFor(3000);
+        if (c.good && c.way == Way::MenuTitle) {
+            EXPECT_TRUE(Holds({held})) << "the click on the menu sent the batch";
+            EXPECT_EQ(batch->m_grid.GetItemText(1, kLotsColumn), CString(u"0.01")) << "the figure was lost";
+            PointerClickMiddle(&batch->m_buttonSubmit);
+        }
+        if (c.good) {
+            held = std::round((held - 0.01) * 100) / 100;
+            EXPECT_TRUE(PumpUntil([&] { return Holds({held}); }, 20000))
+                << "the platform holds " << (Volumes().empty() ? 0 : Volumes()[0]) << " lots";
+            EXPECT_TRUE(answerer.texts.empty()) << CStringToUtf8(answerer.texts.empty() ? CString() : answerer.texts[0]);
+        } else {
+            ASSERT_EQ(answerer.texts.size(), 1u) << "no refusal, or more than one";
+            EXPECT_EQ(answerer.texts[0], notANumber);
+            EXPECT_EQ(answerer.leftOpen, 0) << "the refusal did not take the key";
+            PumpFor(1500);
+            EXPECT_TRUE(Holds({held})) << "a refused figure closed " << (Volumes().empty() ? held : held - Volumes()[0]);
+            EXPECT_TRUE(batch->m_sentRows.empty());
+            EXPECT_TRUE(batch->IsWindowVisible());
+            CString lots;
+            lots.Format(u"%.2f", held);
+            EXPECT_EQ(batch->m_grid.GetItemText(1, kLotsColumn), lots) << "the row's lots were not put back";
+        }
+        Capture(batch->m_hWnd, std::string("batch-close-on-x-way-") + std::to_string(&c - cases));
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !batch->IsWindowVisible(); }, 5000));
+    }
+
+    // The close window's lots box: a refusal and a good figure, each by Enter and 确定; Esc on a refusal.
+    struct Single {
+        const char* what;
+        const char* figure;
+        bool click;
+        const char* answer;
+    } singles[] = {
+        {"refused, Enter", "0,01", false, "Return"},
+        {"refused, 确定", "0,01", true, "Return"},
+        {"refused, Esc on the refusal", "0,01", false, "Escape"},
+        {"good, Enter", "0.01", false, ""},
+        {"good, 确定", "0.01", true, ""},
+    };
+    for (const Single& c : singles) {
+        SCOPED_TRACE(c.what);
+        CDlgPingCang* close = OpenCloseWindow(id);
+        ASSERT_TRUE(close->IsWindowVisible());
+        TypeKeys(c.figure);
+        RefusalAnswerer answerer(
+            [&](CDlgMessage&) { EXPECT_TRUE(xdisplay::Xdotool(std::string("sleep 0.5 key ") + c.answer + " &")); });
+        if (c.click)
+            PointerClickMiddle(&close->m_buttonSubmit);
+        else
+            Keys("Return");
+        const bool good = std::string(c.figure) == "0.01";
+        if (good) {
+            held = std::round((held - 0.01) * 100) / 100;
+            EXPECT_TRUE(PumpUntil([&] { return Holds({held}); }, 20000));
+            ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 5000));
+            EXPECT_TRUE(answerer.texts.empty());
+            if (c.click) {
+                // 繼續下單 on the success page: the window goes and an order ticket opens.
+                ASSERT_TRUE(close->m_bSuccess);
+                EXPECT_EQ(Text(close->m_buttonCancel), CStringToUtf8(T(61536)));
+                PointerClickMiddle(&close->m_buttonCancel);
+                CDlgOdd* ticket = controller->m_pDlgOdd;
+                EXPECT_TRUE(PumpUntil([&] { return ticket->IsWindowVisible() && !close->IsWindowVisible(); }, 5000))
+                    << "繼續下單 opened no ticket";
+                Keys("Escape");
+                EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+                continue;
+            }
+        } else {
+            PumpFor(2000);
+            ASSERT_EQ(answerer.texts.size(), 1u);
+            EXPECT_EQ(answerer.texts[0], notANumber);
+            EXPECT_EQ(answerer.leftOpen, 0) << "the refusal did not take the key";
+            EXPECT_TRUE(Holds({held}));
+            EXPECT_EQ(close->m_nState, TICKET_STATE_INPUT);
+            // The keys are back in the lots box with the figure selected: the next figure replaces it.
+            EXPECT_EQ(CWnd::GetFocus(), &close->m_editLots);
+        }
         Keys("Escape");
         ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
     }

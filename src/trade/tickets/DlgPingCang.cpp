@@ -429,9 +429,28 @@ bool CDlgPingCang::CheckLotStep(const std::string& symbol, double dLots, bool bS
     if (bShowMessages) {
         CString text;
         text.Format(TicketText(31000), step);
-        ShowMessageBoxEx(text, TicketText(kCaption), 0);
+        // Off the lot step: the figure back to the lots, as a malformed one.
+        Refuse(text, m_bBatch ? nullptr : &m_editLots);
     }
     return false;
+}
+
+void CDlgPingCang::Refuse(const CString& text, CWnd* pBox) {
+    const bool before = m_bRefusing;
+    m_bRefusing = true;
+    if (pBox)
+        RefuseBoxFigure(*pBox, text);
+    else
+        ShowMessageBoxEx(text, TicketText(kCaption), 0);
+    DropSendsAskedMeanwhile();
+    m_bRefusing = before;
+}
+
+void CDlgPingCang::DropSendsAskedMeanwhile() {
+    // 确定's release that landed while a box showed posted its click: it is not handled once the box is gone.
+    MSG msg;
+    while (m_hWnd && ::PeekMessage(&msg, m_hWnd, WM_CLOSEPOS_SUBMIT, WM_CLOSEPOS_SUBMIT, PM_REMOVE))
+        WriteLog(2, u"close dialog: a send asked while a box showed is dropped");
 }
 
 bool CDlgPingCang::Validate(bool bShowMessages) {
@@ -444,24 +463,14 @@ bool CDlgPingCang::Validate(bool bShowMessages) {
             return false;
         WriteLog(2, u"close dialog: %s is not a number of %d decimals: \"%s\"", TicketText(nBoxName), nDecimals,
                  EditText(edit));
-        if (bShowMessages) {
-            ShowMessageBoxEx(refusal, TicketText(kCaption), 0);
-            // The keys go back to the refused box with its figure selected, so the figure typed next replaces it.
-            GotoDlgCtrl(&edit);
-            edit.SetSel(0, -1);
-        }
+        if (bShowMessages)
+            Refuse(refusal, &edit);
         return true;
     };
     if (!m_bBatch && refused(m_editLots, m_editLots.m_nDecimals, TEXT_BOX_LOTS))
         return false;
-    if (!m_bBatch && !CheckLotStep(TradeCode(), m_editLots.GetValue(), bShowMessages)) {
-        if (bShowMessages) {
-            // Off the lot step: the keys back to the lots with the figure selected, as for a malformed one.
-            GotoDlgCtrl(&m_editLots);
-            m_editLots.SetSel(0, -1);
-        }
+    if (!m_bBatch && !CheckLotStep(TradeCode(), TypedNumberOrZero(EditText(m_editLots)), bShowMessages))
         return false;
-    }
     // The range input is bounded by the account's range; it is checked against the same bound.
     const unsigned maximum = m_bBatch ? RangeMaximum() : m_nRangeMaximum;
     CString text = EditText(m_editRange);
@@ -472,12 +481,12 @@ bool CDlgPingCang::Validate(bool bShowMessages) {
     }
     if (refused(m_editRange, 0, TEXT_BOX_RANGE))
         return false;
-    const double value = m_editRange.GetValue();
+    const double value = TypedNumberOrZero(EditText(m_editRange));
     if (value < 0 || value > maximum + 0.0001) {
         if (bShowMessages) {
             CString message;
             message.Format(u"%s(%d %d)", TicketText(30693), 0, static_cast<int>(maximum + 0.501));
-            ShowMessageBoxEx(message, TicketText(kCaption), 0);
+            Refuse(message, nullptr);
         }
         return false;
     }
@@ -487,6 +496,11 @@ bool CDlgPingCang::Validate(bool bShowMessages) {
 // ---- submit ----------------------------------------------------------------------------------------------------
 
 void CDlgPingCang::OnSubmit() {
+    if (m_bRefusing) {
+        // A press whose release landed on the refusal, a key or a message while it shows: the refusal stands.
+        WriteLog(3, u"close dialog: a send asked while a refusal shows; nothing sent");
+        return;
+    }
     if (m_nState == TICKET_STATE_RESULT) {
         LeaveResult();
         return;
@@ -495,26 +509,29 @@ void CDlgPingCang::OnSubmit() {
         ShowControlsForState();
         return;
     }
+    // Every box this decision shows is a refusal: while one is up nothing asks for a send again.
+    m_bRefusing = true;
+    struct Done {
+        CDlgPingCang& dialog;
+        ~Done() {
+            dialog.DropSendsAskedMeanwhile();
+            dialog.m_bRefusing = false;
+        }
+    } done{*this};
     if (CState::GetInstance()->m_bVisitorLogin) {
         ShowMessageBoxEx(TicketText(26186), TicketText(kCaption), 0);
         return;
     }
-    if (m_bBatch && m_grid.m_hWnd && (m_grid.m_bEditingCell || m_bEditPending)) {
-        SubmitAfterEdit(); // a row's figure first: the batch goes out with it
+    std::map<CString, double> figures; // batch rows: position id and the lots shown
+    if (m_bBatch && !BatchFiguresShown(figures))
         return;
-    }
-    if (m_bBatch && m_bHoldSubmit) {
-        m_bHoldSubmit = false;
-        WriteLog(2, u"close dialog: the press ended an edit under which the rows changed; nothing sent");
-        return;
-    }
     if (!Validate(true))
         return;
     const std::string code = TradeCode();
     if (!m_bBatch)
         WriteBand(code, [&] {
             CString value;
-            value.Format(u"%d", static_cast<int>(m_editRange.GetValue()));
+            value.Format(u"%d", static_cast<int>(TypedNumberOrZero(EditText(m_editRange))));
             return value;
         }());
     const unsigned range = AccountRange();
@@ -528,7 +545,7 @@ void CDlgPingCang::OnSubmit() {
     if (product && product->pSymbol)
         price = RoundViaFormat(product->pSymbol->Digits, price);
     if (m_bBatch) {
-        switch (SendBatchClose(price, range, m_pShownAtSend)) {
+        switch (SendBatchClose(price, range, figures)) {
         case BatchSend::NoneChosen:
             ShowMessageBox(TicketText(kTextNoPositionChosen), 0, CString());
             break;
@@ -540,10 +557,9 @@ void CDlgPingCang::OnSubmit() {
         }
         return;
     }
-
     CTradeData* store = CTradeData::GetInstance();
     const TradeAccountExt& user = store->GetUser();
-    const double lots = m_editLots.GetValue();
+    const double lots = TypedNumberOrZero(EditText(m_editLots)); // read whole by Validate
     const std::uint32_t posId =
         static_cast<std::uint32_t>(std::strtoul(CStringToUtf8(m_row.strPosId).c_str(), nullptr, 10));
     ZEP4_DATA_ORDER order;
@@ -574,20 +590,6 @@ void CDlgPingCang::OnSubmit() {
     CCommTools::ZeroStruct(&m_targetOrder);
     m_targetPos = _st_Data2_Pos();
     StartSubmitting();
-}
-
-void CDlgPingCang::SubmitAfterEdit() {
-    // Rows that changed while the figure was typed are shown, and nothing is sent: the trader never saw them. Else
-    // the send closes the chosen rows shown now, and no row that comes before it goes out.
-    const bool changed = m_bRowsChangedUnderEdit || m_bHoldSubmit;
-    m_bHoldSubmit = false;
-    m_bSubmitAfterEdit = !changed;
-    if (changed)
-        WriteLog(2, u"close dialog: the rows changed while a row's lots were typed; the press sends nothing");
-    m_enterRows = ChosenRowIds();
-    if (m_grid.m_bEditingCell)
-        m_grid.SetFocus(); // ends the edit: the grid hands the figure to OnCellEdited (WM_CLOSEPOS_CELL_EDITED)
-    PostMessage(WM_CLOSEPOS_SUBMIT_EDITED, 0, 0);
 }
 
 void CDlgPingCang::StartSubmitting() {
@@ -686,6 +688,15 @@ void CDlgPingCang::SetState(int nState) {
         m_grid.m_bEditable = nState == TICKET_STATE_INPUT;
     if (!m_hWnd || !m_buttonSubmit.m_hWnd)
         return;
+    ShowStateCaptions();
+    SetWindowPos(nullptr, 0, 0, m_bBatch ? kBatchWidth : kWidth, m_bBatch ? kBatchHeight : kHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CDlgPingCang::ShowStateCaptions() {
+    if (!m_buttonSubmit.m_hWnd)
+        return;
+    const int nState = m_nState;
     if (nState != TICKET_STATE_RESULT) {
         m_buttonSubmit.SetWindowText(TicketText(23711));
         m_buttonCancel.SetWindowText(TicketText(23714));
@@ -701,8 +712,6 @@ void CDlgPingCang::SetState(int nState) {
     // A caption set on a button is drawn only at its next paint.
     for (CPngButtonEx* button : {&m_buttonSubmit, &m_buttonCancel, &m_buttonStatus})
         button->Invalidate();
-    SetWindowPos(nullptr, 0, 0, m_bBatch ? kBatchWidth : kWidth, m_bBatch ? kBatchHeight : kHeight,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDlgPingCang::ShowControlsForState() {
@@ -764,8 +773,6 @@ void CDlgPingCang::LeaveResult() {
 }
 
 void CDlgPingCang::OnCancelButton() {
-    if (m_nState == TICKET_STATE_RESULT && m_bSuccess)
-        ShowTradeListAfterClose();
     m_targetOrder.id = 0;
     m_targetOrder.pos = 0;
     m_targetPos.posid = 0;
@@ -799,9 +806,16 @@ LRESULT CDlgPingCang::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSEPOS_SUBMIT:
         OnSubmit();
         return 0;
-    case WM_CLOSEPOS_CANCEL:
+    case WM_CLOSEPOS_CANCEL: {
+        // After a close, the button reads 繼續下單: an order ticket of the product opens as the window goes.
+        const TradeProduct* product = Product();
+        const bool orderNext = m_nState == TICKET_STATE_RESULT && m_bSuccess && !m_bBatch && product;
+        const int codeId = product ? static_cast<int>(product->nCodeId) : 0;
         OnCancelButton();
+        if (orderNext)
+            TradeModule::OpenOrderDlgForSymbol(codeId, 0, 0);
         return 0;
+    }
     case WM_CLOSEPOS_STATUS:
         if (m_nState == TICKET_STATE_RESULT)
             OnCancel();
@@ -814,29 +828,14 @@ LRESULT CDlgPingCang::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CLOSEPOS_CELL_EDITED:
         // The rows wait until the figure is taken, its refusal box closed included: the row stays the one it names.
-        if (const auto* edit = reinterpret_cast<const CellEdit*>(lParam))
-            OnCellEdited(edit->nRow, edit->nCol);
-        m_bEditPending = false;
-        if (m_bRebuildAfterEdit && m_bBatch)
+        // A send may have taken it already.
+        TakePendingEdits();
+        if (m_bRebuildAfterEdit && m_bBatch && !m_grid.m_bEditingCell && !EditPending())
             RebuildBatchRows(); // the rows' change that came while the lots were typed
         return 0;
-    case WM_CLOSEPOS_SUBMIT_EDITED: {
-        const bool send = m_bSubmitAfterEdit && m_bBatch && m_nState == TICKET_STATE_INPUT;
-        m_bSubmitAfterEdit = false;
-        if (m_bRebuildAfterEdit && m_bBatch && !m_grid.m_bEditingCell && !m_bEditPending)
-            RebuildBatchRows(); // an edit ended with its figure unchanged: the rows' change is shown now
-        if (send) {
-            // Only the rows shown when Enter was pressed: a position that came since is not closed unseen.
-            const std::set<std::uint32_t> shown = m_enterRows;
-            m_pShownAtSend = &shown;
-            OnSubmit();
-            m_pShownAtSend = nullptr;
-        }
-        return 0;
-    }
     case WM_CLOSEPOS_BATCH_INPUT:
         if (m_bBatch && m_nState == TICKET_STATE_INPUT) {
-            if (m_bRebuildAfterEdit && !m_grid.m_bEditingCell && !m_bEditPending)
+            if (m_bRebuildAfterEdit && !m_grid.m_bEditingCell && !EditPending())
                 RebuildBatchRows(); // the edit is over (Esc, Tab, a click elsewhere): the rows' change shows
             else
                 UpdateBatchTotals();
@@ -890,18 +889,10 @@ BOOL CDlgPingCang::PreTranslateMessage(MSG* pMsg) {
         m_tooltip.SetDelayTime(TTDT_AUTOPOP, 30000);
         m_tooltip.RelayEvent(pMsg);
     }
-    // A press that ends an edit under which the rows changed sends nothing: the trader pressed it on rows no longer
-    // shown.
     if (m_bBatch && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_LBUTTONDOWN))
-        m_bHoldSubmit = (m_grid.m_bEditingCell || m_bEditPending) && m_bRowsChangedUnderEdit;
+        m_bPressOnChangedRows = (m_grid.m_bEditingCell || EditPending()) && m_bRowsChangedUnderEdit;
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
-        // Enter in a batch row's lots editor ends the edit (the grid takes the keys back, which hands the figure
-        // to OnCellEdited); the batch goes out after it with the figure taken, and not when it is refused.
-        if (m_grid.m_hWnd && ::IsChild(m_grid.m_hWnd, pMsg->hwnd)) {
-            if (m_nState == TICKET_STATE_INPUT)
-                SubmitAfterEdit();
-            return TRUE;
-        }
+        // Enter in a batch row's lots editor too: the send takes the figure in the editor first.
         if (m_nState != TICKET_STATE_SUBMITTING)
             OnSubmit();
         return TRUE;

@@ -46,10 +46,8 @@ constexpr UINT WM_CLOSEPOS_SELL = WM_USER + 227;
 constexpr UINT WM_CLOSEPOS_STATUS = WM_USER + 228;
 constexpr UINT WM_CLOSEPOS_SELL_SIDE = WM_USER + 326;
 constexpr UINT WM_CLOSEPOS_BUY_SIDE = WM_USER + 327;
-// An edited grid cell: wParam an owned {row, column} pair (CellEdit), freed by the window layer.
+// A grid cell's edit ended: the figures the grid took (m_pendingEdits) are judged.
 constexpr UINT WM_CLOSEPOS_CELL_EDITED = WM_USER + 2009;
-// Enter ended a batch row's lots edit: the batch goes out once the edit is taken (m_bSubmitAfterEdit).
-constexpr UINT WM_CLOSEPOS_SUBMIT_EDITED = WM_USER + 2010;
 // A key or a click went to the batch page: the totals follow the figure in a row's editor, and rows that changed
 // while it was open are shown once the edit is over.
 constexpr UINT WM_CLOSEPOS_BATCH_INPUT = WM_USER + 2011;
@@ -127,12 +125,17 @@ public:
     // The checks of a submit: lot step (single mode), then the range against the account's range.
     bool Validate(bool bShowMessages);
     bool CheckLotStep(const std::string& symbol, double dLots, bool bShowMessages);
+    // The one decision to send, whatever asked for it (Enter, 确定 released or its Space, the automatic close, a
+    // message): reads what the window shows, judges every figure, and sends exactly that or refuses and sends
+    // nothing. While a refusal of the window shows it does nothing at all. On a result page it leaves the page.
     void OnSubmit();
     // The answer of the held close: the position record of a position event (or none) and the result.
     void OnCloseAnswer(const _st_Data2_Pos* pPosition, int nResult);
     // The deal of the held close: its volume becomes the lots of the answered position.
     void OnCloseDeal(const ZEP4_DATA_DEAL& deal);
     void SetState(int nState);
+    // The buttons' words of the state, in the interface's language.
+    void ShowStateCaptions();
     void ShowControlsForState();
     void UpdateLang();
     void ApplySkin();
@@ -160,7 +163,11 @@ public:
     void OnBatchProductChange();
     void OnBatchSide(BOOL bBuy);
     void OnGridClick(int nRow, int nCol, bool bDouble);
-    void OnCellEdited(int nRow, int nCol);
+    // Judges the figure the grid took into a row's lots: kept (true), or refused in a box with the row's lots put
+    // back and the keys on them (false; also false when the row's position has gone).
+    bool OnCellEdited(int nRow, int nCol);
+    // The edits the grid ended and whose figures wait to be judged, in order; false when one was refused.
+    bool TakePendingEdits();
     // The refusal of lots typed into a row of the position (empty when taken, with the value).
     CString RowLotsRefusal(const ZEP4_CHICANG_INDENT& position, const CString& typed, double& dLots);
     // The row's lots cell opens its editor on a click, F2 or a typed digit, with step arrows.
@@ -170,12 +177,15 @@ public:
     void UpdateBatchBand();
     void UpdateBatchTotals();
     void UpdateHeaderState();
-    // Sends one close per selected row that is not in flight, at the price.
-    // With pShown, only the rows among them (position ids) go: the rows the window showed when the send was asked.
+    // The batch's part of OnSubmit: the edit in progress taken, the rows shown anew when they changed under it
+    // (false: nothing is sent), every chosen row's figure as the grid shows it judged against its row.
+    bool BatchFiguresShown(std::map<CString, double>& figures);
+    // The chosen rows' lots as shown and judged (position id and lots); false, with the refusal shown and the keys on
+    // the refused row's lots, when one is refused.
+    bool ChosenRowFigures(std::map<CString, double>& figures);
+    // Sends one close per row of the figures (position id, lots) that is not in flight, at the price.
     enum class BatchSend { Sent, NoneChosen, AllInFlight };
-    BatchSend SendBatchClose(double dPrice, unsigned nRange, const std::set<std::uint32_t>* pShown = nullptr);
-    // The position ids of the chosen rows, as the grid shows them.
-    std::set<std::uint32_t> ChosenRowIds() const;
+    BatchSend SendBatchClose(double dPrice, unsigned nRange, const std::map<CString, double>& figures);
     // The platform's answer to a batch close the controller registered (the sequence is looked up among the rows
     // in flight): a refusal takes the row's mark off, so it can be sent again, and is told on the page.
     void OnBatchCloseAnswer(std::uint32_t nSequence, int nResult);
@@ -241,16 +251,19 @@ public:
     // every language.
     static constexpr RECT kBatchBandBox{20, 119, 388, 139};
     std::map<CString, double> m_rowLots; // lots entered per row, by position id
-    // Enter ended a lots edit: the batch is sent once the edit is taken, and not when the figure is refused.
-    bool m_bSubmitAfterEdit = false;
-    // The press (a key or a click) began while an edit was open under which the rows changed: it sends nothing.
-    bool m_bHoldSubmit = false;
-    // The chosen rows shown when Enter ended the edit: the send after it closes none but these.
-    std::set<std::uint32_t> m_enterRows;
-    const std::set<std::uint32_t>* m_pShownAtSend = nullptr; // the rows OnSubmit may send (null: every chosen row)
-    // An edit ended whose figure waits for WM_CLOSEPOS_CELL_EDITED: the rows stay as they are until it is taken, so
-    // the figure goes to the row it was typed in.
-    bool m_bEditPending = false;
+    // Edits ended whose figures wait to be judged (WM_CLOSEPOS_CELL_EDITED or the next send): the rows stay as they
+    // are until then, so each figure goes to the row it was typed in.
+    std::vector<CellEdit> m_pendingEdits;
+    bool EditPending() const { return !m_pendingEdits.empty(); }
+    // The press (a key or a click) under way began while an edit was open under which the rows changed: it sends
+    // nothing, though its edit's end shows the rows anew before its release asks for the send.
+    bool m_bPressOnChangedRows = false;
+    // A refusal of the window shows: nothing the window gets meanwhile (a button's release, a key, a message) sends.
+    bool m_bRefusing = false;
+    // The refusal box over the window; the figure goes back to the box (GiveFigureBack) once it is closed.
+    void Refuse(const CString& text, CWnd* pBox);
+    // Drops the sends posted while a box of the window showed (a button's release that landed on it).
+    void DropSendsAskedMeanwhile();
     bool m_bRebuildAfterEdit = false; // a rebuild was put off while a row's lots were being typed
     // The rows the store holds differ from those shown while a row's lots were typed (a pending order filled, a stop
     // closed a row): the Enter that ends the edit shows them and sends nothing.
@@ -308,10 +321,6 @@ protected:
     void OnCancel() override;
 
 private:
-    // A send asked while a row's lots are typed, or before their figure is taken: the edit ends, and the batch goes
-    // out after it with the figure (WM_CLOSEPOS_SUBMIT_EDITED), the rows shown now only; nothing when the rows
-    // changed under the edit.
-    void SubmitAfterEdit();
     void StartSubmitting();
     void OnSendTimer();
     void OnTimeout();

@@ -64,6 +64,37 @@ CString PositionKeyOf(LPARAM data) {
     return key;
 }
 
+// The outcome's lines broken between its items (after ", ") and at its own line breaks only, so that an item ("#8001
+// 0.05手") stays whole on its line; an item wider than the line is left to the word break.
+CString WrapAtItems(CDC* pDC, const CString& text, int width) {
+    CString wrapped;
+    int start = 0;
+    while (start <= text.GetLength()) {
+        int end = text.Find(u'\n', start);
+        if (end < 0)
+            end = text.GetLength();
+        const CString paragraph = text.Mid(start, end - start);
+        CString line;
+        int from = 0;
+        while (from < paragraph.GetLength()) {
+            const int comma = paragraph.Find(u", ", from);
+            const int next = comma < 0 ? paragraph.GetLength() : comma + 2;
+            const CString item = paragraph.Mid(from, next - from);
+            if (!line.IsEmpty() && pDC->GetTextExtent(line + CString(item).TrimRight()).cx > width) {
+                wrapped += CString(line).TrimRight() + u"\n";
+                line.Empty();
+            }
+            line += item;
+            from = next;
+        }
+        wrapped += line;
+        if (end < text.GetLength())
+            wrapped += u"\n";
+        start = end + 1;
+    }
+    return wrapped;
+}
+
 } // namespace
 
 // ---- opening and choices ---------------------------------------------------------------------------------------
@@ -212,7 +243,7 @@ void CDlgPingCang::RebuildBatchRows() {
     // Lots being typed in a row's editor stay as typed, and the rows as the trader sees them: they are built anew once
     // the edit is over and its figure taken (WM_CLOSEPOS_CELL_EDITED, WM_CLOSEPOS_BATCH_INPUT). When they differ
     // from those shown, the Enter that ends the edit sends nothing: the new rows are the trader's to see first.
-    if (m_grid.m_bEditingCell || m_bEditPending) {
+    if (m_grid.m_bEditingCell || EditPending()) {
         m_bRebuildAfterEdit = true;
         std::map<std::uint32_t, double> held;
         for (const auto& [id, position] : rows)
@@ -442,44 +473,36 @@ CString CDlgPingCang::RowLotsRefusal(const ZEP4_CHICANG_INDENT& position, const 
     return refusal;
 }
 
-void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
+bool CDlgPingCang::OnCellEdited(int nRow, int nCol) {
     if (!m_grid.m_hWnd || nRow < 1 || nRow >= m_grid.GetRowCount() || nCol < 0 || nCol >= m_grid.GetColumnCount()) {
         WriteLog(2, u"close dialog: edited cell (%d, %d) is outside the grid, ignored", nRow, nCol);
-        return;
+        return true;
     }
     if (nCol != kColLots)
-        return;
+        return true;
     const ZEP4_CHICANG_INDENT* position = PositionOfRow(nRow);
     if (!position) {
         // The row's position closed while its lots were typed (its stop reached): the figure has nothing to close,
         // and its Enter sends nothing; the rows shown anew are the trader's to look at first.
         WriteLog(2, u"close dialog: the position of edited row %d has gone, nothing sent", nRow);
-        m_bSubmitAfterEdit = false;
-        return;
+        return false;
     }
-    auto restore = [&] {
-        auto entered = m_rowLots.find(position->strPosId);
-        CString lots;
-        lots.Format(u"%.2f", entered == m_rowLots.end() ? position->volume : entered->second);
-        m_grid.SetItemText(nRow, nCol, lots);
-        m_grid.RedrawCell(nRow, nCol);
-    };
     const CString typed = m_grid.GetItemText(nRow, nCol);
     double value = 0;
     const CString refusal = RowLotsRefusal(*position, typed, value);
     if (!refusal.IsEmpty()) {
         WriteLog(2, u"close dialog: the lots cell of #%s refused: \"%s\"", position->strPosId, typed);
-        m_bSubmitAfterEdit = false; // a refused figure sends nothing, also while its box is up
-        restore();
+        auto entered = m_rowLots.find(position->strPosId);
+        CString lots;
+        lots.Format(u"%.2f", entered == m_rowLots.end() ? position->volume : entered->second);
+        m_grid.SetItemText(nRow, nCol, lots);
+        m_grid.RedrawCell(nRow, nCol);
         UpdateBatchTotals();
-        ShowMessageBoxEx(refusal, TicketText(31018), 48);
         // The keys go back to the refused row's lots, chosen, so the figure typed next replaces them.
-        if (m_grid.m_hWnd && nRow < m_grid.GetRowCount() && m_grid.IsWindowVisible()) {
-            m_grid.SetFocusCell(nRow, kColLots);
-            m_grid.SetSelectedRange(nRow, kColLots, nRow, kColLots, TRUE);
-            m_grid.SetFocus();
-        }
-        return;
+        m_grid.SetFocusCell(nRow, kColLots);
+        m_grid.SetSelectedRange(nRow, kColLots, nRow, kColLots, TRUE);
+        Refuse(refusal, &m_grid);
+        return false;
     }
     m_rowLots[position->strPosId] = value;
     CString lots;
@@ -487,39 +510,78 @@ void CDlgPingCang::OnCellEdited(int nRow, int nCol) {
     m_grid.SetItemText(nRow, nCol, lots);
     m_grid.RedrawCell(nRow, nCol);
     UpdateBatchTotals();
+    return true;
+}
+
+bool CDlgPingCang::TakePendingEdits() {
+    bool taken = true;
+    while (!m_pendingEdits.empty()) {
+        const CellEdit edit = m_pendingEdits.front();
+        m_pendingEdits.erase(m_pendingEdits.begin());
+        // A refusal's box lets other messages through: an edit ended meanwhile waits for its own turn.
+        taken = OnCellEdited(edit.nRow, edit.nCol) && taken;
+    }
+    return taken;
 }
 
 // ---- sending ---------------------------------------------------------------------------------------------------
 
-std::set<std::uint32_t> CDlgPingCang::ChosenRowIds() const {
-    std::set<std::uint32_t> ids;
-    for (int row = 1; m_grid.m_hWnd && row < m_grid.GetRowCount(); ++row)
-        if (m_grid.GetItemData(row, kColCheck) && IsRowSelected(row))
-            ids.insert(static_cast<std::uint32_t>(m_grid.GetItemData(row, kColCheck)));
-    return ids;
+bool CDlgPingCang::BatchFiguresShown(std::map<CString, double>& figures) {
+    figures.clear();
+    // The figure in a row's editor is what the window shows for that row: the edit ends and the grid takes it. A
+    // press that ends an edit under which the rows changed sends nothing: the trader pressed it on rows no longer
+    // shown, which are shown now.
+    const bool changed = m_bRowsChangedUnderEdit || m_bPressOnChangedRows;
+    m_bPressOnChangedRows = false;
+    if (m_grid.m_hWnd && m_grid.m_bEditingCell)
+        m_grid.SetFocus(); // ends the edit: the grid hands the figure over (GVN_ENDLABELEDIT)
+    const bool taken = TakePendingEdits();
+    if (m_bRebuildAfterEdit && !m_grid.m_bEditingCell)
+        RebuildBatchRows();
+    if (!taken)
+        return false;
+    if (changed) {
+        WriteLog(2, u"close dialog: the rows changed while a row's lots were typed; the press sends nothing");
+        return false;
+    }
+    return ChosenRowFigures(figures);
 }
 
-CDlgPingCang::BatchSend CDlgPingCang::SendBatchClose(double dPrice, unsigned nRange,
-                                                     const std::set<std::uint32_t>* pShown) {
-    std::vector<ZEP4_CHICANG_INDENT> chosen;
-    bool anyChosen = false;
-    for (int row = 1; row < m_grid.GetRowCount(); ++row) {
+bool CDlgPingCang::ChosenRowFigures(std::map<CString, double>& figures) {
+    figures.clear();
+    for (int row = 1; m_grid.m_hWnd && row < m_grid.GetRowCount(); ++row) {
         if (!m_grid.GetItemData(row, kColCheck) || !IsRowSelected(row))
             continue;
-        if (pShown && !pShown->count(static_cast<std::uint32_t>(m_grid.GetItemData(row, kColCheck)))) {
-            WriteLog(2, u"close dialog: row #%u came after the send was asked, not sent",
-                     static_cast<unsigned>(m_grid.GetItemData(row, kColCheck)));
-            continue;
-        }
         const ZEP4_CHICANG_INDENT* position = PositionOfRow(row);
         if (!position)
             continue;
-        anyChosen = true;
-        if (!m_sentRows.count(position->strPosId))
-            chosen.push_back(*position);
+        // Judged again at every send: a figure kept through a rebuild may be more than its row holds now.
+        double lots = 0;
+        const CString refusal = RowLotsRefusal(*position, m_grid.GetItemText(row, kColLots), lots);
+        if (!refusal.IsEmpty()) {
+            WriteLog(2, u"close dialog: the lots shown for #%s are refused: \"%s\"", position->strPosId,
+                     m_grid.GetItemText(row, kColLots));
+            m_grid.SetFocusCell(row, kColLots);
+            m_grid.SetSelectedRange(row, kColLots, row, kColLots, TRUE);
+            Refuse(refusal, &m_grid);
+            return false;
+        }
+        figures[position->strPosId] = lots;
     }
-    if (!anyChosen)
+    return true;
+}
+
+CDlgPingCang::BatchSend CDlgPingCang::SendBatchClose(double dPrice, unsigned nRange,
+                                                     const std::map<CString, double>& figures) {
+    if (figures.empty())
         return BatchSend::NoneChosen;
+    CTradeData* storeOfRows = CTradeData::GetInstance();
+    std::vector<std::pair<ZEP4_CHICANG_INDENT, double>> chosen;
+    for (const auto& [id, lots] : figures) {
+        const ZEP4_CHICANG_INDENT* position = storeOfRows->FindPositionObject(id);
+        if (position && !m_sentRows.count(id))
+            chosen.emplace_back(*position, lots);
+    }
     if (chosen.empty())
         return BatchSend::AllInFlight;
     m_batchClosed.clear();
@@ -531,10 +593,9 @@ CDlgPingCang::BatchSend CDlgPingCang::SendBatchClose(double dPrice, unsigned nRa
     CQdConSession* session = controller ? controller->GetSession() : nullptr;
     std::vector<ZEP4_DATA_ORDER> orders;
     orders.reserve(chosen.size());
-    for (const ZEP4_CHICANG_INDENT& position : chosen) {
+    for (const auto& [position, lots] : chosen) {
         const std::uint32_t id =
             static_cast<std::uint32_t>(std::strtoul(CStringToUtf8(position.strPosId).c_str(), nullptr, 10));
-        auto entered = m_rowLots.find(position.strPosId);
         ZEP4_DATA_ORDER order;
         CCommTools::ZeroStruct(&order);
         order.id = id;
@@ -546,7 +607,7 @@ CDlgPingCang::BatchSend CDlgPingCang::SendBatchClose(double dPrice, unsigned nRa
         order.type = 8;
         order.status = 1;
         order.symbol = Utf8ToCString(position.symbol.Get());
-        order.volume = entered == m_rowLots.end() ? position.volume : entered->second;
+        order.volume = lots;
         order.price = dPrice;
         order.range = static_cast<std::uint16_t>(nRange);
         order.Type = 1;
@@ -616,7 +677,7 @@ CString CDlgPingCang::BatchOutcomeText() const {
 }
 
 void CDlgPingCang::DrawBatchOutcome(CDC* pDC, COLORREF ink) {
-    const CString outcome = BatchOutcomeText();
+    CString outcome = BatchOutcomeText();
     m_nOutcomeHeight = 0;
     if (outcome.IsEmpty()) {
         m_nOutcomeScroll = 0;
@@ -626,6 +687,7 @@ void CDlgPingCang::DrawBatchOutcome(CDC* pDC, COLORREF ink) {
     constexpr UINT kFormat = DT_WORDBREAK | DT_NOPREFIX | DT_LEFT;
     CFont* old = pDC->SelectObject(&m_fontBold);
     CRect text(box.left, 0, box.right - 2 * kOutcomeBarWidth, 0);
+    outcome = WrapAtItems(pDC, outcome, text.Width());
     pDC->DrawText(outcome, &text, kFormat | DT_CALCRECT);
     pDC->SelectObject(old);
     m_nOutcomeHeight = text.Height();

@@ -278,10 +278,10 @@ BOOL CDlgPingCang::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
         OnGridClick(info->iRow, info->iColumn, true);
         return TRUE;
     case GVN_ENDLABELEDIT:
-        // Checked after the grid has taken the text; the rows wait for it (RebuildBatchRows).
-        m_bEditPending = true;
-        PostMessageWithPayload(m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0,
-                               std::make_unique<CellEdit>(CellEdit{info->iRow, info->iColumn}));
+        // Judged after the grid has taken the text (or by the send that ends the edit); the rows wait for it
+        // (RebuildBatchRows).
+        m_pendingEdits.push_back(CellEdit{info->iRow, info->iColumn});
+        PostMessage(WM_CLOSEPOS_CELL_EDITED, 0, 0);
         return TRUE;
     default:
         return IBaseSkinDialog::OnNotify(wParam, lParam, pResult);
@@ -467,12 +467,16 @@ void CDlgPingCang::DrawBatchPage(CDC* pDC, const CRect& rc) {
 void CDlgPingCang::UpdateLang() {
     if (!m_hWnd || !m_buttonSubmit.m_hWnd)
         return;
-    m_buttonSubmit.SetWindowText(TicketText(23711));
-    m_buttonCancel.SetWindowText(TicketText(23714));
+    ShowStateCaptions();
     m_radioBuy.SetWindowText(TicketText(23413));
     m_radioSell.SetWindowText(TicketText(23410));
     m_radioBuyPositions.SetWindowText(TicketText(64755));
     m_radioSellPositions.SetWindowText(TicketText(64756));
+    // A control's new words show at its next paint: the open window shows them now.
+    for (CWnd* control : std::initializer_list<CWnd*>{&m_radioBuy, &m_radioSell, &m_radioBuyPositions,
+                                                      &m_radioSellPositions, &m_buttonSubmit, &m_buttonCancel,
+                                                      &m_buttonStatus})
+        control->Invalidate();
     // A loaded position keeps its title in the new language.
     SetWindowText(m_bBatch ? TicketText(kTextBatchTitle)
                            : (m_row.strPosId == u"0" ? TicketText(12039) : PositionCaption(m_row.strPosId)));

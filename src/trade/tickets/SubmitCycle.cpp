@@ -50,13 +50,35 @@ void PlayTradeSound(const char16_t* file, int nLastSound) {
     PlaySoundW(path, nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT | SND_NOSTOP | SND_NOWAIT);
 }
 
-void RefuseBoxFigure(CDialog& window, CEdit& box, const CString& text) {
+bool GiveFigureBack(CWnd& box, HWND hBox) {
+    if (!IsWindow(hBox) || !box.IsWindowVisible() || !box.IsWindowEnabled())
+        return false;
+    CWnd* top = box.GetTopLevelParent();
+    if (!top || !top->IsWindowVisible() || !top->IsWindowEnabled())
+        return false;
+    for (CWnd* parent = box.GetParent(); parent && parent != top; parent = parent->GetParent())
+        if (!parent->IsWindowEnabled())
+            return false;
+    if (auto* dialog = dynamic_cast<CDialog*>(box.GetParent()))
+        dialog->GotoDlgCtrl(&box);
+    else
+        box.SetFocus();
+    if (auto* combo = dynamic_cast<CComboBox*>(&box))
+        combo->SetEditSel(0, -1);
+    else if (auto* edit = dynamic_cast<CEdit*>(&box))
+        edit->SetSel(0, -1);
+    return true;
+}
+
+void RefuseBoxFigure(CWnd& box, const CString& text) {
     constexpr UINT kCaption = 31018;
+    const HWND hBox = box.GetSafeHwnd();
     ShowMessageBoxEx(text, TicketText(kCaption), 0);
-    if (!window.m_hWnd || !box.m_hWnd || !box.IsWindowVisible() || !box.IsWindowEnabled())
-        return;
-    window.GotoDlgCtrl(&box);
-    box.SetSel(0, -1);
+    GiveFigureBack(box, hBox);
+}
+
+void RefuseBoxFigure(CDialog&, CEdit& box, const CString& text) {
+    RefuseBoxFigure(static_cast<CWnd&>(box), text);
 }
 
 void KeepKeysInWindow(CWnd& window) {

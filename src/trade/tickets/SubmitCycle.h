@@ -38,9 +38,17 @@ void AdvanceSubmitCaption(CWnd& button, unsigned& step);
 // module's sound switch is on.
 void PlayTradeSound(const char16_t* file, int nLastSound);
 
+// The one way a refused figure goes back to its box: the keys to the box with its figure wholly selected, so that the
+// figure typed next replaces it instead of joining it ("60" refused, then "5" reads 5, not 605). Only where the box
+// still shows and takes keys, in a window that shows and is enabled: a box destroyed, hidden or disabled while the
+// refusal showed (its window closed by a trade drop) is left alone, and the keys stay where the desktop put them.
+// A grid box's chosen cell is the caller's to set. False when the box was left alone.
+bool GiveFigureBack(CWnd& box, HWND hBox);
+
 // A refusal of the figure in one of the window's boxes: the box with the text under the trade windows' caption, then
-// the keys back in the refused box with its figure selected, so that the figure typed next replaces it instead of
-// joining it ("60" refused, then "5" reads 5, not 605). A box hidden or disabled meanwhile is left alone.
+// the figure given back (GiveFigureBack).
+void RefuseBoxFigure(CWnd& box, const CString& text);
+// The same for callers that name the box's window (the window is the box's parent).
 void RefuseBoxFigure(CDialog& window, CEdit& box, const CString& text);
 
 // Before the window leaves its input page (submitting, a result): a control of it holding the keys is about to be

@@ -21,6 +21,7 @@
 #include "prefs/DlgTradeMZSM.h"
 #include "textres/TextRes.h"
 #include "trade/tickets/OrderInfoFile.h"
+#include "trade/tickets/SubmitCycle.h"
 #include "trade/tickets/TicketImages.h"
 #include "trade/tickets/TicketTexts.h"
 #include "trade/tickets/TradeRules.h"
@@ -154,18 +155,6 @@ CString FormatWithDigits(int nDigits, float value) {
     return text;
 }
 
-// After a refusal's box: the keys back in the box with its figure selected, so that the figure typed next replaces
-// it. A box destroyed, hidden or disabled while the refusal showed is left alone.
-void TakeKeysBackSelected(CWnd& box, HWND hBox) {
-    if (!IsWindow(hBox) || !box.IsWindowVisible() || !box.IsWindowEnabled())
-        return;
-    box.SetFocus();
-    if (auto* combo = dynamic_cast<CComboBox*>(&box))
-        combo->SetEditSel(0, -1);
-    else if (auto* edit = dynamic_cast<CEdit*>(&box))
-        edit->SetSel(0, -1);
-}
-
 } // namespace
 
 bool RefusedOneClickFigure(CWnd& box, int nDecimals, UINT nBoxName) {
@@ -178,7 +167,7 @@ bool RefusedOneClickFigure(CWnd& box, int nDecimals, UINT nBoxName) {
     WriteLog(2, u"one-click order: %s is not a number of %d decimals: \"%s\"", TicketText(nBoxName), nDecimals, text);
     const HWND hBox = box.GetSafeHwnd();
     ShowMessageBoxEx(refusal, TicketText(kOneClickCaption), 0);
-    TakeKeysBackSelected(box, hBox);
+    GiveFigureBack(box, hBox);
     return true;
 }
 
@@ -524,7 +513,7 @@ void CTradeWndEx::OnPriceButtonClick(int nID) {
         // A figure the order's own checks refuse (the lot rule) is given back selected too.
         const HWND hLots = m_editLots.GetSafeHwnd();
         if (!s_tradeEntry.pfnFlashOrder(m_nCode, side, static_cast<std::uint16_t>(range), m_editLots.GetValue()))
-            TakeKeysBackSelected(m_editLots, hLots);
+            GiveFigureBack(m_editLots, hLots);
     }
 }
 
@@ -537,7 +526,7 @@ void CTradeWndEx::OnPriceButtonDblClick(int nID) {
     const auto range = static_cast<std::uint16_t>(m_editRange.GetValue());
     const HWND hLots = m_editLots.GetSafeHwnd();
     if (!s_tradeEntry.pfnFlashOrder(m_nCode, nID == ID_SELL ? 1 : 0, range, m_editLots.GetValue()))
-        TakeKeysBackSelected(m_editLots, hLots);
+        GiveFigureBack(m_editLots, hLots);
 }
 
 void CTradeWndEx::OnLButtonDown(int x, int y) {

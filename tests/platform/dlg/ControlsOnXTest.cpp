@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Dialog.h"
 #include "platform/Encoding.h"
+#include "platform/Menu.h"
+#include "platform/dlg/MenuInternal.h"
 #include "platform/wnd/ShownPixels.h"
 #include "support/Pump.h"
 #include "support/XDisplay.h"
@@ -498,6 +501,62 @@ TEST(ControlsOnX, AWindowShownWithoutActivationTellsTheWindowManagerAndLeavesThe
     EXPECT_EQ(CWnd::GetActiveWindow(), &tip);
     tip.DestroyWindow();
     notice.DestroyWindow();
+    dlg.DestroyWindow();
+}
+
+std::function<void()> g_whileMenuOpen;
+void WhileMenuOpen(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(hwnd, id);
+    if (g_whileMenuOpen) g_whileMenuOpen();
+}
+// A box the X keys never reached: closed by the program after a while, so the test ends and says so.
+bool g_boxLeftOpen = false;
+void CloseLeftOpenBox(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(hwnd, id);
+    if (CWnd* box = CWnd::GetActiveWindow(); box && box->m_hWnd != hwnd) {
+        g_boxLeftOpen = true;
+        box->PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+}
+
+// A box that comes while a pop-up menu is open (a menu bar's title clicked while the message bringing a refusal
+// waited) takes the keys of the X keyboard: Enter chooses its default button, Esc cancels it, and the menu closes
+// having chosen nothing. The box showed under the open menu, which kept the keys: Enter and Esc did nothing.
+TEST(ControlsOnX, ABoxThatComesWhileAMenuIsOpenTakesTheKeys) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(60000);
+    TwoInputsDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    PumpFor(200);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 300, u"Log out");
+    menu.AppendMenu(MF_STRING, 301, u"Exit");
+    const struct {
+        const char* key;
+        int answer;
+    } ways[] = {{"Return", IDOK}, {"Escape", IDCANCEL}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.key);
+        bool menuWasOpen = false;
+        int answer = 0;
+        g_boxLeftOpen = false;
+        g_whileMenuOpen = [&] {
+            menuWasOpen = menuimpl::IsMenuOpen();
+            ASSERT_TRUE(Xdotool(std::string("sleep 0.8 key ") + way.key + " &"));
+            ::SetTimer(dlg.m_hWnd, 78, 8000, &CloseLeftOpenBox);
+            answer = ::MessageBox(dlg.m_hWnd, u"Not a number", u"Close", MB_OKCANCEL);
+            ::KillTimer(dlg.m_hWnd, 78);
+        };
+        ::SetTimer(dlg.m_hWnd, 77, 300, &WhileMenuOpen);
+        EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 120, 120, &dlg), 0) << "the menu chose an item";
+        EXPECT_TRUE(menuWasOpen);
+        EXPECT_FALSE(g_boxLeftOpen) << "the box did not take the key";
+        EXPECT_EQ(answer, way.answer);
+        EXPECT_FALSE(menuimpl::IsMenuOpen());
+    }
+    g_whileMenuOpen = nullptr;
     dlg.DestroyWindow();
 }
 

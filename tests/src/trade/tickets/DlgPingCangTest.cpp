@@ -622,6 +622,16 @@ protected:
         m_dlg.OpenBatchClose("XAUUSD", TRUE);
     }
     int Image(int row) { return m_dlg.m_grid.GetCell(row, 0)->GetImage(); }
+    // The grid's word that an edit of the cell ended with its text taken (the cell holds it).
+    void EndEdit(int row, int col) {
+        NM_GRIDVIEW info{};
+        info.hdr.hwndFrom = m_dlg.m_grid.m_hWnd;
+        info.hdr.idFrom = CLOSEPOS_ID_GRID;
+        info.hdr.code = GVN_ENDLABELEDIT;
+        info.iRow = row;
+        info.iColumn = col;
+        m_dlg.SendMessage(WM_NOTIFY, CLOSEPOS_ID_GRID, reinterpret_cast<LPARAM>(&info));
+    }
     void Click(int row) { m_dlg.OnGridClick(row, 0, false); }
     // The window shown as its button opens it, the keys given to its first row's lots.
     void OpenWithTheKeys() {
@@ -749,8 +759,7 @@ TEST_F(DlgPingCangBatchTest, EditedLotsAreCheckedKeptAndSent) {
         SCOPED_TRACE(CStringToUtf8(CString(c.typed)));
         m_dlg.m_grid.SetItemText(2, 2, c.typed);
         const std::vector<CString> boxes = WithBoxes([&] {
-            PostMessageWithPayload(m_dlg.m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0,
-                                   std::make_unique<CellEdit>(CellEdit{2, 2}));
+            EndEdit(2, 2);
         });
         EXPECT_EQ(m_dlg.m_grid.GetItemText(2, 2), CString(c.shown));
         EXPECT_EQ(Text(m_dlg.m_editLots), CString(c.total));
@@ -1402,7 +1411,7 @@ TEST_F(DlgPingCangBatchTest, AFiveFigureQuoteShowsWholeBesideItsRadios) {
 
 // Every word and figure the close window paints on its single and its batch page, with rows chosen and with none,
 // reads at 4.5:1 at least on the page in both skins: the labels in the skin's text colour, the count of chosen
-// rows in its green deepened where the page is light.
+// rows in its green deepened where the page is light, the sides' words (買入, 賣出) on the page or their highlight.
 TEST_F(DlgPingCangBatchTest, EveryLabelOfBothPagesReadsInBothSkins) {
     m_dlg.ShowWindow(SW_SHOW);
     const int style = CConfig::GetInstance()->m_nStyle;
@@ -1429,6 +1438,13 @@ TEST_F(DlgPingCangBatchTest, EveryLabelOfBothPagesReadsInBothSkins) {
             EXPECT_GT(runs.size(), 5u);
             for (const DrawnTextRun& run : runs)
                 EXPECT_GE(Contrast::Ratio(run.ink, run.paper), Contrast::kFigure) << CStringToUtf8(run.text);
+            // The sides' words, the one of the position on its highlight.
+            for (CMySkinRadioButton* side : {&m_dlg.m_radioBuy, &m_dlg.m_radioSell}) {
+                const std::vector<DrawnTextRun> words = PaintedRuns(*side);
+                ASSERT_EQ(words.size(), 1u);
+                const COLORREF paper = side->IsChecked() ? side->m_clrHighlight : words[0].paper;
+                EXPECT_GE(Contrast::Ratio(words[0].ink, paper), Contrast::kFigure) << CStringToUtf8(words[0].text);
+            }
             if (std::string(page.page) == "batch") {
                 ASSERT_FALSE(
                     SaveWindow(m_dlg, white ? "closepos-batch-labels-white" : "closepos-batch-labels-dark").empty());
@@ -1552,8 +1568,7 @@ TEST_F(DlgPingCangBatchTest, TheLotsCellTakesAWholeNumberOrRefusesByName) {
         SCOPED_TRACE(Shown(figure.text));
         m_dlg.m_grid.SetItemText(2, 2, figure.text);
         const std::vector<CString> boxes = WithBoxes([&] {
-            PostMessageWithPayload(m_dlg.m_hWnd, WM_CLOSEPOS_CELL_EDITED, 0,
-                                   std::make_unique<CellEdit>(CellEdit{2, 2}));
+            EndEdit(2, 2);
         });
         if (figure.numberWithDecimals) {
             EXPECT_TRUE(boxes.empty());
@@ -1840,6 +1855,123 @@ TEST_F(DlgPingCangBatchTest, TheEditedRowsPositionClosingSendsNothingOnEnter) {
     EXPECT_EQ(m_dlg.m_nState, TICKET_STATE_INPUT);
     ASSERT_EQ(grid.GetRowCount(), 3);
     EXPECT_EQ(grid.GetItemText(1, 1), CString(u"8002"));
+}
+
+// While it lives: the first skinned box that comes runs the action (what the window gets while the box shows), then
+// is closed.
+class WhileABoxShows : public CWnd {
+public:
+    explicit WhileABoxShows(std::function<void()> action) : m_action(std::move(action)) {
+        CreateEx(0, nullptr, u"while a box shows", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 20);
+    }
+    ~WhileABoxShows() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    std::vector<CString> texts;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
+        if (!box)
+            return;
+        texts.push_back(box->m_strMessage);
+        if (m_action) {
+            const std::function<void()> action = std::move(m_action);
+            m_action = nullptr;
+            action();
+        }
+        box->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+// "0,5" typed into the first row; while its refusal shows, the window gets 确定's release (its message, also one still
+// waiting as the box closes), Enter as the loop hands it and its OK: none of them sends, nor does anything once the box
+// is closed; the row's lots are put back, selected with the keys. The release landing on the box sent the row's whole
+// lots once the box was closed.
+TEST_F(DlgPingCangBatchTest, NothingTheWindowGetsWhileItsRefusalShowsSends) {
+    OpenWithTheKeys();
+    Type("0,5");
+    ASSERT_NE(m_dlg.m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), nullptr);
+    {
+        WhileABoxShows presses([&] {
+            m_dlg.SendMessage(WM_CLOSEPOS_SUBMIT, 0, 0);
+            m_dlg.PostMessage(WM_CLOSEPOS_SUBMIT, 0, 0);
+            PressEnter();
+            m_dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            PumpFor(100); // handled while the box shows
+            // 确定's release posted just before the box closes: handled, if at all, once it is gone.
+            m_dlg.PostMessage(WM_CLOSEPOS_SUBMIT, 0, 0);
+        });
+        m_dlg.m_grid.SetFocus(); // as 确定's press ends the edit
+        PumpFor(300);
+        ASSERT_EQ(presses.texts.size(), 1u) << "no refusal, or more than one";
+        EXPECT_EQ(presses.texts[0], NotANumber(61524));
+    }
+    PumpFor(200);
+    EXPECT_TRUE(m_dlg.m_sentRows.empty()) << "a press or a message while the refusal showed sent the batch";
+    EXPECT_FALSE(m_dlg.m_bRefusing);
+    EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 2), CString(u"1.00"));
+    EXPECT_EQ(CWnd::GetFocus(), &m_dlg.m_grid);
+    EXPECT_EQ(m_dlg.m_grid.GetFocusCell().row, 1);
+    EXPECT_EQ(m_dlg.m_grid.GetFocusCell().col, 2);
+    // The window sends again once the refusal is over.
+    ASSERT_TRUE(Submit().empty());
+    EXPECT_EQ(m_dlg.m_sentRows.size(), 3u);
+    for (const auto& [id, sent] : m_dlg.m_sentRows)
+        CTradeData::GetInstance()->RemovePendingRequest(sent.nSequence);
+}
+
+// A figure kept through a rebuild is judged again at the send against its row's lots then: 0.80 taken for 8001's one
+// lot, the position left with 0.50 (a part closed elsewhere), the send refuses it by name and sends nothing.
+TEST_F(DlgPingCangBatchTest, AFigureKeptThroughARebuildIsJudgedAgainstTheRowsNewLots) {
+    m_dlg.m_grid.SetItemText(1, 2, u"0.80");
+    ASSERT_TRUE(WithBoxes([&] { EndEdit(1, 2); }).empty());
+    ZEP4_CHICANG_INDENT smaller = *CTradeData::GetInstance()->FindPositionObject(u"8001");
+    smaller.volume = 0.5;
+    CTradeData::GetInstance()->UpdatePositionObject(smaller);
+    m_dlg.OnPositionsChanged();
+    ASSERT_EQ(m_dlg.m_grid.GetItemText(1, 2), CString(u"0.80")) << "the figure was not kept";
+    const std::vector<CString> boxes = Submit();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], T(31348));
+    EXPECT_TRUE(m_dlg.m_sentRows.empty());
+}
+
+// The batch's outcome breaks its lines between the positions it names only: each "#id lots手" reads whole on its line,
+// never a 手 at a line's start.
+TEST_F(DlgPingCangBatchTest, TheOutcomeKeepsEachPositionWholeOnItsLine) {
+    m_dlg.ShowWindow(SW_SHOW);
+    for (std::uint32_t id = 7990; id < 8002; ++id)
+        m_dlg.m_batchClosed.emplace_back(CString(std::to_string(id).c_str()), 0.05 * (id % 3 + 1));
+    m_dlg.m_batchRefused = {{u"7980", u"价格已变动"}};
+    const CRect box(CDlgPingCang::kBatchOutcomeBox);
+    int lines = 0, named = 0;
+    for (const DrawnTextRun& run : PaintedRuns(m_dlg)) {
+        CRect within;
+        if (!within.IntersectRect(CRect(run.box), box))
+            continue;
+        ++lines;
+        SCOPED_TRACE(CStringToUtf8(run.text));
+        EXPECT_NE(run.text.Left(1), CString(u"手"));
+        // Each closed position's item, from its # to the next comma or the line's end, ends with its 手.
+        int lots = 0;
+        for (int at = run.text.Find(u'#'); at >= 0; at = run.text.Find(u'#', at + 1)) {
+            const int comma = run.text.Find(u',', at);
+            const CString item = CString(run.text.Mid(at, comma < 0 ? run.text.GetLength() - at : comma - at)).Trim();
+            if (item.Find(u"价格") >= 0)
+                continue; // the refused one names its reason
+            EXPECT_EQ(item.Right(1), CString(u"手")) << "a position's lots went to another line: " << CStringToUtf8(item);
+            ++lots;
+        }
+        named += lots;
+    }
+    EXPECT_GT(lines, 1);
+    EXPECT_GE(named, 4); // the lines the box shows; the rest scroll
 }
 
 } // namespace
