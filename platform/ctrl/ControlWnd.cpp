@@ -214,6 +214,7 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
         return true;
     }
     case QEvent::FocusIn:
+        if (CWnd::GetFocus() != owner && wndimpl::KeysStayWithModalBox(owner)) return false;
         if (CWnd::GetFocus() != owner) {
             owner->SetFocus();
             if (widget && !widget->hasFocus()) {

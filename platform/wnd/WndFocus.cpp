@@ -167,6 +167,29 @@ void wndimpl::ActivateForPress(CWnd* pressed, CWnd* clickFocus) {
         target->SetFocus();
 }
 
+bool wndimpl::KeysStayWithModalBox(CWnd* pWnd) {
+    CWnd* box = RunningModalBox();
+    CWnd* top = Alive(pWnd) ? pWnd->GetTopLevelParent() : nullptr;
+    if (!box || !top)
+        return false;
+    for (CWnd* w = top; Alive(w); w = ImplOf(w)->owner)
+        if (w == box)
+            return false;
+    if (QWidget* widget = ImplOf(box)->widget; widget && !widget->isActiveWindow())
+        widget->activateWindow();
+    if (g_active != box->m_hWnd)
+        Activate(box);
+    CWnd* focus = Live(g_focus);
+    if (!focus || focus->GetTopLevelParent() != box) {
+        GiveFocusOnActivation(box, WA_ACTIVE);
+        focus = Live(g_focus);
+    }
+    if (focus && focus->GetTopLevelParent() == box)
+        if (QWidget* widget = ImplOf(focus)->widget)
+            widget->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 CWnd* wndimpl::ClickFocusTarget() {
     return Live(g_clickFocus);
 }

@@ -345,6 +345,13 @@ void wndimpl::EndModalBox(CWnd* pWnd) {
         g_modalBoxes.erase(std::remove(g_modalBoxes.begin(), g_modalBoxes.end(), pWnd->m_hWnd), g_modalBoxes.end());
 }
 
+CWnd* wndimpl::RunningModalBox() {
+    for (auto it = g_modalBoxes.rbegin(); it != g_modalBoxes.rend(); ++it)
+        if (CWnd* box = Live(*it); box && (ImplOf(box)->style & WS_VISIBLE))
+            return box;
+    return nullptr;
+}
+
 BOOL CWnd::IsWindowVisible() const {
     return Alive(this) && EffectivelyVisible(this) ? TRUE : FALSE;
 }

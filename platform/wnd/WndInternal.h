@@ -124,6 +124,12 @@ bool BrushColour(HBRUSH hbr, COLORREF& colour);
 // every window raised later until EndModalBox (the windows it owns, and tips, go above it).
 void RaiseModalBox(CWnd* pWnd);
 void EndModalBox(CWnd* pWnd);
+// The modal box whose loop runs innermost and shows; null when none.
+CWnd* RunningModalBox();
+// The toolkit moved its keyboard focus to a widget of the window (a pop-up closing hands it to the window it was
+// opened over, an editor hidden passes it on) while a modal box runs that neither is nor owns that window: the keys
+// go back to the box, and true is returned; the window must not take the focus.
+bool KeysStayWithModalBox(CWnd* pWnd);
 
 // A top-level window of this process by class (case-insensitive) and title (exact; null: any).
 HWND FindWindowLocal(LPCTSTR lpClassName, LPCTSTR lpWindowName);

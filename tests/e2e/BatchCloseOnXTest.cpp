@@ -430,10 +430,12 @@ TEST_F(DesktopBatchCloseOnX, AfterARefusalTheLotsBoxTakesTheKeys) {
 
 // The ways a trader sends from the batch window's first row (one position), each with a figure the row takes and one
 // it refuses ("0,01"): Enter; 确定 clicked; 确定 pressed, its release landing while the refusal shows; a click on the
-// menu bar's first title (the menu opens as the edit ends), then the refusal's button; Esc on the refusal. A refusal
-// takes the keys (Enter or Esc close it) and the platform's records stay as they were; a good figure closes exactly
-// itself. Then the close window's lots box, with Enter, 确定 and Esc on its refusal, and 繼續下單 after a close. The
-// refused batch figure used to be sent whole once its box closed (确定's release had landed on it).
+// menu bar's first title (the menu opens as the edit ends), then Enter or Esc on the refusal; Esc on the refusal. A
+// refusal takes the keys (Enter or Esc close it, the batch window staying) and the platform's records stay as they
+// were; a good figure closes exactly itself. The refusal after a menu title's click took no key (the editor's window
+// took the toolkit's focus back as the menu closed and the editor hid), and Esc closed the batch window. Then the
+// close window's lots box, with Enter, 确定 and Esc on its refusal, and 繼續下單 after a close. The refused batch
+// figure used to be sent whole once its box closed (确定's release had landed on it).
 TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(900000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
@@ -450,7 +452,7 @@ TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
         text.Format(T(63630), T(61524));
         return text;
     }();
-    enum class Way { Enter, Click, ReleaseOnRefusal, MenuTitle, EscOnRefusal };
+    enum class Way { Enter, Click, ReleaseOnRefusal, MenuTitle, MenuTitleThenEsc, EscOnRefusal };
     struct Case {
         const char* what;
         Way way;
@@ -459,7 +461,8 @@ TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
         {"refused, Enter", Way::Enter, false},
         {"refused, 确定 clicked", Way::Click, false},
         {"refused, 确定 released on the refusal", Way::ReleaseOnRefusal, false},
-        {"refused, a menu title clicked", Way::MenuTitle, false},
+        {"refused, a menu title clicked, Enter on the refusal", Way::MenuTitle, false},
+        {"refused, a menu title clicked, Esc on the refusal", Way::MenuTitleThenEsc, false},
         {"refused, Esc on the refusal", Way::EscOnRefusal, false},
         {"good, Enter", Way::Enter, true},
         {"good, 确定 clicked", Way::Click, true},
@@ -476,11 +479,8 @@ TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
         batch->m_buttonSubmit.GetWindowRect(&ok);
         // The trader answers the box once it is seen, half a second on; 确定's release comes first, while it shows.
         RefusalAnswerer answerer([&](CDlgMessage& box) {
-            if (c.way == Way::MenuTitle) {
-                PointerClickMiddle(&box.m_btnFirst); // the box's own button, as the trader clicked it
-                return;
-            }
-            const char* answer = c.way == Way::EscOnRefusal       ? "sleep 0.5 key Escape &"
+            const bool esc = c.way == Way::EscOnRefusal || c.way == Way::MenuTitleThenEsc;
+            const char* answer = esc                               ? "sleep 0.5 key Escape &"
                                  : c.way == Way::ReleaseOnRefusal ? "sleep 1.5 key Return &"
                                                                   : "sleep 0.5 key Return &";
             EXPECT_TRUE(xdisplay::Xdotool(answer));
@@ -497,6 +497,7 @@ TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
             ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(ok.CenterPoint()) + " mousedown 1 sleep 1 mouseup 1 &"));
             break;
         case Way::MenuTitle:
+        case Way::MenuTitleThenEsc:
             // The menu runs its own loop from the press: what follows is typed in the background meanwhile.
             ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(title.CenterPoint()) + " click 1" +
                                           (c.good ? " sleep 1.5 key Escape &" : " &")));

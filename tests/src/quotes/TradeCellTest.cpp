@@ -471,7 +471,8 @@ TEST_F(TradeCellTest, VolumeBoxPresetsRememberedVolumeAndBadText) {
 // Every figure typed key by key into a tile's volume box (the box clicked, the keys), then one click of the pointer on
 // Buy, which the host takes first (its press takes the keys): the box keeps every key while typed, and the click sends
 // exactly the figure typed or refuses it by name, sending nothing. A figure that is no number is refused by the box's
-// name and the keys go back to the box; one above the maximum is the lot rule's to refuse, never sent as the maximum.
+// name; one above the maximum is the lot rule's to refuse, never sent as the maximum; after either refusal the figure
+// is back in the box wholly selected, with the keys, so the next digit replaces it.
 // What gold remembers for its one-click trades is the last figure the lot rule takes, never a refused one.
 TEST_F(TradeCellTest, TheVolumeBoxKeepsEveryKeyAndAClickSendsTheFigureOrRefusesItByName) {
     CTradeData::GetInstance()->m_settings.TradeMode = 1;
@@ -528,12 +529,17 @@ TEST_F(TradeCellTest, TheVolumeBoxKeepsEveryKeyAndAClickSendsTheFigureOrRefusesI
         EXPECT_NEAR(product->dLastMarketLots, remembered, 1e-9) << "a refused figure was remembered";
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_TRUE(g_calls.empty() || !g_calls[0].sent) << "a refused figure was sent";
-        if (CString(t.text) == u"100") {
+        if (CString(t.text) == u"100")
             EXPECT_EQ(boxes.texts[0], LotRuleRefusal(*product->pSymbol));
-            continue;
-        }
-        EXPECT_EQ(boxes.texts[0], typed_figures::NotANumber(61524));
-        EXPECT_EQ(CWnd::GetFocus(), &combo) << "the refusal did not give the keys back";
+        else
+            EXPECT_EQ(boxes.texts[0], typed_figures::NotANumber(61524));
+        // Either refusal gives the figure back to the box wholly selected, with the keys: the next digit replaces it.
+        ASSERT_EQ(CWnd::GetFocus(), &combo) << "the refusal did not give the keys back";
+        SimulateKeyInput('2', TRUE);
+        SimulateKeyInput('2', FALSE);
+        PumpFor(20);
+        combo.GetWindowText(shown);
+        EXPECT_EQ(CStringToUtf8(shown), "2") << "the next digit did not replace the refused figure";
     }
     SetCursorPos(1500, 1000); // the pointer off the tiles, for the tests after
     SimulateMouseInput(WM_MOUSEMOVE, CPoint(1500, 1000));

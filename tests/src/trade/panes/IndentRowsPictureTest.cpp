@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../../support/Contrast.h"
@@ -595,4 +596,33 @@ TEST_F(IndentRowsPictureTest, TheBatchCloseButtonInBothThemesAndEveryLanguage) {
             }
     CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
     lang->m_nLangType = langBefore;
+}
+
+// The batch-close button after a skin switch at run time, both ways: its face stays the dark strip of the pane's
+// caption row (never the pale disabled look of a button without a picture) and its words read at 4.5:1.
+TEST_F(IndentRowsPictureTest, TheBatchCloseButtonStaysDarkAndLegibleAfterASkinSwitch) {
+    for (const auto& [from, to] : {std::pair{0, 1}, std::pair{1, 0}}) {
+        const std::string name = "indent-batch-close-switched-" + std::to_string(from) + "-" + std::to_string(to);
+        SCOPED_TRACE(name);
+        CColorManager::GetInstance()->m_nTheme = from;
+        CUserUsageHabit::GetInstance()->m_nTheme = from;
+        ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+        pane.SetWindowPos(nullptr, 0, 0, 1024, 260, SWP_NOZORDER);
+        pane.ShowWindow(SW_SHOW);
+        pane.InsertChiCangList(File(u"5", 1, 1900.50, 70.0));
+        pane.ShowPositionPage();
+        PumpFor(50);
+        CColorManager::GetInstance()->m_nTheme = to;
+        CUserUsageHabit::GetInstance()->m_nTheme = to;
+        pane.ApplySkin();
+        const Picture p = Take(name);
+        ASSERT_TRUE(pane.m_buttonCloseAll.IsWindowVisible());
+        CRect button;
+        pane.m_buttonCloseAll.GetWindowRect(&button);
+        pane.ScreenToClient(&button);
+        const COLORREF face = Contrast::BackgroundIn(p, button);
+        EXPECT_LT(Contrast::Luminance(face), 0.15) << std::hex << "the face is " << face;
+        EXPECT_GE(Contrast::OfText(p, button), Contrast::kFigure) << "its words";
+        pane.DestroyWindow();
+    }
 }

@@ -1975,3 +1975,67 @@ TEST_F(DlgPingCangBatchTest, TheOutcomeKeepsEachPositionWholeOnItsLine) {
 }
 
 } // namespace
+
+namespace {
+// Hides the close window while its refusal shows, as a trade drop does, then closes the refusal.
+class DropDuringRefusal : public CWnd {
+public:
+    explicit DropDuringRefusal(CWnd& window) : m_window(window) {
+        CreateEx(0, nullptr, u"drop during refusal", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 20);
+    }
+    ~DropDuringRefusal() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int refusals = 0;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        if (auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow())) {
+            ++refusals;
+            m_window.ShowWindow(SW_HIDE);
+            box->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+    }
+
+private:
+    CWnd& m_window;
+};
+} // namespace
+
+// The close window's refusal while a trade drop hides the window: once the refusal closes, the keys are in no box of
+// the hidden window and a window that shows is active, so the hot keys (F4) act; the figure refused is sent nowhere.
+TEST_F(DlgPingCangTest, ARefusalDuringATradeDropGivesNoKeysToTheHiddenWindow) {
+    CWnd main;
+    ASSERT_TRUE(
+        main.CreateEx(0, nullptr, u"main window", WS_POPUP | WS_VISIBLE, CRect(600, 100, 900, 300), nullptr, 0));
+    Push(1930.40, 1930.00, 1930.10);
+    Load(*AddPosition(7093, 1, 1.00, 1920.00));
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_dlg.Present();
+    m_dlg.FocusInputLater();
+    PumpFor(50);
+    ASSERT_EQ(CWnd::GetFocus(), &m_dlg.m_editLots);
+    for (const char* figure : {"0.25", "0,5"}) { // off the lot step; no number
+        SCOPED_TRACE(figure);
+        m_dlg.ShowWindow(SW_SHOW);
+        m_dlg.SetActiveWindow();
+        m_dlg.m_editLots.SetFocus();
+        m_dlg.m_editLots.SetSel(0, -1);
+        Type(figure);
+        const std::uint32_t probe = CTradeData::NextClientSequence();
+        {
+            DropDuringRefusal drop(m_dlg);
+            Type("\r");
+            PumpFor(100);
+            ASSERT_EQ(drop.refusals, 1);
+        }
+        EXPECT_FALSE(m_dlg.IsWindowVisible());
+        CWnd* focus = CWnd::GetFocus();
+        EXPECT_FALSE(focus && (focus == &m_dlg || m_dlg.IsChild(focus))) << "the keys went to the hidden window";
+        EXPECT_EQ(CWnd::GetActiveWindow(), &main) << "no window that shows took the keys";
+        EXPECT_EQ(CTradeData::GetInstance()->FindPendingRequest(probe + 1), nullptr) << "the refused figure was sent";
+    }
+    main.DestroyWindow();
+}
