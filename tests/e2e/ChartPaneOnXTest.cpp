@@ -390,12 +390,15 @@ TEST_F(ChartPaneOnX, ASmallWindowKeepsTheHiddenDropDownsInTheMenuAndTheLegendsOf
     PumpFor(500);
     const std::vector<CKLineView*> charts = FourCharts();
     ASSERT_EQ(charts.size(), 4u);
-    for (CKLineView* chart : charts)
+    for (CKLineView* chart : charts) {
         chart->SelectIndicatorByName(u"MACD");
+        chart->SelectIndicatorByName(u"MA");
+    }
     PumpFor(1500);
     Capture(m_frame->m_hWnd, "chart-pane-small-window");
 
     int hiddenSeen = 0;
+    int klineCharts = 0;
     for (CKLineView* chart : charts) {
         CTitleWnd& title = chart->m_title;
         CRect bar;
@@ -419,29 +422,47 @@ TEST_F(ChartPaneOnX, ASmallWindowKeepsTheHiddenDropDownsInTheMenuAndTheLegendsOf
                 << Text(b->button) << " is neither on the bar nor in its menu";
         }
 
-        // The legends: two rows where there is no room for one, and the plot below the last.
+        // The legends: rows below the first where there is no room for one (MA's over the price, MACD's), and each
+        // pane's plot, its lines and its extremes below the last row shown. These charts are too low for every
+        // row of every legend: a pane shows the rows it has room for above a plot, and no more.
+        if (chart->GetChartKind() != 0)
+            continue;
+        ++klineCharts;
         CKLineWnd& k = chart->m_kline;
+        // Labels of rows a pane has no room for are empty and not drawn.
+        const auto shownBottom = [](const std::vector<TitleLabel>& labels) {
+            int bottom = 0;
+            for (const TitleLabel& label : labels)
+                if (!CRect(label.rect).IsRectEmpty())
+                    bottom = std::max(bottom, static_cast<int>(label.rect.bottom));
+            return bottom;
+        };
         int mainBottom = 0;
         for (const auto& group : k.m_titleLabels)
-            for (const TitleLabel& label : group)
-                mainBottom = std::max(mainBottom, static_cast<int>(label.rect.bottom));
+            mainBottom = std::max(mainBottom, shownBottom(group));
+        EXPECT_GT(k.m_panes[0]->nTitleWanted, 0) << "MA's legend fits one row: nothing to look at";
+        EXPECT_LE(mainBottom, k.GetPaneTop(0) + 16 + k.m_panes[0]->nTitleExtra);
         EXPECT_GE(k.GetPanePlotTop(0), mainBottom) << "the price legend runs over the plot";
         EXPECT_GE(k.ValueToY(k.m_panes[0]->dMax, 0), mainBottom) << "the highest price lies under the legend";
+        EXPECT_GT(k.GetPanePlotBottom(0), k.GetPanePlotTop(0)) << "the price pane has no plot below its legend";
+        int subPanes = 0;
         for (int p = 1; p < static_cast<int>(k.m_panes.size()); ++p) {
             const CChartPane& pane = *k.m_panes[static_cast<std::size_t>(p)];
             if (!pane.bVisible || pane.titleButtons.empty())
                 continue;
-            int bottom = 0;
-            for (const TitleLabel& label : pane.titleButtons)
-                bottom = std::max(bottom, static_cast<int>(label.rect.bottom));
-            EXPECT_GT(bottom, pane.Top() + 16) << "MACD's legend fits one row: nothing to look at";
-            // A pane too low for two rows and a plot keeps a plot of one row below as much of them as it can.
-            const int room = std::min(bottom, pane.Top() + pane.nHeight - 12);
-            EXPECT_GE(k.GetPanePlotTop(p), room) << "the legend of pane " << p << " runs over its plot";
-            EXPECT_GE(k.ValueToY(pane.dMax, p), room) << "pane " << p << "'s lines reach under its legend";
+            ++subPanes;
+            const int bottom = shownBottom(pane.titleButtons);
+            EXPECT_GT(pane.nTitleWanted, 0) << "MACD's legend fits one row: nothing to look at";
+            EXPECT_GE(bottom, pane.Top() + 16) << "pane " << p << " shows none of its legend";
+            EXPECT_GE(k.GetPanePlotTop(p), bottom) << "the legend of pane " << p << " runs over its plot";
+            EXPECT_GE(k.ValueToY(pane.dMax, p), bottom) << "pane " << p << "'s lines reach under its legend";
+            EXPECT_GT(k.GetPanePlotBottom(p), k.GetPanePlotTop(p)) << "pane " << p << " has no plot below its legend";
+            EXPECT_LE(k.GetPaneBottom(p), k.m_nHeight) << "pane " << p << " runs off the chart";
         }
+        EXPECT_GT(subPanes, 0) << "no lower pane shows MACD";
     }
     EXPECT_GT(hiddenSeen, 0) << "every drop-down fits: the window does not show what it should";
+    EXPECT_GT(klineCharts, 0) << "no K-line chart to look at";
 
     // An indicator drawn over the price chosen from the overflow menu of a chart whose indicator drop-down is
     // hidden: the chart draws it, as from the drop-down.

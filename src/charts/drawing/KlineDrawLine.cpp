@@ -5,6 +5,7 @@
 
 #include "charts/drawing/DrawChartKind.h"
 #include "charts/drawing/DrawTools.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "marketdata/ServerClock.h"
@@ -109,7 +110,8 @@ void CKlineDrawLine::DrawSnailCalendar(CDC* pDC, std::int64_t tBase, COLORREF cr
     CFont font;
     CFont* oldFont = font.CreateFontIndirect(&GetLabelFont()) ? pDC->SelectObject(&font) : nullptr;
     const int oldMode = pDC->SetBkMode(TRANSPARENT);
-    const COLORREF oldColour = pDC->SetTextColor(cr);
+    // The dates are figures: they read on the box's ground whatever colour the scheme gives the calendar.
+    const COLORREF oldColour = pDC->SetTextColor(LegibleOnFill(cr, DrawBackgroundColor()));
     constexpr UINT kCell = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     const std::int64_t base = tBase != 0 ? tBase : CalendarNow();
     RECT header{left, top, left + kCalendarWidth, top + kCalendarLine};

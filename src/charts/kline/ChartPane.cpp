@@ -82,12 +82,20 @@ void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, i
         total += panes[i]->dWeight;
         last = static_cast<int>(i);
     }
+    // Every pane is laid out with at least its MinHeight where the chart has room for every pane's, else 37 rows
+    // (a legend's rows below the first that do not fit are not shown).
+    int wanted = nBandAfterFirst;
+    for (const CChartPane* pane : panes)
+        if (pane->bVisible)
+            wanted += pane->MinHeight();
+    const bool roomy = wanted <= free;
+    const auto least = [roomy](const CChartPane& pane) { return roomy ? pane.MinHeight() : kMinPaneHeight; };
     for (std::size_t i = 0; i < panes.size(); ++i) {
         CChartPane& pane = *panes[i];
         if (!pane.bVisible)
             continue;
         const double share = total > 0.0 ? static_cast<double>(free) * pane.dWeight / total : 0.0;
-        pane.nHeight = std::max(static_cast<int>(share), kMinPaneHeight);
+        pane.nHeight = std::max(static_cast<int>(share), least(pane));
         free -= pane.nHeight;
         if (i == 0)
             free -= nBandAfterFirst;
@@ -98,14 +106,14 @@ void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, i
     if (free < 0)
         for (CChartPane* first : panes)
             if (first->bVisible) {
-                const int give = std::min(-free, std::max(first->nHeight - kMinPaneHeight, 0));
+                const int give = std::min(-free, std::max(first->nHeight - least(*first), 0));
                 first->nHeight -= give;
                 free += give;
                 break;
             }
     if (last >= 0)
-        panes[static_cast<std::size_t>(last)]->nHeight =
-            std::max(panes[static_cast<std::size_t>(last)]->nHeight + free, kMinPaneHeight);
+        panes[static_cast<std::size_t>(last)]->nHeight = std::max(panes[static_cast<std::size_t>(last)]->nHeight + free,
+                                                                  least(*panes[static_cast<std::size_t>(last)]));
     int y = 0;
     for (std::size_t i = 0; i < panes.size(); ++i) {
         CChartPane& pane = *panes[i];
@@ -129,8 +137,8 @@ void SetSplitterLimits(std::vector<std::unique_ptr<CChartPane>>& panes) {
         if (!pane.bVisible || !pane.bHasSplitter)
             continue;
         const CChartPane& above = *panes[static_cast<std::size_t>(VisiblePaneAbove(panes, static_cast<int>(k)))];
-        pane.splitter.m_nMinOffset = kMinPaneHeight - above.nHeight;
-        pane.splitter.m_nMaxOffset = pane.nHeight - kMinPaneHeight;
+        pane.splitter.m_nMinOffset = std::min(above.MinHeight(), above.nHeight) - above.nHeight;
+        pane.splitter.m_nMaxOffset = pane.nHeight - std::min(pane.MinHeight(), pane.nHeight);
     }
 }
 

@@ -39,9 +39,12 @@ public:
     double dGridStep = 0.0;
     int nRepaintFrom = kPaneRepaintAll;
     std::vector<TitleLabel> titleButtons;
-    int nTitleExtra = 0; // rows of title labels below the first: the plot starts this much lower
+    int nTitleWanted = 0; // rows the title labels below the first take where the width puts them
+    int nTitleExtra = 0;  // those the pane gives them: the plot starts this much lower
 
     int Top() const { return bHasSplitter ? nSplitterY + 1 : 0; }
+    // The rows the pane is laid out with when the chart has room: a plot below every row of its titles.
+    int MinHeight() const { return 37 + nTitleWanted; }
 };
 
 // Makes a chart's stack of nCount panes (pane 0 the price pane with nPriceGrid grid lines, the lower ones with a
@@ -52,14 +55,14 @@ void MakePaneStack(std::vector<std::unique_ptr<CChartPane>>& panes,
                    CVirtualSplitterWndEventHandler* pHandler, CVirtualWnd* pOwner, CVirtualScreen* pScreen);
 
 // Lays a stack of panes out in a widget of nHeight pixels: every visible pane takes its weight's share of what
-// the panes above it left (at least 37 pixels), the last visible one the remainder; a pane with a splitter has
-// it on the row above its top; nBandAfterFirst pixels (the date axis of the K-line chart) follow pane 0.
+// the panes above it left (at least its MinHeight, or 37 pixels when the chart is too low for every pane's), the
+// last visible one the remainder; a pane with a splitter has it on the row above its top; nBandAfterFirst pixels (the date axis of the K-line chart) follow pane 0.
 // Splitter widgets are moved through pScreen (when given) to (0, y, nWidth, y + 1).
 void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, int nBandAfterFirst,
                      CVirtualScreen* pScreen);
 
-// The splitter of every visible lower pane may move while both that pane and the visible pane above it keep 37
-// rows.
+// The splitter of every visible lower pane may move while both that pane and the visible pane above it keep their
+// MinHeight (or the height they have, when lower).
 void SetSplitterLimits(std::vector<std::unique_ptr<CChartPane>>& panes);
 
 // The splitter above pane p now stands at row y: p and the nearest visible pane above it (pane 0 when none shows)

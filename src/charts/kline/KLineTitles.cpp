@@ -169,9 +169,28 @@ void CKLineWnd::GiveTitleRowsRoom(int p, const std::vector<TitleLabel*>& labels,
     for (const TitleLabel* label : labels)
         bottom = std::max(bottom, static_cast<int>(label->rect.bottom));
     CChartPane& pane = Pane(p);
-    // A pane too low for its titles and a plot keeps a plot of one row.
-    const int most = std::max(0, pane.nHeight - 28 - (p == 0 ? 9 : 0));
-    const int extra = std::min(bottom - (top + kTitleRowHeight), most);
+    const int wanted = bottom - (top + kTitleRowHeight);
+    if (wanted != pane.nTitleWanted) {
+        pane.nTitleWanted = wanted;
+        if (pane.bVisible && pane.nHeight < pane.MinHeight() && m_nHeight > 0) {
+            // Too low for its rows and a plot: the stack is laid out again (this pane's top may move with it).
+            const int before = pane.Top();
+            LayoutPanes();
+            const int dy = pane.Top() - before;
+            for (TitleLabel* label : labels) {
+                label->rect.top += dy;
+                label->rect.bottom += dy;
+            }
+            top += dy;
+        }
+    }
+    // A chart too low for every pane's rows: the pane keeps a plot of two rows, and the rows below those it holds
+    // are not shown.
+    const int rows = std::max(0, pane.nHeight - 28 - (p == 0 ? 9 : 0)) / kTitleRowHeight;
+    const int extra = std::min(wanted, rows * kTitleRowHeight);
+    for (TitleLabel* label : labels)
+        if (label->rect.bottom > top + kTitleRowHeight + extra)
+            label->rect = RECT{label->rect.left, label->rect.top, label->rect.left, label->rect.top};
     if (extra == pane.nTitleExtra)
         return;
     pane.nTitleExtra = extra;
@@ -295,6 +314,8 @@ void CKLineWnd::DrawMainTitle(CDC* pDC) {
             if (labels == nullptr || labels->empty())
                 continue;
             RECT rc = (*labels)[0].rect;
+            if (CRect(rc).IsRectEmpty())
+                continue; // a row the pane has no room for
             pDC->SetTextColor(colours->GetColor(51));
             pDC->DrawText(SeriesTitle(s), &rc, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
             std::size_t n = 1;
@@ -302,8 +323,10 @@ void CKLineWnd::DrawMainTitle(CDC* pDC) {
                 const CIndicatorLine& line = s.m_result.lines[j];
                 if (!HasTitleEntry(line))
                     continue;
-                DrawPaneTitleLabel(pDC, (*labels)[n++], LineText(s, line, bar), line.m_series.m_strName,
-                                   static_cast<COLORREF>(line.m_nColor), white);
+                const TitleLabel& label = (*labels)[n++];
+                if (!CRect(label.rect).IsRectEmpty()) // empty: a row the pane has no room for
+                    DrawPaneTitleLabel(pDC, label, LineText(s, line, bar), line.m_series.m_strName,
+                                       static_cast<COLORREF>(line.m_nColor), white);
             }
         }
     } else {
@@ -364,8 +387,10 @@ void CKLineWnd::DrawSubPaneTitle(CDC* pDC, CIndicatorSeries* pSeries, int p) {
         const CIndicatorLine& line = pSeries->m_result.lines[j];
         if (!HasTitleEntry(line))
             continue;
-        DrawPaneTitleLabel(pDC, labels[n++], LineText(*pSeries, line, bar), line.m_series.m_strName,
-                           static_cast<COLORREF>(line.m_nColor), white);
+        const TitleLabel& label = labels[n++];
+        if (!CRect(label.rect).IsRectEmpty()) // empty: a row the pane has no room for
+            DrawPaneTitleLabel(pDC, label, LineText(*pSeries, line, bar), line.m_series.m_strName,
+                               static_cast<COLORREF>(line.m_nColor), white);
     }
     pDC->SelectObject(old);
 }

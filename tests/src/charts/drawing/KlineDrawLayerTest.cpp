@@ -6,6 +6,7 @@
 
 #include "marketdata/ServerClock.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/gdi/MemoryDC.h"
 #include "src/charts/kline/KLineTestSupport.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "support/Contrast.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "textres/TextRes.h"
@@ -602,6 +604,55 @@ TEST_F(KlineDrawTest, SnailCalendarTitlesInTheInterfaceLanguage) {
     }
     CTextRes::GetInstance()->SetLangType(0);
     CTextRes::SetLangDir(CString());
+}
+
+// The Snail Calendar over candles: the box stands on the chart's ground, so no candle runs through its dates, and
+// its words read on it as figures must.
+TEST_F(KlineDrawTest, SnailCalendarHidesTheCandlesUnderItsDates) {
+    FileDailyBars();
+    DrawnChart d;
+    d.Show();
+    d.Main().ShowSnailCalendar();
+    d.PaintDrawings();
+    const auto layer = [&](int n) {
+        LayerBits bits;
+        d.host.screen.GetLayerBits(n, &bits);
+        Picture picture;
+        picture.width = bits.nWidth;
+        picture.height = bits.nHeight;
+        picture.pixels.assign(bits.pBits, bits.pBits + static_cast<std::size_t>(bits.nWidth) * bits.nHeight);
+        return picture;
+    };
+    const Picture chart = layer(0);
+    const Picture drawn = layer(1);
+    SaveSnapshot("kline-snail-calendar-over-candles", drawn.width, drawn.height, drawn.pixels.data(),
+                 drawn.width * 4);
+    const int left = d.chart.GetPlotLeft();
+    const int top = d.chart.GetPanePlotTop(0);
+    const CRect inside(left + 1, top + 1, left + CKlineDrawLine::kCalendarWidth - 1,
+                       top + CKlineDrawLine::kCalendarHeight - 1);
+    const COLORREF ground = DrawBackgroundColor();
+    const COLORREF words = CKlineDrawLine::CalendarColor();
+    // The candles' colours under the box, on the bare chart (the grid's greys aside: the words' smoothed edges
+    // share them).
+    const auto grey = [](COLORREF c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); };
+    std::vector<COLORREF> under;
+    chart.Count(inside, [&](COLORREF c) {
+        if (!grey(c) && c != words && std::find(under.begin(), under.end(), c) == under.end())
+            under.push_back(c);
+        return false;
+    });
+    ASSERT_FALSE(under.empty()) << "no candle runs under the box: nothing to look at";
+    std::vector<COLORREF> through;
+    drawn.Count(inside, [&](COLORREF c) {
+        if (std::find(under.begin(), under.end(), c) != under.end())
+            through.push_back(c);
+        return false;
+    });
+    EXPECT_TRUE(through.empty()) << "candles show through the dates: " << testing::PrintToString(through);
+    EXPECT_EQ(Contrast::BackgroundIn(drawn, inside), ground);
+    EXPECT_GE(Contrast::OfText(drawn, inside), Contrast::kFigure) << "the dates do not stand out on the box";
+    d.Main().ShowSnailCalendar();
 }
 
 // The properties dialog's times: the bar an anchor stands on; a typed time that is no bar's is moved onto the

@@ -170,7 +170,8 @@ TEST_F(ChartTest, PaneStackTakesSharesFromTopToBottom) {
     struct Case {
         int height;
         std::vector<int> visible;
-        std::vector<int> heights; // of the visible panes
+        std::vector<int> heights;   // of the visible panes
+        std::vector<int> titleRows{}; // the rows each visible pane's title takes below its first
     };
     const Case cases[] = {
         {616, {0, 1}, {472, 112}},
@@ -178,6 +179,12 @@ TEST_F(ChartTest, PaneStackTakesSharesFromTopToBottom) {
         {616, {0, 1, 2}, {390, 96, 97}},
         {170, {0, 1, 2}, {63, 37, 37}}, // the price pane gives room so that the lower panes keep 37
         {100, {0, 1, 2}, {37, 37, 37}}, // never below 37: with no room left the panes overflow
+        // A pane keeps a plot below its title's rows: the price pane gives it room as for the 37.
+        {616, {0, 1, 2}, {390, 96, 97}, {16, 0, 32}},
+        {200, {0, 1, 2}, {61, 37, 69}, {0, 0, 32}},
+        {200, {0, 1, 2}, {61, 53, 53}, {16, 16, 16}},
+        // No room for every pane's rows: 37 each as without them (the rows that do not fit are not shown).
+        {170, {0, 1, 2}, {63, 37, 37}, {0, 16, 32}},
     };
     for (const Case& c : cases) {
         std::vector<std::unique_ptr<CChartPane>> owned;
@@ -188,8 +195,11 @@ TEST_F(ChartTest, PaneStackTakesSharesFromTopToBottom) {
             owned.back()->dWeight = p == 0 ? 3.0 : 0.8;
             panes.push_back(owned.back().get());
         }
-        for (int p : c.visible)
-            panes[static_cast<std::size_t>(p)]->bVisible = TRUE;
+        for (std::size_t i = 0; i < c.visible.size(); ++i) {
+            panes[static_cast<std::size_t>(c.visible[i])]->bVisible = TRUE;
+            if (i < c.titleRows.size())
+                panes[static_cast<std::size_t>(c.visible[i])]->nTitleWanted = c.titleRows[i];
+        }
         LayoutPaneStack(panes, 800, c.height, 15, nullptr);
         std::vector<int> got;
         for (int p : c.visible)
