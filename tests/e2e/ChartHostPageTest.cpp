@@ -126,11 +126,13 @@ TEST_F(ChartHostPageEndToEnd, TheDefaultPageChartFollowsTheServerAndComesBackWit
     line->m_begin = DrawAnchor{t, 0.0, LastClose(view)};
     line->m_end = DrawAnchor{t + 3600, 0.5, LastClose(view) + 5.0f};
     view->m_klineLayers[0].Append(std::move(line));
+    view->m_klineLayers[0].SaveDrawLines(); // as a finished drawing is: the line is its file's
     int size = 0;
     ASSERT_NE(mainView->SaveLayout(u"e2e chart page", 0, 1, &size), 0);
     ASSERT_GT(size, 0);
 
-    // The page shown again as at start-up: the chart host comes back with its kind, period, indicator and line.
+    // The page shown again as at start-up: the chart host comes back with its kind, period and indicator, and shows
+    // the line its drawing file holds.
     mainView->LoadPageList();
     mainView->ClearLayout();
     mainView->LoadStartupPage();

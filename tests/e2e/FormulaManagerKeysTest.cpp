@@ -315,10 +315,17 @@ TEST_F(FormulaManagerKeysOnX, TheStripSettingsTakeTheSearchAtOnceAndTheNextClick
                             return searched.GetLength() >= 3;
                         },
                         3000);
-                    if (std::string(close) == "cancel")
+                    if (std::string(close) == "cancel") {
                         ClickOn(dlg.m_btnCancel);
-                    else
+                    } else if (std::string(close) == "Return") {
+                        // Return in the search box searches and leaves the window up; its OK closes it.
+                        Xdotool("key Return");
+                        PumpFor(300);
+                        EXPECT_TRUE(dlg.IsWindowVisible()) << "Return in the search box closed the window";
+                        ClickOn(dlg.m_btnOk);
+                    } else {
                         Xdotool(std::string("key ") + close);
+                    }
                 });
                 ASSERT_TRUE(ClickWithThePointer(settings));
                 ASSERT_TRUE(PumpUntil([&] { return dialog.closed || dialog.leftOpen; }, 20000)) << "设置 opened nothing";

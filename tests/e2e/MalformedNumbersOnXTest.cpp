@@ -191,11 +191,26 @@ protected:
         ASSERT_NE(tick, nullptr);
         ASSERT_TRUE(tick->IsWindowVisible()) << "the tick view is hidden";
         CTradeWndEx& strip = tick->m_tradeWnd;
+        // A tradable, priced product of the page's quote list (gold when the list has it), once the list is filled.
         int row = -1;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount() && row < 0; ++r) {
+                    const int shown = report->m_gridManager.CodeOfRow(r);
+                    MarketQuote quote;
+                    if (shown > 0 && CData::GetInstance()->m_market.GetOneMarket(shown, quote, nullptr, false) &&
+                        quote.Sell() > 0 &&
+                        CTradeData::GetInstance()->GetProductState(
+                            UnpackShortCode(static_cast<std::uint32_t>(shown)), nullptr))
+                        row = r;
+                }
+                return row >= 0;
+            },
+            20000))
+            << "the default page's quote list shows no tradable, priced product";
         for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
             row = report->m_gridManager.CodeOfRow(r) == demo_login::kGoldCode ? r : row;
-        ASSERT_GE(row, 0) << "the quote list shows no gold";
-        code = demo_login::kGoldCode;
+        code = report->m_gridManager.CodeOfRow(row);
         CRect cell;
         ASSERT_TRUE(grid->GetCellRect(row, 1, &cell));
         PointerClick(grid, cell.CenterPoint());
