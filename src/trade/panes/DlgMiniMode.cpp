@@ -423,7 +423,7 @@ void CDlgMiniMode::OnSize(UINT nType, int cx, int cy) {
     }
     if (m_gridQuote.m_hWnd) {
         m_gridQuote.MoveWindow(m_rcGrid);
-        SizeQuoteColumns();
+        m_gridQuote.AutoSizeColumns(0, 20);
     }
     Invalidate(FALSE);
 }

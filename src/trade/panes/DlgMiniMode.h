@@ -79,8 +79,6 @@ public:
     void OnQuoteUpdate(int code);
     int FindRowByCode(int code) const;
     int FindColumnById(int id) const;
-    // The columns sized to their words; the name column gives way so that the price columns show whole.
-    void SizeQuoteColumns();
     void UpdateProductRow(int row, const MarketQuote& quote);
     void ApplyGridColumns(BOOL bHigh, BOOL bLow, BOOL bTime, BOOL bSaleRate, BOOL bBuyRate, BOOL bChange);
     void RefreshAllRows();

@@ -2,7 +2,6 @@
 // optional columns), price cells that keep the colour of their last move, the feed subscription that follows the
 // rows, the column menu and the clicks that open the order ticket.
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -46,7 +45,6 @@ constexpr int kFlatEntry = 174;
 constexpr int kGridBack = 94;
 constexpr int kRowHeight = 24;
 constexpr int kFixedColumns = 4;
-constexpr int kMinNameWidth = 40; // the least a shortened name column keeps
 constexpr COLORREF kGrey = RGB(127, 127, 127);
 constexpr UINT kCellFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
 constexpr UINT kHeaderFormat = DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
@@ -148,29 +146,6 @@ int CDlgMiniMode::FindRowByCode(int code) const {
     return -1;
 }
 
-void CDlgMiniMode::SizeQuoteColumns() {
-    constexpr int kExtra = 20;   // the room beside a column's words
-    constexpr int kLeastExtra = 4;
-    m_gridQuote.AutoSizeColumns(0, kExtra);
-    // The prices and the spread whole in the window: a grid wider than its window first narrows the room beside the
-    // words of its fixed columns, then takes the rest from the name column, whose cut names show whole in their tips.
-    CRect client;
-    m_gridQuote.GetClientRect(&client);
-    const int columns = std::min(kFixedColumns, m_gridQuote.GetColumnCount());
-    int fixed = 0;
-    for (int col = 0; col < columns; ++col)
-        fixed += m_gridQuote.GetColumnWidth(col);
-    int excess = fixed - client.Width();
-    if (excess <= 0 || columns == 0)
-        return;
-    const int cut = std::min(kExtra - kLeastExtra, (excess + columns - 1) / columns);
-    for (int col = 0; col < columns; ++col)
-        m_gridQuote.SetColumnWidth(col, m_gridQuote.GetColumnWidth(col) - cut);
-    excess -= cut * columns;
-    if (excess > 0)
-        m_gridQuote.SetColumnWidth(0, std::max(kMinNameWidth, m_gridQuote.GetColumnWidth(0) - excess));
-}
-
 int CDlgMiniMode::FindColumnById(int id) const {
     for (int col = 0; col < m_gridQuote.GetColumnCount(); ++col)
         if (col >= kFixedColumns && static_cast<int>(m_gridQuote.GetItemData(0, col)) == id)
@@ -200,7 +175,7 @@ void CDlgMiniMode::ApplyGridColumns(BOOL bHigh, BOOL bLow, BOOL bTime, BOOL bSal
             m_gridQuote.DeleteColumn(present);
         }
     }
-    SizeQuoteColumns();
+    m_gridQuote.AutoSizeColumns(0, 20);
     for (int col = kFixedColumns; col < m_gridQuote.GetColumnCount(); ++col) {
         for (int row = 0; row < m_gridQuote.GetRowCount(); ++row) {
             m_gridQuote.SetItemFgColour(row, col, Theme(kBodyText));
@@ -211,7 +186,7 @@ void CDlgMiniMode::ApplyGridColumns(BOOL bHigh, BOOL bLow, BOOL bTime, BOOL bSal
     m_gridQuote.SetItemFont(0, -1, &m_lfTitle);
     if (appended)
         RefreshAllRows();
-    SizeQuoteColumns();
+    m_gridQuote.AutoSizeColumns(0, 20);
     m_gridQuote.SetRedraw(TRUE, TRUE);
 }
 
@@ -511,7 +486,7 @@ void CDlgMiniMode::RefreshCustomProductList() {
         WriteRow(row, quote, true);
     }
 
-    SizeQuoteColumns();
+    m_gridQuote.AutoSizeColumns(0, 20);
     m_gridQuote.SetRedraw(TRUE, TRUE);
     m_gridQuote.Invalidate(FALSE);
 

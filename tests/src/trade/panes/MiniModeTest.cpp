@@ -23,9 +23,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
-#include "platform/Encoding.h"
 #include "platform/Menu.h"
-#include "platform/WindowDC.h"
 #include "platform/WinApp.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "session/ItemRecords.h"
@@ -765,41 +763,6 @@ TEST_F(MiniWindowTest, PicturesInBothThemes) {
         SetBlock({gold.code});
         mini.RefreshCustomProductList();
     }
-}
-
-// A product with a long name and five-figure prices, in each language: the name column gives way so that the sell
-// and buy prices and the spread show whole, header words included, inside the grid.
-TEST_F(MiniWindowTest, ThePriceColumnsShowWholeBesideALongName) {
-    const Product gold = AddCustom(u"倫敦現貨黃金美元合約", "XAU", 1, 12345.67f, 12344.56f);
-    SetBlock({gold.code});
-    CDlgMiniMode::ShowMiniMode(TRUE);
-    CTextRes* texts = CTextRes::GetInstance();
-    for (const int language : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN}) {
-        SCOPED_TRACE(language);
-        texts->SetLangType(language);
-        mini.RefreshCustomProductList();
-        ASSERT_EQ(mini.m_gridQuote.GetRowCount(), 2);
-        Take(mini, "mini-long-name-lang" + std::to_string(language));
-        CRect client;
-        mini.m_gridQuote.GetClientRect(&client);
-        CRect last;
-        ASSERT_TRUE(mini.m_gridQuote.GetCellRect(0, 3, &last));
-        EXPECT_LE(last.right, client.right) << "the spread column runs out of the grid";
-        for (int col = 1; col <= 3; ++col)
-            for (int row = 0; row < 2; ++row) {
-                CRect cell;
-                ASSERT_TRUE(mini.m_gridQuote.GetCellRect(row, col, &cell));
-                CClientDC dc(&mini.m_gridQuote);
-                CFont font;
-                font.CreateFontIndirect(row == 0 ? &mini.m_lfTitle : &mini.m_lfRow);
-                CFont* old = dc.SelectObject(&font);
-                const CString words = mini.m_gridQuote.GetItemText(row, col);
-                EXPECT_LE(static_cast<int>(dc.GetTextExtent(words).cx), cell.Width())
-                    << "\"" << CStringToUtf8(words) << "\" cut in column " << col;
-                dc.SelectObject(old);
-            }
-    }
-    texts->SetLangType(LANG_TYPE_GB);
 }
 
 } // namespace
