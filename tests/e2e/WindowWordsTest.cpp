@@ -490,8 +490,16 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
         ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 20000));
         ASSERT_TRUE(PumpUntil([&] { return store->GetPositionCount() < positionsNow; }, 20000));
         Read(close, "close-result");
-        Click(&close->m_buttonCancel);
+        Click(&close->m_buttonCancel); // 继续下单: the close window goes and the product's order ticket comes
         PumpUntil([&] { return !close->IsWindowVisible(); }, 5000);
+        {
+            CDlgOdd* next = nullptr;
+            ASSERT_TRUE(PumpUntil(
+                [&] { return (next = controller->m_pDlgOdd) != nullptr && next->IsWindowVisible() != FALSE; }, 5000))
+                << "继续下单 opened no order ticket";
+            Click(&next->m_buttonCancel);
+            ASSERT_TRUE(PumpUntil([&] { return !next->IsWindowVisible(); }, 5000));
+        }
 
         // The trade-list pane's pages.
         for (int page = 0; page < INDENT_PAGE_COUNT; ++page) {
