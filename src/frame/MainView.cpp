@@ -120,11 +120,9 @@ constexpr DefaultCategoryTab kDefaultCategoryTabs[] = {
     {u"虚拟货币", 0x80306}, {u"外汇", 0x80302}, {u"商品", 0x80304}, {u"指数", 0x80305}, {u"股票", 0x80307}};
 constexpr WPARAM kCodeReportReload = 30;
 
-} // namespace
-
-IMPLEMENT_DYNCREATE(CMainView, CView)
-
-void CMainView::AddDefaultCategoryTabs(CReportView* pReport) {
+// The category tabs a quote list of the main view carries beside its [BLOCK] pages, the default page's and a
+// restored one's alike.
+void AddDefaultCategoryTabs(CReportView* pReport) {
     if (!pReport->m_pPageWnd || !pReport->m_pPageWnd->GetSafeHwnd())
         return;
     for (const DefaultCategoryTab& tab : kDefaultCategoryTabs) {
@@ -132,6 +130,10 @@ void CMainView::AddDefaultCategoryTabs(CReportView* pReport) {
         pReport->SendMessage(WM_DATA_CHANGED, kCodeReportReload, 0);
     }
 }
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CMainView, CView)
 
 CMainView::CMainView() {
     m_wndTree.m_pParentWnd = this;
