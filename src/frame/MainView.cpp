@@ -111,26 +111,6 @@ CString DepositCaption(int slot) {
     }
 }
 
-// The report list's category tabs the default page steps through, in this order: the last that exists ends selected.
-struct DefaultCategoryTab {
-    const char16_t* name;
-    int nKind;
-};
-constexpr DefaultCategoryTab kDefaultCategoryTabs[] = {
-    {u"虚拟货币", 0x80306}, {u"外汇", 0x80302}, {u"商品", 0x80304}, {u"指数", 0x80305}, {u"股票", 0x80307}};
-constexpr WPARAM kCodeReportReload = 30;
-
-// The category tabs a quote list of the main view carries beside its [BLOCK] pages, the default page's and a
-// restored one's alike.
-void AddDefaultCategoryTabs(CReportView* pReport) {
-    if (!pReport->m_pPageWnd || !pReport->m_pPageWnd->GetSafeHwnd())
-        return;
-    for (const DefaultCategoryTab& tab : kDefaultCategoryTabs) {
-        pReport->m_pPageWnd->SelectPageByKind(tab.name, tab.nKind);
-        pReport->SendMessage(WM_DATA_CHANGED, kCodeReportReload, 0);
-    }
-}
-
 } // namespace
 
 IMPLEMENT_DYNCREATE(CMainView, CView)
@@ -502,9 +482,6 @@ IBusinessWnd* CMainView::CreateBusinessWnd(const BYTE* pRecord, int nSize) {
             m_wndTree.m_pMaximizedWnd = nullptr;
         return nullptr;
     }
-    // A quote list has the default page's tabs before its record picks one by position.
-    if (auto* report = dynamic_cast<CReportView*>(wnd.get()))
-        AddDefaultCategoryTabs(report);
     wnd->RestoreState(pRecord, nSize);
     // A restored chart host hears trade events like one made new.
     if (auto* chart = dynamic_cast<CKLineView*>(wnd.get()))
@@ -673,6 +650,15 @@ int FirstProduct() {
                       : CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstProduct);
 }
 
+// The report list's category tabs the default page steps through, in this order: the last that exists ends selected.
+struct DefaultCategoryTab {
+    const char16_t* name;
+    int nKind;
+};
+constexpr DefaultCategoryTab kDefaultCategoryTabs[] = {
+    {u"虚拟货币", 0x80306}, {u"外汇", 0x80302}, {u"商品", 0x80304}, {u"指数", 0x80305}, {u"股票", 0x80307}};
+constexpr WPARAM kCodeReportReload = 30;
+
 // A column of the default page collapsed (shown 0) or expanded again (shown 1, after a collapse), then laid out.
 void ShowColumn(CBusinessWndTree& tree, IBusinessWnd* pColumn, int nShown) {
     if (!pColumn)
@@ -812,7 +798,11 @@ void CMainView::InitDefaultPage() {
     else
         m_wndTree.m_pRoot->ActivateFirst();
     m_wndTree.RecalcLayout(nullptr);
-    AddDefaultCategoryTabs(report);
+    if (report->m_pPageWnd && report->m_pPageWnd->GetSafeHwnd())
+        for (const DefaultCategoryTab& tab : kDefaultCategoryTabs) {
+            report->m_pPageWnd->SelectPageByKind(tab.name, tab.nKind);
+            report->SendMessage(WM_DATA_CHANGED, kCodeReportReload, 0);
+        }
     report->SelectDefaultTab();
     m_wndTree.InitMainKLineView(FirstProduct());
     if (tick) {
