@@ -164,10 +164,6 @@ TEST_F(WebPageDlg1Test, OpeningFillsListsAndDetail) {
     // The picture of the filled centre.
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
-    dlg.Invalidate();
-    PumpFor(80);
-    ASSERT_TRUE(CaptureWindowPixels(dlg.m_hWnd, pixels, width, height));
-    SaveSnapshot("message-centre", width, height, pixels.data(), width * 4);
     // The dark page: light ink of the rows at the top left, none in the lower half.
     auto light = [&](int x0, int y0, int x1, int y1) {
         int n = 0;
@@ -176,6 +172,16 @@ TEST_F(WebPageDlg1Test, OpeningFillsListsAndDetail) {
                 n += ((pixels[static_cast<std::size_t>(y) * width + x] >> 16) & 0xFF) > 0xA0 ? 1 : 0;
         return n;
     };
+    // The detail page of the second opening is drawn once its view has loaded it.
+    PumpUntil(
+        [&] {
+            dlg.Invalidate();
+            PumpFor(80);
+            return CaptureWindowPixels(dlg.m_hWnd, pixels, width, height) && light(width / 3 + 20, 0, width, 100) > 50;
+        },
+        10000);
+    ASSERT_FALSE(pixels.empty());
+    SaveSnapshot("message-centre", width, height, pixels.data(), width * 4);
     EXPECT_GT(light(0, 0, width / 3, 100), 50);
     EXPECT_GT(light(width / 3 + 20, 0, width, 100), 50); // the detail, inside its frame
     EXPECT_EQ(light(0, height / 2, width, height), 0);
