@@ -213,22 +213,22 @@ protected:
 
 TEST_F(WordsAfterRestartOnX, TraditionalChineseChosenInTheMainWindowIsKeptThroughTheExitCommand) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
-    ChooseExitAndStartAgain(LANG_TRADITIONAL_CHINESE);
+    ASSERT_NO_FATAL_FAILURE(ChooseExitAndStartAgain(LANG_TRADITIONAL_CHINESE));
 }
 
 TEST_F(WordsAfterRestartOnX, EnglishChosenInTheMainWindowIsKeptThroughTheExitCommand) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
-    ChooseExitAndStartAgain(LANG_ENGLISH);
+    ASSERT_NO_FATAL_FAILURE(ChooseExitAndStartAgain(LANG_ENGLISH));
 }
 
 TEST_F(WordsAfterRestartOnX, TraditionalChineseChosenInTheMainWindowIsKeptThroughSigterm) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
-    ChooseTerminateAndStartAgain(LANG_TRADITIONAL_CHINESE);
+    ASSERT_NO_FATAL_FAILURE(ChooseTerminateAndStartAgain(LANG_TRADITIONAL_CHINESE));
 }
 
 TEST_F(WordsAfterRestartOnX, EnglishChosenInTheMainWindowIsKeptThroughSigterm) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
-    ChooseTerminateAndStartAgain(LANG_ENGLISH);
+    ASSERT_NO_FATAL_FAILURE(ChooseTerminateAndStartAgain(LANG_ENGLISH));
 }
 
 // 繁體 picked with the pointer from the login window's language menu, then the login typed key by key: the login
@@ -297,11 +297,11 @@ void ChooseAndTerminate(int language) {
 } // namespace
 
 TEST(WordsAfterSigtermRun, Traditional) {
-    ChooseAndTerminate(LANG_TRADITIONAL_CHINESE);
+    ASSERT_NO_FATAL_FAILURE(ChooseAndTerminate(LANG_TRADITIONAL_CHINESE));
 }
 
 TEST(WordsAfterSigtermRun, English) {
-    ChooseAndTerminate(LANG_ENGLISH);
+    ASSERT_NO_FATAL_FAILURE(ChooseAndTerminate(LANG_ENGLISH));
 }
 
 // The next start (skipped unless a test above starts it): the login window's words as it shows, then the login and
