@@ -60,33 +60,6 @@ constexpr int kBox60Minutes = 6;
 constexpr int kBoxCustom = 14;
 constexpr const char* kSecondRun = "TESSERA_CHART_PANE_SECOND_RUN";
 
-// The chart hosts in reading order: top row first, each row left to right.
-std::vector<CKLineView*> InReadingOrder(CMainFrame* frame) {
-    std::vector<CKLineView*> charts = ChartViews(frame);
-    std::sort(charts.begin(), charts.end(), [](CKLineView* a, CKLineView* b) {
-        CRect ra, rb;
-        a->GetWindowRect(&ra);
-        b->GetWindowRect(&rb);
-        return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-    });
-    return charts;
-}
-
-// A click of the X server's pointer on a box of a chart's title bar.
-void ClickTitleBox(CPngButtonEx& box) {
-    ASSERT_TRUE(box.GetSafeHwnd() && box.IsWindowVisible()) << "the title bar's box is not shown";
-    CRect rc;
-    box.GetWindowRect(&rc);
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(rc.CenterPoint()));
-}
-
-// The period box's drop-down opened with the pointer and its entry chosen, as a click chooses it.
-void ChooseFromPeriodBox(CKLineView* chart, int entry) {
-    MenuChooser chooser(static_cast<UINT>(entry));
-    ASSERT_NO_FATAL_FAILURE(ClickTitleBox(chart->m_title.m_period.button));
-    ASSERT_TRUE(PumpUntil([&] { return chooser.chosen && !menuimpl::IsMenuOpen(); }, 5000)) << "no period drop-down";
-}
-
 std::string PeriodBox(CKLineView* chart) {
     return Text(chart->m_title.m_period.button);
 }
@@ -137,7 +110,7 @@ protected:
         if (!PumpUntil([&] { return ChartViews(m_frame).size() == 4; }, 5000))
             return {};
         PumpFor(500);
-        return InReadingOrder(m_frame);
+        return ChartsInReadingOrder(m_frame);
     }
     // The top-right chart unlinked with its title bar's link box, then 人民币黄金 from its product drop-down; that
     // product's code.
@@ -231,7 +204,7 @@ TEST(ChartPaneSecondRun, TheFifteenMinuteChartFillsItsPane) {
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return ChartViews(frame).size() == 4; }, 10000));
     ASSERT_TRUE(PumpUntil([] { return CTradeData::GetInstance()->IsMarketDictionaryReady(); }, 20000));
-    const std::vector<CKLineView*> charts = InReadingOrder(frame);
+    const std::vector<CKLineView*> charts = ChartsInReadingOrder(frame);
     ASSERT_EQ(charts[1]->m_kline.m_nPeriod, PERIOD_MIN15);
     ExpectFilled(frame, charts[1], "chart-pane-15-minutes-after-restart");
     StopSpeedTests();

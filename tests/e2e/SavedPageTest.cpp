@@ -191,23 +191,11 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-// The chart hosts in reading order: top row first, each row left to right.
-std::vector<CKLineView*> InReadingOrder(CMainFrame* frame) {
-    std::vector<CKLineView*> charts = ChartViews(frame);
-    std::sort(charts.begin(), charts.end(), [](CKLineView* a, CKLineView* b) {
-        CRect ra, rb;
-        a->GetWindowRect(&ra);
-        b->GetWindowRect(&rb);
-        return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
-    });
-    return charts;
-}
-
 // Each chart's state, one line each in reading order. At a start the quote list gives its own pick to the linked
 // charts: bStart leaves their product out.
 std::string DescribeAll(CMainFrame* frame, bool bStart = false) {
     std::string text;
-    for (CKLineView* chart : InReadingOrder(frame)) {
+    for (CKLineView* chart : ChartsInReadingOrder(frame)) {
         ChartState state = StateOf(chart);
         if (bStart && state.linked)
             state.code = 0;
@@ -232,19 +220,9 @@ int PageIndex(CMainView* view, const char* name) {
     return -1;
 }
 
-// A click of the X server's pointer on a box of a chart's title bar.
-void ClickTitleBox(CPngButtonEx& box) {
-    ASSERT_TRUE(box.GetSafeHwnd() && box.IsWindowVisible()) << "the title bar's box is not shown";
-    CRect rc;
-    box.GetWindowRect(&rc);
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(rc.CenterPoint()));
-}
-
-// The period box's drop-down opened with the pointer and its entry chosen, as a click chooses it.
+// The period chosen from the box's drop-down, and the chart showing it.
 void ChoosePeriodFromBox(CKLineView* chart, int command) {
-    MenuChooser chooser(static_cast<UINT>(command));
-    ASSERT_NO_FATAL_FAILURE(ClickTitleBox(chart->m_title.m_period.button));
-    ASSERT_TRUE(PumpUntil([&] { return chooser.chosen && !menuimpl::IsMenuOpen(); }, 5000)) << "no period drop-down";
+    ASSERT_NO_FATAL_FAILURE(ChooseFromPeriodBox(chart, command));
     ASSERT_TRUE(PumpUntil([&] { return chart->m_title.m_period.nCurrent == command; }, 5000))
         << Describe(StateOf(chart));
 }
@@ -255,7 +233,7 @@ void ReopenPage(CMainFrame* frame, const char* name) {
     CMainView* view = frame->GetMainView();
     const int page = PageIndex(view, name);
     ASSERT_GE(page, 0) << name << " is not in the page list";
-    std::vector<CKLineView*> charts = InReadingOrder(frame);
+    std::vector<CKLineView*> charts = ChartsInReadingOrder(frame);
     ASSERT_FALSE(charts.empty());
     MenuChooser chooser(CMainView::kFirstPageMenuCommand + static_cast<UINT>(page));
     ASSERT_NO_FATAL_FAILURE(ClickTitleBox(charts.front()->m_title.m_indicators.button));
@@ -573,7 +551,7 @@ TEST_F(SavedPageOnX, TheStartPageComesBackAsLeftAfterARestart) {
     if (HasFatalFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(ArrangeCharts(kFourChartsCommand, 4));
-    const std::vector<CKLineView*> charts = InReadingOrder(m_frame);
+    const std::vector<CKLineView*> charts = ChartsInReadingOrder(m_frame);
     CKLineView* topLeft = charts[0];
     CKLineView* topRight = charts[1];
     CKLineView* bottomLeft = charts[2];
@@ -756,7 +734,7 @@ protected:
         PumpUntil([&] { return m_frame->GetMainView()->m_strPageName != CString(name); }, 5000);
         PumpFor(500);
         ReopenPage(m_frame, name);
-        std::vector<CKLineView*> charts = InReadingOrder(m_frame);
+        std::vector<CKLineView*> charts = ChartsInReadingOrder(m_frame);
         if (charts.empty() || !HasBars(charts.front()))
             return nullptr;
         PumpFor(300);
@@ -780,7 +758,7 @@ TEST_F(PageDrawingsOnX, APagesChartShowsItsDrawingFileAndNeverWritesAnOlderCopyB
     LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;
-    CKLineView* chart = InReadingOrder(m_frame).front();
+    CKLineView* chart = ChartsInReadingOrder(m_frame).front();
     ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(chart, kBoxWeek));
     ASSERT_TRUE(HasBars(chart));
     const int code = chart->m_nCodeId;
@@ -834,7 +812,7 @@ TEST(PageDrawingsSecondRun, ShowsTheDrawingFileOnEachPage) {
     ASSERT_NO_FATAL_FAILURE(WaitForTheListsPicks(frame, 1));
     for (const char* name : {"D137", "DR1"}) {
         ReopenPage(frame, name);
-        CKLineView* chart = InReadingOrder(frame).front();
+        CKLineView* chart = ChartsInReadingOrder(frame).front();
         HasBars(chart);
         PumpFor(300);
         const Lines lines = LinesOf(chart);
@@ -880,10 +858,10 @@ TEST_F(StartPageChartsOnX, AStartPageOfThreeChartsComesBackAsLeft) {
     if (HasFatalFailure())
         return;
     ASSERT_NO_FATAL_FAILURE(ArrangeCharts(kFourChartsCommand, 4));
-    ClickIntoChart(InReadingOrder(m_frame)[3]);
+    ClickIntoChart(ChartsInReadingOrder(m_frame)[3]);
     ASSERT_TRUE(xdisplay::Xdotool("key ctrl+F4"));
     ASSERT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 3; }, 5000)) << "Ctrl+F4 closed no chart";
-    ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(InReadingOrder(m_frame)[0], kBox15Minutes));
+    ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(ChartsInReadingOrder(m_frame)[0], kBox15Minutes));
     PumpFor(300);
     const std::string left = DescribeStart(m_frame);
     Capture(m_frame->m_hWnd, "start-page-three-charts");

@@ -102,6 +102,25 @@ protected:
 
 class DesktopTicketFocusOnX : public trader_on_x::TraderOnXFixture {
 protected:
+    // The change-order ticket of the first pending order, as a trader opens it: its row on the orders page selected
+    // with the pointer, then 修改; null when no such row or ticket came.
+    CDlgOdd* OpenChangeOrderOfTheFirstPendingOrder() {
+        if (pane->m_nCurTab != INDENT_PAGE_ORDERS)
+            PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_ORDERS].CenterPoint());
+        if (!PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() > 1; }, 10000))
+            return nullptr;
+        CRect cell;
+        if (!pane->m_gridGuaDan.GetCellRect(1, 1, &cell))
+            return nullptr;
+        PointerClick(&pane->m_gridGuaDan, cell.CenterPoint());
+        PointerClickMiddle(&pane->m_buttonModifyOrder);
+        CDlgOdd* ticket = controller->m_pDlgOdd;
+        if (!ticket || !PumpUntil([&] { return ticket->m_bModify && ticket->IsWindowVisible(); }, 5000))
+            return nullptr;
+        PumpFor(300);
+        return ticket;
+    }
+
     // In turn for each input: a look at the chart, a click into the input, what it holds taken away and the text
     // typed. The input holds the text; every other input of the window is as it was.
     void TypeIntoEach(CWnd* window, const std::vector<std::pair<CWnd*, std::string>>& typed,
@@ -452,19 +471,9 @@ TEST_F(DesktopTicketFocusOnX, ARefusedFigureIsReplacedByTheNextOneTyped) {
         {"change-order price",
          [&]() -> CWnd* {
              // The buy limit the row before placed: its row on the orders page selected, then 修改.
-             if (pane->m_nCurTab != INDENT_PAGE_ORDERS)
-                 PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_ORDERS].CenterPoint());
-             if (!PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() > 1; }, 10000))
+             ticket = OpenChangeOrderOfTheFirstPendingOrder();
+             if (!ticket)
                  return nullptr;
-             CRect cell;
-             if (!pane->m_gridGuaDan.GetCellRect(1, 1, &cell))
-                 return nullptr;
-             PointerClick(&pane->m_gridGuaDan, cell.CenterPoint());
-             PointerClickMiddle(&pane->m_buttonModifyOrder);
-             ticket = controller->m_pDlgOdd;
-             if (!ticket || !PumpUntil([&] { return ticket->m_bModify && ticket->IsWindowVisible(); }, 5000))
-                 return nullptr;
-             PumpFor(300);
              return ClickAndEmpty(&ticket->m_editPrice);
          },
          "2700", "2610", bandWords(63438),
@@ -636,19 +645,9 @@ TEST_F(DesktopTicketFocusOnX, AFigureTypedAfterAStepReplacesTheSteppedValue) {
          }},
         {"change-order price, Up key, refused",
          [&]() -> CWnd* {
-             if (pane->m_nCurTab != INDENT_PAGE_ORDERS)
-                 PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_ORDERS].CenterPoint());
-             if (!PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() > 1; }, 10000))
+             ticket = OpenChangeOrderOfTheFirstPendingOrder();
+             if (!ticket)
                  return nullptr;
-             CRect cell;
-             if (!pane->m_gridGuaDan.GetCellRect(1, 1, &cell))
-                 return nullptr;
-             PointerClick(&pane->m_gridGuaDan, cell.CenterPoint());
-             PointerClickMiddle(&pane->m_buttonModifyOrder);
-             ticket = controller->m_pDlgOdd;
-             if (!ticket || !PumpUntil([&] { return ticket->m_bModify && ticket->IsWindowVisible(); }, 5000))
-                 return nullptr;
-             PumpFor(300);
              return &ticket->m_editPrice;
          },
          "2610", Step::UpKey, true, "0x10", "2605",

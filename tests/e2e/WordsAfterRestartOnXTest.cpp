@@ -309,12 +309,8 @@ TEST(WordsAfterSigtermRun, English) {
 TEST(WordsAfterRestartSecondRun, PrintsTheWordsOfTheLoginAndTheMainWindow) {
     if (!std::getenv(kSecondRun))
         GTEST_SKIP() << "run by WordsAfterRestartOnX";
-    auto* app = new CTesseraApp; // lives until the process ends
-    ASSERT_TRUE(app->InitInstance());
-    CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
+    CDlgLogin* login = StartTheProgram();
     ASSERT_NE(login, nullptr);
-    CMainFrame* frame = CMainFrame::GetMainFrame();
-    ASSERT_NE(frame, nullptr);
     PumpFor(300);
     Capture(login->m_hWnd, "words-next-start-login-" + std::to_string(CLangPublic::GetInstance()->m_nLangType));
     std::printf("[login] %s|%s|%s\n", TextOf(login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON))).c_str(),
@@ -322,20 +318,8 @@ TEST(WordsAfterRestartSecondRun, PrintsTheWordsOfTheLoginAndTheMainWindow) {
                 TextOf(login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LINK_FIRST))).c_str());
 
     // The login, as the other second runs make it.
-    login->GetAccountBox()->SetWindowText(u"");
-    Click(login->GetAccountBox());
-    Type(kAccount);
-    CWnd* password = login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_PASSWORD));
-    password->SetWindowText(u"");
-    Click(password);
-    Type(kPassword);
-    Click(login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON)));
-    CDlgLoginSM* notice = CLoginWndManager::GetInstance()->GetLoginSM();
-    ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible() || (notice && notice->IsWindowVisible()); }, 60000));
-    if (!frame->IsWindowVisible()) {
-        Click(notice->GetDlgItem(IDOK));
-        ASSERT_TRUE(PumpUntil([&] { return frame->IsWindowVisible() != FALSE; }, 10000));
-    }
+    CMainFrame* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LogInThroughTheWindow(login, frame));
     PumpFor(500);
     Capture(frame->m_hWnd, "words-next-start-main-" + std::to_string(CLangPublic::GetInstance()->m_nLangType));
     std::printf("[main] %s\n[stored] %d\n[end]\n", FirstMenuTitle(frame).c_str(), StoredLanguage());

@@ -211,13 +211,7 @@ void MenuChooser::OnTimer(UINT_PTR) {
         EndMenu();
 }
 
-namespace {
-
-void StartAndLogIn(CMainFrame*& shown) {
-    auto* app = new CTesseraApp; // lives until the process ends
-    ASSERT_TRUE(app->InitInstance());
-    CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
-    ASSERT_NE(login, nullptr);
+void LogInThroughTheWindow(CDlgLogin* login, CMainFrame*& shown) {
     CMainFrame* frame = CMainFrame::GetMainFrame();
     ASSERT_NE(frame, nullptr);
     login->GetAccountBox()->SetWindowText(u"");
@@ -237,11 +231,21 @@ void StartAndLogIn(CMainFrame*& shown) {
     shown = frame;
 }
 
-} // namespace
+CDlgLogin* StartTheProgram() {
+    auto* app = new CTesseraApp; // lives until the process ends
+    if (!app->InitInstance()) {
+        ADD_FAILURE() << "the program did not start";
+        return nullptr;
+    }
+    CDlgLogin* login = CLoginWndManager::GetInstance()->GetLoginDlg();
+    EXPECT_NE(login, nullptr) << "no login window";
+    return login;
+}
 
 CMainFrame* StartAndLogInAgain() {
     CMainFrame* frame = nullptr;
-    StartAndLogIn(frame);
+    if (CDlgLogin* login = StartTheProgram())
+        LogInThroughTheWindow(login, frame);
     return frame;
 }
 
@@ -271,6 +275,30 @@ void ClickIntoChart(CKLineView* chart) {
     CRect rc;
     chart->GetWindowRect(&rc);
     ASSERT_TRUE(xdisplay::ClickWithThePointer(CPoint(rc.CenterPoint().x, rc.top + rc.Height() / 3)));
+}
+
+std::vector<CKLineView*> ChartsInReadingOrder(CMainFrame* frame) {
+    std::vector<CKLineView*> charts = ChartViews(frame);
+    std::sort(charts.begin(), charts.end(), [](CKLineView* a, CKLineView* b) {
+        CRect ra, rb;
+        a->GetWindowRect(&ra);
+        b->GetWindowRect(&rb);
+        return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+    });
+    return charts;
+}
+
+void ClickTitleBox(CPngButtonEx& box) {
+    ASSERT_TRUE(box.GetSafeHwnd() && box.IsWindowVisible()) << "the title bar's box is not shown";
+    CRect rc;
+    box.GetWindowRect(&rc);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(rc.CenterPoint()));
+}
+
+void ChooseFromPeriodBox(CKLineView* chart, int entry) {
+    MenuChooser chooser(static_cast<UINT>(entry));
+    ASSERT_NO_FATAL_FAILURE(ClickTitleBox(chart->m_title.m_period.button));
+    ASSERT_TRUE(PumpUntil([&] { return chooser.chosen && !menuimpl::IsMenuOpen(); }, 5000)) << "no period drop-down";
 }
 
 Picture PreviewPage(const CPrintPreviewWnd& preview, const std::string& name, int nIndex) {

@@ -22,6 +22,7 @@
 class CDlgLogin;
 class CDlgOdd;
 class CKLineView;
+class CPngButtonEx;
 class CMainFrame;
 class CPrintPreviewWnd;
 class CReportView;
@@ -86,6 +87,12 @@ bool ChooseFromSystemMenu(CMainFrame* frame, UINT command);
 void ClickToolBarButton(UINT command);
 // A click of the X server's pointer into the upper middle of a chart.
 void ClickIntoChart(CKLineView* chart);
+// The chart hosts in reading order: top row first, each row left to right.
+std::vector<CKLineView*> ChartsInReadingOrder(CMainFrame* frame);
+// A click of the X server's pointer on a box of a chart's title bar.
+void ClickTitleBox(CPngButtonEx& box);
+// The chart's period box opened with the pointer and its drop-down's entry chosen, as a click chooses it.
+void ChooseFromPeriodBox(CKLineView* chart, int entry);
 // Page nIndex of the print preview as drawn, also saved as NAME.png.
 Picture PreviewPage(const CPrintPreviewWnd& preview, const std::string& name, int nIndex = 0);
 
@@ -93,6 +100,10 @@ Picture PreviewPage(const CPrintPreviewWnd& preview, const std::string& name, in
 // password typed into the login window and the login clicked as a person would, the risk notice agreed to if it
 // comes. The main window once it shows (a failed assertion, and null, when it does not).
 CMainFrame* StartAndLogInAgain();
+// The two steps of it: the program started in this process (its login window, null with a failed expectation when
+// none came), and the demo account logged in through that window (`shown` stays null on a fatal failure).
+CDlgLogin* StartTheProgram();
+void LogInThroughTheWindow(CDlgLogin* login, CMainFrame*& shown);
 
 // Answers the first-run choice of the default modes as a user would (the white skin, the chart option when one is
 // given, then the confirm button) while it lives, noting what was on screen when it came; the pop-up's picture is

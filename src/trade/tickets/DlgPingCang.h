@@ -170,6 +170,8 @@ public:
     bool TakePendingEdits();
     // The refusal of lots typed into a row of the position (empty when taken, with the value).
     CString RowLotsRefusal(const ZEP4_CHICANG_INDENT& position, const CString& typed, double& dLots);
+    // The refusal shown with the keys on the row's lots, chosen, so the figure typed next replaces them.
+    void RefuseRowLots(int nRow, const CString& refusal);
     // The row's lots cell opens its editor on a click, F2 or a typed digit, with step arrows.
     void EnableLotsEdit(int nRow, const ZEP4_CHICANG_INDENT& position);
     // The keys to the first row's lots cell (chosen as the grid's focus cell), or to the grid without rows.

@@ -498,10 +498,7 @@ bool CDlgPingCang::OnCellEdited(int nRow, int nCol) {
         m_grid.SetItemText(nRow, nCol, lots);
         m_grid.RedrawCell(nRow, nCol);
         UpdateBatchTotals();
-        // The keys go back to the refused row's lots, chosen, so the figure typed next replaces them.
-        m_grid.SetFocusCell(nRow, kColLots);
-        m_grid.SetSelectedRange(nRow, kColLots, nRow, kColLots, TRUE);
-        Refuse(refusal, &m_grid);
+        RefuseRowLots(nRow, refusal);
         return false;
     }
     m_rowLots[position->strPosId] = value;
@@ -511,6 +508,12 @@ bool CDlgPingCang::OnCellEdited(int nRow, int nCol) {
     m_grid.RedrawCell(nRow, nCol);
     UpdateBatchTotals();
     return true;
+}
+
+void CDlgPingCang::RefuseRowLots(int nRow, const CString& refusal) {
+    m_grid.SetFocusCell(nRow, kColLots);
+    m_grid.SetSelectedRange(nRow, kColLots, nRow, kColLots, TRUE);
+    Refuse(refusal, &m_grid);
 }
 
 bool CDlgPingCang::TakePendingEdits() {
@@ -561,9 +564,7 @@ bool CDlgPingCang::ChosenRowFigures(std::map<CString, double>& figures) {
         if (!refusal.IsEmpty()) {
             WriteLog(2, u"close dialog: the lots shown for #%s are refused: \"%s\"", position->strPosId,
                      m_grid.GetItemText(row, kColLots));
-            m_grid.SetFocusCell(row, kColLots);
-            m_grid.SetSelectedRange(row, kColLots, row, kColLots, TRUE);
-            Refuse(refusal, &m_grid);
+            RefuseRowLots(row, refusal);
             return false;
         }
         figures[position->strPosId] = lots;

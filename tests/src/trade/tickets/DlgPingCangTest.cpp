@@ -32,6 +32,7 @@
 #include "support/Picture.h"
 #include "support/PlainBoxCloser.h"
 #include "support/Pump.h"
+#include "support/SkinnedBoxClicker.h"
 #include "support/Snapshot.h"
 #include "support/SoundCapture.h"
 #include "support/TraderWords.h"
@@ -1859,31 +1860,19 @@ TEST_F(DlgPingCangBatchTest, TheEditedRowsPositionClosingSendsNothingOnEnter) {
 
 // While it lives: the first skinned box that comes runs the action (what the window gets while the box shows), then
 // is closed.
-class WhileABoxShows : public CWnd {
+class WhileABoxShows : public SkinnedBoxClicker {
 public:
-    explicit WhileABoxShows(std::function<void()> action) : m_action(std::move(action)) {
-        CreateEx(0, nullptr, u"while a box shows", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
-        SetTimer(1, 20);
-    }
-    ~WhileABoxShows() override {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    std::vector<CString> texts;
+    explicit WhileABoxShows(std::function<void()> action) : m_action(std::move(action)) {}
 
 protected:
-    void OnTimer(UINT_PTR) override {
-        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
-        if (!box)
-            return;
-        texts.push_back(box->m_strMessage);
+    void Look(CDlgMessage&) override {
         if (m_action) {
             const std::function<void()> action = std::move(m_action);
             m_action = nullptr;
             action();
         }
-        box->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     }
+    void Answer(CDlgMessage& box) override { box.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 private:
     std::function<void()> m_action;
