@@ -31,6 +31,7 @@ constexpr int kBlockScanLimit = 1000; // [BLOCK] keys are read until the first m
 constexpr int kOptionalColumns[6] = {10, 11, 5, 15, 16, 14};
 constexpr int kThemePageStrip = 44;
 constexpr int kRefreshCoalescingSetting = 0;
+constexpr WPARAM kCodeReload = 30;
 
 int Clamp0(int v, int hi) {
     return v < 0 || v > hi ? -1 : v;
@@ -266,8 +267,21 @@ void CReportView::BuildPagesFrom(const CString& ini) {
     }
     data->m_nReportPageCount = nPages;
     CTradeData::GetInstance()->ReplaceBlockTable(m_pPageWnd->GetPages());
+    for (const CategoryTab& tab : m_categoryTabs)
+        if (m_pPageWnd->FindPageByKind(tab.nKind) < 0)
+            m_pPageWnd->InsertPage(-1, LoadLangText(tab.nTextId), tab.nKind & 0xFFFFFF);
     if (m_pPageWnd->GetSafeHwnd())
         m_pPageWnd->Invalidate();
+}
+
+void CReportView::AddCategoryTabs(std::span<const CategoryTab> tabs) {
+    if (!m_pPageWnd || !m_pPageWnd->GetSafeHwnd())
+        return;
+    m_categoryTabs.assign(tabs.begin(), tabs.end());
+    for (const CategoryTab& tab : m_categoryTabs) {
+        m_pPageWnd->SelectPageByKind(LoadLangText(tab.nTextId), tab.nKind);
+        SendMessage(WM_DATA_NOTIFY, kCodeReload, 0);
+    }
 }
 
 void CReportView::RestoreRemembered(int nShow) {
