@@ -111,6 +111,17 @@ CString DepositCaption(int slot) {
     }
 }
 
+// The report list's category tabs the default page steps through, in this order: the last that exists ends selected.
+// Their names are the texts 虚拟货币, 外汇, 商品, 指数 and 股票.
+constexpr CReportView::CategoryTab kDefaultCategoryTabs[] = {
+    {64941, 0x80306}, {120, 0x80302}, {122, 0x80304}, {123, 0x80305}, {33990, 0x80307}};
+
+// The category tabs a quote list of the main view carries beside its [BLOCK] pages, the default page's and a
+// restored one's alike.
+void AddDefaultCategoryTabs(CReportView* pReport) {
+    pReport->AddCategoryTabs(kDefaultCategoryTabs);
+}
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CMainView, CView)
@@ -482,6 +493,9 @@ IBusinessWnd* CMainView::CreateBusinessWnd(const BYTE* pRecord, int nSize) {
             m_wndTree.m_pMaximizedWnd = nullptr;
         return nullptr;
     }
+    // A quote list has the default page's tabs before its record picks one by position.
+    if (auto* report = dynamic_cast<CReportView*>(wnd.get()))
+        AddDefaultCategoryTabs(report);
     wnd->RestoreState(pRecord, nSize);
     // A restored chart host hears trade events like one made new.
     if (auto* chart = dynamic_cast<CKLineView*>(wnd.get()))
@@ -650,11 +664,6 @@ int FirstProduct() {
                       : CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstProduct);
 }
 
-// The report list's category tabs the default page steps through, in this order: the last that exists ends selected.
-// Their names are the texts 虚拟货币, 外汇, 商品, 指数 and 股票.
-constexpr CReportView::CategoryTab kDefaultCategoryTabs[] = {
-    {64941, 0x80306}, {120, 0x80302}, {122, 0x80304}, {123, 0x80305}, {33990, 0x80307}};
-
 // A column of the default page collapsed (shown 0) or expanded again (shown 1, after a collapse), then laid out.
 void ShowColumn(CBusinessWndTree& tree, IBusinessWnd* pColumn, int nShown) {
     if (!pColumn)
@@ -794,7 +803,7 @@ void CMainView::InitDefaultPage() {
     else
         m_wndTree.m_pRoot->ActivateFirst();
     m_wndTree.RecalcLayout(nullptr);
-    report->AddCategoryTabs(kDefaultCategoryTabs);
+    AddDefaultCategoryTabs(report);
     report->SelectDefaultTab();
     m_wndTree.InitMainKLineView(FirstProduct());
     if (tick) {

@@ -1,6 +1,7 @@
 #include "quotes/ReportView.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
@@ -838,11 +839,18 @@ void CReportView::RestoreState(const BYTE* pRecord, int nSize) {
                  header.nBaseSize, header.nTotalSize, nSize);
         std::copy(pRecord, pRecord + BusinessWndState::kHeaderSize, record);
     }
-    const int position = GetStateInt(record + 24);
-    const int firstRow = GetStateInt(record + 60);
+    int position = GetStateInt(record + 24);
+    int firstRow = GetStateInt(record + 60);
     VisibleRowInfo rows{GetStateInt(record + 40), GetStateInt(record + 44), GetStateInt(record + 48),
                         GetStateInt(record + 52)};
     if (m_pPageWnd) {
+        // A tab that no longer exists would leave the list empty: the first tab is shown from its top.
+        if (const std::map<int, PageInfo> pages = m_pPageWnd->GetPages();
+            !pages.empty() && !pages.contains(position)) {
+            WriteLog(3, u"CReportView::RestoreState: no tab at position %d, the first is shown", position);
+            position = pages.begin()->first;
+            firstRow = 0;
+        }
         m_pPageWnd->SetCurPage(position);
         FitColumns();
         m_gridManager.ResetGridTitle(GetColumnList());

@@ -26,11 +26,13 @@
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
 #include "support/Contrast.h"
+#include "support/DrawnWord.h"
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
 #include "support/DemoLogin.h"
 #include "support/TraderWords.h"
 #include "ui/pane/BusinessWndState.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -749,6 +751,96 @@ TEST_F(ReportViewTest, SizeButtonCollapsesAndExpandsTheQuoteColumn) {
     report->GetClientRect(&client);
     EXPECT_EQ(client.Width(), width);
     EXPECT_TRUE(report->m_gridManager.GetGrid()->IsWindowVisible());
+}
+
+// The main view's quote list read back from a saved page: the default page's tabs, 虚拟货币 and 商品 among them, in
+// their order, with the tab it was left on; a record naming a tab that no longer exists shows the first tab with
+// its rows.
+TEST_F(ReportViewTest, ARestoredQuoteListKeepsTheDefaultPagesTabs) {
+    const Metals m{Metal(u"XAUUSD", "XAU", 1, 0), Metal(u"XAGUSD", "XAG", 2, 1), Metal(u"XPTUSD", "XPT", 3, 2)};
+    FileList({Quote(m.xau, 2030.55f, 2030.15f), Quote(m.xag, 23.45f, 23.41f), Quote(m.xpt, 910.20f, 909.80f)});
+    const auto tabsOf = [](const CReportView* list) {
+        std::vector<std::pair<std::string, int>> tabs;
+        for (const auto& [position, page] : list->m_pPageWnd->GetPages())
+            tabs.emplace_back(CStringToUtf8(page.strName), page.nKind);
+        return tabs;
+    };
+    const auto hasTab = [](const std::vector<std::pair<std::string, int>>& tabs, const char* name) {
+        return std::any_of(tabs.begin(), tabs.end(), [name](const auto& tab) { return tab.first == name; });
+    };
+    ViewHost main(1200, 700);
+    main.view.InitDefaultPage();
+    auto* made = dynamic_cast<CReportView*>(main.Tree().m_pReportView);
+    ASSERT_NE(made, nullptr);
+    const auto defaultTabs = tabsOf(made);
+    ASSERT_TRUE(hasTab(defaultTabs, "虚拟货币"));
+    ASSERT_TRUE(hasTab(defaultTabs, "商品"));
+    made->m_pPageWnd->SelectPageByName(u"商品");
+    PumpFor(30);
+    ASSERT_EQ(CStringToUtf8(made->m_pPageWnd->GetCurPage().strName), "商品");
+    std::vector<BYTE> blob = main.view.BuildLayoutBlob();
+    // The list's record in the page, found by what follows its kind and node index.
+    const std::vector<BYTE> record = made->SaveState();
+    const auto at = std::search(blob.begin(), blob.end(), record.begin() + 8, record.end());
+    ASSERT_NE(at, blob.end());
+    const std::size_t positionAt = static_cast<std::size_t>(at - blob.begin()) - 8 + 24;
+    const auto restoredList = [&main]() -> CReportView* {
+        std::vector<IBusinessWnd*> lists;
+        CBusinessWndTree::CollectWndsOfType(main.view.GetRoot(), 1, lists);
+        return lists.size() == 1 ? dynamic_cast<CReportView*>(lists.front()) : nullptr;
+    };
+
+    ASSERT_EQ(main.view.LoadLayout(blob.data(), static_cast<int>(blob.size())), 1);
+    CReportView* list = restoredList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(tabsOf(list), defaultTabs);
+    EXPECT_EQ(CStringToUtf8(list->m_pPageWnd->GetCurPage().strName), "商品");
+
+    // The tab bar as restored, wide enough for every tab: each cell shows its tab's word, at 4.5:1 or more.
+    CPageWnd& strip = *list->m_pPageWnd;
+    CRect stripRect;
+    strip.GetClientRect(&stripRect);
+    const int count = static_cast<int>(defaultTabs.size());
+    strip.MoveWindow(0, 0, count * CPageWnd::kCellWidth + 4, stripRect.Height());
+    strip.SendMessage(WM_SIZE, 0, MAKELPARAM(count * CPageWnd::kCellWidth + 4, stripRect.Height()));
+    strip.Invalidate();
+    PumpFor(30);
+    Picture picture;
+    ASSERT_TRUE(picture.Take(strip.m_hWnd, "report_view_restored_tabs"));
+    CFont normal;
+    CFont bold;
+    CreateSongFont(normal, 12, FW_NORMAL, GB2312_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
+    CreateSongFont(bold, 12, FW_BOLD, GB2312_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
+    CColorManager* colors = CColorManager::GetInstance();
+    for (int i = 0; i < count; ++i) {
+        const std::string& word = defaultTabs[static_cast<std::size_t>(i)].first;
+        SCOPED_TRACE(word);
+        const CRect cell(1 + i * CPageWnd::kCellWidth, 1, 1 + (i + 1) * CPageWnd::kCellWidth, picture.height - 1);
+        const bool current = i == strip.GetCurPosition();
+        CFont* font = current ? &bold : &normal;
+        const COLORREF ink = colors->GetColor(current ? 47 : 46);
+        // The one column that may differ is the line left of the cell.
+        const int own = PixelsUnlikeWord(picture, cell, Utf8ToCString(word), font, ink,
+                                         DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        EXPECT_LE(own, cell.Height());
+        const std::string& other = defaultTabs[static_cast<std::size_t>((i + 1) % count)].first;
+        EXPECT_LT(own, PixelsUnlikeWord(picture, cell, Utf8ToCString(other), font, ink,
+                                        DT_CENTER | DT_VCENTER | DT_SINGLELINE));
+        EXPECT_GE(Contrast::OfText(picture, cell), Contrast::kFigure);
+    }
+
+    // Positions that name no tab: one past the last, far past, negative.
+    for (const int position : {count, 99, -1}) {
+        SCOPED_TRACE(position);
+        PutStateInt(blob.data() + positionAt, position);
+        ASSERT_EQ(main.view.LoadLayout(blob.data(), static_cast<int>(blob.size())), 1);
+        list = restoredList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(tabsOf(list), defaultTabs);
+        EXPECT_EQ(list->m_pPageWnd->GetCurPage().nKind, kViewMetals);
+        const CGridCtrl& grid = *list->m_gridManager.GetGrid();
+        EXPECT_EQ(grid.GetRowCount() - grid.GetFixedRowCount(), 3);
+    }
 }
 
 } // namespace
