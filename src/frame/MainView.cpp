@@ -116,15 +116,13 @@ CString DepositCaption(int slot) {
 constexpr CReportView::CategoryTab kDefaultCategoryTabs[] = {
     {64941, 0x80306}, {120, 0x80302}, {122, 0x80304}, {123, 0x80305}, {33990, 0x80307}};
 
-// The category tabs a quote list of the main view carries beside its [BLOCK] pages, the default page's and a
-// restored one's alike.
-void AddDefaultCategoryTabs(CReportView* pReport) {
-    pReport->AddCategoryTabs(kDefaultCategoryTabs);
-}
-
 } // namespace
 
 IMPLEMENT_DYNCREATE(CMainView, CView)
+
+void CMainView::AddDefaultCategoryTabs(CReportView* pReport) {
+    pReport->AddCategoryTabs(kDefaultCategoryTabs);
+}
 
 CMainView::CMainView() {
     m_wndTree.m_pParentWnd = this;
