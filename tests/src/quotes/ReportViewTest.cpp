@@ -825,7 +825,7 @@ void ExpectEveryTabDrawn(CPageWnd& strip, const char* pictureName) {
 
 // The main view's quote list read back from a saved page: the default page's tabs, 虚拟货币 and 商品 among them, in
 // their order, with the tab it was left on; a record naming a tab that no longer exists shows the first tab with
-// its rows.
+// its rows, and the log says so.
 TEST_F(ReportViewTest, ARestoredQuoteListKeepsTheDefaultPagesTabs) {
     const InterfaceLanguage simplified(LANG_SIMPLIFIED_CHINESE);
     const Metals m{Metal(u"XAUUSD", "XAU", 1, 0), Metal(u"XAGUSD", "XAG", 2, 1), Metal(u"XPTUSD", "XPT", 3, 2)};
@@ -869,6 +869,7 @@ TEST_F(ReportViewTest, ARestoredQuoteListKeepsTheDefaultPagesTabs) {
         EXPECT_EQ(list->m_pPageWnd->GetCurPage().nKind, kViewMetals);
         const CGridCtrl& grid = *list->m_gridManager.GetGrid();
         EXPECT_EQ(grid.GetRowCount() - grid.GetFixedRowCount(), 3);
+        EXPECT_TRUE(LogHas("no tab at position " + std::to_string(position) + ", the first is shown"));
     }
 }
 
