@@ -111,9 +111,18 @@ CString DepositCaption(int slot) {
     }
 }
 
+// The report list's category tabs the default page steps through, in this order: the last that exists ends selected.
+// Their names are the texts 虚拟货币, 外汇, 商品, 指数 and 股票.
+constexpr CReportView::CategoryTab kDefaultCategoryTabs[] = {
+    {64941, 0x80306}, {120, 0x80302}, {122, 0x80304}, {123, 0x80305}, {33990, 0x80307}};
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CMainView, CView)
+
+void CMainView::AddDefaultCategoryTabs(CReportView* pReport) {
+    pReport->AddCategoryTabs(kDefaultCategoryTabs);
+}
 
 CMainView::CMainView() {
     m_wndTree.m_pParentWnd = this;
@@ -482,6 +491,9 @@ IBusinessWnd* CMainView::CreateBusinessWnd(const BYTE* pRecord, int nSize) {
             m_wndTree.m_pMaximizedWnd = nullptr;
         return nullptr;
     }
+    // A quote list has the default page's tabs before its record picks one by position.
+    if (auto* report = dynamic_cast<CReportView*>(wnd.get()))
+        AddDefaultCategoryTabs(report);
     wnd->RestoreState(pRecord, nSize);
     // A restored chart host hears trade events like one made new.
     if (auto* chart = dynamic_cast<CKLineView*>(wnd.get()))
@@ -650,15 +662,6 @@ int FirstProduct() {
                       : CClientConfig::GetInstance()->GetIniInt(u"CONFIGVALUE", u"firstqueryid", kDefaultFirstProduct);
 }
 
-// The report list's category tabs the default page steps through, in this order: the last that exists ends selected.
-struct DefaultCategoryTab {
-    const char16_t* name;
-    int nKind;
-};
-constexpr DefaultCategoryTab kDefaultCategoryTabs[] = {
-    {u"虚拟货币", 0x80306}, {u"外汇", 0x80302}, {u"商品", 0x80304}, {u"指数", 0x80305}, {u"股票", 0x80307}};
-constexpr WPARAM kCodeReportReload = 30;
-
 // A column of the default page collapsed (shown 0) or expanded again (shown 1, after a collapse), then laid out.
 void ShowColumn(CBusinessWndTree& tree, IBusinessWnd* pColumn, int nShown) {
     if (!pColumn)
@@ -798,11 +801,7 @@ void CMainView::InitDefaultPage() {
     else
         m_wndTree.m_pRoot->ActivateFirst();
     m_wndTree.RecalcLayout(nullptr);
-    if (report->m_pPageWnd && report->m_pPageWnd->GetSafeHwnd())
-        for (const DefaultCategoryTab& tab : kDefaultCategoryTabs) {
-            report->m_pPageWnd->SelectPageByKind(tab.name, tab.nKind);
-            report->SendMessage(WM_DATA_CHANGED, kCodeReportReload, 0);
-        }
+    AddDefaultCategoryTabs(report);
     report->SelectDefaultTab();
     m_wndTree.InitMainKLineView(FirstProduct());
     if (tick) {

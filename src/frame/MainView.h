@@ -33,6 +33,7 @@ class IBusinessWnd;
 class CSeparateBar;
 class CToolsView;
 class CKLineView;
+class CReportView;
 class CDialog;
 class CCmdUI;
 
@@ -192,6 +193,9 @@ public:
     // Back; a window of that kind takes the record itself. The new window or null.
     IBusinessWnd* ReplaceWndWithHistory(IBusinessWnd* pWnd, int nKind, const BYTE* pRecord, int nSize);
     IBusinessWnd* ReplaceWnd(IBusinessWnd* pWnd, int nKind, const BYTE* pRecord, int nSize);
+    // The category tabs a quote list of the main view carries beside its [BLOCK] pages: the default page's, a
+    // restored one's and one put in place of another window alike.
+    static void AddDefaultCategoryTabs(CReportView* pReport);
     // The window's last Back entry comes back; without one a window that is no quote list becomes one.
     void GoBack(IBusinessWnd* pWnd);
     LRESULT OnOpenState(IBusinessWnd* pWnd, const BYTE* pRecord, int nSize);

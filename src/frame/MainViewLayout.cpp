@@ -251,6 +251,8 @@ IBusinessWnd* CMainView::ReplaceWnd(IBusinessWnd* pWnd, int nKind, const BYTE* p
         m_wndTree.RecalcLayout(nullptr);
     else
         m_wndTree.RecalcLayout(wnd);
+    if (auto* report = dynamic_cast<CReportView*>(wnd))
+        AddDefaultCategoryTabs(report);
     wnd->RestoreState(pRecord, nSize);
     // A chart host made here hears trade events and follows the frame like one a page load made.
     if (auto* chart = dynamic_cast<CKLineView*>(wnd))

@@ -1,6 +1,7 @@
 #include "quotes/ReportView.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/AppDir.h"
 #include "core/ClientConfig.h"
@@ -31,6 +32,7 @@ constexpr int kBlockScanLimit = 1000; // [BLOCK] keys are read until the first m
 constexpr int kOptionalColumns[6] = {10, 11, 5, 15, 16, 14};
 constexpr int kThemePageStrip = 44;
 constexpr int kRefreshCoalescingSetting = 0;
+constexpr WPARAM kCodeReload = 30;
 
 int Clamp0(int v, int hi) {
     return v < 0 || v > hi ? -1 : v;
@@ -266,8 +268,21 @@ void CReportView::BuildPagesFrom(const CString& ini) {
     }
     data->m_nReportPageCount = nPages;
     CTradeData::GetInstance()->ReplaceBlockTable(m_pPageWnd->GetPages());
+    for (const CategoryTab& tab : m_categoryTabs)
+        if (m_pPageWnd->FindPageByKind(tab.nKind) < 0)
+            m_pPageWnd->InsertPage(-1, LoadLangText(tab.nTextId), tab.nKind & 0xFFFFFF);
     if (m_pPageWnd->GetSafeHwnd())
         m_pPageWnd->Invalidate();
+}
+
+void CReportView::AddCategoryTabs(std::span<const CategoryTab> tabs) {
+    if (!m_pPageWnd || !m_pPageWnd->GetSafeHwnd())
+        return;
+    m_categoryTabs.assign(tabs.begin(), tabs.end());
+    for (const CategoryTab& tab : m_categoryTabs) {
+        m_pPageWnd->SelectPageByKind(LoadLangText(tab.nTextId), tab.nKind);
+        SendMessage(WM_DATA_NOTIFY, kCodeReload, 0);
+    }
 }
 
 void CReportView::RestoreRemembered(int nShow) {
@@ -824,11 +839,18 @@ void CReportView::RestoreState(const BYTE* pRecord, int nSize) {
                  header.nBaseSize, header.nTotalSize, nSize);
         std::copy(pRecord, pRecord + BusinessWndState::kHeaderSize, record);
     }
-    const int position = GetStateInt(record + 24);
-    const int firstRow = GetStateInt(record + 60);
+    int position = GetStateInt(record + 24);
+    int firstRow = GetStateInt(record + 60);
     VisibleRowInfo rows{GetStateInt(record + 40), GetStateInt(record + 44), GetStateInt(record + 48),
                         GetStateInt(record + 52)};
     if (m_pPageWnd) {
+        // A tab that no longer exists would leave the list empty: the first tab is shown from its top.
+        if (const std::map<int, PageInfo> pages = m_pPageWnd->GetPages();
+            !pages.empty() && !pages.contains(position)) {
+            WriteLog(3, u"CReportView::RestoreState: no tab at position %d, the first is shown", position);
+            position = pages.begin()->first;
+            firstRow = 0;
+        }
         m_pPageWnd->SetCurPage(position);
         FitColumns();
         m_gridManager.ResetGridTitle(GetColumnList());

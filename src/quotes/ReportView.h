@@ -15,6 +15,7 @@
 // Interface thread only.
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "marketdata/StockPublic.h"
@@ -124,7 +125,17 @@ public:
     CDragCellMoveWnd m_wndDragMove;
 
     // ---- pages, refresh and subscription ----
-    // The pages of qdclt.ini [BLOCK] in the program folder's config folder (BuildPagesFrom: of that file).
+    // A category tab beside the [BLOCK] pages, named by the text of its number in the language in force.
+    struct CategoryTab {
+        UINT nTextId;
+        int nKind;
+    };
+    // Steps through the tabs in order: the page of each kind becomes current (one is added where there is none)
+    // and the list reloads. The list keeps them: each rebuild of the pages (a language switch, a new dictionary)
+    // puts them back after the [BLOCK] pages, named in the language then in force.
+    void AddCategoryTabs(std::span<const CategoryTab> tabs);
+    // The pages of qdclt.ini [BLOCK] in the program folder's config folder (BuildPagesFrom: of that file), then
+    // the category tabs the list was given.
     void BuildPages();
     void BuildPagesFrom(const CString& iniPath);
     void OnShowTypeInner();
@@ -155,6 +166,7 @@ public:
     int m_nListMode = 1;                       // 1 grid, 0 tiles
     BYTE m_bColumnShown[6] = {};               // the optional columns 10, 11, 5, 15, 16 and 14
     VisibleRowInfo m_lastLoadRows{0, 0, 0, 0}; // the last row range a page load was given
+    std::vector<CategoryTab> m_categoryTabs;
 
     // The list key of the last report view destroyed (three low bytes; 0 at start).
     static int s_nLastListKey;

@@ -114,23 +114,29 @@ void CPageWnd::SetCurPage(int nPosition) {
     RepaintNow();
 }
 
+int CPageWnd::FindPageByKind(int nKind) const {
+    for (const auto& [position, page] : m_mapPages)
+        if ((page.nKind & 0xFF) == (nKind & 0xFF) && ((page.nKind >> 16) & 0xFF) == ((nKind >> 16) & 0xFF))
+            return position;
+    return -1;
+}
+
 void CPageWnd::SelectPageByKind(const CString& strName, int nKind) {
-    for (const auto& [position, page] : m_mapPages) {
-        if ((page.nKind & 0xFF) != (nKind & 0xFF) || ((page.nKind >> 16) & 0xFF) != ((nKind >> 16) & 0xFF))
-            continue;
-        if (position != m_nCurPage) {
-            m_nCurPage = position;
-            RepaintNow();
-            if (m_nScrollMode) {
-                m_btnLeft.Invalidate();
-                m_btnLeft.UpdateWindow();
-                m_btnRight.Invalidate();
-                m_btnRight.UpdateWindow();
-            }
-        }
+    const int position = FindPageByKind(nKind);
+    if (position < 0) {
+        InsertPage(-1, strName, nKind & 0xFFFFFF);
         return;
     }
-    InsertPage(-1, strName, nKind & 0xFFFFFF);
+    if (position != m_nCurPage) {
+        m_nCurPage = position;
+        RepaintNow();
+        if (m_nScrollMode) {
+            m_btnLeft.Invalidate();
+            m_btnLeft.UpdateWindow();
+            m_btnRight.Invalidate();
+            m_btnRight.UpdateWindow();
+        }
+    }
 }
 
 void CPageWnd::SelectPageByName(const CString& strName) {

@@ -46,6 +46,8 @@ public:
     PageInfo GetCurPage() const;
     // Makes the position current and repaints at once; posts nothing.
     void SetCurPage(int nPosition);
+    // The position of the first page whose kind matches in bytes 0 and 2; -1 when there is none.
+    int FindPageByKind(int nKind) const;
     // The first page whose kind matches in bytes 0 and 2 becomes current; without one, a new page is added.
     void SelectPageByKind(const CString& strName, int nKind);
     // The first page of that name that is not current becomes current and the parent is told.

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "charts/host/KLineView.h"
 #include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
@@ -26,11 +28,13 @@
 #include "src/marketdata/FeedFixture.h"
 #include "src/trading/TradeTestSupport.h"
 #include "support/Contrast.h"
+#include "support/DrawnWord.h"
 #include "support/ProgramFiles.h"
 #include "support/Snapshot.h"
 #include "support/DemoLogin.h"
 #include "support/TraderWords.h"
 #include "ui/pane/BusinessWndState.h"
+#include "ui/skin/SongFont.h"
 
 namespace {
 
@@ -749,6 +753,214 @@ TEST_F(ReportViewTest, SizeButtonCollapsesAndExpandsTheQuoteColumn) {
     report->GetClientRect(&client);
     EXPECT_EQ(client.Width(), width);
     EXPECT_TRUE(report->m_gridManager.GetGrid()->IsWindowVisible());
+}
+
+// The interface language for a test's length; the one before comes back at its end.
+class InterfaceLanguage {
+public:
+    explicit InterfaceLanguage(int language) { EXPECT_TRUE(CLangPublic::GetInstance()->SetLanguage(language)); }
+    ~InterfaceLanguage() {
+        if (before != LANG_NONE)
+            CLangPublic::GetInstance()->SetLanguage(before);
+    }
+    InterfaceLanguage(const InterfaceLanguage&) = delete;
+    InterfaceLanguage& operator=(const InterfaceLanguage&) = delete;
+
+private:
+    const int before = CLangPublic::GetInstance()->m_nLangType;
+};
+
+// A strip's tabs in their order: name and kind.
+std::vector<std::pair<std::string, int>> TabsOf(const CReportView* list) {
+    std::vector<std::pair<std::string, int>> tabs;
+    for (const auto& [position, page] : list->m_pPageWnd->GetPages())
+        tabs.emplace_back(CStringToUtf8(page.strName), page.nKind);
+    return tabs;
+}
+
+// The only quote list of the main view's tree; null when there is none or more than one.
+CReportView* SoleList(CMainView& view) {
+    std::vector<IBusinessWnd*> lists;
+    CBusinessWndTree::CollectWndsOfType(view.GetRoot(), 1, lists);
+    return lists.size() == 1 ? dynamic_cast<CReportView*>(lists.front()) : nullptr;
+}
+
+// The strip widened to hold every tab and pictured: each cell shows its tab's name (and not the next tab's), in
+// the current tab's bold or the others' normal face, at 4.5:1 or more.
+void ExpectEveryTabDrawn(CPageWnd& strip, const char* pictureName) {
+    const std::map<int, PageInfo> pages = strip.GetPages();
+    std::vector<CString> names;
+    for (const auto& [position, page] : pages)
+        names.push_back(page.strName);
+    const int count = static_cast<int>(names.size());
+    ASSERT_GT(count, 1);
+    CRect stripRect;
+    strip.GetClientRect(&stripRect);
+    strip.MoveWindow(0, 0, count * CPageWnd::kCellWidth + 4, stripRect.Height());
+    strip.SendMessage(WM_SIZE, 0, MAKELPARAM(count * CPageWnd::kCellWidth + 4, stripRect.Height()));
+    strip.Invalidate();
+    PumpFor(30);
+    Picture picture;
+    ASSERT_TRUE(picture.Take(strip.m_hWnd, pictureName));
+    CFont normal;
+    CFont bold;
+    CreateSongFont(normal, 12, FW_NORMAL, GB2312_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
+    CreateSongFont(bold, 12, FW_BOLD, GB2312_CHARSET, DEFAULT_QUALITY, DEFAULT_PITCH);
+    CColorManager* colors = CColorManager::GetInstance();
+    for (int i = 0; i < count; ++i) {
+        const CString& word = names[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(CStringToUtf8(word));
+        const CRect cell(1 + i * CPageWnd::kCellWidth, 1, 1 + (i + 1) * CPageWnd::kCellWidth, picture.height - 1);
+        const bool current = i == strip.GetCurPosition();
+        CFont* font = current ? &bold : &normal;
+        const COLORREF ink = colors->GetColor(current ? 47 : 46);
+        // The one column that may differ is the line left of the cell.
+        const int own = PixelsUnlikeWord(picture, cell, word, font, ink, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        EXPECT_LE(own, cell.Height());
+        EXPECT_LT(own, PixelsUnlikeWord(picture, cell, names[static_cast<std::size_t>((i + 1) % count)], font, ink,
+                                        DT_CENTER | DT_VCENTER | DT_SINGLELINE));
+        EXPECT_GE(Contrast::OfText(picture, cell), Contrast::kFigure);
+    }
+}
+
+// The main view's quote list read back from a saved page: the default page's tabs, 虚拟货币 and 商品 among them, in
+// their order, with the tab it was left on; a record naming a tab that no longer exists shows the first tab with
+// its rows, and the log says so.
+TEST_F(ReportViewTest, ARestoredQuoteListKeepsTheDefaultPagesTabs) {
+    const InterfaceLanguage simplified(LANG_SIMPLIFIED_CHINESE);
+    const Metals m{Metal(u"XAUUSD", "XAU", 1, 0), Metal(u"XAGUSD", "XAG", 2, 1), Metal(u"XPTUSD", "XPT", 3, 2)};
+    FileList({Quote(m.xau, 2030.55f, 2030.15f), Quote(m.xag, 23.45f, 23.41f), Quote(m.xpt, 910.20f, 909.80f)});
+    const auto hasTab = [](const std::vector<std::pair<std::string, int>>& tabs, const char* name) {
+        return std::any_of(tabs.begin(), tabs.end(), [name](const auto& tab) { return tab.first == name; });
+    };
+    ViewHost main(1200, 700);
+    main.view.InitDefaultPage();
+    auto* made = dynamic_cast<CReportView*>(main.Tree().m_pReportView);
+    ASSERT_NE(made, nullptr);
+    const auto defaultTabs = TabsOf(made);
+    ASSERT_TRUE(hasTab(defaultTabs, "虚拟货币"));
+    ASSERT_TRUE(hasTab(defaultTabs, "商品"));
+    made->m_pPageWnd->SelectPageByName(u"商品");
+    PumpFor(30);
+    ASSERT_EQ(CStringToUtf8(made->m_pPageWnd->GetCurPage().strName), "商品");
+    std::vector<BYTE> blob = main.view.BuildLayoutBlob();
+    // The list's record in the page, found by what follows its kind and node index.
+    const std::vector<BYTE> record = made->SaveState();
+    const auto at = std::search(blob.begin(), blob.end(), record.begin() + 8, record.end());
+    ASSERT_NE(at, blob.end());
+    const std::size_t positionAt = static_cast<std::size_t>(at - blob.begin()) - 8 + 24;
+
+    ASSERT_EQ(main.view.LoadLayout(blob.data(), static_cast<int>(blob.size())), 1);
+    CReportView* list = SoleList(main.view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(TabsOf(list), defaultTabs);
+    EXPECT_EQ(CStringToUtf8(list->m_pPageWnd->GetCurPage().strName), "商品");
+    ExpectEveryTabDrawn(*list->m_pPageWnd, "report_view_restored_tabs");
+
+    // Positions that name no tab: one past the last, far past, negative.
+    const int count = static_cast<int>(defaultTabs.size());
+    for (const int position : {count, 99, -1}) {
+        SCOPED_TRACE(position);
+        PutStateInt(blob.data() + positionAt, position);
+        ASSERT_EQ(main.view.LoadLayout(blob.data(), static_cast<int>(blob.size())), 1);
+        list = SoleList(main.view);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(TabsOf(list), defaultTabs);
+        EXPECT_EQ(list->m_pPageWnd->GetCurPage().nKind, kViewMetals);
+        const CGridCtrl& grid = *list->m_gridManager.GetGrid();
+        EXPECT_EQ(grid.GetRowCount() - grid.GetFixedRowCount(), 3);
+        EXPECT_TRUE(LogHas("no tab at position " + std::to_string(position) + ", the first is shown"));
+    }
+}
+
+// The category tabs of the main view's quote list are named in the interface language, however the list came (the
+// default page, a saved page read back, a list put in place of a chart by its record), and a language switch
+// renames them where they stand: as many tabs, the same one current.
+TEST_F(ReportViewTest, CategoryTabsAreNamedInTheInterfaceLanguage) {
+    const Metals m{Metal(u"XAUUSD", "XAU", 1, 0), Metal(u"XAGUSD", "XAG", 2, 1), Metal(u"XPTUSD", "XPT", 3, 2)};
+    FileList({Quote(m.xau, 2030.55f, 2030.15f), Quote(m.xag, 23.45f, 23.41f), Quote(m.xpt, 910.20f, 909.80f)});
+    constexpr int kCommodities = 0x80304;
+    const struct {
+        int kind;
+        words::Words name;
+    } categories[] = {
+        {0x80306, {"虚拟货币", "虛擬貨幣", "Crypto"}}, {0x80302, {"外汇", "外匯", "Forex"}},
+        {kCommodities, {"商品", "商品", "Commodities"}}, {0x80305, {"指数", "指數", "Indices"}},
+        {0x80307, {"股票", "股票", "Stocks"}},
+    };
+    const auto namedIn = [&categories](const CReportView& list, int language) {
+        for (const auto& category : categories) {
+            const int position = list.m_pPageWnd->FindPageByKind(category.kind);
+            if (position < 0 || CStringToUtf8(list.m_pPageWnd->GetPages().at(position).strName) !=
+                                    words::In(category.name, language))
+                return false;
+        }
+        return true;
+    };
+    const auto expectNamedIn = [&](const CReportView& list, int language) {
+        for (const auto& category : categories) {
+            SCOPED_TRACE(words::In(category.name, LANG_ENGLISH));
+            const int position = list.m_pPageWnd->FindPageByKind(category.kind);
+            ASSERT_GE(position, 0);
+            EXPECT_EQ(CStringToUtf8(list.m_pPageWnd->GetPages().at(position).strName),
+                      words::In(category.name, language));
+        }
+    };
+    enum class Origin { DefaultPage, SavedPage, InPlaceOfAChart };
+    const struct {
+        int language;
+        Origin origin;
+        const char* picture; // the strip of the saved page pictured under this name; none: not pictured
+    } cases[] = {
+        {LANG_SIMPLIFIED_CHINESE, Origin::DefaultPage, nullptr},
+        {LANG_SIMPLIFIED_CHINESE, Origin::SavedPage, nullptr},
+        {LANG_SIMPLIFIED_CHINESE, Origin::InPlaceOfAChart, nullptr},
+        {LANG_TRADITIONAL_CHINESE, Origin::DefaultPage, nullptr},
+        {LANG_TRADITIONAL_CHINESE, Origin::SavedPage, "report_view_tabs_traditional"},
+        {LANG_TRADITIONAL_CHINESE, Origin::InPlaceOfAChart, nullptr},
+        {LANG_ENGLISH, Origin::DefaultPage, nullptr},
+        {LANG_ENGLISH, Origin::SavedPage, "report_view_tabs_english"},
+        {LANG_ENGLISH, Origin::InPlaceOfAChart, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "language " << c.language << ", origin " << static_cast<int>(c.origin));
+        const InterfaceLanguage language(c.language);
+        ViewHost main(1200, 700);
+        main.view.InitDefaultPage();
+        auto* made = dynamic_cast<CReportView*>(main.Tree().m_pReportView);
+        ASSERT_NE(made, nullptr);
+        made->m_pPageWnd->SelectPageByKind(CString(), kCommodities);
+        const std::vector<BYTE> record = made->SaveState();
+        ViewHost other(800, 500);
+        CReportView* list = made;
+        if (c.origin == Origin::SavedPage) {
+            const std::vector<BYTE> blob = main.view.BuildLayoutBlob();
+            ASSERT_EQ(main.view.LoadLayout(blob.data(), static_cast<int>(blob.size())), 1);
+            list = SoleList(main.view);
+        } else if (c.origin == Origin::InPlaceOfAChart) {
+            auto* chart = other.MakePane<CKLineView>();
+            chart->m_nSoleRoot = 0;
+            other.Tree().m_pRoot = chart;
+            other.Tree().RecalcLayout(nullptr);
+            list = dynamic_cast<CReportView*>(
+                other.view.ReplaceWnd(chart, 1, record.data(), static_cast<int>(record.size())));
+        }
+        ASSERT_NE(list, nullptr);
+        expectNamedIn(*list, c.language);
+        EXPECT_EQ(list->m_pPageWnd->GetCurPage().nKind, kCommodities);
+        if (c.picture)
+            ExpectEveryTabDrawn(*list->m_pPageWnd, c.picture);
+
+        // The next language in turn, told as the program tells every window.
+        const int next = (c.language + 1) % 3;
+        const int count = list->m_pPageWnd->GetPageCount();
+        list->m_pPageWnd->SelectPageByKind(CString(), kCommodities);
+        ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(next));
+        EXPECT_TRUE(PumpUntil([&] { return namedIn(*list, next); }, 1000));
+        expectNamedIn(*list, next);
+        EXPECT_EQ(list->m_pPageWnd->GetPageCount(), count);
+        EXPECT_EQ(list->m_pPageWnd->GetCurPage().nKind, kCommodities);
+    }
 }
 
 } // namespace
