@@ -20,6 +20,9 @@ struct TitleLabel {
     BYTE bShown = 1;
 };
 
+// The rows of a pane of least height: its title's first row and a plot.
+constexpr int kMinPaneHeight = 37;
+
 // Repaint markers.
 constexpr int kPaneRepaintAll = -1;
 constexpr int kPaneClean = -2;
@@ -44,7 +47,7 @@ public:
 
     int Top() const { return bHasSplitter ? nSplitterY + 1 : 0; }
     // The rows the pane is laid out with when the chart has room: a plot below every row of its titles.
-    int MinHeight() const { return 37 + nTitleWanted; }
+    int MinHeight() const { return kMinPaneHeight + nTitleWanted; }
 };
 
 // Makes a chart's stack of nCount panes (pane 0 the price pane with nPriceGrid grid lines, the lower ones with a
