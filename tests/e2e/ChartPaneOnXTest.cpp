@@ -9,7 +9,9 @@
 //   number is wanted, never another period; Esc on the window (from the drop-down and from the wizard's d and Enter)
 //   leaves the period box naming what the chart shows;
 // - the main window at 1100 x 700 with four charts: a drop-down the title bar has no room for is in its overflow menu
-//   and acts from there; the legends' rows, two where one is too narrow for them, lie above the plot, not over it.
+//   and acts from there; the legends' rows, two where one is too narrow for them, lie above the plot, not over it;
+// - the main window at its least size, three panes in each K-line chart: a lower pane shows its name and a plot with
+//   its lines, or, where there is no room for that, is not shown at all.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,7 @@ using xkeys::TypeKeys;
 
 constexpr UINT kFourChartsCommand = 8008; // the chart host's chart mode 2: four charts
 constexpr UINT kFiveButton = 32890;       // the tool bar's "5分钟"
+constexpr UINT kThreePanesCommand = 33326; // a chart's pane count 3: the price and two lower panes
 constexpr UINT kTextInteger = 63761;      // "请输入整数。"
 constexpr UINT kFirstMainIndicatorCommand = 41000; // the indicator drop-down's first indicator over the price
 // The period box's drop-down entries.
@@ -470,6 +473,71 @@ TEST_F(ChartPaneOnX, ASmallWindowKeepsTheHiddenDropDownsInTheMenuAndTheLegendsOf
         EXPECT_TRUE(PumpUntil(drawn, 3000)) << name << " chosen from the overflow menu is not drawn";
         break;
     }
+    StopSpeedTests();
+}
+
+// The main window at its least size with four charts, each K-line chart with three panes from its pane-count command
+// and MACD in one of them: a lower pane inside a chart shows its name and a plot below it with its lines drawn
+// there; a pane the chart has no room for is laid out below the chart, never shown as a name row over nothing.
+TEST_F(ChartPaneOnX, TheLeastWindowShowsEachLowerPaneWithAPlotOrNotAtAll) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    LogInAndWaitForDictionary();
+    if (HasFatalFailure())
+        return;
+    m_frame->ShowWindow(SW_RESTORE);
+    m_frame->MoveWindow(0, 0, 800, 520); // the frame keeps its least size
+    PumpFor(500);
+    const std::vector<CKLineView*> charts = FourCharts();
+    ASSERT_EQ(charts.size(), 4u);
+    for (CKLineView* chart : charts)
+        if (chart->GetChartKind() == 0) {
+            chart->SendMessage(WM_COMMAND, kThreePanesCommand, 0);
+            chart->SelectIndicatorByName(u"MACD");
+        }
+    PumpFor(1500);
+    const Picture picture = Capture(m_frame->m_hWnd, "chart-pane-least-window");
+    CRect frame;
+    m_frame->GetWindowRect(&frame);
+    int shown = 0, below = 0, macd = 0;
+    for (CKLineView* chart : charts) {
+        if (chart->GetChartKind() != 0)
+            continue;
+        CKLineWnd& k = chart->m_kline;
+        const CPoint origin =
+            RectIn(&chart->m_screen, m_frame).TopLeft() + CSize(chart->m_screen.WndToClient(&k, POINT{0, 0}));
+        SCOPED_TRACE(testing::Message() << "the chart at " << origin.x << "," << origin.y << ", " << k.m_nHeight
+                                        << " rows");
+        for (int p = 1; p < static_cast<int>(k.m_panes.size()); ++p) {
+            const CChartPane& pane = *k.m_panes[static_cast<std::size_t>(p)];
+            if (!pane.bVisible)
+                continue;
+            if (pane.Top() >= k.m_nHeight) {
+                ++below;
+                continue;
+            }
+            ++shown;
+            EXPECT_GE(k.GetPanePlotHeight(p), kMinPaneHeight - 26) << "pane " << p;
+            EXPECT_LE(k.GetPanePlotTop(p) + kMinPaneHeight - 26, k.m_nHeight) << "pane " << p << "'s plot is cut off";
+            for (const TitleLabel& label : pane.titleButtons)
+                if (!CRect(label.rect).IsRectEmpty())
+                    EXPECT_LE(label.rect.bottom, k.GetPanePlotTop(p)) << "pane " << p << "'s legend over its plot";
+            if (k.m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName != CString(u"MACD"))
+                continue;
+            ++macd;
+            // MACD's coloured lines and bars inside its plot on the screen (the grid and the axis are grey).
+            CRect plot(k.GetPlotLeft(), k.GetPanePlotTop(p), k.GetPlotRight(),
+                       std::min(k.GetPanePlotBottom(p), k.m_nHeight));
+            plot.OffsetRect(origin);
+            const int ink = picture.Count(plot, [](COLORREF c) {
+                return std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) -
+                           std::min({GetRValue(c), GetGValue(c), GetBValue(c)}) >
+                       60;
+            });
+            EXPECT_GT(ink, plot.Width()) << "MACD draws next to nothing in pane " << p;
+        }
+    }
+    EXPECT_GT(macd, 0) << "no chart shows MACD";
+    EXPECT_GT(below, 0) << "every pane fits: the window does not show what it should";
     StopSpeedTests();
 }
 

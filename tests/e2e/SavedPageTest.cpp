@@ -15,7 +15,8 @@
 //
 // The start page across a restart: four charts, the top-right one unlinked and switched to 人民币黄金 from its product
 // drop-down, the top-left one at 15 minutes from its period drop-down, the bottom-left one at 7 minutes; System ->
-// Exit; the next start shows each chart as it was left.
+// Exit; the next start shows each chart as it was left. Three charts left of the four of the chart mode, and one chart
+// split side by side with a chart put into the split's empty pane from the window menu, come back as left.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@
 #include "frame/MainView.h"
 #include "frame/PageManage.h"
 #include "frame/QDToolBar.h"
+#include "layout/BusinessWndTree.h"
 #include "marketdata/KLineData.h"
 #include "platform/dlg/MenuInternal.h"
 #include "quotes/GridManager.h"
@@ -81,6 +83,10 @@ constexpr const char* kStartPageSecondRun = "TESSERA_START_PAGE_SECOND_RUN";
 constexpr const char* kPageDrawingsSecondRun = "TESSERA_PAGE_DRAWINGS_SECOND_RUN";
 constexpr UINT kSystemPageCommand = 32980; // 系统 -> 系统页面
 constexpr const char* kStartPageChartsSecondRun = "TESSERA_START_PAGE_CHARTS_SECOND_RUN";
+constexpr UINT kOneChartCommand = 8006;        // chart mode 0: one chart
+constexpr int kWindowPopup = 1;                // the menu bar's 窗口
+constexpr UINT kSplitSideBySideCommand = 33209; // 窗口 -> 垂直拆分
+constexpr UINT kKLineCommand = 33233;          // 窗口 -> K线图
 
 // While it lives: answers System -> Save Page with the X keyboard only, as a trader who starts typing at once does:
 // the page name and Enter; or, with bEmptyFirst, Enter on the empty name first, Enter on the box that refuses it,
@@ -868,7 +874,55 @@ TEST_F(StartPageChartsOnX, AStartPageOfThreeChartsComesBackAsLeft) {
     EXPECT_EQ(StartPageAfterARestart(), left);
 }
 
-// The second run of the test above (skipped unless it starts it): the start page's charts.
+// One chart split side by side from 窗口 -> 垂直拆分; a click into the empty pane the split leaves and 窗口 -> K线图 put
+// a chart there, set to 15 minutes from its drop-down: after a restart the start page has both charts as left.
+TEST_F(StartPageChartsOnX, AChartPutIntoTheEmptyPaneOfASplitComesBackAsLeft) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    LogInAndWaitForDictionary();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(ArrangeCharts(kOneChartCommand, 1));
+    CKLineView* first = ChartViews(m_frame).front();
+    ClickIntoChart(first);
+    ASSERT_TRUE(PumpUntil([&] { return IBusinessWnd::GetActiveBusinessWnd() == first; }, 3000));
+    ASSERT_TRUE(ChooseFromMenuBar(m_frame, kWindowPopup, kSplitSideBySideCommand)) << "no 垂直拆分 in 窗口";
+    std::vector<IBusinessWnd*> empty;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            empty.clear();
+            CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), 0, empty);
+            return empty.size() == 1;
+        },
+        5000))
+        << "the split left no empty pane";
+    PumpFor(300);
+    CRect pane;
+    empty.front()->GetWindowRect(&pane);
+    Capture(m_frame->m_hWnd, "start-page-split-empty-pane");
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(pane.CenterPoint()));
+    ASSERT_TRUE(PumpUntil([&] { return IBusinessWnd::GetActiveBusinessWnd() == empty.front(); }, 3000))
+        << "a click did not make the empty pane the active window";
+    ASSERT_TRUE(ChooseFromMenuBar(m_frame, kWindowPopup, kKLineCommand)) << "no K线图 in 窗口";
+    ASSERT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 2; }, 5000)) << "K线图 put no chart in the pane";
+    PumpFor(500);
+    CKLineView* second = nullptr;
+    for (CKLineView* chart : ChartViews(m_frame))
+        if (chart != first)
+            second = chart;
+    ASSERT_NE(second, nullptr);
+    CRect taken;
+    second->GetWindowRect(&taken);
+    EXPECT_EQ(taken, pane) << "the chart is not where the empty pane was";
+    EXPECT_EQ(second->GetChartKind(), 0);
+    ASSERT_NO_FATAL_FAILURE(ChoosePeriodFromBox(second, kBox15Minutes));
+    ASSERT_EQ(second->m_kline.m_nPeriod, PERIOD_MIN15);
+    PumpFor(300);
+    const std::string left = DescribeStart(m_frame);
+    Capture(m_frame->m_hWnd, "start-page-split-two-charts");
+    EXPECT_EQ(StartPageAfterARestart(), left);
+}
+
+// The second run of the tests above (skipped unless one of them starts it): the start page's charts.
 TEST(StartPageChartsSecondRun, ShowsTheChartsAsLeft) {
     if (!std::getenv(kStartPageChartsSecondRun))
         GTEST_SKIP() << "run by StartPageChartsOnX";

@@ -249,13 +249,17 @@ CMainFrame* StartAndLogInAgain() {
     return frame;
 }
 
-bool ChooseFromSystemMenu(CMainFrame* frame, UINT command) {
+bool ChooseFromMenuBar(CMainFrame* frame, int nPopup, UINT command) {
     CMenuBar* bar = frame->GetTitleBar().GetMenuBar();
     if (!bar)
         return false;
     MenuChooser chooser(command);
-    ClickAt(bar, bar->GetItemRect(0).CenterPoint());
+    ClickAt(bar, bar->GetItemRect(nPopup).CenterPoint());
     return PumpUntil([&] { return chooser.chosen; }, 5000);
+}
+
+bool ChooseFromSystemMenu(CMainFrame* frame, UINT command) {
+    return ChooseFromMenuBar(frame, 0, command);
 }
 
 void ClickToolBarButton(UINT command) {

@@ -79,7 +79,9 @@ private:
     UINT m_command;
 };
 
-// Opens the system pop-up of the main window's menu bar and chooses the command in it.
+// Opens pop-up nPopup (0 the system pop-up) of the main window's menu bar with a click and chooses the command in it.
+bool ChooseFromMenuBar(CMainFrame* frame, int nPopup, UINT command);
+// The same for the system pop-up.
 bool ChooseFromSystemMenu(CMainFrame* frame, UINT command);
 
 // A click of the X server's pointer (xdotool) on the main tool bar's button of the command, as a trader picks a

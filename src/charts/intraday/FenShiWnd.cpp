@@ -24,6 +24,8 @@ namespace {
 constexpr FenShiSession kWholeDay{3, 0, 27, 0};
 // The time-share chart's kind in the usage habits.
 constexpr int kHabitKind = 1;
+// The rows of the time axis's words.
+constexpr int kTimeAxisRows = 15;
 
 // v x P split into a whole part k and a fraction f, snapped to the neighbouring whole within 0.02.
 void SplitScaled(double x, long long& k, double& f) {
@@ -477,11 +479,11 @@ void CFenShiWnd::RecalcPaneLayout() {
     for (auto& pane : m_panes)
         panes.push_back(pane.get());
     LayoutPaneStack(panes, m_nWidth, m_nHeight, 0, m_pScreen);
-    int last = 0;
+    int last = 0; // the time axis follows the lowest pane laid out inside the chart, over its blank rows at worst
     for (int p = 0; p < kPaneCount; ++p)
-        if (Pane(p).bVisible)
+        if (Pane(p).bVisible && GetPaneTop(p) < m_nHeight)
             last = p;
-    m_nTimeAxisTop = Pane(last).nHeight + GetPaneTop(last) + 1;
+    m_nTimeAxisTop = std::max(0, std::min(Pane(last).nHeight + GetPaneTop(last) + 1, m_nHeight - kTimeAxisRows));
     UpdateSplitterLimits();
     RelayoutSubPaneTitles();
     RemapDrawings(0);

@@ -7,8 +7,8 @@
 #include "ui/widgets/VirtualScreen.h"
 
 namespace {
-constexpr int kMinPaneHeight = 37;
 constexpr int kTopBand = 16;
+constexpr int kPlotBottomMargin = 10; // the rows under a pane's plot
 
 // Names the indicator of lower pane p after the first fitting formula past store position cursor and moves cursor
 // to it.
@@ -114,11 +114,37 @@ void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, i
     if (last >= 0)
         panes[static_cast<std::size_t>(last)]->nHeight = std::max(panes[static_cast<std::size_t>(last)]->nHeight + free,
                                                                   least(*panes[static_cast<std::size_t>(last)]));
+    // Still too low: a lower pane whose first title row and least plot would not lie inside the widget is laid out
+    // below it, with every pane under it, and the pane above takes their rows (a title row with no plot under it
+    // shows nothing the trader can read).
+    std::size_t cut = panes.size();
+    std::size_t shown = 0; // the lowest pane laid out inside the widget, and where its rows begin
+    int shownTop = -1;
+    int top = 0;
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+        const CChartPane& pane = *panes[i];
+        if (!pane.bVisible)
+            continue;
+        top += pane.bHasSplitter ? 1 : 0;
+        if (shownTop >= 0 && top + kMinPaneHeight - kPlotBottomMargin > nHeight) {
+            cut = i;
+            break;
+        }
+        shown = i;
+        shownTop = top;
+        top += pane.nHeight + (i == 0 ? nBandAfterFirst : 0);
+    }
+    if (cut < panes.size()) {
+        CChartPane& above = *panes[shown];
+        above.nHeight = std::max(above.nHeight, nHeight - kTopBand - shownTop - (shown == 0 ? nBandAfterFirst : 0));
+    }
     int y = 0;
     for (std::size_t i = 0; i < panes.size(); ++i) {
         CChartPane& pane = *panes[i];
         if (!pane.bVisible)
             continue;
+        if (i == cut)
+            y = std::max(y, nHeight + 1);
         if (pane.bHasSplitter) {
             pane.nSplitterY = y;
             if (pScreen)

@@ -20,6 +20,9 @@ struct TitleLabel {
     BYTE bShown = 1;
 };
 
+// The rows of a pane of least height: its title's first row and a plot.
+constexpr int kMinPaneHeight = 37;
+
 // Repaint markers.
 constexpr int kPaneRepaintAll = -1;
 constexpr int kPaneClean = -2;
@@ -44,7 +47,7 @@ public:
 
     int Top() const { return bHasSplitter ? nSplitterY + 1 : 0; }
     // The rows the pane is laid out with when the chart has room: a plot below every row of its titles.
-    int MinHeight() const { return 37 + nTitleWanted; }
+    int MinHeight() const { return kMinPaneHeight + nTitleWanted; }
 };
 
 // Makes a chart's stack of nCount panes (pane 0 the price pane with nPriceGrid grid lines, the lower ones with a
@@ -57,6 +60,8 @@ void MakePaneStack(std::vector<std::unique_ptr<CChartPane>>& panes,
 // Lays a stack of panes out in a widget of nHeight pixels: every visible pane takes its weight's share of what
 // the panes above it left (at least its MinHeight, or 37 pixels when the chart is too low for every pane's), the
 // last visible one the remainder; a pane with a splitter has it on the row above its top; nBandAfterFirst pixels (the date axis of the K-line chart) follow pane 0.
+// A lower pane whose first title row and least plot would not lie inside the widget is laid out below it, with every
+// pane under it, and the pane above takes their rows.
 // Splitter widgets are moved through pScreen (when given) to (0, y, nWidth, y + 1).
 void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, int nBandAfterFirst,
                      CVirtualScreen* pScreen);

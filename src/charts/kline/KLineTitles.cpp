@@ -184,9 +184,9 @@ void CKLineWnd::GiveTitleRowsRoom(int p, const std::vector<TitleLabel*>& labels,
             top += dy;
         }
     }
-    // A chart too low for every pane's rows: the pane keeps a plot of two rows, and the rows below those it holds
-    // are not shown.
-    const int rows = std::max(0, pane.nHeight - 28 - (p == 0 ? 9 : 0)) / kTitleRowHeight;
+    // A chart too low for every pane's rows: every pane keeps the plot of a pane of least height, and the rows below
+    // those it has room for above that plot are not shown.
+    const int rows = std::max(0, pane.nHeight - kMinPaneHeight) / kTitleRowHeight;
     const int extra = std::min(wanted, rows * kTitleRowHeight);
     for (TitleLabel* label : labels)
         if (label->rect.bottom > top + kTitleRowHeight + extra)

@@ -236,6 +236,15 @@ TEST_F(FenShiTest, PanesStackUnderTheirSplittersAboveTheTimeAxis) {
     EXPECT_FALSE(c.m_panes[2]->bVisible);
     EXPECT_EQ(c.m_nActiveSubPane, -1);
     EXPECT_EQ(c.m_nTimeAxisTop, 600 - 16 + 1);
+
+    // A chart too low for three panes: the third is laid out below the chart and the time axis stays under the
+    // second's plot, inside the chart.
+    HostedFenShi low(800, 90);
+    low.chart.SetSubPaneCount(3);
+    EXPECT_GT(low.chart.GetPaneTop(2), 90);
+    EXPECT_LE(low.chart.GetPanePlotTop(1) + 11, 90);
+    EXPECT_GT(low.chart.m_nTimeAxisTop, low.chart.GetPanePlotBottom(1)) << "the time axis over the second's plot";
+    EXPECT_LE(low.chart.m_nTimeAxisTop + 15, 90) << "the time axis is off the chart";
 }
 
 TEST_F(FenShiTest, PriceFormulasOverlayOnceAndReplaceEachOtherWithoutMultiOverlay) {

@@ -172,13 +172,21 @@ TEST_F(ChartTest, PaneStackTakesSharesFromTopToBottom) {
         std::vector<int> visible;
         std::vector<int> heights;   // of the visible panes
         std::vector<int> titleRows{}; // the rows each visible pane's title takes below its first
+        int below = -1;               // the first pane laid out below the chart (-1 none)
     };
     const Case cases[] = {
         {616, {0, 1}, {472, 112}},
         {616, {0}, {616 - 16 - 15}},
         {616, {0, 1, 2}, {390, 96, 97}},
         {170, {0, 1, 2}, {63, 37, 37}}, // the price pane gives room so that the lower panes keep 37
-        {100, {0, 1, 2}, {37, 37, 37}}, // never below 37: with no room left the panes overflow
+        // Never below 37: with no room left a lower pane whose title row and least plot would not lie inside the
+        // chart is laid out below it, and the pane above takes its rows.
+        {100, {0, 1, 2}, {37, 37, 37}, {}, 2},
+        {120, {0, 1, 2}, {37, 37, 37}},
+        {86, {0, 1}, {37, 37}},
+        {79, {0, 1}, {48, 37}, {}, 1},
+        {40, {0, 1}, {37, 37}, {}, 1},
+        {90, {0, 1, 2}, {37, 37, 37}, {0, 32, 0}, 2},
         // A pane keeps a plot below its title's rows: the price pane gives it room as for the 37.
         {616, {0, 1, 2}, {390, 96, 97}, {16, 0, 32}},
         {200, {0, 1, 2}, {61, 37, 69}, {0, 0, 32}},
@@ -205,8 +213,15 @@ TEST_F(ChartTest, PaneStackTakesSharesFromTopToBottom) {
         for (int p : c.visible)
             got.push_back(panes[static_cast<std::size_t>(p)]->nHeight);
         EXPECT_EQ(got, c.heights) << c.height << " with " << c.visible.size();
-        if (c.visible.size() >= 2) { // a sub-pane's splitter sits under the main pane and the date band
+        if (c.visible.size() >= 2 && c.below != 1) { // a sub-pane's splitter sits under the main pane and the date band
             EXPECT_EQ(panes[1]->nSplitterY, panes[0]->nHeight + 15);
+        }
+        for (int p : c.visible) {
+            const CChartPane& pane = *panes[static_cast<std::size_t>(p)];
+            if (c.below >= 0 && p >= c.below)
+                EXPECT_GT(pane.Top(), c.height) << "pane " << p << " of " << c.height << " is not below the chart";
+            else
+                EXPECT_LE(pane.Top() + 16 + 11, c.height) << "pane " << p << " of " << c.height << " has no plot";
         }
     }
 }

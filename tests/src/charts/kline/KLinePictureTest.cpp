@@ -839,3 +839,65 @@ TEST_F(ChartTest, LegendsStayWholeInANarrowChart) {
                 EXPECT_GT(rows, 1);
         }
 }
+
+// Charts too low for a price pane and a MACD pane of least height each: MACD's pane shows its name and a plot with its
+// lines inside the chart, or, where the chart has no room for that, is laid out below the chart and the price pane
+// takes its rows; never a name row over nothing. A MACD pane made high by its splitter in a chart too low for its
+// legend's two rows keeps the plot of a pane of least height and shows the rows it has room for above it.
+TEST_F(ChartTest, ALowChartShowsMacdWithAPlotOrNotAtAll) {
+    FileBars(kCode, PERIOD_MIN5, WaveRows(kStart, 300, 400));
+    constexpr int kWidth = 420; // MACD's legend takes two rows
+    constexpr int kLeastPlot = kMinPaneHeight - 26;
+    struct Case {
+        int height;
+        double weight; // of MACD's pane (the price pane's is 3)
+    };
+    int shown = 0, below = 0;
+    for (const Case& k : {Case{60, 0.8}, Case{75, 0.8}, Case{79, 0.8}, Case{80, 0.8}, Case{86, 0.8}, Case{100, 0.8},
+                          Case{140, 0.8}, Case{121, 9.0}, Case{115, 9.0}}) {
+        const int height = k.height;
+        SCOPED_TRACE(testing::Message() << height << " rows, weight " << k.weight);
+        HostedChart h(kWidth, height);
+        h.chart.SetPeriod(PERIOD_MIN5, FALSE);
+        h.chart.SetSubPaneCount(1);
+        h.Show();
+        CKLineWnd& c = h.chart;
+        c.SelectIndicator(u"MACD");
+        ASSERT_EQ(c.m_subSeries[0]->m_strName, CString(u"MACD"));
+        c.m_panes[1]->dWeight = k.weight;
+        c.RecalcAllIndicators();
+        c.LayoutPanes();
+        h.Paint();
+        Save(h, "kline-low-macd-pane-" + std::to_string(height) + (k.weight > 1.0 ? "-high" : ""), kWidth, height);
+        ASSERT_EQ(c.m_nHeight, height);
+        const CChartPane& pane = *c.m_panes[1];
+        ASSERT_TRUE(pane.bVisible);
+        if (pane.Top() >= height) {
+            ++below;
+            EXPECT_GE(c.GetPaneBottom(0) + 15, height - 16) << "the price pane leaves MACD's rows empty";
+            continue;
+        }
+        ++shown;
+        EXPECT_GE(c.GetPanePlotHeight(1), kLeastPlot);
+        EXPECT_LE(c.GetPanePlotTop(1) + kLeastPlot, height) << "MACD's plot lies off the chart";
+        int legendBottom = pane.Top() + 16;
+        for (const TitleLabel& l : pane.titleButtons)
+            if (!CRect(l.rect).IsRectEmpty())
+                legendBottom = std::max(legendBottom, static_cast<int>(l.rect.bottom));
+        EXPECT_GE(c.GetPanePlotTop(1), legendBottom) << "the legend runs over the plot";
+        // MACD's coloured lines and bars inside the plot (the grid and the axis are grey).
+        const CRect plot(c.GetPlotLeft(), c.GetPanePlotTop(1), c.GetPlotRight(),
+                         std::min(c.GetPanePlotBottom(1), height));
+        int ink = 0;
+        for (int y = plot.top; y < plot.bottom; ++y)
+            for (int x = plot.left; x < plot.right; ++x) {
+                const COLORREF px = h.Pixel(0, x, y);
+                const int hi = std::max({GetRValue(px), GetGValue(px), GetBValue(px)});
+                const int lo = std::min({GetRValue(px), GetGValue(px), GetBValue(px)});
+                ink += hi - lo > 60 ? 1 : 0;
+            }
+        EXPECT_GT(ink, plot.Width()) << "MACD draws next to nothing in its plot";
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(below, 0);
+}
