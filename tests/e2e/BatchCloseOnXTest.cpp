@@ -120,34 +120,7 @@ protected:
     static CInPlaceEdit* Editor(CDlgPingCang* close) {
         return dynamic_cast<CInPlaceEdit*>(close->m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT));
     }
-    // A gold buy limit of the lots at the price, placed on the ticket's pending page with the pointer and the keys.
-    void PlaceBuyLimit(const std::string& price, const std::string& lots) {
-        CDlgOdd* ticket = OpenTicketFromQuoteList();
-        ASSERT_NE(ticket, nullptr);
-        PointerClick(ticket, CPoint(130, 15));
-        ASSERT_EQ(ticket->m_nOrderType, 1) << "the pending page did not open";
-        PointerClickMiddle(&ticket->m_radioKind[0]);
-        ticket->GotoDlgCtrl(&ticket->m_editPrice);
-        TypeKeys(price);
-        ticket->GotoDlgCtrl(&ticket->m_editLots);
-        TypeKeys(lots);
-        Keys("Return");
-        ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
-        ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
-        ASSERT_TRUE(PumpUntil([&] { return Record().PendingOrders().size() == 1; }, 10000));
-        Keys("Escape");
-        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
-    }
     CDlgPingCang* batch = nullptr;
-    // The close window from the position's price cell, up with the keys in its lots box.
-    CDlgPingCang* OpenCloseWindow(long long id) {
-        ClickPositionCell(id, IndentColumns::POS_CURRENT);
-        CDlgPingCang* close = controller->m_pDlgPingCang;
-        EXPECT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && CWnd::GetActiveWindow() == close; }, 5000));
-        PumpFor(200);
-        EXPECT_EQ(CWnd::GetFocus(), &close->m_editLots);
-        return close;
-    }
     static std::vector<std::string> RowIds(CDlgPingCang* close) {
         std::vector<std::string> ids;
         for (int row = 1; row < close->m_grid.GetRowCount(); ++row)

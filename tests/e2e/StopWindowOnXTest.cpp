@@ -86,15 +86,6 @@ protected:
                 return p;
         return {};
     }
-    // The stop window opened by a click on the position's cell: shown and active.
-    CDlgSettingStopLoseWin* OpenStops(long long id, int column) {
-        ClickPositionCell(id, column);
-        CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
-        if (!stops || !PumpUntil([&] { return stops->IsWindowVisible() && CWnd::GetActiveWindow() == stops; }, 5000))
-            return nullptr;
-        PumpFor(200);
-        return stops;
-    }
     CDlgOdd* TicketShown() {
         CDlgOdd* ticket = controller->m_pDlgOdd;
         return ticket && PumpUntil([&] { return ticket->IsWindowVisible() != FALSE; }, 5000) ? ticket : nullptr;

@@ -19,6 +19,8 @@
 #include "support/XKeys.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "tradedata/TradeData.h"
 #include "trading/BullionTraderDlg.h"
 #include "textres/TextRes.h"
@@ -133,6 +135,25 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
         return Record().OpenPositions().empty() ? 0 : Record().OpenPositions().back().id;
     }
+    // A gold buy limit of the lots at the price, placed on the ticket's pending page with the pointer and the keys;
+    // the platform then holds one pending order.
+    void PlaceBuyLimit(const std::string& price, const std::string& lots) {
+        CDlgOdd* ticket = OpenTicketFromQuoteList();
+        ASSERT_NE(ticket, nullptr);
+        xkeys::PointerClick(ticket, CPoint(130, 15));
+        ASSERT_EQ(ticket->m_nOrderType, 1) << "the pending page did not open";
+        xkeys::PointerClickMiddle(&ticket->m_radioKind[0]);
+        ticket->GotoDlgCtrl(&ticket->m_editPrice);
+        xkeys::TypeKeys(price);
+        ticket->GotoDlgCtrl(&ticket->m_editLots);
+        xkeys::TypeKeys(lots);
+        xkeys::Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+        ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
+        ASSERT_TRUE(PumpUntil([&] { return Record().PendingOrders().size() == 1; }, 10000));
+        xkeys::Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    }
     // A click of the pointer on the main window's chart, where the trader reads a level.
     void LookAtTheChart() {
         CRect rc;
@@ -170,6 +191,25 @@ protected:
         }
         ASSERT_TRUE(client.PtInRect(cell.CenterPoint())) << "the list's scroll bar did not bring the cell in";
         xkeys::PointerClick(&list, cell.CenterPoint());
+    }
+
+    // The stop window opened by a click on the position's cell: shown and active.
+    CDlgSettingStopLoseWin* OpenStops(long long id, int column) {
+        ClickPositionCell(id, column);
+        CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+        if (!stops || !PumpUntil([&] { return stops->IsWindowVisible() && CWnd::GetActiveWindow() == stops; }, 5000))
+            return nullptr;
+        PumpFor(200);
+        return stops;
+    }
+    // The close window from the position's price cell, up with the keys in its lots box.
+    CDlgPingCang* OpenCloseWindow(long long id) {
+        ClickPositionCell(id, IndentColumns::POS_CURRENT);
+        CDlgPingCang* close = controller->m_pDlgPingCang;
+        EXPECT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && CWnd::GetActiveWindow() == close; }, 5000));
+        PumpFor(200);
+        EXPECT_EQ(CWnd::GetFocus(), &close->m_editLots);
+        return close;
     }
 
     CBullionTraderDlg* controller = nullptr;

@@ -247,9 +247,10 @@ void CDlgMiniMode::ShowMiniMode(BOOL bEnter) {
         return;
     self->ModifyStyleEx(WS_EX_TOOLWINDOW, WS_EX_APPWINDOW);
     self->SetBigIcon();
+    // The list first: the window takes the width its columns need before the first switch centres it.
+    self->RefreshCustomProductList();
     self->ShowModeWindows(bEnter);
     self->RefreshAccountInfo();
-    self->RefreshCustomProductList();
 }
 
 bool CDlgMiniMode::ShowModeWindows(BOOL bMini) {
@@ -514,7 +515,7 @@ void CDlgMiniMode::OnMoving(RECT* pRect) {
 
 void CDlgMiniMode::OnSizing(UINT nEdge, RECT* pRect) {
     if (pRect)
-        ClampMiniSizing(nEdge, *pRect);
+        ClampMiniSizing(nEdge, *pRect, WidthForQuoteColumns());
 }
 
 void CDlgMiniMode::OnTimer(UINT_PTR nIDEvent) {

@@ -79,6 +79,10 @@ public:
     void OnQuoteUpdate(int code);
     int FindRowByCode(int code) const;
     int FindColumnById(int id) const;
+    // The window width at which the grid shows its name, sell, buy and spread columns whole (0 before the grid is
+    // made); a narrower window is widened to it once its columns are sized to their words.
+    int WidthForQuoteColumns() const;
+    void FitWidthToQuoteColumns();
     void UpdateProductRow(int row, const MarketQuote& quote);
     void ApplyGridColumns(BOOL bHigh, BOOL bLow, BOOL bTime, BOOL bSaleRate, BOOL bBuyRate, BOOL bChange);
     void RefreshAllRows();

@@ -73,6 +73,7 @@ constexpr UINT kClosePosText = 23340, kModifyText = 46114, kCancelText = 46117;
 constexpr COLORREF kWhite = RGB(255, 255, 255), kDisabledGrey = RGB(100, 100, 100);
 constexpr int kButtonBack = 90;
 constexpr UINT kButtonBitmap = 507, kBackBitmap = 1671;
+constexpr COLORREF kButtonFace = RGB(0x2B, 0x30, 0x38); // the normal face of bitmap 507
 constexpr UINT kCloseModeTip = 63507;
 
 COLORREF Theme(int entry) { return CColorManager::GetInstance()->GetColor(entry); }
@@ -189,9 +190,14 @@ void CDlgIndent::CreateButtons() {
     m_buttonClosePos.m_pCustomFont = &m_fontTabBold;
     m_buttonCloseAll.Create(PaneText(INDENT_BATCH_CLOSE_TEXT), none, this, kCloseAllId, WM_USER + 512);
     m_buttonCloseAll.m_pCustomFont = &m_fontButton;
+    if (!m_bmpButton.GetSafeHandle())
+        WriteLog(1, u"CDlgIndent: picture %u not loaded, the close buttons take a plain dark face", kButtonBitmap);
     for (CSkinButton* button : {&m_buttonClosePos, &m_buttonCloseAll}) {
         if (m_bmpButton.GetSafeHandle())
             button->SetBitmap(static_cast<HBITMAP>(m_bmpButton.GetSafeHandle()), 0, 0, FALSE);
+        // Without the picture the face is the picture's own colour: the plain button's pale disabled look would
+        // leave the white words unreadable.
+        button->m_clrFill = kButtonFace;
         button->m_clrText = kWhite;
         button->m_clrDisabledText = kWhite;
         button->ShowWindow(SW_HIDE); // the page rules show the batch close on the positions page

@@ -1,5 +1,7 @@
 #include "trade/panes/MiniModeDock.h"
 
+#include <algorithm>
+
 #include "platform/Messages.h"
 #include "platform/Wnd.h"
 
@@ -120,9 +122,10 @@ int MiniHitZone(int w, int h, const RECT* pCaptionButtons, int nButtons, CPoint 
     return 0;
 }
 
-bool ClampMiniSizing(UINT nEdge, RECT& r) {
+bool ClampMiniSizing(UINT nEdge, RECT& r, int nMinWidth) {
+    nMinWidth = std::max(nMinWidth, kMiniMinWidth);
     const RECT before = r;
-    const bool narrow = r.right - r.left < kMiniMinWidth;
+    const bool narrow = r.right - r.left < nMinWidth;
     const bool low = r.bottom - r.top < kMiniMinHeight;
     if (!narrow && !low)
         return false;
@@ -132,9 +135,9 @@ bool ClampMiniSizing(UINT nEdge, RECT& r) {
     const bool bottomEdge = nEdge == WMSZ_BOTTOM || nEdge == WMSZ_BOTTOMLEFT || nEdge == WMSZ_BOTTOMRIGHT;
     if (narrow) {
         if (leftEdge)
-            r.left = r.right - kMiniMinWidth;
+            r.left = r.right - nMinWidth;
         else if (rightEdge)
-            r.right = r.left + kMiniMinWidth;
+            r.right = r.left + nMinWidth;
     }
     if (low) {
         if (topEdge)

@@ -50,6 +50,7 @@ int MiniHitZone(int w, int h, const RECT* pCaptionButtons, int nButtons, CPoint 
 constexpr int kMiniMinWidth = 200;
 constexpr int kMiniMinHeight = 400;
 
-// WM_SIZING: a proposed rectangle below the least size gets the dragged edge (WMSZ_*) moved out to it; a corner
-// corrects each dimension below its least by that corner's edges. True when r changed.
-bool ClampMiniSizing(UINT nEdge, RECT& r);
+// WM_SIZING: a proposed rectangle below the least size (nMinWidth wide, kMiniMinHeight high) gets the dragged edge
+// (WMSZ_*) moved out to it; a corner corrects each dimension below its least by that corner's edges. True when r
+// changed.
+bool ClampMiniSizing(UINT nEdge, RECT& r, int nMinWidth = kMiniMinWidth);

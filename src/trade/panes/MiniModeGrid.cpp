@@ -2,6 +2,7 @@
 // optional columns), price cells that keep the colour of their last move, the feed subscription that follows the
 // rows, the column menu and the clicks that open the order ticket.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -146,6 +147,30 @@ int CDlgMiniMode::FindRowByCode(int code) const {
     return -1;
 }
 
+int CDlgMiniMode::WidthForQuoteColumns() const {
+    if (!m_hWnd || !m_gridQuote.m_hWnd)
+        return 0;
+    int columns = 0;
+    for (int col = 0; col < std::min(kFixedColumns, m_gridQuote.GetColumnCount()); ++col)
+        columns += m_gridQuote.GetColumnWidth(col);
+    CRect window, grid;
+    GetWindowRect(&window);
+    m_gridQuote.GetClientRect(&grid);
+    // What the window keeps beside the grid's client: its own margins, the grid's frame and vertical scroll bar.
+    return columns + window.Width() - grid.Width();
+}
+
+void CDlgMiniMode::FitWidthToQuoteColumns() {
+    const int need = WidthForQuoteColumns();
+    CRect window;
+    GetWindowRect(&window);
+    if (need <= window.Width())
+        return;
+    // Docked at the right edge the window grows to the left, so that it stays at that edge.
+    const int left = m_nDockSide == kDockRight ? window.right - need : window.left;
+    SetWindowPos(nullptr, left, window.top, need, window.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int CDlgMiniMode::FindColumnById(int id) const {
     for (int col = 0; col < m_gridQuote.GetColumnCount(); ++col)
         if (col >= kFixedColumns && static_cast<int>(m_gridQuote.GetItemData(0, col)) == id)
@@ -188,6 +213,7 @@ void CDlgMiniMode::ApplyGridColumns(BOOL bHigh, BOOL bLow, BOOL bTime, BOOL bSal
         RefreshAllRows();
     m_gridQuote.AutoSizeColumns(0, 20);
     m_gridQuote.SetRedraw(TRUE, TRUE);
+    FitWidthToQuoteColumns();
 }
 
 // ---- price marks and colours ----------------------------------------------------------------------------------
@@ -489,6 +515,7 @@ void CDlgMiniMode::RefreshCustomProductList() {
     m_gridQuote.AutoSizeColumns(0, 20);
     m_gridQuote.SetRedraw(TRUE, TRUE);
     m_gridQuote.Invalidate(FALSE);
+    FitWidthToQuoteColumns();
 
     subscriptions.Add(false, 0, m_listSubscribed);
     CDataInterface::GetInstance()->SendSubscription(true);

@@ -349,6 +349,7 @@ private:
     static bool CloseOptionOn();
 
     CFont m_fontBold;
+    CFont m_fontSide; // the words of the buy and sell radios
     std::string m_strLastRowId; // id text and symbol of the previous load, for the default range
     std::string m_strLastRowSymbol;
     int m_nLastRangeShown = 100;

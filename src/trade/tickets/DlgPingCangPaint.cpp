@@ -47,6 +47,13 @@ constexpr int kBatchShift = 100;
 constexpr int kLotsColumn = 2;           // the batch list's lots, typed into its cells
 constexpr int kEditorFrameAndMargin = 4; // a grid editor's frame and inner margin on each side
 
+// Black or white, whichever stands out more on the fill: a word on a bright highlight in a mid grey measures enough
+// yet reads faint.
+COLORREF PlainInkOn(COLORREF fill) {
+    return ContrastRatio(RGB(0, 0, 0), fill) >= ContrastRatio(RGB(255, 255, 255), fill) ? RGB(0, 0, 0)
+                                                                                      : RGB(255, 255, 255);
+}
+
 COLORREF Theme(int entry) {
     return CColorManager::GetInstance()->GetColor(entry);
 }
@@ -78,6 +85,7 @@ BOOL CDlgPingCang::OnInitDialog() {
     m_bPressed = FALSE;
     CTradeData::GetInstance()->AddNotifyWnd(m_hWnd);
     CreateSongFont(m_fontBold, -16, FW_BOLD, GB2312_CHARSET);
+    CreateSongFont(m_fontSide, -14, FW_BOLD, GB2312_CHARSET);
     const CRect none(0, 0, 10, 10);
     CreateTradeButtons(this,
                        {
@@ -93,6 +101,8 @@ BOOL CDlgPingCang::OnInitDialog() {
     for (CMySkinRadioButton* radio : {&m_radioBuy, &m_radioSell, &m_radioBuyPositions, &m_radioSellPositions})
         for (int s = 0; s < 4; ++s)
             radio->m_pStateImages[s] = GetTicketImages().radios[s];
+    m_radioBuy.m_pCustomFont = &m_fontSide;
+    m_radioSell.m_pCustomFont = &m_fontSide;
     // Made visible and hidden at once: a control made hidden would still come up with the dialog.
     m_comboProduct.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 85, 200), this,
                           CLOSEPOS_ID_PRODUCT);
@@ -499,7 +509,7 @@ void CDlgPingCang::ApplySkin() {
     for (CMySkinRadioButton* radio : {&m_radioBuy, &m_radioSell, &m_radioBuyPositions, &m_radioSellPositions}) {
         radio->m_clrFill = Theme(0);
         radio->m_clrText = Theme(112);
-        radio->m_clrDisabledText = RGB(255, 255, 255);
+        radio->m_clrDisabledText = PlainInkOn(radio->m_clrHighlight); // the checked word's ink on its highlight
         radio->Invalidate();
     }
     const bool white = CConfig::GetInstance()->IsWhiteTheme();

@@ -20,6 +20,7 @@
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
 #include "marketdata/State.h"
+#include "platform/Image.h"
 #include "platform/Locale.h"
 #include "platform/Resources.h"
 #include "platform/WindowDC.h"
@@ -625,4 +626,40 @@ TEST_F(IndentRowsPictureTest, TheBatchCloseButtonStaysDarkAndLegibleAfterASkinSw
         EXPECT_GE(Contrast::OfText(p, button), Contrast::kFigure) << "its words";
         pane.DestroyWindow();
     }
+}
+
+// The batch-close button when its picture could not be loaded, enabled and disabled: still a dark face with its
+// words at 4.5:1, never the plain button's pale disabled look under white words.
+TEST_F(IndentRowsPictureTest, TheBatchCloseButtonStaysDarkWithoutItsPicture) {
+    SetImageResourceSource([](UINT nID, const char*, std::vector<std::uint8_t>& bytes) {
+        const BYTE* data = nullptr;
+        std::size_t size = 0;
+        if (nID == 507 || !FindResourceImage(nID, &data, &size))
+            return false;
+        bytes.assign(data, data + size);
+        return true;
+    });
+    const bool created = pane.Create(CDlgIndent::IDD, nullptr) != FALSE;
+    RegisterResourceImages();
+    ASSERT_TRUE(created);
+    ASSERT_EQ(pane.m_bmpButton.GetSafeHandle(), nullptr) << "the picture loaded after all";
+    pane.SetWindowPos(nullptr, 0, 0, 1024, 260, SWP_NOZORDER);
+    pane.ShowWindow(SW_SHOW);
+    pane.InsertChiCangList(File(u"5", 1, 1900.50, 70.0));
+    pane.ShowPositionPage();
+    for (const BOOL enabled : {TRUE, FALSE}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        pane.m_buttonCloseAll.EnableWindow(enabled);
+        pane.m_buttonCloseAll.Invalidate();
+        pane.m_buttonCloseAll.UpdateWindow();
+        PumpFor(50);
+        const Picture p = Take(std::string("indent-batch-close-no-picture-") + (enabled ? "enabled" : "disabled"));
+        CRect button;
+        pane.m_buttonCloseAll.GetWindowRect(&button);
+        pane.ScreenToClient(&button);
+        const COLORREF face = Contrast::BackgroundIn(p, button);
+        EXPECT_LT(Contrast::Luminance(face), 0.15) << std::hex << "the face is " << face;
+        EXPECT_GE(Contrast::OfText(p, button), Contrast::kFigure) << "its words";
+    }
+    pane.DestroyWindow();
 }

@@ -172,4 +172,28 @@ TEST(MiniModeDockTest, SizingKeepsTheLeastSizeAtTheDraggedEdge) {
     }
 }
 
+// The window's own least width (what its quote columns need) holds at the dragged edge; one below 200 does not
+// lower the least.
+TEST(MiniModeDockTest, SizingKeepsTheWidthTheQuoteColumnsNeed) {
+    struct Case {
+        const char* name;
+        UINT edge;
+        int least;
+        Rect proposed;
+        Rect result;
+    };
+    const Case cases[] = {
+        {"right edge", WMSZ_RIGHT, 330, {100, 100, 350, 600}, {100, 100, 430, 600}},
+        {"left edge", WMSZ_LEFT, 330, {150, 100, 400, 600}, {70, 100, 400, 600}},
+        {"wide enough", WMSZ_RIGHT, 330, {100, 100, 440, 600}, {100, 100, 440, 600}},
+        {"least below 200", WMSZ_RIGHT, 150, {100, 100, 250, 600}, {100, 100, 300, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT r{c.proposed.left, c.proposed.top, c.proposed.right, c.proposed.bottom};
+        ClampMiniSizing(c.edge, r, c.least);
+        EXPECT_TRUE(r == c.result) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -23,7 +24,9 @@
 #include "marketdata/Data.h"
 #include "marketdata/DataInterface.h"
 #include "marketdata/State.h"
+#include "platform/Encoding.h"
 #include "platform/Menu.h"
+#include "platform/WindowDC.h"
 #include "platform/WinApp.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "session/ItemRecords.h"
@@ -709,7 +712,7 @@ TEST_F(MiniWindowTest, DragsDockAndTheMouseSlidesTheWindow) {
     // Sizing below the least size.
     RECT small{300, 100, 400, 300};
     mini.SendMessage(WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&small));
-    EXPECT_EQ(small.right - small.left, 200);
+    EXPECT_EQ(small.right - small.left, std::max(200, mini.WidthForQuoteColumns())); // its quote columns whole
     EXPECT_EQ(small.bottom - small.top, 400);
 }
 
@@ -763,6 +766,46 @@ TEST_F(MiniWindowTest, PicturesInBothThemes) {
         SetBlock({gold.code});
         mini.RefreshCustomProductList();
     }
+}
+
+// A product with five-figure prices and a long name, in each language: the window widens so that the name, the sell
+// and buy prices and the spread show whole, header words included, inside the grid, and a drag cannot narrow it
+// below that.
+TEST_F(MiniWindowTest, TheWindowGivesTheGridTheWidthOfItsFourColumns) {
+    const Product gold = AddCustom(u"倫敦現貨黃金美元合約", "XAU", 1, 12345.67f, 12344.56f);
+    SetBlock({gold.code});
+    CDlgMiniMode::ShowMiniMode(TRUE);
+    CTextRes* texts = CTextRes::GetInstance();
+    for (const int language : {LANG_TYPE_GB, LANG_TYPE_BIG5, LANG_TYPE_EN}) {
+        SCOPED_TRACE(language);
+        texts->SetLangType(language);
+        mini.RefreshCustomProductList();
+        ASSERT_EQ(mini.m_gridQuote.GetRowCount(), 2);
+        Take(mini, "mini-long-name-lang" + std::to_string(language));
+        CRect window, client;
+        mini.GetWindowRect(&window);
+        mini.m_gridQuote.GetClientRect(&client);
+        EXPECT_GE(window.Width(), 240);
+        EXPECT_EQ(window.Width(), mini.WidthForQuoteColumns());
+        for (int col = 0; col <= 3; ++col)
+            for (int row = 0; row < 2; ++row) {
+                CRect cell;
+                ASSERT_TRUE(mini.m_gridQuote.GetCellRect(row, col, &cell));
+                EXPECT_LE(cell.right, client.right) << "column " << col << " runs out of the grid";
+                CClientDC dc(&mini.m_gridQuote);
+                CFont font;
+                font.CreateFontIndirect(row == 0 ? &mini.m_lfTitle : &mini.m_lfRow);
+                CFont* old = dc.SelectObject(&font);
+                const CString words = mini.m_gridQuote.GetItemText(row, col);
+                EXPECT_LE(static_cast<int>(dc.GetTextExtent(words).cx), cell.Width())
+                    << "\"" << CStringToUtf8(words) << "\" cut in column " << col;
+                dc.SelectObject(old);
+            }
+        RECT dragged{window.left, window.top, window.left + 220, window.bottom};
+        mini.SendMessage(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&dragged));
+        EXPECT_EQ(dragged.right - dragged.left, window.Width()) << "a drag narrowed the window below its columns";
+    }
+    texts->SetLangType(LANG_TYPE_GB);
 }
 
 } // namespace
