@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/ClientConfig.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "login/Logic.h"
@@ -319,6 +321,14 @@ void CBullionTraderDlg::DestroyTradeWindows() {
 }
 
 void CBullionTraderDlg::ApplyUiLanguage() {
+    // The trading side's language code and the web addresses' section follow the interface's language: simplified
+    // Chinese 2, traditional Chinese 3, English 1; another language type leaves them.
+    static constexpr int kTradeLangCodes[] = {2, 3, 1};
+    const int langType = CLangPublic::GetInstance()->m_nLangType;
+    if (langType >= 0 && langType < 3) {
+        TradeModule::GetInstance()->m_nLangCode = kTradeLangCodes[langType];
+        CClientConfig::GetInstance()->m_nUrlLang = kTradeLangCodes[langType];
+    }
     // The client language type follows the text library's language.
     SetWindowText(CTextRes::GetInstance()->LoadStringW(kTextCaption));
     if (m_pWebMsgManager)

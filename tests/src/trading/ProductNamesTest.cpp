@@ -10,6 +10,7 @@
 
 #include "SessionTestSupport.h"
 #include "TradeTestSupport.h"
+#include "core/ClientConfig.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "frame/QDStatusBar.h"
@@ -89,6 +90,22 @@ protected:
     CBullionTraderDlg* m_pDlg = nullptr;
     int m_nCode = 0;
 };
+
+// The trading side's language code (the ticket's English caption and tab, the price-line menu) and the web
+// addresses' section follow the interface from the start and through every switch.
+TEST_F(ProductNamesTest, TheTradingSidesLanguageCodeFollowsTheInterface) {
+    EXPECT_EQ(TradeModule::GetInstance()->m_nLangCode, 2) << "at the start, in simplified Chinese";
+    EXPECT_EQ(CClientConfig::GetInstance()->m_nUrlLang, 2);
+    const struct {
+        int language, code;
+    } steps[] = {{2, 1}, {1, 3}, {0, 2}, {2, 1}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE("language " + std::to_string(s.language));
+        SwitchTo(s.language);
+        EXPECT_EQ(TradeModule::GetInstance()->m_nLangCode, s.code);
+        EXPECT_EQ(CClientConfig::GetInstance()->m_nUrlLang, s.code);
+    }
+}
 
 TEST_F(ProductNamesTest, EveryWindowNamesTheProductInTheInterfaceLanguageAfterARunningSwitch) {
     BarHost bar;
