@@ -66,6 +66,7 @@ TEST_F(ChartHostPageEndToEnd, TheDefaultPageChartFollowsTheServerAndComesBackWit
     if (HasFatalFailure())
         return;
     CMainView* mainView = m_frame->GetMainView();
+    ASSERT_NO_FATAL_FAILURE(MainWindowAtASmallScreensSize());
     ASSERT_NE(mainView, nullptr);
     CKLineView* view = MainChartHost();
     ASSERT_NE(view, nullptr);

@@ -214,9 +214,11 @@ TEST(ChartPaneSecondRun, TheFifteenMinuteChartFillsItsPane) {
 }
 
 // The wizard typed over the unlinked chart moves that chart alone; typed over a linked chart it moves the linked ones
-// and leaves the unlinked one.
+// and leaves the unlinked one. The tick view is folded, so that the top-right chart's title bar has room for its link
+// box.
 TEST_F(ChartPaneOnX, TheWizardGivesTheProductToTheChartTypedOver) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(FoldTheTickViewBeforeTheLogin());
     LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;

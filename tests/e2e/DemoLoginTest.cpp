@@ -156,6 +156,7 @@ TEST_F(DemoLoginEndToEnd, DemoAccountReachesTheMainWindowWithPricesAndBars) {
     LogInAsUser();
     if (HasFatalFailure())
         return;
+    ASSERT_NO_FATAL_FAILURE(MainWindowAtASmallScreensSize());
     CDlgLogin* login = m_login;
     CMainFrame* frame = m_frame;
     EXPECT_FALSE(login->IsWindowVisible());

@@ -374,11 +374,13 @@ TEST_F(DrawnLinesOnX, AKeyWhileALineIsPickedUpPutsItBackAndFreesThePointer) {
 
 // Four charts on a full screen, every step by the X pointer: the palette of the top-right chart opens from its pencil
 // inside the screen's work area, and the pencil closes it again. The eraser picked from it, a click on empty chart
-// space and the click that ends the eraser's band: the tool is spent and the palette shows no button pressed.
+// space and the click that ends the eraser's band: the tool is spent and the palette shows no button pressed. The tick
+// view is folded, so that the chart's title bar has room for its pencil.
 TEST_F(DrawnLinesOnX, TheRightChartsPaletteOpensOnTheScreenAndFollowsTheEraser) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
               "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=4\nUpDownColorMode=0\n");
+    ASSERT_NO_FATAL_FAILURE(FoldTheTickViewBeforeTheLogin());
     LogInAndWaitForDictionary();
     ASSERT_NE(m_frame, nullptr);
     CRect work;

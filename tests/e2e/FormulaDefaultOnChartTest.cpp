@@ -60,13 +60,17 @@ std::function<bool(CWnd*)> EditorTypes(const char16_t* defaultValue, bool isNew)
 }
 
 TEST_F(DemoFormulaDefault, AnOwnIndicatorsDefaultChangedBeforeItsFirstUseIsTheOneTheChartComputesWith) {
+    // The chart with the tick view's width too, so that it shows the bars the indicator needs.
+    ASSERT_NO_FATAL_FAILURE(FoldTheTickViewBeforeTheLogin());
     LogInAsUser();
     if (HasFatalFailure())
         return;
+    ASSERT_NO_FATAL_FAILURE(MainWindowAtASmallScreensSize());
     const std::vector<CKLineView*> charts = ChartViews(m_frame);
     ASSERT_FALSE(charts.empty());
     CKLineView* chart = charts.front();
-    ASSERT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.m_bars.nVisible > 20; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.m_bars.nVisible > 20; }, 20000))
+        << chart->m_kline.m_bars.nVisible << " bars shown on a chart " << RectIn(chart, m_frame).Width() << " wide";
     CKLineData& store = CData::GetInstance()->m_kline;
     ASSERT_EQ(store.FindFormula(kOwnName), nullptr);
 

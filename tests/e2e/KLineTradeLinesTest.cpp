@@ -113,6 +113,7 @@ TEST_F(KLineTradeLinesEndToEnd, PositionStopLossAndOrderLinesFollowTheServer) {
     LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;
+    ASSERT_NO_FATAL_FAILURE(MainWindowAtASmallScreensSize());
     CBullionTraderDlg* controller = GetBullionTraderDlg();
     CTradeData* store = CTradeData::GetInstance();
     std::vector<IBusinessWnd*> charts;

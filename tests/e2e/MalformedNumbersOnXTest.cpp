@@ -177,13 +177,10 @@ protected:
         EXPECT_EQ(Text(box), figure) << "the refused figure was not left to be mended";
     }
 
-    // The tick view of the default page, its strip on gold picked with a click on its name in the quote list, switched
-    // to single-click mode through its toggle, both disclaimers agreed with the pointer.
+    // The tick view of the page the program shows after the login (the shipped system page), its strip on gold picked
+    // with a click on its name in the quote list, switched to single-click mode through its toggle, both disclaimers
+    // agreed with the pointer.
     void StripOnAPricedProductInSingleClickMode() {
-        m_frame->GetMainView()->InitDefaultPage(); // the quote list, the chart host and the tick view with the strip
-        report = demo_login::FirstQuoteList(m_frame);
-        ASSERT_NE(report, nullptr);
-        grid = report->m_gridManager.GetGrid();
         std::vector<IBusinessWnd*> found;
         CBusinessWndTree::CollectWndsOfType(m_frame->GetMainView()->GetRoot(), CFenbiView::kType, found);
         ASSERT_FALSE(found.empty()) << "the page shows no tick view";
@@ -355,9 +352,9 @@ TEST_F(DesktopMalformedNumbersOnX, AFigureWithTwoPointsIsRefusedByNameAndThePlat
     ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
 }
 
-// The one-click strip of the default page, its toggle clicked to single-click mode through both disclaimers, and then a
-// quick-trade tile: each figure is typed key by key into the lots box after a click into it and Ctrl+A, and one click
-// goes on Buy. The box shows every key (no keyboard wizard takes the first digit), the click
+// The one-click strip of the page the program shows after the login, its toggle clicked to single-click mode through
+// both disclaimers, and then a quick-trade tile: each figure is typed key by key into the lots box after a click into it
+// and Ctrl+A, and one click goes on Buy. The box shows every key (no keyboard wizard takes the first digit), the click
 // refuses by the box's name what is no number of lots and the platform's positions stay as they were, "100" is refused
 // by the lot rule (never bought as the maximum), and a good figure buys exactly what was typed.
 TEST_F(DesktopMalformedNumbersOnX, TheOneClickStripAndATileTakeEveryKeyAndBuyOnlyWhatWasTyped) {

@@ -550,9 +550,10 @@ TEST_F(SavedPageOnX, TheDefaultPageComesBackWithItsTickViewAndQuoteList) {
 // The start page across a restart: four charts, the top-right one unlinked and switched to 人民币黄金 from its product
 // drop-down, the top-left one at 15 minutes from its period drop-down, the bottom-left one at 7 minutes with RSI;
 // System -> Exit; the next start shows each chart as it was left (a linked chart's product is the quote list's own
-// pick).
+// pick). The tick view is folded, so that the top-right chart's title bar has room for its link box.
 TEST_F(SavedPageOnX, TheStartPageComesBackAsLeftAfterARestart) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(FoldTheTickViewBeforeTheLogin());
     LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;

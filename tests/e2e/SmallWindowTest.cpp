@@ -1,6 +1,6 @@
 // The main window at 1100 x 700 with two charts, as a trader with a small screen meets it against a tessera-server of
-// the test's own: each chart's bars of buttons (the title bar and the indicator tabs) show whole buttons only, and
-// where not every one fits, their overflow button.
+// the test's own, the tick view folded to give the charts its width: each chart's bars of buttons (the title bar and
+// the indicator tabs) show whole buttons only, and where not every one fits, their overflow button.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@ class SmallWindow : public DemoLoginFixture {};
 } // namespace
 
 TEST_F(SmallWindow, BothChartsOfferTheirOverflowWhereTheirButtonsDoNotFit) {
+    ASSERT_NO_FATAL_FAILURE(FoldTheTickViewBeforeTheLogin());
     LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;

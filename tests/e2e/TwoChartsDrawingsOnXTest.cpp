@@ -103,11 +103,15 @@ int DrawingsShown(CKLineView* view, std::string* what = nullptr) {
 
 class TwoChartsDrawingsOnX : public DemoLoginFixture {
 protected:
-    // The login of a user whose start page is the two-chart layout, in the dark skin; its charts left to right.
-    void LogInToTheTwoChartPage(std::vector<CKLineView*>& charts) {
+    // The login of a user whose start page is the two-chart layout, in the dark skin, the tick view folded (and the
+    // quote list too when asked) so that the charts have their title bars' buttons; its charts left to right.
+    void LogInToTheTwoChartPage(std::vector<CKLineView*>& charts, bool quoteListFolded = false) {
         WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
                   "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=2\n"
                   "UpDownColorMode=0\n");
+        ASSERT_NO_FATAL_FAILURE(FoldTheTickViewBeforeTheLogin());
+        if (quoteListFolded)
+            ASSERT_NO_FATAL_FAILURE(FoldTheQuoteListBeforeTheLogin());
         LogInAndWaitForDictionary();
         ASSERT_NE(m_frame, nullptr);
         charts = LeftToRight(m_frame);
@@ -485,11 +489,12 @@ TEST_F(TwoChartsDrawingsOnX, TitleBarButtonsDoWhatTheirWordsSay) {
 }
 
 // The palette's delete-all button, clicked with the pointer in English: the program asks first in English; Escape
-// keeps the line on both charts and in the file, Return deletes it from both and from the file.
+// keeps the line on both charts and in the file, Return deletes it from both and from the file. Both side columns are
+// folded: the English title bar has room for the pencil beside the side buttons.
 TEST_F(TwoChartsDrawingsOnX, DeleteAllAsksFirstInTheInterfacesLanguage) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     std::vector<CKLineView*> charts;
-    ASSERT_NO_FATAL_FAILURE(LogInToTheTwoChartPage(charts));
+    ASSERT_NO_FATAL_FAILURE(LogInToTheTwoChartPage(charts, true));
     for (CKLineView* view : charts)
         ASSERT_TRUE(GoldDaily(view));
     CKLineView* left = charts[0];

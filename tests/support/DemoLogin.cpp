@@ -471,6 +471,31 @@ void DemoLoginFixture::LogInInTheme(int theme) {
         10000));
 }
 
+namespace {
+
+void FoldBeforeTheLogin(const char16_t* column) {
+    const CString file =
+        GetAppDir() + CString((std::string("UserData/") + demo_login::kAccount + "/setting.ini").c_str());
+    ASSERT_TRUE(WritePrivateProfileString(u"MainGrid", column, u"0", file));
+}
+
+} // namespace
+
+void DemoLoginFixture::FoldTheTickViewBeforeTheLogin() const {
+    FoldBeforeTheLogin(u"FenbiViewShow");
+}
+
+void DemoLoginFixture::FoldTheQuoteListBeforeTheLogin() const {
+    FoldBeforeTheLogin(u"ReportViewShow");
+}
+
+void DemoLoginFixture::MainWindowAtASmallScreensSize() {
+    ASSERT_NE(m_frame, nullptr);
+    m_frame->ShowWindow(SW_RESTORE);
+    m_frame->MoveWindow(0, 0, 1100, 700, TRUE);
+    PumpFor(300);
+}
+
 void DemoLoginFixture::ResetAccountField(const std::string& number, const std::string& field,
                                          const Json::Value& value) {
     std::ifstream in(std::string(TESSERA_APP_DIR) + "/server/accounts.json");

@@ -148,6 +148,14 @@ protected:
     // LogInAndWaitForDictionary for a user whose stored theme is the given one (0 dark, 1 light), then waits until the
     // session holds its token and the user's theme is applied (fatal failures otherwise).
     void LogInInTheme(int theme);
+    // The user's tick view folded, as the chart's >| (Right Indent) leaves it in the user's setting file: the page's
+    // charts come with its width. Before the login, after any setting file the test writes.
+    void FoldTheTickViewBeforeTheLogin() const;
+    // The same for the quote list, as the chart's |< (Left Indent) leaves it.
+    void FoldTheQuoteListBeforeTheLogin() const;
+    // The main window restored at 1100 x 700, a small trader's screen, and laid out. The off-screen screen of 800 x 600
+    // is smaller than the main window's least width (1024), which the window then keeps.
+    void MainWindowAtASmallScreensSize();
     // The platform holds gold's price at bid (its clock a minute on, so that ticks carry it) and the terminal's trade
     // store has it (fatal failure otherwise).
     void HoldGoldAt(double bid);

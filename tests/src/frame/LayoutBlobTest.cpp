@@ -8,6 +8,7 @@
 #include "FrameTestSupport.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/FenbiView.h"
+#include "frame/ToolsView.h"
 #include "localdb/RudevaVidov.h"
 #include "platform/String.h"
 #include "textres/TextRes.h"
@@ -165,13 +166,23 @@ TEST(LayoutBlob, TheShippedSystemPageLoads) {
     ASSERT_EQ(host.view.LoadLayout(blob.data(), size), 1);
     std::vector<IBusinessWnd*> leaves;
     Leaves(host.view.GetRoot(), leaves);
-    ASSERT_EQ(leaves.size(), 2u);
+    // The page the program builds without it: the quote list, the chart host under the tool strip, and the tick view
+    // with its one-click trade panel.
+    ASSERT_EQ(leaves.size(), 4u);
     EXPECT_EQ(leaves[0]->GetType(), 1);
     EXPECT_EQ(leaves[1]->GetType(), 2);
+    EXPECT_NE(dynamic_cast<CToolsView*>(leaves[2]), nullptr);
+    EXPECT_NE(dynamic_cast<CFenbiView*>(leaves[3]), nullptr);
+    EXPECT_EQ(host.Tree().m_pTickView, leaves[3]);
+    EXPECT_EQ(leaves[3]->m_nFixedWidth, CMainView::kTickViewWidth);
     CRect list;
     leaves[0]->GetWindowRect(&list);
     EXPECT_EQ(list.left, 3);      // the 3-pixel inset
-    EXPECT_EQ(list.Width(), 300); // a quarter of 794, widened to the quote list's least width of 300
+    EXPECT_EQ(list.Width(), CMainView::kMinLeftWidth); // the default page's quote list width, as the program's own
+    CRect tick;
+    leaves[3]->GetWindowRect(&tick);
+    EXPECT_TRUE(leaves[3]->IsWindowVisible());
+    EXPECT_GT(tick.left, list.right);
     // The chart host shows XAUUSD as K-line and follows the list.
     auto* chart = dynamic_cast<CKLineView*>(leaves[1]);
     ASSERT_NE(chart, nullptr);
