@@ -387,6 +387,23 @@ TEST_F(TradeWndExTest, PriceButtonsCaptionThePricesAndFaceTheirDirection) {
     EXPECT_EQ(panel.m_btnBuy.m_strCaption, CString(u"B 1940.00"));
 }
 
+// The prices are white on the Sell and Buy buttons' faces: red and green of either theme (682/683 light, 702/703
+// dark), each at rest, under the pointer and pressed, read at 4.5:1 or more. The green faces read 3.4:1 and 4.4:1.
+TEST_F(TradeWndExTest, ThePricesReadOnEveryFaceOfThePriceButtons) {
+    for (const UINT face : {682u, 683u, 702u, 703u}) {
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadBitmap(face)) << face;
+        const int rowHeight = bitmap.GetHeight() / 3;
+        for (int row = 0; row < 3; ++row) {
+            const std::uint32_t p = bitmap.GetBits()[static_cast<std::size_t>(row * rowHeight + rowHeight / 2) *
+                                                         bitmap.GetWidth() +
+                                                     bitmap.GetWidth() / 2];
+            const COLORREF fill = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+            EXPECT_GE(ContrastRatio(RGB(255, 255, 255), fill), 4.5) << "face " << face << ", row " << row;
+        }
+    }
+}
+
 // Ink of a colour in a box of the screen's layer 0.
 int InkCount(HostedScreen& host, const CRect& box, COLORREF colour) {
     int n = 0;
