@@ -483,6 +483,8 @@ TEST_F(ChartPaneOnX, ASmallWindowKeepsTheHiddenDropDownsInTheMenuAndTheLegendsOf
 // there; a pane the chart has no room for is laid out below the chart, never shown as a name row over nothing.
 TEST_F(ChartPaneOnX, TheLeastWindowShowsEachLowerPaneWithAPlotOrNotAtAll) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    // Four charts share the least width beside the quote list: the tick view folded, as its side button leaves it.
+    ASSERT_NO_FATAL_FAILURE(FoldTheTickViewBeforeTheLogin());
     LogInAndWaitForDictionary();
     if (HasFatalFailure())
         return;

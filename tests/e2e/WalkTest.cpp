@@ -436,7 +436,10 @@ TEST_F(DesktopWalk, FromTheFirstStartToAClosedPosition) {
         ASSERT_FALSE(pages.empty());
         EXPECT_EQ(pages.begin()->second.strName, CString(words.metals));
         // The watch list's page too, and that name still finds the watch list's products.
-        const PageInfo& watchPage = pages.rbegin()->second;
+        const auto watch = std::find_if(pages.begin(), pages.end(),
+                                        [](const auto& page) { return page.second.nKind == kWatchListKey; });
+        ASSERT_NE(watch, pages.end()) << "no watch list page";
+        const PageInfo& watchPage = watch->second;
         EXPECT_EQ(watchPage.strName, CString(words.watchList));
         EXPECT_EQ(CData::GetInstance()->m_zixuan.GetBlockSize(watchPage.strName),
                   CData::GetInstance()->m_zixuan.GetBlockSize(ZIXUAN_WATCH_BLOCK));

@@ -885,7 +885,7 @@ TEST_F(ReportViewTest, CategoryTabsAreNamedInTheInterfaceLanguage) {
         words::Words name;
     } categories[] = {
         {0x80306, {"虚拟货币", "虛擬貨幣", "Crypto"}}, {0x80302, {"外汇", "外匯", "Forex"}},
-        {kCommodities, {"商品", "商品", "Commodities"}}, {0x80305, {"指数", "指數", "Indices"}},
+        {kCommodities, {"商品", "商品", "Commodity"}}, {0x80305, {"指数", "指數", "Indices"}},
         {0x80307, {"股票", "股票", "Stocks"}},
     };
     const auto namedIn = [&categories](const CReportView& list, int language) {
