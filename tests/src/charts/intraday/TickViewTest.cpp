@@ -308,8 +308,8 @@ TEST_F(TickViewTest, EscInAChartHostsFullListSwitchesTheHostBackToItsPreviousCha
 
 // The collapse button in the view's top-left corner, drawn over the panel; a click folds the pane to a sliver that
 // holds the button alone, the chart takes the width and the setting says hidden; a click on the sliver's button
-// brings it all back. In both themes, with the light theme's two backgrounds. (The test's folder has no theme
-// pictures: the button shows its background alone; the shipped page's test sees its arrows.)
+// brings it all back. In both themes, with the light theme's two backgrounds. (Whether the test's folder has the
+// theme pictures depends on the tests run before: the arrows are looked at by the test through the X server.)
 TEST_F(TickViewTest, TheCollapseButtonInTheCornerFoldsThePaneToItsSliverAndBackInBothThemes) {
     for (int theme : {0, 1}) {
         SCOPED_TRACE(theme);
@@ -341,7 +341,8 @@ TEST_F(TickViewTest, TheCollapseButtonInTheCornerFoldsThePaneToItsSliverAndBackI
             EXPECT_EQ(button, corner) << name;
             Picture picture;
             ASSERT_TRUE(picture.Take(tick->m_hWnd, name));
-            EXPECT_EQ(picture.Count(corner, background), corner.Width() * corner.Height()) << name;
+            EXPECT_EQ(picture.At(corner.left, corner.top), background) << name;
+            EXPECT_GT(picture.Count(corner, background), corner.Width() * corner.Height() * 2 / 3) << name;
         };
         auto click = [&] {
             CRect button;
