@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kCollapseImageStates = 2;
+constexpr int kCollapseImageStates = 3; // normal, hover, pressed
 
 } // namespace
 
@@ -67,8 +67,10 @@ void CFenbiView::OnDestroy() {
         IBusinessWnd::SetActiveBusinessWnd(nullptr);
 }
 
+// The arrow points the way the click moves the view's left edge: right to fold, left to unfold.
 void CFenbiView::LoadCollapseImage() {
-    const CString path = CConfig::GetInstance()->GetThemeImageDir() + u"Size_right.png";
+    const CString path =
+        CConfig::GetInstance()->GetThemeImageDir() + (m_bViewCollapsed ? u"Size_left.png" : u"Size_right.png");
     m_btnCollapse.m_Image.SetImage(path.GetString(), kCollapseImageStates, IMAGEOBJ_HORZ, u"png");
 }
 
@@ -124,6 +126,18 @@ void CFenbiView::RecalcWidgets() {
     m_screen.ShowWnd(&m_fullList, full);
     m_screen.ShowWnd(&m_tradeWnd, !full);
     m_screen.ShowWnd(&m_tickList, !full);
+    // The pane's fold, whoever made it (this button, the chart's side button, the tool strip, the stored setting).
+    const BYTE folded = m_bCollapsed ? 1 : 0;
+    if (folded != m_bViewCollapsed) {
+        m_bViewCollapsed = folded;
+        ApplyCollapseLook();
+    }
+    m_screen.ShowWindow(folded ? SW_HIDE : SW_SHOW);
+    if (m_btnCollapse.GetSafeHwnd()) {
+        // Above the screen, which covers the corner; the full list has the frame button's way back instead.
+        m_btnCollapse.SetWindowPos(&CWnd::wndTop, 1, 1, kCollapseButtonSize, kCollapseButtonSize, SWP_NOACTIVATE);
+        m_btnCollapse.ShowWindow(full ? SW_HIDE : SW_SHOW);
+    }
 }
 
 void CFenbiView::ToggleMaximized() {
@@ -213,6 +227,12 @@ BOOL CFenbiView::Refresh() {
 }
 
 void CFenbiView::ApplySkin() {
+    ApplyCollapseLook();
+    m_tradeWnd.ApplyPresetImages();
+    IBusinessWnd::ApplySkin();
+}
+
+void CFenbiView::ApplyCollapseLook() {
     const bool light = CConfig::GetInstance()->IsWhiteTheme();
     CPngButtonEx& b = m_btnCollapse;
     if (light) {
@@ -232,11 +252,9 @@ void CFenbiView::ApplySkin() {
     }
     b.m_brFrame.DeleteObject();
     b.m_brFrame.CreateSolidBrush(light ? RGB(185, 196, 203) : RGB(76, 76, 76));
+    LoadCollapseImage();
     if (b.GetSafeHwnd())
         b.Invalidate(TRUE);
-    m_tradeWnd.ApplyPresetImages();
-    LoadCollapseImage();
-    IBusinessWnd::ApplySkin();
 }
 
 // ---- collapse ----------------------------------------------------------------------------------------------------
@@ -249,37 +267,26 @@ void CFenbiView::OnCollapseToggle() {
     IBusinessWnd* pane = tree.m_pTickView;
     if (pane == nullptr)
         return;
-    const bool light = CConfig::GetInstance()->IsWhiteTheme();
     if (pane->m_bCollapsed) {
         pane->m_nFixedWidth = pane->m_nSavedWidth;
         pane->m_bCollapsed = 0;
-        pane->RecalcLayout();
-        if (IsBuilt())
-            m_screen.ShowWindow(SW_SHOW);
-        m_bViewCollapsed = 0;
         pane->m_bHasFrameButton = TRUE;
-        if (pane->m_btnFrame.GetSafeHwnd())
-            pane->m_btnFrame.ShowWindow(SW_SHOW);
-        if (light)
-            m_btnCollapse.m_clrBk = RGB(238, 238, 238);
     } else {
         pane->m_nSavedWidth = pane->m_nFixedWidth;
         pane->m_bCollapsed = 1;
-        pane->m_nFixedWidth = 1;
-        pane->RecalcLayout();
-        if (IsBuilt())
-            m_screen.ShowWindow(SW_HIDE);
-        m_bViewCollapsed = 1;
+        pane->m_nFixedWidth = kSliverWidth;
         pane->m_bHasFrameButton = FALSE;
-        if (pane->m_btnFrame.GetSafeHwnd())
-            pane->m_btnFrame.ShowWindow(SW_HIDE);
-        if (light)
-            m_btnCollapse.m_clrBk = RGB(255, 255, 255);
     }
-    // The split holding the pane gives it its new width; the pane alone cannot.
+    if (pane->m_btnFrame.GetSafeHwnd())
+        pane->m_btnFrame.ShowWindow(pane->m_bCollapsed ? SW_HIDE : SW_SHOW);
+    pane->RecalcLayout();
+    // The split holding the pane gives it its new width (and the chart the rest); the pane alone cannot.
     if (ITreeNode* root = tree.m_pRoot)
         if (root->Find(pane) != nullptr)
             tree.RecalcLayout(pane->m_pParent);
+    if (auto* tick = dynamic_cast<CFenbiView*>(pane))
+        tick->RecalcWidgets(); // its look follows the fold even where its size stayed
+    CUserUsageHabit::GetInstance()->SetMainGridShow(1, pane->m_bCollapsed ? 0 : 1);
 }
 
 // ---- messages and keys -------------------------------------------------------------------------------------------

@@ -37,6 +37,10 @@ public:
     static constexpr int kDatedPanelHeight = 250; // a dated product's panel shows its expiry row
     static constexpr int kFullListMode = 3;
     static constexpr int kPanelMode = 4;
+    // The collapse button: one 22 x 22 state of its picture strip, in the view's top-left corner 1 pixel in. A
+    // folded view keeps a sliver just wide enough for it, so the same button unfolds it.
+    static constexpr int kCollapseButtonSize = 22;
+    static constexpr int kSliverWidth = kCollapseButtonSize + 2;
 
     int GetType() override { return kType; }
     std::vector<BYTE> SaveState() override;
@@ -52,14 +56,15 @@ public:
     void SetSymbolWithKind(int nCodeId, const BYTE cType[3]);
     int GetSymbol() const { return m_nCodeId; }
     // Places the screen 1 pixel inside the client area, the panel over the tick list and the full list over both,
-    // and shows the widgets of the mode.
+    // and shows the widgets of the mode; places the collapse button and gives it the look of the pane's state (a
+    // folded pane shows the button alone).
     void RecalcWidgets();
     // The full list, or back to the panel and the tick list.
     void ToggleFullList();
     void SetMode(int nMode);
     int GetMode() const { return m_nMode; }
     LRESULT OnDataNotify(WPARAM nCode, LPARAM lParam);
-    // Collapses the main view's tick-view pane to a sliver, or expands it again.
+    // Collapses the main view's tick-view pane to a sliver, or expands it again; stores whether it is shown.
     void OnCollapseToggle();
     void OnSplitterMoved(int nID) override;
 
@@ -91,4 +96,6 @@ private:
     // The business window's maximise or restore, whichever it is not now.
     void ToggleMaximized();
     void LoadCollapseImage();
+    // The collapse button's colours and picture for the theme and the fold.
+    void ApplyCollapseLook();
 };

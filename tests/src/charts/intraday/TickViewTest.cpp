@@ -12,6 +12,7 @@
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/frame/FrameTestSupport.h"
+#include "support/Picture.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "ui/pane/FrameMessages.h"
@@ -305,32 +306,95 @@ TEST_F(TickViewTest, EscInAChartHostsFullListSwitchesTheHostBackToItsPreviousCha
     view->DestroyWindow();
 }
 
-TEST_F(TickViewTest, TheCollapseButtonFoldsTheTickViewPaneToASliverAndBack) {
+// The collapse button in the view's top-left corner, drawn over the panel; a click folds the pane to a sliver that
+// holds the button alone, the chart takes the width and the setting says hidden; a click on the sliver's button
+// brings it all back. In both themes, with the light theme's two backgrounds. (Whether the test's folder has the
+// theme pictures depends on the tests run before: the arrows are looked at by the test through the X server.)
+TEST_F(TickViewTest, TheCollapseButtonInTheCornerFoldsThePaneToItsSliverAndBackInBothThemes) {
+    for (int theme : {0, 1}) {
+        SCOPED_TRACE(theme);
+        SetChartTheme(theme);
+        CUserUsageHabit::GetInstance()->SetMainGridShow(1, 1);
+        ViewHost host(1400, 800);
+        host.view.InitDefaultPage();
+        auto* tick = dynamic_cast<CFenbiView*>(host.Tree().m_pTickView);
+        ASSERT_NE(tick, nullptr);
+        CKLineView* chart = host.Tree().m_pMainKLineView;
+        ASSERT_NE(chart, nullptr);
+        const int width = tick->m_nFixedWidth;
+        CRect rc;
+        tick->GetClientRect(&rc);
+        ASSERT_EQ(rc.Width(), width);
+        CRect chartRect;
+        chart->GetWindowRect(&chartRect);
+        const int chartWidth = chartRect.Width();
+
+        const CRect corner(1, 1, 1 + CFenbiView::kCollapseButtonSize, 1 + CFenbiView::kCollapseButtonSize);
+        // The button in the view's picture, saved as NAME.png: shown where it belongs, over the panel, in the
+        // background of the state.
+        auto expectButton = [&](const std::string& name, COLORREF background) {
+            PumpFor(30);
+            ASSERT_TRUE(tick->m_btnCollapse.IsWindowVisible()) << name;
+            CRect button;
+            tick->m_btnCollapse.GetWindowRect(&button);
+            tick->ScreenToClient(&button);
+            EXPECT_EQ(button, corner) << name;
+            Picture picture;
+            ASSERT_TRUE(picture.Take(tick->m_hWnd, name));
+            EXPECT_EQ(picture.At(corner.left, corner.top), background) << name;
+            EXPECT_GT(picture.Count(corner, background), corner.Width() * corner.Height() * 2 / 3) << name;
+        };
+        auto click = [&] {
+            CRect button;
+            tick->m_btnCollapse.GetWindowRect(&button);
+            SimulateMouseInput(WM_LBUTTONDOWN, button.CenterPoint());
+            SimulateMouseInput(WM_LBUTTONUP, button.CenterPoint());
+            PumpFor(30);
+        };
+        const std::string skin = theme == 0 ? "-dark" : "-light";
+        expectButton("tick-view-collapse-button" + skin, theme == 1 ? RGB(238, 238, 238) : RGB(26, 26, 26));
+
+        click();
+        EXPECT_EQ(tick->m_bCollapsed, 1);
+        EXPECT_EQ(tick->m_nSavedWidth, width);
+        EXPECT_FALSE(tick->m_bHasFrameButton);
+        EXPECT_FALSE(tick->m_screen.IsWindowVisible());
+        tick->GetClientRect(&rc);
+        EXPECT_EQ(rc.Width(), CFenbiView::kSliverWidth);
+        chart->GetWindowRect(&chartRect);
+        EXPECT_EQ(chartRect.Width(), chartWidth + width - CFenbiView::kSliverWidth) << "the chart took no width";
+        EXPECT_EQ(CUserUsageHabit::GetInstance()->GetSettingInt(u"MainGrid", u"FenbiViewShow", 1), 0);
+        expectButton("tick-view-folded" + skin, theme == 1 ? RGB(255, 255, 255) : RGB(26, 26, 26));
+
+        click();
+        EXPECT_EQ(tick->m_bCollapsed, 0);
+        EXPECT_TRUE(tick->m_bHasFrameButton);
+        EXPECT_TRUE(tick->m_screen.IsWindowVisible());
+        tick->GetClientRect(&rc);
+        EXPECT_EQ(rc.Width(), width);
+        chart->GetWindowRect(&chartRect);
+        EXPECT_EQ(chartRect.Width(), chartWidth);
+        EXPECT_EQ(CUserUsageHabit::GetInstance()->GetSettingInt(u"MainGrid", u"FenbiViewShow", 0), 1);
+        expectButton("tick-view-unfolded" + skin, theme == 1 ? RGB(238, 238, 238) : RGB(26, 26, 26));
+    }
+}
+
+// A fold made elsewhere (the chart's side button, the stored setting) hides the view's widgets too, and its undoing
+// brings them back: the view follows its pane's state, not its own button's clicks.
+TEST_F(TickViewTest, AFoldMadeElsewhereHidesAndShowsTheWidgetsAsTheButtonDoes) {
+    CUserUsageHabit::GetInstance()->SetMainGridShow(1, 1);
     ViewHost host(1400, 800);
     host.view.InitDefaultPage();
     auto* tick = dynamic_cast<CFenbiView*>(host.Tree().m_pTickView);
     ASSERT_NE(tick, nullptr);
-    const int width = tick->m_nFixedWidth;
-    CRect rc;
-    tick->GetClientRect(&rc);
-    ASSERT_EQ(rc.Width(), width);
-
     tick->SendMessage(WM_FENBI_COLLAPSE, 0, 0);
-    EXPECT_EQ(tick->m_bCollapsed, 1);
-    EXPECT_EQ(tick->m_bViewCollapsed, 1);
-    EXPECT_EQ(tick->m_nSavedWidth, width);
-    EXPECT_FALSE(tick->m_bHasFrameButton);
-    EXPECT_FALSE(tick->m_screen.IsWindowVisible());
-    tick->GetClientRect(&rc);
-    EXPECT_LE(rc.Width(), 1);
-
-    tick->SendMessage(WM_FENBI_COLLAPSE, 0, 0);
-    EXPECT_EQ(tick->m_bCollapsed, 0);
-    EXPECT_EQ(tick->m_bViewCollapsed, 0);
-    EXPECT_TRUE(tick->m_bHasFrameButton);
+    ASSERT_FALSE(tick->m_screen.IsWindowVisible());
+    // Unfolded as the chart's side button does it: the pane's width and flag, then the layout.
+    tick->m_nFixedWidth = tick->m_nSavedWidth;
+    tick->m_bCollapsed = 0;
+    host.Tree().RecalcLayout(nullptr);
     EXPECT_TRUE(tick->m_screen.IsWindowVisible());
-    tick->GetClientRect(&rc);
-    EXPECT_EQ(rc.Width(), width);
+    EXPECT_EQ(tick->m_bViewCollapsed, 0);
 }
 
 TEST_F(TickViewTest, AProductWithItsKindKeepsTheFullListInFrontWhileItIsShown) {
