@@ -85,6 +85,16 @@ protected:
         EXPECT_TRUE(p.Take(pane.m_hWnd, name));
         return p;
     }
+    // The batch-close button as drawn (saved as NAME.png): a dark face with its words at 4.5:1.
+    void ExpectBatchCloseDarkAndLegible(const std::string& name) {
+        const Picture p = Take(name);
+        CRect button;
+        pane.m_buttonCloseAll.GetWindowRect(&button);
+        pane.ScreenToClient(&button);
+        const COLORREF face = Contrast::BackgroundIn(p, button);
+        EXPECT_LT(Contrast::Luminance(face), 0.15) << std::hex << "the face is " << face;
+        EXPECT_GE(Contrast::OfText(p, button), Contrast::kFigure) << "its words";
+    }
     // A grid cell's rectangle in the pane's client coordinates.
     CRect CellIn(CtrlDll::CGridCtrl2& grid, int row, int col) {
         CRect cell, at;
@@ -616,14 +626,8 @@ TEST_F(IndentRowsPictureTest, TheBatchCloseButtonStaysDarkAndLegibleAfterASkinSw
         CColorManager::GetInstance()->m_nTheme = to;
         CUserUsageHabit::GetInstance()->m_nTheme = to;
         pane.ApplySkin();
-        const Picture p = Take(name);
         ASSERT_TRUE(pane.m_buttonCloseAll.IsWindowVisible());
-        CRect button;
-        pane.m_buttonCloseAll.GetWindowRect(&button);
-        pane.ScreenToClient(&button);
-        const COLORREF face = Contrast::BackgroundIn(p, button);
-        EXPECT_LT(Contrast::Luminance(face), 0.15) << std::hex << "the face is " << face;
-        EXPECT_GE(Contrast::OfText(p, button), Contrast::kFigure) << "its words";
+        ExpectBatchCloseDarkAndLegible(name);
         pane.DestroyWindow();
     }
 }
@@ -653,13 +657,7 @@ TEST_F(IndentRowsPictureTest, TheBatchCloseButtonStaysDarkWithoutItsPicture) {
         pane.m_buttonCloseAll.Invalidate();
         pane.m_buttonCloseAll.UpdateWindow();
         PumpFor(50);
-        const Picture p = Take(std::string("indent-batch-close-no-picture-") + (enabled ? "enabled" : "disabled"));
-        CRect button;
-        pane.m_buttonCloseAll.GetWindowRect(&button);
-        pane.ScreenToClient(&button);
-        const COLORREF face = Contrast::BackgroundIn(p, button);
-        EXPECT_LT(Contrast::Luminance(face), 0.15) << std::hex << "the face is " << face;
-        EXPECT_GE(Contrast::OfText(p, button), Contrast::kFigure) << "its words";
+        ExpectBatchCloseDarkAndLegible(std::string("indent-batch-close-no-picture-") + (enabled ? "enabled" : "disabled"));
     }
     pane.DestroyWindow();
 }
