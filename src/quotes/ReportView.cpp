@@ -144,7 +144,8 @@ void CReportView::LoadSizeButtonImage() {
     if (!m_btnSize.GetSafeHwnd())
         return;
     const CString path = CConfig::GetInstance()->GetThemeImageDir() + u"Size_left.png";
-    m_btnSize.m_Image.SetImage(path, 2, 1, u"png");
+    // The strip holds three 22-pixel states: at rest, under the pointer, pressed.
+    m_btnSize.m_Image.SetImage(path, 3, IMAGEOBJ_HORZ, u"png");
 }
 
 void CReportView::OnSize(UINT nType, int cx, int cy) {

@@ -738,6 +738,8 @@ TEST_F(ReportViewTest, SizeButtonCollapsesAndExpandsTheQuoteColumn) {
     report->m_btnSize.GetWindowRect(&button);
     report->ScreenToClient(&button);
     EXPECT_EQ(button.Width(), CReportView::kSizeButtonWidth);
+    // Its picture is a strip of three states (at rest, under the pointer, pressed), each whole in the button.
+    EXPECT_EQ(report->m_btnSize.m_Image.GetFrameWidth(), 22);
     EXPECT_EQ(button.bottom, client.bottom - 1);
     EXPECT_EQ(button.right, client.right - 1);
     CRect strip;
