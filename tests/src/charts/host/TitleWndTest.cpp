@@ -14,6 +14,7 @@
 #include "platform/Resources.h"
 #include "src/trading/TradeTestSupport.h"
 #include "src/frame/FrameTestSupport.h"
+#include "support/DemoLogin.h"
 
 using namespace hosttest;
 
@@ -637,4 +638,32 @@ TEST_F(TitleTest, EnglishBarsOfSmallChartsDrawInsideTheirCharts) {
         }
     }
     lang->SetLanguage(savedLanguage);
+}
+
+// In a chart of 155 px the period and style drop-downs are in the overflow menu: a period chosen there shows on the
+// chart and names the period's entry, a style chosen there draws the chart in it.
+TEST_F(TitleTest, PeriodAndStyleChosenFromTheOverflowMenuOfASmallChart) {
+    HostedView h(155, 300);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    CTitleWnd& t = v.m_title;
+    ASSERT_FALSE(t.m_period.button.IsWindowVisible());
+    ASSERT_FALSE(t.m_style.button.IsWindowVisible());
+    {
+        demo_login::MenuChooser chooser(200 + 3); // the period entries follow 200
+        t.OnButtonClick(CTitleWnd::kIdOverflow);
+        ASSERT_TRUE(chooser.chosen);
+    }
+    EXPECT_EQ(v.m_kline.m_nPeriod, PERIOD_MIN5);
+    EXPECT_EQ(t.m_period.nCurrent, 3);
+    CString caption;
+    t.m_period.button.GetWindowText(caption);
+    EXPECT_EQ(caption, CTitleWnd::PeriodCaption(3));
+    {
+        demo_login::MenuChooser chooser(33472);
+        t.OnButtonClick(CTitleWnd::kIdOverflow);
+        ASSERT_TRUE(chooser.chosen);
+    }
+    EXPECT_EQ(v.m_kline.m_nKlineType, 1);
+    EXPECT_EQ(t.m_style.nCurrent, 33472);
 }
