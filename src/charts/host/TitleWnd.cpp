@@ -586,13 +586,12 @@ void CTitleWnd::LayoutControls() {
         const std::size_t last = rights.size() - static_cast<std::size_t>(m_nHiddenDropDowns);
         m_nToolsLeft = (last > 0 ? rights[last - 1] : kProductLeft + kProductWidth) + kButtonGap;
     }
-    const int productRight = std::clamp(m_nWidth - kToolWidth - kButtonGap, kProductLeft + kProductLeast,
-                                        kProductLeft + kProductWidth);
-    if (m_nHiddenDropDowns == static_cast<int>(rights.size()))
+    int productRight = kProductLeft + kProductWidth;
+    if (m_nHiddenDropDowns == static_cast<int>(rights.size())) {
+        productRight = std::clamp(m_nWidth - kToolWidth - kButtonGap, kProductLeft + kProductLeast, productRight);
         m_nToolsLeft = productRight + kButtonGap;
-    Place(m_product, RECT{kProductLeft, 2, m_nHiddenDropDowns == static_cast<int>(rights.size()) ? productRight
-                                                                                               : kProductLeft + kProductWidth,
-                          24});
+    }
+    Place(m_product, RECT{kProductLeft, 2, productRight, 24});
     n = CountHiddenTools();
     m_nHiddenTools = n;
     int x = m_nToolsLeft;
@@ -635,8 +634,9 @@ void CTitleWnd::ShowToolsForKind(int nKind) {
     }
     Show(m_style, nKind == 0);
     const std::vector<TitleButton*> dropDowns = DropDownsOfKind(nKind);
-    for (std::size_t i = 0; i < dropDowns.size(); ++i)
-        Show(*dropDowns[i], static_cast<int>(i + static_cast<std::size_t>(m_nHiddenDropDowns)) < static_cast<int>(dropDowns.size()));
+    const int shownDropDowns = static_cast<int>(dropDowns.size()) - m_nHiddenDropDowns;
+    for (int i = 0; i < static_cast<int>(dropDowns.size()); ++i)
+        Show(*dropDowns[static_cast<std::size_t>(i)], i < shownDropDowns);
     Show(m_link, n < 3);
     Show(m_leftPanel, n < 1);
     Show(m_rightPanel, n < 1);

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <string>
 #include <set>
+#include <string>
 
 #include "core/LangPublic.h"
 #include "marketdata/State.h"
 #include "platform/Resources.h"
-#include "src/trading/TradeTestSupport.h"
 #include "src/frame/FrameTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
 #include "support/DemoLogin.h"
 
 using namespace hosttest;
@@ -535,7 +535,8 @@ TEST_F(TitleTest, EveryControlFitsTheBarOrIsInTheOverflowMenu) {
     h.Show(kCode);
     CKLineView& v = *h.view;
     CTitleWnd& t = v.m_title;
-    const int widths[] = {60, 120, 155, 190, 230, 280, 330, 380, 430, 480, 530, 580, 620, 660, 700, 740, 760, 800, 1100};
+    const int widths[] = {60,  120, 155, 190, 230, 280, 330, 380, 430, 480,
+                          530, 580, 620, 660, 700, 740, 760, 800, 1100};
     int hiddenDropDowns = 0;
     for (const int language : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
         ASSERT_TRUE(lang->SetLanguage(language));
@@ -624,7 +625,8 @@ TEST_F(TitleTest, EnglishBarsOfSmallChartsDrawInsideTheirCharts) {
         EXPECT_GT(s.InkIn(caption, s.At(caption.left, caption.top)), 40) << "no caption";
         for (const auto& [name, rc] : c.shown)
             EXPECT_LE(rc.right, w) << name;
-        const auto pencil = std::find_if(c.shown.begin(), c.shown.end(), [](const auto& e) { return e.first == "tool 26"; });
+        const auto pencil =
+            std::find_if(c.shown.begin(), c.shown.end(), [](const auto& e) { return e.first == "tool 26"; });
         if (w >= 730) {
             ASSERT_NE(pencil, c.shown.end()) << "the drawing tools are hidden";
             for (const auto& [name, rc] : c.shown) {
@@ -666,4 +668,25 @@ TEST_F(TitleTest, PeriodAndStyleChosenFromTheOverflowMenuOfASmallChart) {
     }
     EXPECT_EQ(v.m_kline.m_nKlineType, 1);
     EXPECT_EQ(t.m_style.nCurrent, 33472);
+}
+
+// The product's drop-down of a small chart may cut its name: the pointer resting on it shows the whole name.
+TEST_F(TitleTest, TheProductsTipNamesTheProduct) {
+    UseProgramTexts();
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int savedLanguage = lang->m_nLangType;
+    ASSERT_TRUE(lang->SetLanguage(LANG_SIMPLIFIED_CHINESE)); // the product's name in the market dictionary
+    HostedView h(155, 300);
+    h.Show(kCode);
+    CTitleWnd& t = h.view->m_title;
+    CString caption;
+    t.m_product.button.GetWindowText(caption);
+    ASSERT_FALSE(caption.IsEmpty());
+    CRect rc;
+    t.m_product.button.GetWindowRect(&rc);
+    ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, CPoint(rc.left + 20, rc.top + 8)));
+    ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, CPoint(rc.left + 22, rc.top + 9)));
+    EXPECT_TRUE(PumpUntil([&] { return !t.m_product.button.m_ToolTip.GetShownText().IsEmpty(); }, 3000));
+    EXPECT_EQ(t.m_product.button.m_ToolTip.GetShownText(), caption);
+    lang->SetLanguage(savedLanguage);
 }
