@@ -539,3 +539,47 @@ TEST_F(TwoChartsDrawingsOnX, DeleteAllAsksFirstInTheInterfacesLanguage) {
     EXPECT_EQ(charts[1]->m_klineLayers[0].GetCount(), 0);
     EXPECT_TRUE(FileTypes(left).empty());
 }
+
+// In English the pencil of each chart opens the drawing-tool palette: clicked with the pointer where the title bar
+// shows it whole (charts of 751 px, where it used to lie under |<), else chosen from the bar's overflow menu (at
+// 1100 x 700, charts of 544 px).
+TEST_F(TwoChartsDrawingsOnX, TheEnglishPencilOfEachChartOpensThePaletteInASmallWindow) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    std::vector<CKLineView*> charts;
+    ASSERT_NO_FATAL_FAILURE(LogInToTheTwoChartPage(charts, true));
+    ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kEnglishCommand));
+    ASSERT_TRUE(PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == LANG_ENGLISH; }, 5000));
+    m_frame->ShowWindow(SW_RESTORE);
+    int onTheBar = 0;
+    int fromTheMenu = 0;
+    for (const CSize window : {CSize(1100, 700), CSize(1514, 800)}) {
+        m_frame->MoveWindow(0, 0, window.cx, window.cy);
+        PumpFor(800);
+        for (CKLineView* chart : charts) {
+            CRect bar;
+            chart->GetWindowRect(&bar);
+            SCOPED_TRACE(testing::Message() << "the chart " << bar.Width() << " px wide");
+            CDlgDrawTool& palette = chart->m_palette;
+            ASSERT_FALSE(palette.GetSafeHwnd() && palette.IsWindowVisible());
+            const CPoint pencil = ToolOnScreen(chart, 26);
+            if (pencil.x != 0) {
+                ++onTheBar;
+                EXPECT_TRUE(bar.PtInRect(pencil));
+                ASSERT_TRUE(xdisplay::ClickWithThePointer(pencil));
+            } else {
+                ++fromTheMenu;
+                const CPoint more = ButtonOnScreen(chart->m_title.m_overflow);
+                ASSERT_TRUE(bar.PtInRect(more)) << "neither the pencil nor the overflow button is on the chart";
+                MenuChooser chooser(27); // the drawing tools
+                ASSERT_TRUE(xdisplay::ClickWithThePointer(more));
+                ASSERT_TRUE(PumpUntil([&] { return chooser.chosen; }, 5000)) << "no drawing tools in the overflow menu";
+            }
+            ASSERT_TRUE(PumpUntil([&] { return palette.GetSafeHwnd() && palette.IsWindowVisible(); }, 5000))
+                << "the pencil opened no palette";
+            chart->m_title.OnButtonClick(26); // closes it again
+            ASSERT_TRUE(PumpUntil([&] { return !palette.IsWindowVisible(); }, 3000));
+        }
+    }
+    EXPECT_GT(onTheBar, 0);
+    EXPECT_GT(fromTheMenu, 0);
+}

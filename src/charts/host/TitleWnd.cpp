@@ -103,9 +103,12 @@ CString Text(UINT n) {
 // Room a drop-down button takes beside its caption: the arrow with the inset it pushes the text in, and some air.
 constexpr int kDropDownChrome = 18;
 constexpr int kButtonGap = 3;
+constexpr int kToolPitch = 25;
 // The overflow menu's entries of the bar's own buttons are their ids + 1; entries above carry the chart host's
 // commands of a drop-down's menu (price lines from 40012, indicators from 41000, pages from 54000).
 constexpr int kLastOverflowButtonEntry = 100;
+// The period drop-down's entries in the overflow menu: its commands 1..14 past this base.
+constexpr int kPeriodEntryBase = 200;
 
 // The width of a drop-down button: its usual width, wider when its caption in the title's font needs more.
 int DropDownWidth(CPngButtonEx& button, CFont& font, int usual) {
@@ -167,6 +170,9 @@ void CTitleWnd::SetCaption(TitleButton& b, const CString& text) {
     b.button.GetWindowText(before);
     b.button.SetWindowText(text);
     b.button.InvalidateRect(nullptr, FALSE);
+    // A narrow bar cuts the product's name: the tip holds it whole.
+    if (&b == &m_product)
+        b.button.SetTooltip(text, 500);
     // The drop-downs right of the product's are as wide as their captions: a new caption may move them.
     if (&b != &m_product && text != before && m_pScreen)
         Relayout();
@@ -449,18 +455,21 @@ HMENU CTitleWnd::BuildOverflowMenu() {
         // tools, whose entry is already above.
         menu.AppendMenu(MF_STRING, 38, Text(kTextLeftPanel));
         menu.AppendMenu(MF_STRING, 39, Text(kTextRightPanel));
-        // A drop-down the bar has no room for is here under its caption, with its own entries.
-        const auto appendHidden = [&](TitleButton& b, HMENU sub) {
-            if (!sub)
-                return;
-            CString caption;
-            b.button.GetWindowText(caption);
-            menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub), caption);
-        };
-        if (m_indicators.button.GetSafeHwnd() && !m_indicators.button.IsWindowVisible())
-            appendHidden(m_indicators, BuildIndicatorMenu());
-        if (m_priceLines.button.GetSafeHwnd() && !m_priceLines.button.IsWindowVisible())
-            appendHidden(m_priceLines, BuildPriceLineMenu());
+    }
+    // A drop-down the bar has no room for is here under its caption, with its own entries.
+    const std::vector<TitleButton*> dropDowns = DropDownsOfKind(kind);
+    const int firstHidden = static_cast<int>(dropDowns.size()) - m_nHiddenDropDowns;
+    for (int i = std::max(0, firstHidden); i < static_cast<int>(dropDowns.size()); ++i) {
+        TitleButton& b = *dropDowns[static_cast<std::size_t>(i)];
+        HMENU sub = &b == &m_period       ? BuildPeriodMenu(kPeriodEntryBase)
+                    : &b == &m_style      ? BuildStyleMenu()
+                    : &b == &m_indicators ? BuildIndicatorMenu()
+                                          : BuildPriceLineMenu();
+        if (!sub)
+            continue;
+        CString caption;
+        b.button.GetWindowText(caption);
+        menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub), caption);
     }
     if (menu.GetMenuItemCount() == 0)
         return nullptr;
@@ -474,7 +483,11 @@ void CTitleWnd::ShowOverflowMenu() {
     POINT pt = m_pScreen->WndToClient(this, POINT{m_nWidth - 30, m_nHeight});
     m_pScreen->ClientToScreen(&pt);
     const int r = static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, m_pScreen));
-    if (r > kLastOverflowButtonEntry) {
+    if (r > kPeriodEntryBase && r <= kPeriodEntryBase + kPeriodEntries) {
+        PickPeriod(r - kPeriodEntryBase);
+    } else if (std::any_of(kStyles.begin(), kStyles.end(), [r](const StyleEntry& e) { return e.nCommand == r; })) {
+        PickStyle(r);
+    } else if (r > kLastOverflowButtonEntry) {
         // An entry of a drop-down's menu: the chart host takes it as it takes it from the drop-down.
         if (m_pHost && m_pHost->GetSafeHwnd())
             m_pHost->PostMessage(WM_COMMAND, static_cast<WPARAM>(r), 0);
@@ -508,26 +521,25 @@ BOOL CTitleWnd::PreTranslateMessage(MSG* pMsg) {
 }
 
 int CTitleWnd::CountHiddenTools() {
-    const int left = m_vecLeft.size() > 4 ? m_vecLeft[4] : 378;
-    int c = 0;
-    int d = 0;
-    switch (HostKind()) {
-    case 0:
-        c = (m_nWidth - left - 80) / 24;
-        d = 10;
-        break;
-    case 1:
-        c = (m_nWidth - left - 20) / 24;
-        d = 5;
-        break;
-    case 2:
-        c = (m_nWidth - left - 20) / 24;
-        d = 10;
-        break;
-    default:
+    auto* list = ToolsOfKind(HostKind());
+    if (!list)
         return 0;
+    const int size = static_cast<int>(list->size());
+    for (int n = 0; n < size + 3; n += n == 0 ? 2 : 1) {
+        const int shown = n < 3 ? size : size + 3 - n;
+        int x = m_nToolsLeft + shown * kToolPitch;
+        if (n < 3)
+            x += kToolPitch; // the link
+        if (n < 1 ? x - 1 <= m_nWidth - 70 : x + kToolWidth <= m_nWidth)
+            return n;
     }
-    return c > d - 1 ? 0 : d - c + 1;
+    return size + 3;
+}
+
+std::vector<TitleButton*> CTitleWnd::DropDownsOfKind(int nKind) {
+    if (nKind == 0)
+        return {&m_period, &m_style, &m_indicators, &m_priceLines};
+    return {&m_period, &m_indicators, &m_priceLines};
 }
 
 void CTitleWnd::LayoutControls() {
@@ -544,45 +556,64 @@ void CTitleWnd::LayoutControls() {
     const int priceLines = DropDownWidth(m_priceLines.button, m_font, 60);
     m_vecLeft[2] = m_vecLeft[1] + period + kButtonGap;
     m_vecLeft[3] = m_vecLeft[2] + style + kButtonGap;
-    int x = 0;
+    std::vector<int> rights; // the right edges of DropDownsOfKind, left to right
     if (kind == 0) {
         m_vecLeft[4] = m_vecLeft[3] + indicators + kButtonGap;
         Place(m_indicators, RECT{m_vecLeft[3], 2, m_vecLeft[3] + indicators, 24});
         Place(m_priceLines, RECT{m_vecLeft[4], 2, m_vecLeft[4] + priceLines, 24});
-        x = m_vecLeft[4] + priceLines + kButtonGap;
+        rights = {m_vecLeft[1] + period, m_vecLeft[2] + style, m_vecLeft[3] + indicators, m_vecLeft[4] + priceLines};
     } else {
-        // No style button: the indicators take its place, the price lines stay beside it; the hidden-tool count
-        // measures from the tools' start.
+        // No style button: the indicators take its place, the price lines stay beside it.
         const int priceLinesLeft = m_vecLeft[2] + std::max(style, indicators) + kButtonGap;
         Place(m_indicators, RECT{m_vecLeft[2], 2, m_vecLeft[2] + indicators, 24});
         Place(m_priceLines, RECT{priceLinesLeft, 2, priceLinesLeft + priceLines, 24});
-        x = priceLinesLeft + priceLines + kButtonGap;
-        m_vecLeft[4] = x;
+        rights = {m_vecLeft[1] + period, m_vecLeft[2] + indicators, priceLinesLeft + priceLines};
+        m_vecLeft[4] = priceLinesLeft + priceLines + kButtonGap;
     }
     Place(m_period, RECT{m_vecLeft[1], 2, m_vecLeft[1] + period, 24});
     Place(m_style, RECT{m_vecLeft[2], 2, m_vecLeft[2] + style, 24});
-    const int n = CountHiddenTools();
+    // With every tool in the overflow menu and still no room for its button, the drop-downs follow them from the
+    // right; then the product's narrows (its caption cut, its full name in its tip).
+    constexpr int kProductLeft = 3;
+    constexpr int kProductWidth = 160;
+    constexpr int kProductLeast = 24;
+    m_nHiddenDropDowns = 0;
+    m_nToolsLeft = rights.back() + kButtonGap;
+    int n = CountHiddenTools();
+    const int most = static_cast<int>(ToolsOfKind(kind)->size()) + 3;
+    while (n == most && m_nToolsLeft + kToolWidth > m_nWidth && m_nHiddenDropDowns < static_cast<int>(rights.size())) {
+        ++m_nHiddenDropDowns;
+        const std::size_t last = rights.size() - static_cast<std::size_t>(m_nHiddenDropDowns);
+        m_nToolsLeft = (last > 0 ? rights[last - 1] : kProductLeft + kProductWidth) + kButtonGap;
+    }
+    int productRight = kProductLeft + kProductWidth;
+    if (m_nHiddenDropDowns == static_cast<int>(rights.size())) {
+        productRight = std::clamp(m_nWidth - kToolWidth - kButtonGap, kProductLeft + kProductLeast, productRight);
+        m_nToolsLeft = productRight + kButtonGap;
+    }
+    Place(m_product, RECT{kProductLeft, 2, productRight, 24});
+    n = CountHiddenTools();
     m_nHiddenTools = n;
+    int x = m_nToolsLeft;
     if (auto* list = ToolsOfKind(kind)) {
         int j = n - 3;
         for (auto& tool : *list) {
             if (j < static_cast<int>(list->size())) {
                 m_pScreen->MoveWnd(&tool->button, RECT{x, 0, x + kToolWidth, kToolHeight});
-                x += 25;
+                x += kToolPitch;
             }
             ++j;
         }
     }
     if (n < 3) {
         Place(m_link, RECT{x, 0, x + 24, 24});
-        x += 25;
+        x += kToolPitch;
     }
     if (n < 1) {
         Place(m_leftPanel, RECT{m_nWidth - 70, 0, m_nWidth - 48, 22});
         Place(m_rightPanel, RECT{m_nWidth - 47, 0, m_nWidth - 25, 22});
-        x += 46;
     }
-    // A bar narrower than its drop-downs keeps its overflow button at its right end, inside the bar.
+    // A bar too narrow even for the product's keeps its overflow button at its right end, inside the bar.
     if (n > 0) {
         const int left = std::max(0, std::min(x, m_nWidth - kToolWidth));
         Place(m_overflow, RECT{left, 0, left + kToolWidth, 22});
@@ -601,28 +632,15 @@ void CTitleWnd::ShowToolsForKind(int nKind) {
         for (auto& tool : *list)
             m_pScreen->ShowWnd(&tool->button, j++ < static_cast<int>(list->size()));
     }
-    Show(m_period, true);
-    Show(m_indicators, true);
-    Show(m_priceLines, true);
     Show(m_style, nKind == 0);
+    const std::vector<TitleButton*> dropDowns = DropDownsOfKind(nKind);
+    const int shownDropDowns = static_cast<int>(dropDowns.size()) - m_nHiddenDropDowns;
+    for (int i = 0; i < static_cast<int>(dropDowns.size()); ++i)
+        Show(*dropDowns[static_cast<std::size_t>(i)], i < shownDropDowns);
     Show(m_link, n < 3);
     Show(m_leftPanel, n < 1);
     Show(m_rightPanel, n < 1);
     Show(m_overflow, n >= 1);
-    // A drop-down that would reach under the overflow button is not shown cut: it goes whole (its choices stay in
-    // the chart's menus and the tool bar).
-    if (n >= 1 && m_overflow.button.GetSafeHwnd()) {
-        CRect overflow;
-        m_overflow.button.GetWindowRect(&overflow);
-        for (TitleButton* b : {&m_period, &m_style, &m_indicators, &m_priceLines}) {
-            CRect rc;
-            if (!b->button.GetSafeHwnd() || !b->button.IsWindowVisible())
-                continue;
-            b->button.GetWindowRect(&rc);
-            if (rc.right > overflow.left)
-                Show(*b, false);
-        }
-    }
 }
 
 void CTitleWnd::Relayout() {
@@ -871,35 +889,41 @@ void CTitleWnd::ShowPriceLineMenu() {
 
 // ---- period and style selectors --------------------------------------------------------------------------------
 
-void CTitleWnd::ShowPeriodMenu(bool bRelabelOnly) {
+HMENU CTitleWnd::BuildPeriodMenu(int nBase) {
     m_mapPeriodItems.clear();
     CMenu menu;
     menu.CreatePopupMenu();
     for (int command = 1; command <= kPeriodEntries; ++command) {
         const CString caption = PeriodCaption(command);
-        menu.AppendMenu(MF_STRING, static_cast<UINT_PTR>(command), caption);
+        menu.AppendMenu(MF_STRING | (command == m_period.nCurrent ? MF_CHECKED : 0u),
+                        static_cast<UINT_PTR>(command + nBase), caption);
         m_mapPeriodItems[command] = caption;
     }
-    auto captionOf = [this](int command) {
-        auto it = m_mapPeriodItems.find(command);
-        return it == m_mapPeriodItems.end() ? CString() : it->second;
-    };
+    return menu.Detach();
+}
+
+void CTitleWnd::ShowPeriodMenu(bool bRelabelOnly) {
+    CMenu menu;
+    menu.Attach(BuildPeriodMenu(0));
     if (bRelabelOnly) {
-        SetCaption(m_period, captionOf(m_period.nCurrent));
+        auto it = m_mapPeriodItems.find(m_period.nCurrent);
+        SetCaption(m_period, it == m_mapPeriodItems.end() ? CString() : it->second);
         return;
     }
     if (!m_period.button.GetSafeHwnd() || !m_pScreen)
         return;
     CRect rc;
     m_period.button.GetWindowRect(&rc);
-    menu.CheckMenuItem(static_cast<UINT>(m_period.nCurrent), MF_BYCOMMAND | MF_CHECKED);
     const int r =
         static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, rc.left, rc.bottom + 1, m_pScreen, nullptr));
-    if (r == 0)
-        return;
+    if (r != 0)
+        PickPeriod(r);
+}
+
+void CTitleWnd::PickPeriod(int r) {
     OnButtonClick(r);
     m_period.Take(r, r);
-    SetCaption(m_period, captionOf(r));
+    SetCaption(m_period, PeriodCaption(r));
 }
 
 void CTitleWnd::UpdatePeriodLabel() {
@@ -953,32 +977,39 @@ void CTitleWnd::SelectPeriodCommand(int nCommand) {
     SetCaption(m_period, caption);
 }
 
-void CTitleWnd::ShowStyleMenu(bool bRelabelOnly) {
+HMENU CTitleWnd::BuildStyleMenu() {
     CMenu menu;
     menu.CreatePopupMenu();
-    CString current;
-    for (const StyleEntry& e : kStyles) {
-        const CString caption = Text(e.nText);
-        menu.AppendMenu(MF_STRING, static_cast<UINT_PTR>(e.nCommand), caption);
-        if (e.nCommand == m_style.nCurrent)
-            current = caption;
-    }
+    for (const StyleEntry& e : kStyles)
+        menu.AppendMenu(MF_STRING | (e.nCommand == m_style.nCurrent ? MF_CHECKED : 0u),
+                        static_cast<UINT_PTR>(e.nCommand), Text(e.nText));
+    return menu.Detach();
+}
+
+void CTitleWnd::ShowStyleMenu(bool bRelabelOnly) {
     if (bRelabelOnly) {
+        CString current;
+        for (const StyleEntry& e : kStyles)
+            if (e.nCommand == m_style.nCurrent)
+                current = Text(e.nText);
         SetCaption(m_style, current);
         return;
     }
-    if (!m_style.button.GetSafeHwnd() || !m_pScreen)
+    CMenu menu;
+    if (!m_style.button.GetSafeHwnd() || !m_pScreen || !menu.Attach(BuildStyleMenu()))
         return;
     CRect rc;
     m_style.button.GetWindowRect(&rc);
-    menu.CheckMenuItem(static_cast<UINT>(m_style.nCurrent), MF_BYCOMMAND | MF_CHECKED);
     const int r =
         static_cast<int>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, rc.left, rc.bottom + 1, m_pScreen, nullptr));
-    if (r == 0)
-        return;
-    m_style.Take(r, r);
+    if (r != 0)
+        PickStyle(r);
+}
+
+void CTitleWnd::PickStyle(int nCommand) {
     for (std::size_t i = 0; i < kStyles.size(); ++i)
-        if (kStyles[i].nCommand == r) {
+        if (kStyles[i].nCommand == nCommand) {
+            m_style.Take(nCommand, nCommand);
             SetCaption(m_style, Text(kStyles[i].nText));
             if (m_pKLine)
                 m_pKLine->SetKlineType(static_cast<int>(i));

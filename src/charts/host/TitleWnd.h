@@ -86,7 +86,13 @@ public:
     // Layout and look.
     void Relayout();
     void LayoutControls();
+    // The hidden-tool count n of the width and the tools' start the drop-downs leave: the least of 0, 2, 3, ...
+    // (the side buttons go first, then the link, then the tools from the end of the row) at which the row and
+    // its last button (link or overflow) fit beside the side buttons or inside the bar; the row's size + 3 when
+    // none does.
     int CountHiddenTools();
+    // The drop-downs right of the product's that the chart kind shows, left to right.
+    std::vector<TitleButton*> DropDownsOfKind(int nKind);
     void ShowToolsForKind(int nKind);
     void UpdateButtons();
     void ApplySkin();
@@ -94,10 +100,17 @@ public:
 
     // Period and style selectors.
     void ShowPeriodMenu(bool bRelabelOnly);
+    // The period drop-down's menu (commands 1..14 + nBase) and its pick r (without the base). The caller destroys
+    // the menu.
+    HMENU BuildPeriodMenu(int nBase);
+    void PickPeriod(int r);
     void UpdatePeriodLabel();
     void SetKLinePeriodLabel(int nPeriod, int nCount);
     void SelectPeriodCommand(int nCommand);
     void ShowStyleMenu(bool bRelabelOnly);
+    // The style drop-down's menu and its pick (a style command). The caller destroys the menu.
+    HMENU BuildStyleMenu();
+    void PickStyle(int nCommand);
     void SetKlineTypeLabel(int nStyle);
 
     // Product selector. Categories come from [BLOCK] of the client configuration (255 the watch list).
@@ -152,6 +165,8 @@ public:
     std::map<int, std::multimap<int, TitleProduct>> m_mapBySort; // category -> sort key -> product
     std::map<int, CString> m_mapPeriodItems;
     int m_nHiddenTools = 0;
+    int m_nHiddenDropDowns = 0; // drop-downs hidden from the right end of DropDownsOfKind, in the overflow menu
+    int m_nToolsLeft = 0;       // where the tool row starts, 3 px after the last drop-down shown
     CVirtualScreen* m_pScreen = nullptr;
     int m_nWidth = 0;
     int m_nHeight = 0;

@@ -96,6 +96,13 @@ struct HostedView {
     }
 };
 
+// A widget shows on its screen: a repaint of it leaves it dirty only when it and its ancestors are visible.
+inline bool IsShownOnScreen(CVirtualScreen& screen, CVirtualWnd* pWnd) {
+    screen.UpdateWindow();
+    screen.InvalidateWnd(0, pWnd, nullptr);
+    return screen.IsWndDirty(0, pWnd, nullptr) != FALSE;
+}
+
 // Pixels of a window as drawn on the screen, saved under the name.
 struct Shown {
     std::vector<std::uint32_t> pixels;

@@ -50,12 +50,6 @@ protected:
     }
 };
 
-bool IsShownOnScreen(CVirtualScreen& screen, CVirtualWnd* pWnd) {
-    screen.UpdateWindow();
-    screen.InvalidateWnd(0, pWnd, nullptr);
-    return screen.IsWndDirty(0, pWnd, nullptr) != FALSE;
-}
-
 bool SameRectangle(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }

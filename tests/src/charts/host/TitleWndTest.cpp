@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
+#include <string>
 
 #include "core/LangPublic.h"
 #include "marketdata/State.h"
 #include "platform/Resources.h"
-#include "src/trading/TradeTestSupport.h"
 #include "src/frame/FrameTestSupport.h"
+#include "src/trading/TradeTestSupport.h"
+#include "support/DemoLogin.h"
 
 using namespace hosttest;
 
@@ -29,7 +32,9 @@ int LeftOf(CKLineView& v, TitleButton& b) {
 
 } // namespace
 
-// Hidden tools: 0 when c > d - 1, else d - c + 1, with c = (W - 378 - 80) / 24 on the K-line chart; never 1.
+// Hidden tools on the K-line chart in Chinese, by the width past the tools' start (3 px after the price lines, the
+// tools 25 px apart): 0 while the link ends by the side buttons at W - 70, 2 while the link and the overflow button
+// fit, then one more for each tool that goes; never 1.
 TEST_F(TitleTest, HiddenToolCountByWidth) {
     HostedView h(1000, 400);
     h.Show(kCode);
@@ -37,10 +42,14 @@ TEST_F(TitleTest, HiddenToolCountByWidth) {
     struct Case {
         int width, hidden;
     };
-    const Case cases[] = {{600, 6}, {673, 3}, {674, 2}, {697, 2}, {698, 0}, {800, 0}};
+    CRect priceLines;
+    t.m_priceLines.button.GetWindowRect(&priceLines);
+    const int tools = 378 + priceLines.Width() + 3;
+    const Case cases[] = {{123, 7}, {124, 6}, {148, 6}, {149, 5}, {198, 4}, {199, 3},
+                          {223, 3}, {224, 2}, {268, 2}, {269, 0}, {359, 0}};
     for (const Case& c : cases) {
-        h.view->m_screen.MoveWnd(&t, RECT{0, 0, c.width, 24});
-        EXPECT_EQ(t.CountHiddenTools(), c.hidden) << c.width;
+        h.view->m_screen.MoveWnd(&t, RECT{0, 0, tools + c.width, 24});
+        EXPECT_EQ(t.CountHiddenTools(), c.hidden) << tools + c.width;
     }
     for (int w = 400; w < 900; ++w) {
         h.view->m_screen.MoveWnd(&t, RECT{0, 0, w, 24});
@@ -48,7 +57,7 @@ TEST_F(TitleTest, HiddenToolCountByWidth) {
     }
 }
 
-// 600 px on the K-line chart: four tools from 3 px past the price-line button (at 378, as wide as its caption),
+// 580 px on the K-line chart: four tools from 3 px past the price-line button (at 378, as wide as its caption),
 // 25 px apart, the link hidden, the overflow after them; 800 px: seven tools, the link after them, the side buttons
 // at 730 and 753, no overflow. The time-share chart moves the indicator and price-line buttons to 239 and 315 and
 // hides the style button.
@@ -64,7 +73,7 @@ TEST_F(TitleTest, ToolsLinkAndSideButtonsFollowWidthAndKind) {
     // The first product's kind lays the tools out at the width the bar already had.
     EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[0]->button).left, tools);
     EXPECT_EQ(LeftOf(v, t.m_link), tools + 7 * 25);
-    v.m_screen.MoveWnd(&t, RECT{0, 0, 600, 24});
+    v.m_screen.MoveWnd(&t, RECT{0, 0, 580, 24});
     ASSERT_EQ(t.m_nHiddenTools, 6);
     EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[0]->button).left, tools);
     EXPECT_EQ(v.m_screen.GetWndRect(&t.m_lstKLineTools[3]->button).left, tools + 3 * 25);
@@ -121,12 +130,12 @@ TEST_F(TitleTest, TheLightThemeSwitchedToDrawsTheButtonsImagesDark) {
     EXPECT_GT(darkIn(tool), 10);
 }
 
-// At 600 px the overflow menu lists the three hidden K-line tools, the link and the two side entries.
+// At 580 px the overflow menu lists the three hidden K-line tools, the link and the two side entries.
 TEST_F(TitleTest, OverflowMenuListsTheHiddenTools) {
     HostedView h(1000, 400);
     h.Show(kCode);
     CTitleWnd& t = h.view->m_title;
-    h.view->m_screen.MoveWnd(&t, RECT{0, 0, 600, 24});
+    h.view->m_screen.MoveWnd(&t, RECT{0, 0, 580, 24});
     CMenu menu;
     ASSERT_TRUE(menu.Attach(t.BuildOverflowMenu()));
     std::vector<UINT> ids;
@@ -144,7 +153,7 @@ TEST_F(TitleTest, TheOverflowMenuNamesEachEntryOnce) {
     HostedView h(1000, 400);
     h.Show(kCode);
     CTitleWnd& t = h.view->m_title;
-    h.view->m_screen.MoveWnd(&t, RECT{0, 0, 600, 24});
+    h.view->m_screen.MoveWnd(&t, RECT{0, 0, 580, 24});
     for (const int language : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
         SCOPED_TRACE(language);
         ASSERT_TRUE(lang->SetLanguage(language));
@@ -473,4 +482,211 @@ TEST_F(TitleTest, EnglishCaptionsOfDatedContracts) {
     }
     CConfig::GetInstance()->m_nNameMode = mode;
     ResetTradeSide();
+}
+
+namespace {
+
+// What the title bar shows at its width: each control shown with its rectangle in the bar's coordinates, and the
+// name of each control of the chart kind that is not shown.
+struct BarControls {
+    std::vector<std::pair<std::string, CRect>> shown;
+    std::vector<std::string> hidden;
+};
+
+BarControls ControlsOf(CKLineView& v, int kind) {
+    CTitleWnd& t = v.m_title;
+    BarControls c;
+    const std::pair<const char*, TitleButton*> buttons[] = {
+        {"product", &t.m_product},       {"period", &t.m_period},          {"style", &t.m_style},
+        {"indicators", &t.m_indicators}, {"price lines", &t.m_priceLines}, {"link", &t.m_link},
+        {"left panel", &t.m_leftPanel},  {"right panel", &t.m_rightPanel}, {"overflow", &t.m_overflow}};
+    for (const auto& [name, b] : buttons) {
+        if (kind != 0 && b == &t.m_style)
+            continue;
+        if (b->button.IsWindowVisible()) {
+            CRect rc;
+            b->button.GetWindowRect(&rc);
+            v.m_screen.ScreenToClient(&rc);
+            c.shown.emplace_back(name, rc);
+        } else {
+            c.hidden.emplace_back(name);
+        }
+    }
+    for (const auto& tool : *t.ToolsOfKind(kind)) {
+        const std::string name = "tool " + std::to_string(tool->button.m_nID);
+        if (IsShownOnScreen(v.m_screen, &tool->button))
+            c.shown.emplace_back(name, CRect(v.m_screen.GetWndRect(&tool->button)));
+        else
+            c.hidden.push_back(name);
+    }
+    return c;
+}
+
+} // namespace
+
+// At every chart width, on each chart kind and in each language, every control of the title bar is either whole
+// inside the bar and clear of every other, or hidden with its entry in the overflow menu (a hidden drop-down as
+// its caption's sub-menu); the product's drop-down always shows.
+TEST_F(TitleTest, EveryControlFitsTheBarOrIsInTheOverflowMenu) {
+    UseProgramTexts();
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int savedLanguage = lang->m_nLangType;
+    HostedView h(1200, 400);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    CTitleWnd& t = v.m_title;
+    const int widths[] = {60,  120, 155, 190, 230, 280, 330, 380, 430, 480,
+                          530, 580, 620, 660, 700, 740, 760, 800, 1100};
+    int hiddenDropDowns = 0;
+    for (const int language : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        ASSERT_TRUE(lang->SetLanguage(language));
+        t.UpdateLang();
+        for (const int kind : {0, 1, 2}) {
+            v.SwitchChart(kind);
+            for (const int w : widths) {
+                SCOPED_TRACE(testing::Message() << "language " << language << " kind " << kind << " width " << w);
+                v.m_screen.MoveWnd(&t, RECT{0, 0, w, 24});
+                const BarControls c = ControlsOf(v, kind);
+                for (std::size_t i = 0; i < c.shown.size(); ++i) {
+                    const auto& [name, rc] = c.shown[i];
+                    EXPECT_TRUE(rc.left >= 0 && rc.right <= w && rc.Width() > 0) << name << " is not whole in the bar";
+                    for (std::size_t k = i + 1; k < c.shown.size(); ++k) {
+                        CRect both;
+                        EXPECT_FALSE(both.IntersectRect(&rc, &c.shown[k].second))
+                            << name << " overlaps " << c.shown[k].first;
+                    }
+                }
+                EXPECT_EQ(std::count(c.hidden.begin(), c.hidden.end(), "product"), 0);
+                std::set<UINT> ids;
+                std::set<std::string> popups;
+                CMenu menu;
+                if (menu.Attach(t.BuildOverflowMenu()))
+                    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+                        CString caption;
+                        menu.GetMenuString(static_cast<UINT>(i), caption, MF_BYPOSITION);
+                        if (CMenu* sub = menu.GetSubMenu(i); sub && sub->GetMenuItemCount() > 0)
+                            popups.insert(CStringToUtf8(caption));
+                        else
+                            ids.insert(menu.GetMenuItemID(i));
+                    }
+                const std::map<std::string, TitleButton*> dropDowns = {{"period", &t.m_period},
+                                                                       {"style", &t.m_style},
+                                                                       {"indicators", &t.m_indicators},
+                                                                       {"price lines", &t.m_priceLines}};
+                const std::map<std::string, UINT> entries = {
+                    {"link", 26}, {"left panel", 38}, {"right panel", 39}, {"overflow", 0}};
+                for (const std::string& name : c.hidden) {
+                    if (auto d = dropDowns.find(name); d != dropDowns.end()) {
+                        CString caption;
+                        d->second->button.GetWindowText(caption);
+                        EXPECT_EQ(popups.count(CStringToUtf8(caption)), 1u) << name << " is in no menu";
+                        ++hiddenDropDowns;
+                    } else if (auto e = entries.find(name); e != entries.end()) {
+                        if (e->second != 0)
+                            EXPECT_EQ(ids.count(e->second), 1u) << name << " is in no menu";
+                    } else {
+                        const UINT id = static_cast<UINT>(std::stoi(name.substr(5))) + 1;
+                        EXPECT_EQ(ids.count(id), 1u) << name << " is in no menu";
+                    }
+                }
+                const bool overflowShown = std::count(c.hidden.begin(), c.hidden.end(), "overflow") == 0;
+                EXPECT_EQ(overflowShown, c.hidden.size() > 1) << "what is hidden is out of reach";
+            }
+        }
+    }
+    EXPECT_GT(hiddenDropDowns, 0); // the narrow widths reach the drop-downs
+    lang->SetLanguage(savedLanguage);
+    t.UpdateLang();
+}
+
+// Two English charts side by side in a small main window are 155 px each: the product's drop-down ends inside its
+// chart, its long name cut inside it, with the overflow button after it; from 730 px the drawing tools show whole,
+// clear of the side buttons and of the overflow button. The pictures are saved at a few widths.
+TEST_F(TitleTest, EnglishBarsOfSmallChartsDrawInsideTheirCharts) {
+    UseProgramTexts();
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int savedLanguage = lang->m_nLangType;
+    ASSERT_TRUE(lang->SetLanguage(LANG_ENGLISH));
+    for (const int w : {155, 420, 640, 730, 800}) {
+        SCOPED_TRACE(w);
+        HostedView h(w, 120);
+        h.Show(kCode);
+        CKLineView& v = *h.view;
+        CTitleWnd& t = v.m_title;
+        t.UpdateLang();
+        t.m_product.button.SetWindowText(u"London Gold Spot 100 oz");
+        const Shown s = Capture(h.parent, "title-english-" + std::to_string(w));
+        const BarControls c = ControlsOf(v, 0);
+        CRect product;
+        t.m_product.button.GetWindowRect(&product);
+        h.parent.ScreenToClient(&product);
+        EXPECT_LE(product.right, w);
+        const CRect caption(product.left + 4, product.top + 3, product.right - 18, product.bottom - 3);
+        EXPECT_GT(s.InkIn(caption, s.At(caption.left, caption.top)), 40) << "no caption";
+        for (const auto& [name, rc] : c.shown)
+            EXPECT_LE(rc.right, w) << name;
+        const auto pencil =
+            std::find_if(c.shown.begin(), c.shown.end(), [](const auto& e) { return e.first == "tool 26"; });
+        if (w >= 730) {
+            ASSERT_NE(pencil, c.shown.end()) << "the drawing tools are hidden";
+            for (const auto& [name, rc] : c.shown) {
+                CRect both;
+                EXPECT_TRUE(name == "tool 26" || !both.IntersectRect(&rc, &pencil->second)) << name;
+            }
+        }
+        if (w == 155) {
+            EXPECT_TRUE(t.m_overflow.button.IsWindowVisible());
+            EXPECT_FALSE(t.m_period.button.IsWindowVisible());
+        }
+    }
+    lang->SetLanguage(savedLanguage);
+}
+
+// In a chart of 155 px the period and style drop-downs are in the overflow menu: a period chosen there shows on the
+// chart and names the period's entry, a style chosen there draws the chart in it.
+TEST_F(TitleTest, PeriodAndStyleChosenFromTheOverflowMenuOfASmallChart) {
+    HostedView h(155, 300);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    CTitleWnd& t = v.m_title;
+    ASSERT_FALSE(t.m_period.button.IsWindowVisible());
+    ASSERT_FALSE(t.m_style.button.IsWindowVisible());
+    {
+        demo_login::MenuChooser chooser(200 + 3); // the period entries follow 200
+        t.OnButtonClick(CTitleWnd::kIdOverflow);
+        ASSERT_TRUE(chooser.chosen);
+    }
+    EXPECT_EQ(v.m_kline.m_nPeriod, PERIOD_MIN5);
+    EXPECT_EQ(t.m_period.nCurrent, 3);
+    CString caption;
+    t.m_period.button.GetWindowText(caption);
+    EXPECT_EQ(caption, CTitleWnd::PeriodCaption(3));
+    {
+        demo_login::MenuChooser chooser(33472);
+        t.OnButtonClick(CTitleWnd::kIdOverflow);
+        ASSERT_TRUE(chooser.chosen);
+    }
+    EXPECT_EQ(v.m_kline.m_nKlineType, 1);
+    EXPECT_EQ(t.m_style.nCurrent, 33472);
+}
+
+// The product's drop-down of a small chart may cut its name: the pointer resting on it shows the whole name.
+TEST_F(TitleTest, TheProductsTipNamesTheProduct) {
+    UseProgramTexts();
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int savedLanguage = lang->m_nLangType;
+    ASSERT_TRUE(lang->SetLanguage(LANG_SIMPLIFIED_CHINESE)); // the product's name in the market dictionary
+    HostedView h(155, 300);
+    h.Show(kCode);
+    CTitleWnd& t = h.view->m_title;
+    CString caption;
+    t.m_product.button.GetWindowText(caption);
+    ASSERT_FALSE(caption.IsEmpty());
+    CRect rc;
+    t.m_product.button.GetWindowRect(&rc);
+    ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, CPoint(rc.left + 20, rc.top + 8)));
+    ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, CPoint(rc.left + 22, rc.top + 9)));
+    EXPECT_TRUE(PumpUntil([&] { return !t.m_product.button.m_ToolTip.GetShownText().IsEmpty(); }, 3000));
+    EXPECT_EQ(t.m_product.button.m_ToolTip.GetShownText(), caption);
+    lang->SetLanguage(savedLanguage);
 }
