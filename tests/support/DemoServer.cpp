@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -291,7 +292,22 @@ bool DemoServer::Restart(const std::string& start, std::string* error) {
     }
     if (!start.empty())
         m_options.start = start;
-    return StartOnce(error, nullptr);
+    // While the server was down, one of its ports may have been handed out for a moment as the local end of some
+    // connection on the machine (its ports came from the system's free ones): such a port is free again once that
+    // connection closes, so a start refused for a port in use is tried again for a while.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        std::string why;
+        if (StartOnce(&why, nullptr))
+            return true;
+        if (why.find("on 127.0.0.1 is in use") == std::string::npos || std::chrono::steady_clock::now() > end) {
+            std::fprintf(stderr, "tessera-server did not start again: %s\n", why.c_str());
+            if (error)
+                *error = why;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
 }
 
 std::string DemoServer::StandardError() const {

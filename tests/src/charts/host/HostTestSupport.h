@@ -15,6 +15,7 @@
 #include "platform/wnd/SyntheticInput.h"
 #include "src/charts/kline/KLineTestSupport.h"
 #include "src/core/ProgramFolderFixture.h"
+#include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 
@@ -44,6 +45,7 @@ protected:
     ProgramFolderLock m_folderLock;
     void SetUp() override {
         ChartTest::SetUp();
+        ShareProgramFolder("img"); // the title bar's buttons draw the theme's pictures
         ResetUserSettings();
         SetHostFlags(0, 0, 1, 1);
         CState::GetInstance()->SetRunning(true);
