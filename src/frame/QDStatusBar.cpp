@@ -245,10 +245,11 @@ void CQDStatusBar::OnDestroy() {
 // ---- layout ---------------------------------------------------------------------------------------------------
 
 // The message keeps room for its start: where the bar is too narrow for the layout of the wide bar, the other parts
-// give way in turn until the message text has kMessageTextRoom (or nothing is left to give): the gap before the
-// client text, the client text's own spare width, the client text itself, the clock's date and the message time's
-// date.
-CQDStatusBar::Layout CQDStatusBar::LayOut(int nClientWidth) const {
+// give way in turn until the message text has kMessageTextRoom, or the room the message shown needs when that is
+// more (or nothing is left to give): the gap before the client text, the client text's own spare width, the client
+// text itself, the clock's date and the message time's date.
+CQDStatusBar::Layout CQDStatusBar::LayOut(int nClientWidth, int nMessageWidth) const {
+    const int room = std::max(kMessageTextRoom, nMessageWidth);
     Layout out;
     for (out.stage = kStageWide;; ++out.stage) {
         out.clockWidth = out.stage >= kStageShortClock ? m_nShortClockWidth : m_nClockWidth;
@@ -276,7 +277,7 @@ CQDStatusBar::Layout CQDStatusBar::LayOut(int nClientWidth) const {
             break;
         }
         out.textRight = std::max(out.textRight, out.textLeft);
-        if (out.textRight - out.textLeft >= kMessageTextRoom || out.stage == kStageShortMessageTime)
+        if (out.textRight - out.textLeft >= room || out.stage == kStageShortMessageTime)
             return out;
     }
 }
@@ -286,10 +287,20 @@ void CQDStatusBar::OnSize(UINT nType, int cx, int cy) {
     PlaceAreas();
 }
 
+int CQDStatusBar::MessageTextWidth() {
+    if (!m_hWnd || m_strMessageText.IsEmpty())
+        return 0;
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(&m_fontMessage);
+    const int width = dc.GetTextExtent(u"  " + m_strMessageText).cx;
+    dc.SelectObject(old);
+    return width;
+}
+
 void CQDStatusBar::PlaceAreas() {
     CRect client;
     GetClientRect(&client);
-    m_layout = LayOut(client.Width());
+    m_layout = LayOut(client.Width(), MessageTextWidth());
     if (GetCount() > 2)
         SetPaneInfo(2, kIndicators[2], SBPS_NORMAL, m_layout.clockWidth);
     CRect pane[4];
@@ -318,6 +329,14 @@ void CQDStatusBar::PlaceAreas() {
         m_tip.SetToolRect(this, kConnectionTool, &m_rcArea[kConnection]);
     if (m_wndZone.m_hWnd)
         m_wndZone.MoveWindow(&m_rcArea[kZoneBox]);
+}
+
+// A new message may take more or less of the bar: the parts are placed again and the whole bar repainted.
+void CQDStatusBar::MessageChanged() {
+    if (!m_hWnd)
+        return;
+    PlaceAreas();
+    Invalidate(FALSE);
 }
 
 void CQDStatusBar::InvalidateArea(Area area, BOOL bErase) {
@@ -584,8 +603,7 @@ void CQDStatusBar::ClearMessageText() {
         return;
     bar->m_strMessageTime.Empty();
     bar->m_strMessageText.Empty();
-    bar->InvalidateArea(kMessageTime);
-    bar->InvalidateArea(kMessageText);
+    bar->MessageChanged();
 }
 
 void CQDStatusBar::ShowMessageRecord(const TradeRowInfo& record) {
@@ -596,14 +614,13 @@ void CQDStatusBar::ShowMessageRecord(const TradeRowInfo& record) {
     bar->m_strMessageText = record.Content(CLangPublic::GetInstance()->m_nLangType);
     bar->m_strMessageSymbol = record.strSymbol;
     SwapSymbolName(bar->m_strMessageText, bar->m_strMessageSymbol);
-    bar->InvalidateArea(kMessageTime);
-    bar->InvalidateArea(kMessageText);
+    bar->MessageChanged();
 }
 
 void CQDStatusBar::RefreshMessageRecord() {
     CQDStatusBar* bar = g_pStatusBar;
     if (bar && SwapSymbolName(bar->m_strMessageText, bar->m_strMessageSymbol))
-        bar->InvalidateArea(kMessageText);
+        bar->MessageChanged();
 }
 
 // ---- mouse ----------------------------------------------------------------------------------------------------

@@ -131,9 +131,12 @@ private:
         int clientLeft = 0;
         int clientRight = 0;
     };
-    Layout LayOut(int nClientWidth) const;
-    // The clock pane's width and the areas for the bar's width now.
+    Layout LayOut(int nClientWidth, int nMessageWidth) const;
+    // The clock pane's width and the areas for the bar's width and message now.
     void PlaceAreas();
+    // The message text's drawn width (0 without a message).
+    int MessageTextWidth();
+    void MessageChanged();
 
     CFont m_fontLink;    // 12 px weight 520, underlined
     CFont m_fontText;    // 12 px weight 520: client text and clock

@@ -393,6 +393,9 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
     CDlgIndent* pane = controller->m_pDlgIndent;
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return !controller->GetSessionToken().IsEmpty(); }, 10000));
+    // A trader's small screen, not the 800-pixel test screen: the page's charts share what the quote list and the
+    // tick view leave.
+    ASSERT_NO_FATAL_FAILURE(MainWindowAtASmallScreensSize());
     PumpFor(500);
 
     for (const Language& each : kLanguages) {

@@ -813,4 +813,35 @@ TEST(StatusBar, ALongMessageShowsItsStart) {
     SetDisplayTimeZone(zoneBefore);
 }
 
+// A 1100-pixel bar (a trader's small screen): a message longer than the wide layout's room takes the room the gap and
+// the client text give, and is drawn whole; a short message keeps the wide layout; clearing it gives the room back.
+TEST(StatusBar, AMessageThatFitsOnceThePartsGiveWayIsShownWhole) {
+    const CString message = u"Spot Gold #3 Market close(#6 Sell 0.10 lots @2688.59)";
+    std::vector<DrawnTextRun> runs;
+    SetDrawnTextListener([&](const DrawnTextRun& run) { runs.push_back(run); });
+    BarHost h(1100);
+    EXPECT_EQ(h.bar.GetLayoutStage(), CQDStatusBar::kStageWide);
+    const auto show = [&](const CString& text) {
+        TradeRowInfo record;
+        record.time = 1765800000;
+        record.strContent = record.strContentBig5 = record.strContentEn = text;
+        CQDStatusBar::ShowMessageRecord(record);
+        runs.clear();
+        Capture(h.bar, "");
+        const CRect box = h.bar.GetAreaRect(CQDStatusBar::kMessageText);
+        for (const DrawnTextRun& run : runs)
+            if (run.painter == h.bar.m_hWnd && run.box.left >= box.left && run.box.right <= box.right &&
+                run.box.right > run.box.left)
+                return CStringToUtf8(run.text);
+        return std::string();
+    };
+    EXPECT_EQ(show(message), "  " + CStringToUtf8(message));
+    EXPECT_GT(h.bar.GetLayoutStage(), CQDStatusBar::kStageWide);
+    EXPECT_EQ(show(u"Spot Gold #3"), "  Spot Gold #3");
+    EXPECT_EQ(h.bar.GetLayoutStage(), CQDStatusBar::kStageWide);
+    CQDStatusBar::ClearMessageText();
+    EXPECT_EQ(h.bar.GetLayoutStage(), CQDStatusBar::kStageWide);
+    SetDrawnTextListener({});
+}
+
 } // namespace
