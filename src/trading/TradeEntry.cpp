@@ -3,6 +3,7 @@
 // windows. Each runs the common checks (logged in, market server connected, product tradable, no trade dialog
 // submitting) before it opens anything.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -245,7 +246,9 @@ BOOL CBullionTraderDlg::SubmitFlashOrder(int nCodeId, int nSide, std::uint16_t n
     order.type = 1;
     order.status = 1;
     order.symbol = symbol.Name;
-    order.volume = lots;
+    // The lots are judged in single precision; the order carries the four decimals they round to, not the float's
+    // binary neighbour (0.05f is 0.0500000007).
+    order.volume = std::round(static_cast<double>(lots) * 1e4) / 1e4;
     order.range = nSlippage;
     double price = nSide == 1 ? product->dBuyPrice : product->dSellPrice;
     if (!(price > 0)) {

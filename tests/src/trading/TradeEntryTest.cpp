@@ -250,6 +250,7 @@ TEST_F(TradeEntryTest, OneClickOrderChecksAndLimits) {
         {"100 open items", true, NET_STATE_CONNECTED, 100, 0.5, FALSE, 0, true, false},
         {"0.00004 lots", true, NET_STATE_CONNECTED, 0, 0.00004, FALSE, 0, false, true},
         {"0.0001 lots", true, NET_STATE_CONNECTED, 0, 0.0001, TRUE, 0, false, false},
+        {"0.05 lots", true, NET_STATE_CONNECTED, 0, 0.05, TRUE, 0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,6 +291,8 @@ TEST_F(TradeEntryTest, OneClickOrderChecksAndLimits) {
             EXPECT_EQ(m_flash.m_order.status, 1);
             EXPECT_EQ(m_flash.m_order.Type, 1);
             EXPECT_EQ(m_flash.m_order.range, 30);
+            // The lots as typed, not their single-precision neighbour (0.0500000007).
+            EXPECT_EQ(m_flash.m_order.volume, c.lots);
             ASSERT_NE(Store().FindPendingRequest(m_flash.m_order.seq), nullptr);
             EXPECT_EQ(Store().FindPendingRequest(m_flash.m_order.seq)->nKind, REQUEST_FLASH_ORDER);
         } else {
