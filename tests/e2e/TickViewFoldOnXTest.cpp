@@ -108,12 +108,12 @@ protected:
 
 TEST_F(TickViewFoldOnX, ThePointerFoldsAndUnfoldsTheTickViewInTheDarkTheme) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(180000);
-    FoldAndUnfold(0);
+    ASSERT_NO_FATAL_FAILURE(FoldAndUnfold(0));
 }
 
 TEST_F(TickViewFoldOnX, ThePointerFoldsAndUnfoldsTheTickViewInTheLightTheme) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(180000);
-    FoldAndUnfold(1);
+    ASSERT_NO_FATAL_FAILURE(FoldAndUnfold(1));
 }
 
 } // namespace tick_view_fold_on_x

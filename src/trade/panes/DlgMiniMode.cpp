@@ -424,7 +424,7 @@ void CDlgMiniMode::OnSize(UINT nType, int cx, int cy) {
     }
     if (m_gridQuote.m_hWnd) {
         m_gridQuote.MoveWindow(m_rcGrid);
-        m_gridQuote.AutoSizeColumns(0, 20);
+        SizeQuoteColumns();
     }
     Invalidate(FALSE);
 }

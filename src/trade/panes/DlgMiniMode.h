@@ -79,6 +79,8 @@ public:
     void OnQuoteUpdate(int code);
     int FindRowByCode(int code) const;
     int FindColumnById(int id) const;
+    // The quote columns as wide as their words and the room beside them.
+    void SizeQuoteColumns();
     // The window width at which the grid shows its name, sell, buy and spread columns whole (0 before the grid is
     // made); a narrower window is widened to it once its columns are sized to their words.
     int WidthForQuoteColumns() const;

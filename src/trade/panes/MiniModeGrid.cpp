@@ -147,6 +147,11 @@ int CDlgMiniMode::FindRowByCode(int code) const {
     return -1;
 }
 
+void CDlgMiniMode::SizeQuoteColumns() {
+    constexpr int kColumnRoom = 20; // beside a column's words
+    m_gridQuote.AutoSizeColumns(0, kColumnRoom);
+}
+
 int CDlgMiniMode::WidthForQuoteColumns() const {
     if (!m_hWnd || !m_gridQuote.m_hWnd)
         return 0;
@@ -200,7 +205,7 @@ void CDlgMiniMode::ApplyGridColumns(BOOL bHigh, BOOL bLow, BOOL bTime, BOOL bSal
             m_gridQuote.DeleteColumn(present);
         }
     }
-    m_gridQuote.AutoSizeColumns(0, 20);
+    SizeQuoteColumns();
     for (int col = kFixedColumns; col < m_gridQuote.GetColumnCount(); ++col) {
         for (int row = 0; row < m_gridQuote.GetRowCount(); ++row) {
             m_gridQuote.SetItemFgColour(row, col, Theme(kBodyText));
@@ -211,7 +216,7 @@ void CDlgMiniMode::ApplyGridColumns(BOOL bHigh, BOOL bLow, BOOL bTime, BOOL bSal
     m_gridQuote.SetItemFont(0, -1, &m_lfTitle);
     if (appended)
         RefreshAllRows();
-    m_gridQuote.AutoSizeColumns(0, 20);
+    SizeQuoteColumns();
     m_gridQuote.SetRedraw(TRUE, TRUE);
     FitWidthToQuoteColumns();
 }
@@ -512,7 +517,7 @@ void CDlgMiniMode::RefreshCustomProductList() {
         WriteRow(row, quote, true);
     }
 
-    m_gridQuote.AutoSizeColumns(0, 20);
+    SizeQuoteColumns();
     m_gridQuote.SetRedraw(TRUE, TRUE);
     m_gridQuote.Invalidate(FALSE);
     FitWidthToQuoteColumns();
