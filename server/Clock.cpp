@@ -10,7 +10,7 @@ std::int64_t Clock::SystemNowMs() {
 }
 
 std::int64_t Clock::NowMs() const {
-    return m_kind == Kind::Virtual ? m_virtualMs.load() : SystemNowMs();
+    return m_kind == Kind::Virtual ? m_virtualMs.load() : SystemNowMs() + m_offsetMs.load();
 }
 
 void Clock::SetMs(std::int64_t ms) {

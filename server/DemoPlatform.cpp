@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <map>
@@ -49,9 +50,35 @@ constexpr const char* kPortsFile = "ports.json";     // the default ports file, 
 constexpr int kRealClockStepMs = 100;                // the real clock's driver wakes this often
 constexpr std::int64_t kVirtualStepMs = 1000;        // a virtual advance is replayed in steps of at most this
 constexpr int kHistoryDays = 400;                    // price history before the first start
+constexpr const char* kMarketClockSymbol = "XAUUSD"; // the market clock opens the metals' market
+constexpr int kMarketClockSearchDays = 31;           // how far ahead the market clock looks for an open market
 // A stop lets the pool run until every listener, connection and timer is gone; past this it is cut short (a delay
 // hook's answer still waiting, ...), well within the 2 s a stop is promised in.
 constexpr auto kStopDrain = std::chrono::milliseconds(800);
+
+// "2026-12-25 20:30 UTC"
+std::string UtcText(std::int64_t t) {
+    const std::time_t secs = static_cast<std::time_t>(t);
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &tm);
+    return text;
+}
+
+// "2 days 3 h 5 min", "40 min"
+std::string DurationText(std::int64_t seconds) {
+    const std::int64_t minutes = (seconds + 59) / 60;
+    std::string out;
+    if (minutes >= 1440)
+        out += std::to_string(minutes / 1440) + (minutes / 1440 == 1 ? " day " : " days ");
+    if (minutes % 1440 >= 60)
+        out += std::to_string(minutes % 1440 / 60) + " h ";
+    if (minutes % 60 || out.empty())
+        out += std::to_string(minutes % 60) + " min ";
+    out.pop_back();
+    return out;
+}
 
 // The wire layer's log lines go to the server log (the sink is a plain function), limited by their format: a
 // peer's port or version in a line does not make it a kind of its own.
@@ -283,6 +310,44 @@ struct DemoPlatform::Impl {
         return sim;
     }
 
+    // The market clock: the real clock when the metals trade at the start, else moved ahead to their next open, so a
+    // trader can deal on any day and at any hour. It never goes back behind a time the platform has already run to
+    // (an earlier start's clock moved ahead), so the trade engine goes on from where it stopped. Says what it did.
+    void SetMarketClock(std::int64_t realNow) {
+        const MarketCatalog catalog = LoadCatalog(*store);
+        const Instrument* metal = catalog.FindByName(kMarketClockSymbol);
+        if (!metal && !catalog.instruments.empty())
+            metal = &catalog.instruments.front();
+        std::int64_t from = realNow;
+        std::int64_t ranTo = 0;
+        if (const auto stored = store->GetMeta("engine_time"); stored && ParseWhole(*stored, ranTo))
+            from = std::max(from, ranTo);
+        const std::optional<std::int64_t> open =
+            metal ? catalog.NextTradingTime(*metal, from, kMarketClockSearchDays * 86400LL) : std::nullopt;
+        std::string note;
+        std::int64_t platformNow = from;
+        if (!open) {
+            note = "the market clock found no trading time in the next " + std::to_string(kMarketClockSearchDays) +
+                   " days; the platform runs on the real clock";
+            platformNow = realNow;
+        } else if (*open == realNow) {
+            log.Printf(2, "Market clock: the market is open at the real time %s", UtcText(realNow).c_str());
+        } else {
+            platformNow = *open;
+            note = "the market is closed at the real time " + UtcText(realNow) +
+                   " (a weekend, a holiday or the daily break), so the demo platform's market runs on a clock " +
+                   DurationText(platformNow - realNow) + " ahead, from " + UtcText(platformNow) +
+                   ", where it is open; start it with --clock real for the real clock";
+        }
+        // The offset so far takes the system clock to the real time taken (--start); the move ahead adds to it.
+        clock->SetOffsetMs(clock->OffsetMs() + (platformNow - realNow) * 1000);
+        clockDrivenMs = clock->NowMs();
+        if (!note.empty()) {
+            std::fprintf(stderr, "tessera-server: %s\n", note.c_str());
+            log.Write(2, note);
+        }
+    }
+
     // The price origin, and the seed the data folder's prices come from: stored by the first start, kept by every
     // later one (another --seed would price the stored history, and the orders on it, anew). False with the reason
     // when a stored value is not a number.
@@ -347,7 +412,7 @@ struct DemoPlatform::Impl {
             if (ec || stopping)
                 return;
             // Runs on a pool thread; the wait keeps steps in order and is short (each step is one tick interval).
-            DriveClock(Clock::SystemNowMs(), true);
+            DriveClock(clock->NowMs(), true);
             ScheduleRealClock();
         });
     }
@@ -483,12 +548,14 @@ struct DemoPlatform::Impl {
         log.Open(dataFolder.fd, options.dataDir / "log", options.logLevel);
         g_wireLog = &log;
         wire::SetKindLogSink(&WireLogSink);
+        static const char* const kClockNames[] = {"real", "virtual", "market"};
         log.Printf(2, "tessera-server starting: data %s, seed %llu, %s clock", options.dataDir.c_str(),
-                   static_cast<unsigned long long>(options.seed),
-                   options.clock == ServerOptions::ClockKind::Virtual ? "virtual" : "real");
+                   static_cast<unsigned long long>(options.seed), kClockNames[static_cast<int>(options.clock)]);
         const std::int64_t startMs = options.startTime ? options.startTime * 1000 : Clock::SystemNowMs();
         clock = std::make_unique<Clock>(
             options.clock == ServerOptions::ClockKind::Virtual ? Clock::Kind::Virtual : Clock::Kind::Real, startMs);
+        if (options.clock == ServerOptions::ClockKind::Market)
+            clock->SetOffsetMs(startMs - Clock::SystemNowMs()); // the real time taken, until the store is read
         clockDrivenMs = clock->NowMs();
 
         FixtureError fixtureError;
@@ -503,6 +570,8 @@ struct DemoPlatform::Impl {
                 WriteFixture(*store, shipped);
                 log.Write(2, "Empty database filled from the fixture");
             }
+            if (options.clock == ServerOptions::ClockKind::Market)
+                SetMarketClock(startMs / 1000);
             if (!store->GetMeta("price_origin"))
                 store->SetMeta("price_origin", std::to_string(UtcDayOf(clock->Now()) - kHistoryDays * 86400LL));
             if (!ReadStoredNumbers(error))

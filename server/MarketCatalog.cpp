@@ -117,6 +117,16 @@ bool MarketCatalog::InHoliday(const Instrument& inst, std::int64_t t) const {
     return false;
 }
 
+std::optional<std::int64_t> MarketCatalog::NextTradingTime(const Instrument& inst, std::int64_t t,
+                                                           std::int64_t within) const {
+    if (IsTrading(inst, t))
+        return t;
+    for (std::int64_t m = (t / 60 + 1) * 60; m <= t + within; m += 60)
+        if (IsTrading(inst, m))
+            return m;
+    return std::nullopt;
+}
+
 int MarketCatalog::OpenMinute(const Instrument& inst, std::int64_t t) const {
     const std::int64_t day = UtcDayOf(t);
     for (std::int64_t d = day; d < day + 8 * 86400; d += 86400) {

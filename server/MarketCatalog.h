@@ -72,6 +72,9 @@ public:
     bool InHoliday(const Instrument& inst, std::int64_t t) const;
     // Open inside a session and not on holiday.
     bool IsTrading(const Instrument& inst, std::int64_t t) const { return SessionAt(inst, t) && !InHoliday(inst, t); }
+    // The first whole minute at or after t at which the instrument trades, looked for within `within` seconds; none
+    // when it does not trade in all that time.
+    std::optional<std::int64_t> NextTradingTime(const Instrument& inst, std::int64_t t, std::int64_t within) const;
     // The daily open time of the code's current season as minutes of the UTC day (the per-code time record).
     int OpenMinute(const Instrument& inst, std::int64_t t) const;
 };

@@ -25,8 +25,11 @@ const char* ServerUsage() {
            "                       FILE: the ports file of an earlier run. A port in use stops the start.\n"
            "  --ports-file FILE    where to write the ports once every listener is bound (default DIR/ports.json)\n"
            "  --seed N             seed of the price simulator (default 1)\n"
-           "  --clock real|virtual the clock everything runs from (default real)\n"
-           "  --start TIME         start of the virtual clock, UTC (YYYY-MM-DDTHH:MM:SSZ or seconds)\n"
+           "  --clock real|virtual|market\n"
+           "                       the clock everything runs from (default real); market: the real clock while\n"
+           "                       the metals trade, moved ahead to their next open when they do not at the start\n"
+           "  --start TIME         start of the virtual clock, UTC (YYYY-MM-DDTHH:MM:SSZ or seconds); with the\n"
+           "                       market clock, the real time it takes at the start instead of the system's\n"
            "  --test-hooks         serve the test hooks on the hooks port (loopback only)\n"
            "  --log-level N        1 (errors only) to 5 (everything); default 3\n"
            "  --rsa-key FILE       private key of the web login's parameters (PEM)\n"
@@ -118,8 +121,10 @@ ParsedCommandLine ParseServerCommandLine(const std::vector<std::string>& args, c
                 o.clock = ServerOptions::ClockKind::Real;
             else if (v == "virtual")
                 o.clock = ServerOptions::ClockKind::Virtual;
+            else if (v == "market")
+                o.clock = ServerOptions::ClockKind::Market;
             else
-                return fail("--clock takes real or virtual, not '" + v + "'");
+                return fail("--clock takes real, virtual or market, not '" + v + "'");
         } else if (a == "--start") {
             const auto t = ParseUtcTime(v);
             if (!t)
@@ -136,8 +141,8 @@ ParsedCommandLine ParseServerCommandLine(const std::vector<std::string>& args, c
             o.rsaKey = v;
         }
     }
-    if (startGiven && o.clock != ServerOptions::ClockKind::Virtual)
-        return fail("--start applies to the virtual clock only (--clock virtual)");
+    if (startGiven && o.clock == ServerOptions::ClockKind::Real)
+        return fail("--start applies to the virtual and the market clock only (--clock virtual or market)");
     if (o.portsOut.empty())
         o.portsOut = o.dataDir / "ports.json";
     return r;

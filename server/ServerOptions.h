@@ -11,7 +11,8 @@
 
 struct ServerOptions {
     enum class PortMode { Default, Auto, File };
-    enum class ClockKind { Real, Virtual };
+    // Market: the real clock, moved ahead at the start to the market's next open when the market is closed then.
+    enum class ClockKind { Real, Virtual, Market };
 
     std::filesystem::path dataDir;   // --data; default "server-data" beside the executable
     PortMode portMode = PortMode::Default;
@@ -19,7 +20,7 @@ struct ServerOptions {
     std::filesystem::path portsOut;  // --ports-file; default <data>/ports.json
     std::uint64_t seed = 1;
     ClockKind clock = ClockKind::Real;
-    std::int64_t startTime = 0;      // --start, seconds since 1970 (UTC); 0 = now
+    std::int64_t startTime = 0;      // --start, seconds since 1970 (UTC); 0 = now (market: the real time taken)
     bool testHooks = false;
     int logLevel = 3;
     std::filesystem::path rsaKey;    // --rsa-key; default keys/private.pem of the executable folder's parent

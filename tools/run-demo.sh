@@ -3,7 +3,15 @@
 # Builds only what it runs: the terminal, its web engine library, tessera-server and the program folder they load (the
 # seed indicator store included).
 # With no display set, both run under Xvfb on display :99 (XVFB_DISPLAY=:57 picks another one).
+# The platform runs on its market clock: the real clock while the metals trade, moved ahead to their next open when
+# they do not (a weekend, a holiday, the daily break), so orders can be placed whatever the day; it says so as it
+# starts. --real-clock (the first argument) runs it on the real clock; every other argument goes to the terminal.
 set -euo pipefail
+CLOCK=market
+if [ "${1:-}" = "--real-clock" ]; then
+    CLOCK=real
+    shift
+fi
 cd "$(dirname "$0")/.."
 ./tools/ci/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
@@ -28,7 +36,7 @@ trap cleanup EXIT
 
 # The demo platform first, on the ports of docs/demo-platform.md; the terminal starts once every port is bound.
 rm -f "$PORTS"
-"$APP/tessera-server" --data "$DATA" --ports-file "$PORTS" >/dev/null &
+"$APP/tessera-server" --data "$DATA" --ports-file "$PORTS" --clock "$CLOCK" >/dev/null &
 SERVER_PID=$!
 for _ in $(seq 1 100); do
     [ -f "$PORTS" ] && break

@@ -123,8 +123,8 @@ TEST(ServerProcessTest, HelpAndMalformedCommandLines) {
         const char* message;
     } bad[] = {
         {{"--port-base", "100"}, "unknown option --port-base"},
-        {{"--clock", "fast"}, "--clock takes real or virtual"},
-        {{"--start", "2026-03-02T08:00:00Z"}, "virtual clock only"},
+        {{"--clock", "fast"}, "--clock takes real, virtual or market"},
+        {{"--start", "2026-03-02T08:00:00Z"}, "the virtual and the market clock only"},
         {{"--clock", "virtual", "--start", "yesterday"}, "--start takes a UTC time"},
         {{"--seed", "-3"}, "--seed needs a number"},
         {{"--log-level", "9"}, "--log-level takes 0 to 5"},
