@@ -178,12 +178,26 @@ std::string CommandName(const std::string& pid) {
     return name;
 }
 
-// Whether process pid is a platform: this program, run by this user.
+// The real user id of process pid ("self" for this one), from its status; none when it cannot be read.
+std::optional<uid_t> RealUser(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/status");
+    for (std::string line; std::getline(in, line);) {
+        unsigned long uid = 0;
+        if (std::sscanf(line.c_str(), "Uid: %lu", &uid) == 1)
+            return static_cast<uid_t>(uid);
+    }
+    return std::nullopt;
+}
+
+// Whether process pid is a platform: this program by its executable (the same file, whatever name or link it was
+// started through), run by this process's real user. A program of another user's that is named like it, or set-user
+// to ours, is not.
 bool IsPlatform(const std::string& pid) {
-    struct stat st {};
-    const std::string name = CommandName(pid);
-    return !name.empty() && name == CommandName("self") && ::stat(("/proc/" + pid).c_str(), &st) == 0 &&
-           st.st_uid == ::geteuid();
+    struct stat theirs {}, ours {};
+    if (::stat(("/proc/" + pid + "/exe").c_str(), &theirs) != 0 || ::stat("/proc/self/exe", &ours) != 0)
+        return false;
+    const std::optional<uid_t> user = RealUser(pid);
+    return theirs.st_dev == ours.st_dev && theirs.st_ino == ours.st_ino && user && *user == ::getuid();
 }
 
 } // namespace

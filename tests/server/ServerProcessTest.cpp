@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -668,6 +669,79 @@ TEST(ServerProcessTest, AnotherUserCannotHoldTheDataFolderLockedNorPassForThePla
 
     ::close(letGo[1]);
     EXPECT_EQ(WaitForChild(holder, 10000), 0) << "nobody opened the 0700 folder";
+    ::close(dirFd);
+    DemoServer::Options o;
+    o.dataDir = data;
+    DemoServer server(o);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    EXPECT_EQ(server.Stop(), 0);
+}
+
+// A program of nobody's named like the platform is not called the platform: nobody opens a readable (0755) data
+// folder (an older build's), locks it and runs a set-user-root program through a link named tessera-server, keeping
+// the lock; root tightens the folder to 0700 as the first refusal says, and its start is refused naming the process
+// as no platform. Before, the process's name and its owner (root, by the set-user bit) passed it for the platform.
+TEST(ServerProcessTest, AProgramOfAnotherUserNamedLikeThePlatformIsNotCalledThePlatform) {
+    if (geteuid() != 0 || !getpwuid(kNobody))
+        GTEST_SKIP() << "only root can start a process of another user (nobody)";
+    TempFolder dir;
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0711), 0);
+    const std::filesystem::path data = dir.path / "data";
+    std::filesystem::create_directory(data);
+    ASSERT_EQ(::chmod(data.c_str(), 0755), 0);
+    // A set-user-root program that waits, and a link to it named as the platform is.
+    const std::filesystem::path program = dir.path / "waiter";
+    std::filesystem::copy_file("/bin/sleep", program);
+    ASSERT_EQ(::chmod(program.c_str(), 04755), 0);
+    const std::filesystem::path link = dir.path / "tessera-server";
+    std::filesystem::create_symlink(program.filename(), link);
+    const int dirFd = ::open(dir.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
+    int locked[2];
+    ASSERT_EQ(::pipe2(locked, O_CLOEXEC), 0);
+    const pid_t holder = StartAsNobody([&] {
+        const int fd = ::openat(dirFd, "data", O_RDONLY | O_DIRECTORY); // kept across the exec
+        const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        if (::write(locked[1], &held, 1) != 1 || held != 'y')
+            return 2;
+        // Through the folder's descriptor: the test's own temporary root is closed to nobody.
+        char* const args[] = {const_cast<char*>("tessera-server"), const_cast<char*>("60"), nullptr};
+        char* const noEnvironment[] = {nullptr};
+        ::syscall(SYS_execveat, dirFd, "tessera-server", args, noEnvironment, 0);
+        return 3;
+    });
+    ASSERT_GT(holder, 0);
+    ::close(locked[1]);
+    char held = 0;
+    ASSERT_EQ(::read(locked[0], &held, 1), 1);
+    ::close(locked[0]);
+    ASSERT_EQ(held, 'y') << "nobody could not lock the readable folder";
+    // Once the link runs, the process is named tessera-server; it runs as root only where set-user programs work.
+    std::string name;
+    for (int i = 0; i < 500 && name != "tessera-server"; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+        std::getline(std::ifstream("/proc/" + std::to_string(holder) + "/comm"), name);
+    ASSERT_EQ(name, "tessera-server");
+    struct stat proc {};
+    ASSERT_EQ(::stat(("/proc/" + std::to_string(holder)).c_str(), &proc), 0);
+    if (proc.st_uid != 0) {
+        ::kill(holder, SIGKILL);
+        WaitForChild(holder, 10000);
+        ::close(dirFd);
+        GTEST_SKIP() << "set-user programs do not run as their owner in " << dir.path;
+    }
+
+    ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
+    const ServerRun refused = RunServerToEnd(DemoServer::Binary(), {"--ports", "auto", "--data", data.string()}, dir.path);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("the data folder " + data.string() + " is locked by process " + std::to_string(holder) +
+                               " (tessera-server), which is not a platform: end it"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.err.find("the platform running as"), std::string::npos) << refused.err;
+
+    ::kill(holder, SIGKILL);
+    WaitForChild(holder, 10000);
     ::close(dirFd);
     DemoServer::Options o;
     o.dataDir = data;
