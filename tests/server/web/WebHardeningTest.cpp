@@ -392,9 +392,11 @@ TEST_F(WebServerTest, AStopWhileChecksAreQueuedEndsCleanly) {
 // time does not tell whether or how often a phone is registered: a customer's hashes are padded with decoys to
 // kCustomerQueryChecks, and a phone of no one hashes nothing but waits as long as that many hashes would take. The
 // pool counts the hashes checked and stood in for, and the queries' times show the wait: five queries of the phone of
-// no one take about as long as five of a customer's, at least half (a wait of one hash's time, whatever the count it
-// was drawn for, takes a sixth). Before, it checked the customer's record and then one hash per account, and the
-// test counted the hashes a wait was drawn for, which a wait of one hash passed (16-26 ms against 83-143 ms).
+// no one take as long as five of a customer's, less the noise the customers' own times show (three times their
+// spread, and a tenth at least). Before, it checked the customer's record and then one hash per account, and the
+// test counted the hashes a wait was drawn for, which a wait of one hash passed (16-26 ms against 83-143 ms); then it
+// asked for half a customer's time, which a wait cut to two thirds passed (321-371 ms against 525-537 ms), so the
+// time told whether a phone is registered.
 TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
     struct Phone {
         const char* number;
@@ -433,19 +435,25 @@ TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
             EXPECT_EQ(hashed, phone.hashed) << phone.whose << ", round " << round;
             EXPECT_EQ(stoodIn, kCustomerQueryChecks - phone.hashed) << phone.whose << ", round " << round;
         }
-    // The queries of the phone of no one against the customers' (their mean): a machine's load lengthens both.
-    double customers = 0;
+    // The queries of the phone of no one against the customers' (their mean, and their spread as the noise of this
+    // run): a machine's load lengthens both.
+    double customers = 0, fastest = 1e18, slowest = 0;
     int ofCustomers = 0;
     for (const Phone& phone : phones)
         if (phone.hashed) {
-            customers += took[phone.number].count();
+            const double ms = took[phone.number].count();
+            customers += ms;
+            fastest = std::min(fastest, ms);
+            slowest = std::max(slowest, ms);
             ++ofCustomers;
         }
     customers /= ofCustomers;
+    const double noise = std::max(3 * (slowest - fastest), customers / 10);
     const double noOne = took["13900000009"].count();
     RecordProperty("five_queries_of_a_customer_ms", static_cast<int>(customers));
     RecordProperty("five_queries_of_no_one_ms", static_cast<int>(noOne));
-    EXPECT_GE(noOne, customers / 2) << "the phone of no one is answered sooner than a customer's";
+    EXPECT_GE(noOne, customers - noise) << "the phone of no one is answered sooner than a customer's (" << customers
+                                        << " ms, noise " << noise << " ms)";
     // The right password still finds its accounts and tells which of them it matches, at the same cost.
     Json::Value own;
     std::chrono::duration<double, std::milli> ownTook{0};
