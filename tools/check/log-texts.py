@@ -5,7 +5,10 @@ Reads file paths on standard input, each ended by a NUL byte (a name may hold a 
 each text a file may hold two fields, each ended by a NUL byte: the path to search and the name to show in a hit
 (the file's path, its control characters written out, and for a member of an archive the member's name after a
 colon). A file's texts: its bytes as they stand; a gzip- or bzip2-compressed file decompressed, every stream of it;
-each member of a zip archive (the form log uploads are stored in), read as a file of its own; a UTF-16 text as
+each member of a zip archive (the form log uploads are stored in, found by its directory wherever it stands, the bytes
+before it searched too), read as a file of its own; an xz-compressed file decompressed; a UTF-32 text with its
+byte-order mark as UTF-8; a symbolic link as the file it leads to (named when it leads nowhere or to a folder); a
+UTF-16 text as
 UTF-8, by its byte-order mark or, without one, as each byte order that decodes it (a log of Chinese text has no NUL
 bytes in its characters, and the bytes themselves are searched too). A file is left out only when its bytes are
 whole in one of the formats that hold no log line: an SQLite database, its write-ahead log, shared-memory index or
@@ -23,6 +26,7 @@ Exit status: 0 every file read whole, 3 some were not (each named), anything els
 import bz2
 import gzip
 import io
+import lzma
 import os
 import re
 import struct
@@ -159,6 +163,23 @@ def utf16_readings(data):
     return readings, why(orders[written][1]) if written is not None else None
 
 
+def utf32_reading(data):
+    """data read as UTF-32 by its byte-order mark, as UTF-8, and why it is no whole UTF-32 text (or None); None when
+    it has no such mark."""
+    order = {b"\xff\xfe\x00\x00": "utf-32-le", b"\x00\x00\xfe\xff": "utf-32-be"}.get(data[:4])
+    if not order:
+        return None
+    body = data[:len(data) & ~3]
+    if len(body) < len(data):
+        return body.decode(order, "replace").encode("utf-8"), \
+            "UTF-32 of a number of bytes that is no multiple of four: its last bytes are no character"
+    try:
+        return body.decode(order).encode("utf-8"), None
+    except UnicodeDecodeError:
+        return body.decode(order, "replace").encode("utf-8"), \
+            "UTF-32 holding values that are no characters, read as replacement characters"
+
+
 def unpacked(data, starts, decompressor, kind):
     """Compressed data decompressed, every stream of it (streams back to back are one file): (the text, why it is not
     whole or None, the bytes after the compressed data)."""
@@ -171,7 +192,7 @@ def unpacked(data, starts, decompressor, kind):
                 chunk = data[at:at + CHUNK]
                 at += len(chunk)
                 text += stream.decompress(chunk)
-        except (OSError, EOFError, ValueError, zlib.error) as error:
+        except (OSError, EOFError, ValueError, zlib.error, lzma.LZMAError) as error:
             return text, "the %s data is damaged (%s)" % (kind, error), b""
         if len(text) > MAX_TEXT:
             return text[:MAX_TEXT], "more than %d MiB decompressed, the rest unread" % (MAX_TEXT >> 20), b""
@@ -188,6 +209,7 @@ BZIP2 = re.compile(rb"BZh[1-9](\x31\x41\x59\x26\x53\x59|\x17\x72\x45\x38\x50\x90
 COMPRESSED = (
     (lambda data: data.startswith(b"\x1f\x8b"), lambda: zlib.decompressobj(16 + zlib.MAX_WBITS), "gzip"),
     (lambda data: BZIP2.match(data) is not None, bz2.BZ2Decompressor, "bzip2"),
+    (lambda data: data.startswith(b"\xfd7zXZ\x00"), lzma.LZMADecompressor, "xz"),
 )
 
 
@@ -197,6 +219,14 @@ def zip_end(data):
     if end < 0 or end + 22 > len(data):
         return None
     return end + 22 + struct.unpack("<H", data[end + 20:end + 22])[0]
+
+
+def archive_start(data):
+    """How many bytes come before the zip archive whose end of central directory record data holds: where its
+    directory stands less where the record says it stands."""
+    end = data.rfind(b"PK\x05\x06", max(0, len(data) - 65557))
+    size, offset = struct.unpack("<II", data[end + 12:end + 20])
+    return max(0, end - size - offset)
 
 
 LOCAL_HEADER = struct.Struct("<4sHHHHHIIIHH")
@@ -282,9 +312,16 @@ class Texts:
             for starts, decompressor, kind in COMPRESSED:
                 if starts(data):
                     return self.add_decompressed(data, shown, path, depth, unpacked(data, starts, decompressor, kind))
-            if data.startswith(b"PK\x03\x04") and self.add_members(data, shown, depth):
+            if (data.startswith(b"PK\x03\x04") or zip_end(data) is not None) and self.add_members(data, shown, depth):
                 return
         if any(whole(data) for whole in HOLD_NO_LOG):
+            return
+        utf32 = utf32_reading(data)
+        if utf32 is not None:
+            text, why = utf32
+            if why:
+                self.not_whole(shown, why)
+            self.copy(text, shown)
             return
         readings, why = utf16_readings(data)
         if why:
@@ -325,6 +362,11 @@ class Texts:
         if end is not None and end < len(data):
             self.not_whole(shown, "other bytes follow the zip archive")
             self.add(data[end:], shown, None, depth + 1)
+        # An archive found by its directory behind other bytes (a self-extracting program, a log's head): those
+        # bytes are searched too.
+        before = archive_start(data) if end is not None else 0
+        if before > 0:
+            self.add(data[:before], shown, None, depth + 1)
         for info in archive.infolist():
             if info.is_dir():
                 continue
@@ -353,6 +395,9 @@ def main():
         if not name:
             continue
         path = name.decode("utf-8", "surrogateescape")
+        if os.path.islink(path) and os.path.isdir(path):
+            texts.not_whole(path, "a link to a folder, not followed")
+            continue
         try:
             with open(path, "rb") as f:
                 data = f.read()

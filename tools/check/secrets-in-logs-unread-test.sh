@@ -3,7 +3,8 @@
 # searched once with no secret anywhere, it must end with status 2 and name the file (never "no password…" and 0),
 # and once with a secret in what can be read of the file and another in the log after it, it must show both hits
 # (status 1) and still name the file. A bzip2 file of two streams is whole: its second stream's secret is found and
-# the clean search passes. relative-search: a relative --search folder is the caller's, not the checkout's.
+# the clean search passes; so are a zip archive behind other bytes, an xz log, a UTF-32 log and a log that is a link
+# to a file outside the folder. A link that leads nowhere or to a folder is named. relative-search: a relative --search folder is the caller's, not the checkout's.
 # unreadable-file and unreadable-folder need another user (as root, nobody): skipped (77) when there is none.
 set -uo pipefail
 CASE=${1:?a case}
@@ -36,7 +37,7 @@ fi
 # is reported by and the name its secret is shown by (none when nothing of it can be read).
 make() {
     python3 - "$CASE" "$WORK/$1" "$1" <<'PY'
-import bz2, gzip, io, os, sys, zipfile
+import bz2, gzip, io, lzma, os, sys, zipfile
 case, folder, variant = sys.argv[1:]
 os.makedirs(folder)
 clean = b"2026-03-02 08:00:01.000 [3] Trade: login of 31000009 refused\n"
@@ -80,6 +81,18 @@ cases = {
     "utf16-lone-surrogate": ("bad.log",
                              lambda: clean.decode().encode("utf-16-le") + b"\x00\xd8" +
                              secret.decode().encode("utf-16-le"), "bad.log"),
+    "zip-bytes-before": (None, lambda: b"#!/bin/sh\nexit 0\n" + archive(*upload), "bad.zip:log/a.log"),
+    "zip-damaged-first-header": ("bad.zip:log/a.log",
+                                 lambda: b"XXXX" + archive(("log/a.log", clean + filler, None),
+                                                           ("log/b.log", secret, None))[4:],
+                                 "bad.zip:log/b.log"),
+    "xz-log": (None, lambda: lzma.compress(secret + filler), "bad.log.xz"),
+    "xz-cut": ("bad.log.xz", lambda: lzma.compress(secret + filler * 2)[:-20000], "bad.log.xz"),
+    "utf32-log": (None, lambda: (clean + secret).decode().encode("utf-32"), "bad.log"),
+    "utf32-cut": ("bad.log", lambda: (clean + secret).decode().encode("utf-32") + b"\x20", "bad.log"),
+    "symlink-log": (None, lambda: secret, "bad.log"),
+    "symlink-dangling": ("bad.log", lambda: secret, None),
+    "symlink-folder": ("bad", lambda: secret, None),
     "unreadable-file": ("bad.log", lambda: secret, None),
     "unreadable-folder": ("bad", lambda: secret, None),
     "relative-search": (None, lambda: secret, "bad.log"),
@@ -89,8 +102,18 @@ name = named.split(":")[0] if named else hit.split(":")[0]
 if case == "unreadable-folder":
     os.mkdir(os.path.join(folder, name), 0o700)
     name = os.path.join(name, "20260302.log")
-with open(os.path.join(folder, name), "wb") as f:
-    f.write(make())
+if case.startswith("symlink-"):
+    # The log itself stands outside the folder searched; the folder holds a link to it (or to nothing, or a folder).
+    target = folder + "-target"
+    os.makedirs(target)
+    with open(os.path.join(target, "20260302.log"), "wb") as f:
+        f.write(make())
+    leads = {"symlink-log": os.path.join(target, "20260302.log"), "symlink-dangling": os.path.join(target, "gone.log"),
+             "symlink-folder": target}[case]
+    os.symlink(leads, os.path.join(folder, name))
+else:
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(make())
 with open(os.path.join(folder, "zz-after.log"), "wb") as f:
     f.write(secret.replace(b"Zq7-wr0ng!x", b"Af7-t3r!x"))
 print(named or "")
@@ -151,6 +174,7 @@ for variant in clean secret; do
         done
     fi
     chmod -R u+rwX "$WORK/$variant"
+    rm -rf -- "$WORK/$variant-target"
 done
-[ $failed -eq 0 ] && echo "$CASE: named as not searched whole, what could be read searched, the files after it too"
+[ $failed -eq 0 ] && echo "$CASE: ${named:+named as not searched whole, }what could be read searched, the files after it too"
 exit $failed

@@ -12,8 +12,10 @@
 # key), and any value written after a key that names a password (password, passwd, pwd, pass), unless masked or an
 # address ("ForgetPwd=http://…" names a page), or after "password", "passwd" or "pwd" and blanks, unless it is a word
 # the logs' prose puts there ("password checks"; "password hunterxyz" is a password). Every file is searched as text
-# (tools/check/log-texts.py): a log holding a NUL byte too, a gzip- or bzip2-compressed log decompressed, each
-# member of a zip archive (the form log uploads are stored in), a UTF-16 log as UTF-8 (with a byte-order mark or
+# (tools/check/log-texts.py): a log holding a NUL byte too, a gzip-, bzip2- or xz-compressed log decompressed, each
+# member of a zip archive (the form log uploads are stored in; found by its directory wherever it stands, a damaged
+# member's followers read too), a log that is a symbolic link as what it leads to, a UTF-32 log with its byte-order
+# mark and a UTF-16 log as UTF-8 (with a byte-order mark or
 # without, Chinese text too), whatever the file's name (a newline or a tab in it too); a file it cannot read whole
 # as far as it reads, each such file named ("<name>: not searched whole: <why>"); only the files whose bytes are
 # whole in a format that holds no log line (an SQLite database or its write-ahead log, index or journal, an image, a
@@ -145,10 +147,11 @@ search_files() {
     return 0
 }
 
-# Every file under the folders, whatever its name, each ended by a NUL byte; a status other than 0 when a folder
+# Every file under the folders, whatever its name, and every symbolic link (read as what it leads to, or named when
+# it leads to no file), each ended by a NUL byte; a status other than 0 when a folder
 # could not be listed whole (find names it).
 list_files() {
-    find "$@" -type f -print0 | sort -z
+    find "$@" \( -type f -o -type l \) -print0 | sort -z
 }
 
 # Searches the files of the array named $1 (what they are in $2, for the closing line; $3 the listing's status)
