@@ -446,6 +446,92 @@ TEST(ServerProcessTest, AnotherUsersLinkSwappedInDuringStartsNeverLeadsThePlatfo
     }
 }
 
+// The same race where the start must succeed: in a parent no other user can rename in, the data folder's name is a
+// link of the user's own, flipped between two of the user's folders over and over while the platform starts on it
+// again and again. Every start runs, and runs whole in one of the two folders (its ports file, its database and its
+// log where it was told to be at one moment), never split between them nor anywhere else.
+TEST(ServerProcessTest, AUsersOwnLinkFlippedDuringStartsRunsThePlatformInOneOfItsFolders) {
+    constexpr int kStarts = 20;
+    const auto kBound = std::chrono::seconds(90);
+    TempFolder dir;
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+    const std::filesystem::path first = dir.path / "first", second = dir.path / "second", data = dir.path / "data";
+    for (const auto& folder : {first, second}) {
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    }
+    std::filesystem::create_directory_symlink(first, data);
+    std::filesystem::create_directory_symlink(second, dir.path / "flip");
+    const int parentFd = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(parentFd, 0);
+    int stopFlipping[2];
+    ASSERT_EQ(::pipe2(stopFlipping, O_CLOEXEC), 0);
+    ASSERT_EQ(::fcntl(stopFlipping[0], F_SETFL, O_NONBLOCK), 0);
+    const pid_t flipper = fork();
+    if (flipper == 0) {
+        ::close(stopFlipping[1]);
+        char byte = 0;
+        while (::read(stopFlipping[0], &byte, 1) < 0 && errno == EAGAIN)
+            ::renameat2(parentFd, "data", parentFd, "flip", RENAME_EXCHANGE);
+        _exit(0);
+    }
+    ASSERT_GT(flipper, 0);
+    ::close(stopFlipping[0]);
+
+    // What a folder holds of the platform: its ports file, and how long its log folder's files are together.
+    const auto logBytes = [](const std::filesystem::path& folder) {
+        std::uintmax_t bytes = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder / "log", ec))
+            bytes += e.file_size(ec);
+        return bytes;
+    };
+    int ran = 0, split = 0, starts = 0, ranInFirst = 0;
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    for (; starts < kStarts && std::chrono::steady_clock::now() < until; ++starts) {
+        const std::uintmax_t logged[2] = {logBytes(first), logBytes(second)};
+        for (const auto& folder : {first, second})
+            std::filesystem::remove(folder / "ports.json");
+        std::filesystem::remove(dir.path / "server.out");
+        const pid_t platform = Spawn(DemoServer::Binary(), {"--ports", "auto", "--data", data.string()}, dir.path,
+                                     dir.path / "server.out", dir.path / "server.err");
+        bool ready = false;
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             !ready && WaitForChild(platform, 0) == -2 && std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+            std::ifstream out(dir.path / "server.out");
+            ready = std::string(std::istreambuf_iterator<char>(out), {}).find("ready") != std::string::npos;
+        }
+        if (!ready) {
+            std::ifstream err(dir.path / "server.err");
+            ADD_FAILURE() << "start " << starts << " did not run: " << std::string(std::istreambuf_iterator<char>(err), {});
+            WaitForChild(platform, 10000);
+            continue;
+        }
+        ::kill(platform, SIGTERM);
+        EXPECT_EQ(WaitForChild(platform, 10000), 0);
+        ++ran;
+        const bool inFirst = std::filesystem::exists(first / "ports.json");
+        const bool inSecond = std::filesystem::exists(second / "ports.json");
+        const std::filesystem::path& used = inFirst ? first : second;
+        const bool whole = inFirst != inSecond && std::filesystem::exists(used / "platform.db") &&
+                           logBytes(used) > logged[inFirst ? 0 : 1] &&
+                           logBytes(inFirst ? second : first) == logged[inFirst ? 1 : 0];
+        split += !whole;
+        ranInFirst += whole && inFirst;
+    }
+    ::close(stopFlipping[1]);
+    EXPECT_EQ(WaitForChild(flipper, 10000), 0);
+    ::close(parentFd);
+    EXPECT_EQ(ran, starts);
+    EXPECT_EQ(split, 0) << "a start wrote into both folders, or into neither";
+    // Both folders were used: the link flipped under the starts.
+    EXPECT_GT(ranInFirst, 0);
+    EXPECT_LT(ranInFirst, ran);
+    RecordProperty("starts", starts);
+    RecordProperty("ran_in_first", ranInFirst);
+}
+
 // A data folder is used only when no one but root and the server's user can rename the entries of a folder on the way
 // to it, a link's target's included: in a group-shared parent (2770 root:nogroup) holding root's data folder, nobody,
 // in that group, moves it aside and puts root's own folder or root's own link to a private folder in its place; a
