@@ -530,6 +530,7 @@ struct DemoPlatform::Impl {
             HookResult r;
             r.data["hashed"] = Json::UInt64(ctx->passwordChecks.Hashed());
             r.data["skipped"] = Json::UInt64(ctx->passwordChecks.Skipped());
+            r.data["paced"] = Json::UInt64(ctx->passwordChecks.Paced());
             r.data["stood_in"] = Json::UInt64(ctx->passwordChecks.StoodIn());
             return r;
         });

@@ -211,6 +211,7 @@ void PasswordPool::Stop() {
         m_stopping = true;
         m_jobs.clear();
         m_turns.clear();
+        m_unanswered.clear();
         m_waiting = 0;
     }
     m_wake.notify_all();
@@ -221,7 +222,10 @@ void PasswordPool::Stop() {
 
 bool PasswordPool::Submit(const std::string& person, PasswordCheck check,
                           std::function<void(const PasswordCheck&)> done) {
-    Job job = [this, check = std::move(check), done = std::move(done),
+    Job job;
+    if (check.present)
+        job.gone = [present = check.present] { return !present(); };
+    job.run = [this, check = std::move(check), done = std::move(done),
                submitted = std::chrono::steady_clock::now()]() mutable {
         check.matches.clear();
         check.skipped = check.wanted && !check.wanted();
@@ -244,7 +248,9 @@ bool PasswordPool::Submit(const std::string& person, PasswordCheck check,
             }
         }
         done(check);
-        return !check.skipped;
+        if (check.skipped)
+            return Ran::Skipped;
+        return check.present && !check.present() ? Ran::Unanswered : Ran::Answered;
     };
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -260,6 +266,29 @@ bool PasswordPool::Submit(const std::string& person, PasswordCheck check,
     return true;
 }
 
+bool PasswordPool::MustWait(const std::string& person, Clock::time_point now, Clock::time_point& until) const {
+    const auto it = m_unanswered.find(person);
+    if (it == m_unanswered.end() || it->second.count < kFreeUnanswered)
+        return false;
+    until = it->second.last + kUnansweredWait;
+    return now < until;
+}
+
+void PasswordPool::NoteEnd(const std::string& person, Ran ran, Clock::time_point now) {
+    if (ran == Ran::Answered) {
+        m_unanswered.erase(person);
+    } else if (ran == Ran::Unanswered) {
+        Unanswered& u = m_unanswered[person];
+        ++u.count;
+        u.last = now;
+    }
+    // Bounded: people whose last unanswered check is a minute old are forgotten, kept counts and all.
+    constexpr std::size_t kKept = 1024;
+    if (m_unanswered.size() > kKept)
+        std::erase_if(m_unanswered,
+                      [now](const auto& entry) { return now - entry.second.last > std::chrono::minutes(1); });
+}
+
 void PasswordPool::Work() {
     std::string skippedFor; // the person whose check was just skipped: served again at once, out of turn
     for (;;) {
@@ -270,11 +299,35 @@ void PasswordPool::Work() {
             m_wake.wait(hold, [this] { return m_stopping || m_waiting > 0; });
             if (m_waiting == 0)
                 return; // stopping, and nothing left
+            const Clock::time_point now = Clock::now();
+            Clock::time_point until, soonest = Clock::time_point::max();
             auto queue = m_jobs.find(skippedFor);
+            if (queue != m_jobs.end() && MustWait(skippedFor, now, until) &&
+                !(queue->second.front().gone && queue->second.front().gone())) {
+                soonest = until;
+                queue = m_jobs.end();
+            }
             if (queue == m_jobs.end()) {
-                // The next person in turn gives one job, and goes to the end of the turns while it has more.
-                person = std::move(m_turns.front());
-                m_turns.pop_front();
+                // The next person in turn whose check need not wait gives one job, and goes to the end of the turns
+                // while it has more.
+                // A held-back person whose first check nobody waits for any more gives it at once: it is skipped.
+                const auto ready = [&](const std::string& who) {
+                    if (!MustWait(who, now, until))
+                        return true;
+                    soonest = std::min(soonest, until);
+                    const Job& first = m_jobs.find(who)->second.front();
+                    return first.gone && first.gone();
+                };
+                auto turn = m_turns.begin();
+                while (turn != m_turns.end() && !ready(*turn))
+                    ++turn;
+                if (turn == m_turns.end()) {
+                    ++m_paced;
+                    m_wake.wait_until(hold, soonest);
+                    continue;
+                }
+                person = std::move(*turn);
+                m_turns.erase(turn);
                 queue = m_jobs.find(person);
                 if (queue->second.size() > 1)
                     m_turns.push_back(person);
@@ -289,7 +342,12 @@ void PasswordPool::Work() {
             if (queue->second.empty())
                 m_jobs.erase(queue);
         }
-        skippedFor = job() ? std::string() : std::move(person);
+        const Ran ran = job.run();
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            NoteEnd(person, ran, Clock::now());
+        }
+        skippedFor = ran == Ran::Skipped ? std::move(person) : std::string();
     }
 }
 

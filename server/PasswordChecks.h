@@ -21,7 +21,12 @@
 // PasswordPool runs the password checks (PBKDF2, tens of milliseconds each) of every service on a few threads of
 // their own, so that a flood of logins delays only logins, never the trade engine's strand or a web request that
 // checks nothing. Checks wait in one queue per person and are taken from the queues in turn, so a flood aimed at
-// some accounts delays another account's login by a few checks at most.
+// some accounts delays another account's login by a few checks at most. A check whose client went while it ran is
+// answered to no one, so AttemptLimits counts no failure for it (the owner's budget stays whole), but it still takes
+// its place among the person's checks: after a person's first few such checks, the person's next check begins only
+// once a wait has passed since the last one (the owner's login is answered that much later, a gone client's check is
+// skipped at its turn), so clients that leave during their checks cannot buy checks without limit. A check whose
+// client stays to read its answer starts the count again.
 //
 // Threading: both are safe to call from any thread.
 
@@ -80,6 +85,8 @@ public:
         // Asked just before its check runs: false when it is not to run (its client has gone, or its place was
         // given back meanwhile). Once it has begun, the attempt keeps its place until Finish.
         bool Begin();
+        // Whether its client still waits for its answer (a question only: it changes nothing).
+        bool Wanted() const { return !Gone(); }
 
     private:
         friend class AttemptLimits;
@@ -176,12 +183,20 @@ struct PasswordCheck {
     // and the check is skipped (matches stays empty, skipped is set) without taking its person's turn.
     std::function<bool()> wanted;
     bool skipped = false;
+    // Whether its client is still there to read the answer, asked without changing anything (unset: always): a
+    // check whose client went while it ran makes the person's next checks wait (PasswordPool), and a held-back
+    // check whose client has gone is skipped at once.
+    std::function<bool()> present;
 };
 
 class PasswordPool {
 public:
     static constexpr int kThreads = 2;
     static constexpr std::size_t kMaxWaiting = 4096; // in all: each person's are bounded by the attempt limits
+    // Checks of a person whose client went during the check: this many cost nothing more (the attempt limits' free
+    // failures), then each further check of the person waits this long after the last of them.
+    static constexpr int kFreeUnanswered = AttemptLimits::kAccountRule.freeFailures + 1;
+    static constexpr std::chrono::milliseconds kUnansweredWait{AttemptLimits::kAccountRule.firstWaitMs};
 
     explicit PasswordPool(int threads = kThreads, std::size_t maxWaiting = kMaxWaiting);
     ~PasswordPool();
@@ -212,11 +227,27 @@ public:
     void StoodIn(const StandIn& standIn) { m_stoodIn += static_cast<std::uint64_t>(standIn.hashes); }
     // Hashes stood in for so far ("password_checks" too).
     std::uint64_t StoodIn() const { return m_stoodIn; }
+    // How often a worker found every waiting check held back by its person's unanswered checks ("password_checks").
+    std::uint64_t Paced() const { return m_paced; }
 
 private:
+    enum class Ran { Skipped, Answered, Unanswered };
+    using Clock = std::chrono::steady_clock;
+    struct Unanswered {
+        int count = 0;          // since the person's last answered check
+        Clock::time_point last; // the last one's end
+    };
     void Work();
-    // Runs a check; false when it was skipped.
-    using Job = std::function<bool()>;
+    // Whether person's next check must wait for its unanswered checks at now, and until when; m_lock held.
+    bool MustWait(const std::string& person, Clock::time_point now, Clock::time_point& until) const;
+    // Notes how a check of person ended; m_lock held.
+    void NoteEnd(const std::string& person, Ran ran, Clock::time_point now);
+    // A check waiting: whether nobody waits for it any more (asked of a held-back person's first check, which is then
+    // skipped at once), and what runs it.
+    struct Job {
+        std::function<bool()> gone;
+        std::function<Ran()> run;
+    };
 
     const std::size_t m_maxWaiting;
     std::mutex m_lock;
@@ -229,6 +260,9 @@ private:
     std::atomic<std::uint64_t> m_hashed{0};
     std::atomic<std::uint64_t> m_skipped{0};
     std::atomic<std::uint64_t> m_stoodIn{0};
+    std::atomic<std::uint64_t> m_paced{0};
+    // The people whose latest checks went unanswered; guarded by m_lock.
+    std::map<std::string, Unanswered> m_unanswered;
     // The answer times of the latest checks, in ms per hash, a ring of kAnswerTimes; guarded by m_lock.
     static constexpr std::size_t kAnswerTimes = 64;
     std::vector<double> m_answerTimes;

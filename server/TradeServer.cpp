@@ -879,7 +879,8 @@ void TradeServer::CheckLogin(const SessionPtr& s, const std::shared_ptr<PendingL
             });
             return;
         }
-        PasswordCheck request{p->password, {hash}, {}, [attempt] { return attempt->Begin(); }, false};
+        PasswordCheck request{p->password, {hash}, {}, [attempt] { return attempt->Begin(); }, false,
+                              [attempt] { return attempt->Wanted(); }};
         const bool queued = m_ctx.passwordChecks.Submit(
             p->person, std::move(request), [this, attempt, finish](const PasswordCheck& done) {
                 const bool matches = !done.skipped && done.matches.front();

@@ -398,6 +398,7 @@ bool WebServer::Impl::RunCheck(const std::shared_ptr<WebCheck>& check, const std
         return true;
     }
     check->check.wanted = [attempt = check->attempt] { return attempt->Begin(); };
+    check->check.present = [attempt = check->attempt] { return attempt->Wanted(); };
     const bool queued =
         ctx.passwordChecks.Submit(check->person, check->check, [this, check, again](const PasswordCheck& done) {
             check->check.matches = done.matches;

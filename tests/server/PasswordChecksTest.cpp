@@ -437,6 +437,66 @@ TEST(PasswordPoolTest, SkippedChecksTakeNoTurn) {
     EXPECT_EQ(pool.Skipped(), 10u);
 }
 
+// Checks whose client goes while they run (as guesses reset just after the platform's hello do) are answered to no
+// one and counted as no failure, but they are not free: after the first kFreeUnanswered of a person, each further
+// check of that person waits kUnansweredWait after the last, while another person's checks go on. The owner's check
+// behind them is checked once that wait has passed (not refused), and a check whose client stays starts the count
+// again. Before, such guesses were checked without limit: about 3,800 checks a minute for one account.
+TEST(PasswordPoolTest, ChecksWhoseClientLeavesDuringThemTakeTheirPlaceAndWait) {
+    const std::string hash = PasswordHash::Make("right", 1000);
+    PasswordPool pool(1);
+    std::mutex lock;
+    std::condition_variable changed;
+    int ended = 0;
+    std::map<std::string, std::chrono::steady_clock::time_point> answered;
+    const auto start = std::chrono::steady_clock::now();
+    const auto count = [&](const std::string& who) {
+        return [&, who](const PasswordCheck&) {
+            std::lock_guard<std::mutex> hold(lock);
+            ++ended;
+            answered[who] = std::chrono::steady_clock::now();
+            changed.notify_all();
+        };
+    };
+    // A guess whose client is there while its check waits and runs, and gone when it is answered.
+    const auto submitLeavingGuess = [&](std::function<void(const PasswordCheck&)> done) {
+        auto there = std::make_shared<std::atomic<bool>>(true);
+        PasswordCheck guess{"wrong", {hash}, {}, [there] { return there->load(); }, false,
+                            [there] { return there->load(); }};
+        return pool.Submit("owner", std::move(guess), [there, done](const PasswordCheck& c) {
+            *there = false;
+            done(c);
+        });
+    };
+    constexpr int kGuesses = PasswordPool::kFreeUnanswered + 2;
+    for (int i = 0; i < kGuesses; ++i)
+        ASSERT_TRUE(submitLeavingGuess(count("guess")));
+    // A guess whose client has gone before its turn: held back with the rest, it is skipped at once, no wait.
+    const auto gone = [] { return false; };
+    ASSERT_TRUE(pool.Submit("owner", PasswordCheck{"wrong", {hash}, {}, gone, false, gone}, count("gone")));
+    ASSERT_TRUE(pool.Submit("other", PasswordCheck{"right", {hash}, {}, {}, false}, count("other")));
+    ASSERT_TRUE(pool.Submit("owner", PasswordCheck{"right", {hash}, {}, {}, false, [] { return true; }}, count("owner")));
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return ended == kGuesses + 3; }));
+    // The two guesses past the free ones and the owner's check waited a second each; the other person's and the
+    // gone guess's did not.
+    const auto after = [&](const std::string& who) { return answered[who] - start; };
+    EXPECT_LT(after("other"), PasswordPool::kUnansweredWait);
+    EXPECT_LT(answered["gone"] - answered["guess"], PasswordPool::kUnansweredWait / 2);
+    EXPECT_GE(after("guess"), 2 * PasswordPool::kUnansweredWait);
+    EXPECT_GE(after("owner"), 3 * PasswordPool::kUnansweredWait);
+    EXPECT_LT(after("owner"), 3 * PasswordPool::kUnansweredWait + std::chrono::seconds(10));
+    EXPECT_EQ(pool.Hashed(), static_cast<std::uint64_t>(kGuesses + 2));
+    EXPECT_GT(pool.Paced(), 0u);
+    hold.unlock();
+    // The owner's answered check started the count again: the next guess is checked at once.
+    const auto again = std::chrono::steady_clock::now();
+    std::promise<void> done;
+    ASSERT_TRUE(submitLeavingGuess([&](const PasswordCheck&) { done.set_value(); }));
+    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, PasswordPool::kUnansweredWait);
+}
+
 // A client's socket is asked by its own identity, not by its descriptor's number: connected, it is wanted; once its
 // peer has gone, or its descriptor closed and the number taken by another connection that stays, it is not. Before,
 // the trade servers polled the number kept at accept, so a newcomer on it kept a gone session's login wanted.

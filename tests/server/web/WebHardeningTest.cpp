@@ -388,6 +388,63 @@ TEST_F(WebServerTest, AStopWhileChecksAreQueuedEndsCleanly) {
         close(fd);
 }
 
+// Guesses for one account whose connections reset just after the platform's hello, while the pool is idle, are
+// checked before their resets are seen and answered to no one, so no failure is counted and the owner's budget stays
+// whole; but they still take their place among the account's checks: after the first few, one a wait. For 5 s four
+// clients guess so, each resetting 2 to 15 ms after the hello; then the owner logs in by trade. Before, such guesses
+// were checked without limit (about 3,800 checks a minute for one account, every other login slowed by 40 %).
+TEST_F(WebServerTest, GuessesResetJustAfterTheHelloTakeTheirPlaceAmongTheAccountsChecks) {
+    constexpr auto kAttack = std::chrono::seconds(5);
+    std::vector<std::uint8_t> tradeGuess;
+    {
+        wire::HelloMessage hello;
+        hello.cSide = wire::kSideSession;
+        hello.cEnvironment = 1;
+        tradeGuess = wire::EncodeFrame(hello, 0);
+        const auto login = wire::EncodeFrame(trade_test::AccountLogin("31000001", "wrong"), 1);
+        tradeGuess.insert(tradeGuess.end(), login.begin(), login.end());
+    }
+    ASSERT_TRUE(server.Hook("reset")["ok"].asBool());
+    const auto hashed = [&] { return server.Hook("password_checks")["hashed"].asUInt64(); };
+    const std::uint64_t before = hashed();
+    std::atomic<bool> stop{false};
+    std::atomic<int> guesses{0};
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < 4; ++i)
+        guessers.emplace_back([&, i] {
+            for (int n = 0; !stop; ++n) {
+                const int fd = ConnectLoopback(server.Port("trade_demo"));
+                if (fd < 0)
+                    continue;
+                (void)!write(fd, tradeGuess.data(), tradeGuess.size());
+                pollfd p{fd, POLLIN, 0}; // the platform's hello
+                poll(&p, 1, 1000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2 + (n * 4 + i) % 14));
+                const linger abrupt{1, 0};
+                setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+                close(fd);
+                ++guesses;
+            }
+        });
+    std::this_thread::sleep_for(kAttack);
+    stop = true;
+    for (std::thread& t : guessers)
+        t.join();
+    const std::uint64_t checked = hashed() - before;
+    RecordProperty("guesses", guesses.load());
+    RecordProperty("checked", static_cast<int>(checked));
+    EXPECT_GT(guesses.load(), 200) << "the attack did not run";
+    // The free ones, then one a wait over the attack, and a few that were answered before their client went.
+    const auto waits = std::chrono::duration_cast<std::chrono::milliseconds>(kAttack) / PasswordPool::kUnansweredWait;
+    EXPECT_LE(checked, static_cast<std::uint64_t>(PasswordPool::kFreeUnanswered + waits + 8));
+    // The owner's right password is checked and gets in.
+    trade_test::Client trade(server.Port("trade_demo"), 1, 7100);
+    trade.Send(trade_test::AccountLogin("31000001", "demo0001"), 1);
+    const auto answer = trade.FirstOf({wire::kCodeLoginReply, wire::kCodeSimpleResponse}, std::chrono::seconds(10));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->wCode, wire::kCodeLoginReply);
+}
+
 // The customer query costs as many checks for a phone of one account as for a phone of two, or of no one, so its
 // time does not tell whether or how often a phone is registered: a customer's hashes are padded with decoys to
 // kCustomerQueryChecks, and a phone of no one hashes nothing but waits as long as that many hashes would take. The
