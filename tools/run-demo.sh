@@ -36,6 +36,7 @@ trap cleanup EXIT
 
 # The demo platform first, on the ports of docs/demo-platform.md; the terminal starts once every port is bound.
 rm -f "$PORTS"
+[ "$CLOCK" = market ] && echo "Starting the demo platform on its market clock (./tools/run-demo.sh --real-clock: the real clock)."
 "$APP/tessera-server" --data "$DATA" --ports-file "$PORTS" --clock "$CLOCK" >/dev/null &
 SERVER_PID=$!
 for _ in $(seq 1 100); do
