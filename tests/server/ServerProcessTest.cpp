@@ -91,6 +91,16 @@ pid_t StartAsNobody(const std::function<int()>& plant) {
     return pid;
 }
 
+// A platform started on the data folder runs and stops cleanly.
+void ExpectThePlatformStartsOn(const std::filesystem::path& data) {
+    DemoServer::Options o;
+    o.dataDir = data;
+    DemoServer server(o);
+    std::string error;
+    ASSERT_TRUE(server.Start(&error)) << error;
+    EXPECT_EQ(server.Stop(), 0);
+}
+
 // What a plant of nobody's in the folder open at folderFd achieved: 0 when every attempt was refused as it must be
 // (EACCES), 1 when one got in, 2 when one failed otherwise.
 int Refused(int result) {
@@ -756,12 +766,7 @@ TEST(ServerProcessTest, AnotherUserCannotHoldTheDataFolderLockedNorPassForThePla
     ::close(letGo[1]);
     EXPECT_EQ(WaitForChild(holder, 10000), 0) << "nobody opened the 0700 folder";
     ::close(dirFd);
-    DemoServer::Options o;
-    o.dataDir = data;
-    DemoServer server(o);
-    std::string error;
-    ASSERT_TRUE(server.Start(&error)) << error;
-    EXPECT_EQ(server.Stop(), 0);
+    ExpectThePlatformStartsOn(data);
 }
 
 // A program of nobody's named like the platform is not called the platform: nobody opens a readable (0755) data
@@ -829,12 +834,7 @@ TEST(ServerProcessTest, AProgramOfAnotherUserNamedLikeThePlatformIsNotCalledTheP
     ::kill(holder, SIGKILL);
     WaitForChild(holder, 10000);
     ::close(dirFd);
-    DemoServer::Options o;
-    o.dataDir = data;
-    DemoServer server(o);
-    std::string error;
-    ASSERT_TRUE(server.Start(&error)) << error;
-    EXPECT_EQ(server.Stop(), 0);
+    ExpectThePlatformStartsOn(data);
 }
 
 TEST(ServerProcessTest, ASigtermClosesEveryServersListenersAndConnectionsBeforeThePoolEnds) {

@@ -97,6 +97,21 @@ TEST_F(WebServerTest, PasswordGuessesAreLimitedAlikeForKnownAndUnknownAccounts) 
 
 namespace {
 
+// What a trade client sends to log in at once: the hello, then the account's login.
+std::vector<std::uint8_t> TradeLoginFrames(const char* account, const char* password) {
+    wire::HelloMessage hello;
+    hello.cSide = wire::kSideSession;
+    hello.cEnvironment = 1;
+    std::vector<std::uint8_t> frames = wire::EncodeFrame(hello, 0);
+    const auto login = wire::EncodeFrame(trade_test::AccountLogin(account, password), 1);
+    frames.insert(frames.end(), login.begin(), login.end());
+    return frames;
+}
+
+} // namespace
+
+namespace {
+
 // The shipped accounts' fixture body with count more demo accounts, 33000001 on, each with a password of its own.
 Json::Value FixtureWithAccounts(int count) {
     Json::Value body(Json::objectValue);
@@ -256,15 +271,7 @@ TEST_F(WebServerTest, LoginsThatResetAtOnceHoldNoPlaceOfTheOwner) {
     const std::string visitor =
         "/news/demo/loginApi?apiUser=tessera-demo&param=" + LoginParam("300000888", "guest888", "demo");
     const std::string webGuess = LoginParam("31000001", "wrong", "demo");
-    std::vector<std::uint8_t> tradeGuess;
-    {
-        wire::HelloMessage hello;
-        hello.cSide = wire::kSideSession;
-        hello.cEnvironment = 1;
-        tradeGuess = wire::EncodeFrame(hello, 0);
-        const auto login = wire::EncodeFrame(trade_test::AccountLogin("31000001", "wrong"), 1);
-        tradeGuess.insert(tradeGuess.end(), login.begin(), login.end());
-    }
+    const std::vector<std::uint8_t> tradeGuess = TradeLoginFrames("31000001", "wrong");
     // One guess on a connection of its own; -1 when the connection failed, else the socket, to be reset.
     const auto guessByWeb = [&] { return SendLogin(port, webGuess); };
     const auto guessByTrade = [&] {
@@ -395,15 +402,7 @@ TEST_F(WebServerTest, AStopWhileChecksAreQueuedEndsCleanly) {
 // were checked without limit (about 3,800 checks a minute for one account, every other login slowed by 40 %).
 TEST_F(WebServerTest, GuessesResetJustAfterTheHelloTakeTheirPlaceAmongTheAccountsChecks) {
     constexpr auto kAttack = std::chrono::seconds(5);
-    std::vector<std::uint8_t> tradeGuess;
-    {
-        wire::HelloMessage hello;
-        hello.cSide = wire::kSideSession;
-        hello.cEnvironment = 1;
-        tradeGuess = wire::EncodeFrame(hello, 0);
-        const auto login = wire::EncodeFrame(trade_test::AccountLogin("31000001", "wrong"), 1);
-        tradeGuess.insert(tradeGuess.end(), login.begin(), login.end());
-    }
+    const std::vector<std::uint8_t> tradeGuess = TradeLoginFrames("31000001", "wrong");
     ASSERT_TRUE(server.Hook("reset")["ok"].asBool());
     const auto hashed = [&] { return server.Hook("password_checks")["hashed"].asUInt64(); };
     const std::uint64_t before = hashed();
