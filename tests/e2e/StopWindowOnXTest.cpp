@@ -11,6 +11,7 @@
 
 #include "frame/MainFrame.h"
 #include "marketdata/Data.h"
+#include "platform/dlg/MenuInternal.h"
 #include "support/DemoLogin.h"
 #include "support/Picture.h"
 #include "support/Pump.h"
@@ -37,6 +38,8 @@ using xkeys::Text;
 using xkeys::TypeKeys;
 
 using trader_on_x::StoredPosition;
+
+constexpr UINT kStopsCommand = 1381; // the positions menu's 设置止损止盈
 
 // The window with the focus, as a failure names it.
 std::string FocusName() {
@@ -334,6 +337,74 @@ TEST_F(DesktopStopWindowOnX, ARefusedTakeProfitShowsNoProfitAndAnEmptyOneHoldsNo
     EXPECT_EQ(Held(id), before) << "the refusal changed the position";
     Keys("Escape");
     ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
+}
+
+// The stop window from the positions menu's 设置止损止盈 (a right-click of the X pointer on the row) of a position with no
+// level set: the keys are on the stop-loss switch. Tab and Shift+Tab move them on and back; Space ticks the switch,
+// which gives the keys to its box with its default level wholly selected, so "2600" typed at once replaces it; Enter
+// and the platform holds the stop-loss 2600. Opened again the same way (the stop-loss now set, no take-profit), the
+// keys are in the stop-loss box; a click on the take-profit switch gives the keys to the take-profit box, "2712" typed
+// replaces its default, and the platform holds both levels.
+TEST_F(DesktopStopWindowOnX, TheStopWindowFromThePositionsMenuTakesTheKeysAtOnce) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.01");
+    ASSERT_NE(id, 0);
+    CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+    ASSERT_NE(stops, nullptr);
+    const auto openFromTheMenu = [&] {
+        ASSERT_NO_FATAL_FAILURE(ClickPositionCell(id, IndentColumns::POS_ID));
+        CRect cell;
+        ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(PositionRowOf(id), IndentColumns::POS_ID, &cell));
+        CPoint at = cell.CenterPoint();
+        pane->m_gridChiCang.ClientToScreen(&at);
+        MenuChooser chooser(kStopsCommand);
+        ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(at) + " click 3"));
+        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen && !menuimpl::IsMenuOpen(); }, 5000))
+            << "no menu with 设置止损止盈 came";
+        ASSERT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() && CWnd::GetActiveWindow() == stops; }, 5000))
+            << "the stop window is not up and active";
+        PumpFor(300);
+    };
+    ASSERT_NO_FATAL_FAILURE(openFromTheMenu());
+    ASSERT_FALSE(stops->m_chkStopLoss.m_bChecked);
+    ASSERT_FALSE(stops->m_chkTakeProfit.m_bChecked);
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_chkStopLoss) << FocusName();
+    Keys("Tab");
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_chkTakeProfit) << "Tab did not move on, " << FocusName();
+    Keys("shift+Tab");
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_chkStopLoss) << "Shift+Tab did not go back, " << FocusName();
+    Keys("space");
+    ASSERT_TRUE(stops->m_chkStopLoss.m_bChecked) << "Space did not tick the stop-loss, " << FocusName();
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_editStopLoss) << "the tick left the keys elsewhere, " << FocusName();
+    EXPECT_GT(stops->m_editStopLoss.GetValue(), 2600) << "no default level: " << Text(stops->m_editStopLoss);
+    TypeKeys("2600");
+    EXPECT_EQ(Text(stops->m_editStopLoss), "2600") << "the figure typed joined the default level";
+    SkinnedBoxClicker refusals;
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return std::fabs(Held(id).stopLoss - 2600) < 1e-9; }, 20000))
+        << "the platform holds the stop-loss " << Held(id).stopLoss
+        << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
+    EXPECT_NEAR(Held(id).takeProfit, 0, 1e-9);
+    ASSERT_TRUE(PumpUntil([&] { return stops->m_nState == TICKET_STATE_RESULT; }, 5000));
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
+
+    ASSERT_NO_FATAL_FAILURE(openFromTheMenu());
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_editStopLoss) << FocusName();
+    PointerClickMiddle(&stops->m_chkTakeProfit);
+    ASSERT_TRUE(stops->m_chkTakeProfit.m_bChecked);
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_editTakeProfit) << "the tick left the keys elsewhere, " << FocusName();
+    TypeKeys("2712");
+    EXPECT_EQ(Text(stops->m_editTakeProfit), "2712") << "the figure typed joined the default level";
+    EXPECT_EQ(Text(stops->m_editStopLoss), "2600.00");
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return std::fabs(Held(id).takeProfit - 2712) < 1e-9; }, 20000))
+        << "the platform holds the take-profit " << Held(id).takeProfit
+        << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
+    EXPECT_NEAR(Held(id).stopLoss, 2600, 1e-9) << "the stop-loss changed";
+    PumpUntil([&] { return stops->m_nState == TICKET_STATE_RESULT; }, 5000);
+    Keys("Escape");
 }
 
 // With nPips=1 stored the ticket takes stops as points; after an order and 继续下单 it still does: "300" typed into

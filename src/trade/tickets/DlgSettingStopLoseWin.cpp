@@ -210,8 +210,16 @@ void CDlgSettingStopLoseWin::FocusEntry(int nEntry) {
         edit = &m_editStopLoss;
     else
         edit = &m_editTakeProfit;
-    if (edit->m_hWnd && edit->IsWindowEnabled())
+    if (edit->m_hWnd && edit->IsWindowEnabled()) {
         GotoDlgCtrl(edit);
+        return;
+    }
+    // No level is set (the positions menu names none): the keys go to the first switch, where Space ticks it and Tab
+    // moves on; a level the trader did not ask for is never switched on by the opening. A switch ticked gives the keys
+    // to its box (OnLevelSwitch).
+    CMySkinCheckBox& first = m_chkStopLoss.m_hWnd && m_chkStopLoss.IsWindowEnabled() ? m_chkStopLoss : m_chkTakeProfit;
+    if (first.m_hWnd && first.IsWindowEnabled())
+        GotoDlgCtrl(&first);
 }
 
 // ---- levels, bands and profits ---------------------------------------------------------------------------------
@@ -302,6 +310,10 @@ void CDlgSettingStopLoseWin::OnLevelSwitch(BOOL bStopLoss) {
     CTradeEdit2& edit = bStopLoss ? m_editStopLoss : m_editTakeProfit;
     if (box.m_bChecked) {
         edit.EnableWindow(TRUE);
+        // The box switched on takes the keys, and its default level shows wholly selected there: the figure typed next
+        // replaces it.
+        if (edit.m_hWnd && IsWindowVisible() && ::GetFocus() != edit.m_hWnd)
+            GotoDlgCtrl(&edit);
         FillDefaultLevel(bStopLoss);
     } else {
         edit.EnableWindow(FALSE);
