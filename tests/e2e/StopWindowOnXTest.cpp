@@ -443,6 +443,40 @@ TEST_F(DesktopStopWindowOnX, ThePointsModeStaysAfterANewOrder) {
     Keys("Escape");
 }
 
+// In the points mode a figure typed after a step replaces the stepped points: "300" typed into the stop-loss box, a
+// click on its up arrow (301.0), "250" typed at once; the box reads 250, and the platform holds the stop-loss 250 points
+// (25.00) under the price the buy closes at.
+TEST_F(DesktopStopWindowOnX, APointsFigureTypedAfterAStepReplacesTheSteppedPoints) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    WriteFile(std::string("UserData/") + kAccount + "/OrderInfo.ini", "[XAUUSD]\nnPips=1\nHands=0.01\n");
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_TRUE(ticket->m_bSlTpByPoints) << "the stored points preference was not taken";
+    if (!ticket->m_bExpanded)
+        PointerClickMiddle(&ticket->m_buttonMore);
+    ASSERT_TRUE(ticket->m_bExpanded);
+    ClickAndType(&ticket->m_editStopLoss, "300");
+    CRect box;
+    ticket->m_editStopLoss.GetWindowRect(&box);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(CPoint(box.right + 6, box.top + 5))); // the up arrow
+    ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(CPoint(1900, 1060))));
+    PumpFor(200);
+    EXPECT_DOUBLE_EQ(ticket->m_editStopLoss.GetValue(), 301) << "the arrow did not step the points";
+    EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editStopLoss) << FocusName();
+    TypeKeys("250");
+    EXPECT_EQ(Text(ticket->m_editStopLoss), "250") << "the figure typed joined the stepped points";
+    const double closesAt = ticket->m_quote.dSell;
+    const std::size_t before = Record().OpenPositions().size();
+    SkinnedBoxClicker refusals;
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000))
+        << "nothing bought" << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
+    EXPECT_NEAR(Record().OpenPositions().back().stopLoss, closesAt - 25.00, 0.001);
+    PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 5000);
+    Keys("Escape");
+}
+
 // F4 in mini mode opens the ticket the main window's F4 opens: the same product, lots and points mode, the keys in
 // its lots box; "0.02" and Enter buy 0.02.
 TEST_F(DesktopStopWindowOnX, F4InMiniModeOpensTheMainWindowsTicket) {
