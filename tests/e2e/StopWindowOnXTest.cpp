@@ -341,10 +341,11 @@ TEST_F(DesktopStopWindowOnX, ARefusedTakeProfitShowsNoProfitAndAnEmptyOneHoldsNo
 
 // The stop window from the positions menu's 设置止损止盈 (a right-click of the X pointer on the row) of a position with no
 // level set: the keys are on the stop-loss switch. Tab and Shift+Tab move them on and back; Space ticks the switch,
-// which gives the keys to its box with its default level wholly selected, so "2600" typed at once replaces it; Enter
-// and the platform holds the stop-loss 2600. Opened again the same way (the stop-loss now set, no take-profit), the
-// keys are in the stop-loss box; a click on the take-profit switch gives the keys to the take-profit box, "2712" typed
-// replaces its default, and the platform holds both levels.
+// which gives the keys to its box with its default level wholly selected, so "2610" typed replaces it; Esc sends
+// nothing. Opened again, "2600" typed at once ticks the stop-loss and goes into its box; Enter and the platform holds
+// the stop-loss 2600. Opened again (the stop-loss now set, no take-profit), the keys are in the stop-loss box; a click
+// on the take-profit switch gives the keys to the take-profit box, "2712" typed replaces its default, and the platform
+// holds both levels.
 TEST_F(DesktopStopWindowOnX, TheStopWindowFromThePositionsMenuTakesTheKeysAtOnce) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
@@ -378,8 +379,19 @@ TEST_F(DesktopStopWindowOnX, TheStopWindowFromThePositionsMenuTakesTheKeysAtOnce
     ASSERT_TRUE(stops->m_chkStopLoss.m_bChecked) << "Space did not tick the stop-loss, " << FocusName();
     EXPECT_EQ(CWnd::GetFocus(), &stops->m_editStopLoss) << "the tick left the keys elsewhere, " << FocusName();
     EXPECT_GT(stops->m_editStopLoss.GetValue(), 2600) << "no default level: " << Text(stops->m_editStopLoss);
+    TypeKeys("2610");
+    EXPECT_EQ(Text(stops->m_editStopLoss), "2610") << "the figure typed joined the default level";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
+    PumpFor(500);
+    ASSERT_NEAR(Held(id).stopLoss, 0, 1e-9) << "Esc set a level";
+
+    // Opened again: a figure typed at once ticks the stop-loss and goes into its box.
+    ASSERT_NO_FATAL_FAILURE(openFromTheMenu());
+    ASSERT_FALSE(stops->m_chkStopLoss.m_bChecked);
     TypeKeys("2600");
-    EXPECT_EQ(Text(stops->m_editStopLoss), "2600") << "the figure typed joined the default level";
+    EXPECT_TRUE(stops->m_chkStopLoss.m_bChecked) << "the figure typed did not tick the stop-loss";
+    EXPECT_EQ(Text(stops->m_editStopLoss), "2600") << "the keys typed at once went elsewhere, " << FocusName();
     SkinnedBoxClicker refusals;
     Keys("Return");
     EXPECT_TRUE(PumpUntil([&] { return std::fabs(Held(id).stopLoss - 2600) < 1e-9; }, 20000))

@@ -634,6 +634,25 @@ BOOL CDlgSettingStopLoseWin::PreTranslateMessage(MSG* pMsg) {
         if (focus == m_editStopLoss.m_hWnd || focus == m_editTakeProfit.m_hWnd)
             StepLevel(focus == m_editStopLoss.m_hWnd, pMsg->wParam == VK_UP);
     }
+    // A figure typed on a switch (the keys rest there when no level is set) is a level asked for: the switch ticks,
+    // its box takes the keys with the default selected, and the key typed replaces the default there.
+    if (pMsg->message == WM_CHAR && m_nState == TICKET_STATE_INPUT &&
+        (pMsg->hwnd == m_chkStopLoss.m_hWnd || pMsg->hwnd == m_chkTakeProfit.m_hWnd) &&
+        ((pMsg->wParam >= u'0' && pMsg->wParam <= u'9') || pMsg->wParam == u'.')) {
+        const BOOL bStopLoss = pMsg->hwnd == m_chkStopLoss.m_hWnd;
+        CMySkinCheckBox& box = bStopLoss ? m_chkStopLoss : m_chkTakeProfit;
+        CTradeEdit2& edit = bStopLoss ? m_editStopLoss : m_editTakeProfit;
+        if (!box.m_bChecked) {
+            box.m_bChecked = TRUE;
+            box.Invalidate();
+            OnLevelSwitch(bStopLoss);
+        } else if (edit.m_hWnd && edit.IsWindowEnabled()) {
+            GotoDlgCtrl(&edit);
+        }
+        if (edit.m_hWnd && ::GetFocus() == edit.m_hWnd)
+            edit.SendMessage(WM_CHAR, pMsg->wParam, pMsg->lParam);
+        return TRUE;
+    }
     return IBaseSkinDialog::PreTranslateMessage(pMsg);
 }
 
