@@ -339,8 +339,8 @@ TEST_F(DesktopStopWindowOnX, ARefusedTakeProfitShowsNoProfitAndAnEmptyOneHoldsNo
     ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
 }
 
-// The stop window from the positions menu's 设置止损止盈 (a right-click of the X pointer on the row) of a position with no
-// level set: the keys are on the stop-loss switch. Tab and Shift+Tab move them on and back; Space ticks the switch,
+// The stop window from the positions menu's 设置止损止盈 (a right-click of the X pointer on the row) of a position with
+// no level set: the keys are on the stop-loss switch. Tab and Shift+Tab move them on and back; Space ticks the switch,
 // which gives the keys to its box with its default level wholly selected, so "2610" typed replaces it; Esc sends
 // nothing. Opened again, "2600" typed at once ticks the stop-loss and goes into its box; Enter and the platform holds
 // the stop-loss 2600. Opened again (the stop-loss now set, no take-profit), the keys are in the stop-loss box; a click
@@ -456,8 +456,8 @@ TEST_F(DesktopStopWindowOnX, ThePointsModeStaysAfterANewOrder) {
 }
 
 // In the points mode a figure typed after a step replaces the stepped points: "300" typed into the stop-loss box, a
-// click on its up arrow (301.0), "250" typed at once; the box reads 250, and the platform holds the stop-loss 250 points
-// (25.00) under the price the buy closes at.
+// click on its up arrow (301.0), "250" typed at once; the box reads 250, and the platform holds the stop-loss 250
+// points (25.00) under the price the buy closes at.
 TEST_F(DesktopStopWindowOnX, APointsFigureTypedAfterAStepReplacesTheSteppedPoints) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
@@ -483,7 +483,8 @@ TEST_F(DesktopStopWindowOnX, APointsFigureTypedAfterAStepReplacesTheSteppedPoint
     SkinnedBoxClicker refusals;
     Keys("Return");
     ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000))
-        << "nothing bought" << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
+        << "nothing bought"
+        << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
     EXPECT_NEAR(Record().OpenPositions().back().stopLoss, closesAt - 25.00, 0.001);
     PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 5000);
     Keys("Escape");

@@ -371,7 +371,8 @@ TEST_F(TradeMessageCenterTest, ASystemCancelsReasonStandsInBrackets) {
     const struct {
         int lang;
         const char16_t* ends;
-    } words[] = {{0, u"系统取消 （当日订单到期）"}, {1, u"系統取消 （當日訂單到期）"},
+    } words[] = {{0, u"系统取消 （当日订单到期）"},
+                 {1, u"系統取消 （當日訂單到期）"},
                  {2, u"Cancelled by the system (day order expired)"}};
     for (const auto& w : words) {
         const CString content = Center().GetLatest()->Content(w.lang);

@@ -311,8 +311,8 @@ TEST_F(DlgOddPicturesTest, EveryStateInBothSkins) {
     }
 }
 
-// In English: the new order's caption names the ticket ("New Order") and both tab titles end inside their 80-pixel tabs; a
-// modification's caption is the first word of its title and the order number.
+// In English: the new order's caption names the ticket ("New Order") and both tab titles end inside their 80-pixel
+// tabs; a modification's caption is the first word of its title and the order number.
 TEST_F(DlgOddPicturesTest, EnglishCaptionsAndTabTitles) {
     UseProgramTexts(2);
     TradeModule::GetInstance()->m_nLangCode = 1;
