@@ -11,6 +11,7 @@
 
 #include "frame/MainFrame.h"
 #include "marketdata/Data.h"
+#include "platform/dlg/MenuInternal.h"
 #include "support/DemoLogin.h"
 #include "support/Picture.h"
 #include "support/Pump.h"
@@ -37,6 +38,8 @@ using xkeys::Text;
 using xkeys::TypeKeys;
 
 using trader_on_x::StoredPosition;
+
+constexpr UINT kStopsCommand = 1381; // the positions menu's 设置止损止盈
 
 // The window with the focus, as a failure names it.
 std::string FocusName() {
@@ -336,6 +339,86 @@ TEST_F(DesktopStopWindowOnX, ARefusedTakeProfitShowsNoProfitAndAnEmptyOneHoldsNo
     ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
 }
 
+// The stop window from the positions menu's 设置止损止盈 (a right-click of the X pointer on the row) of a position with
+// no level set: the keys are on the stop-loss switch. Tab and Shift+Tab move them on and back; Space ticks the switch,
+// which gives the keys to its box with its default level wholly selected, so "2610" typed replaces it; Esc sends
+// nothing. Opened again, "2600" typed at once ticks the stop-loss and goes into its box; Enter and the platform holds
+// the stop-loss 2600. Opened again (the stop-loss now set, no take-profit), the keys are in the stop-loss box; a click
+// on the take-profit switch gives the keys to the take-profit box, "2712" typed replaces its default, and the platform
+// holds both levels.
+TEST_F(DesktopStopWindowOnX, TheStopWindowFromThePositionsMenuTakesTheKeysAtOnce) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.01");
+    ASSERT_NE(id, 0);
+    CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+    ASSERT_NE(stops, nullptr);
+    const auto openFromTheMenu = [&] {
+        ASSERT_NO_FATAL_FAILURE(ClickPositionCell(id, IndentColumns::POS_ID));
+        CRect cell;
+        ASSERT_TRUE(pane->m_gridChiCang.GetCellRect(PositionRowOf(id), IndentColumns::POS_ID, &cell));
+        CPoint at = cell.CenterPoint();
+        pane->m_gridChiCang.ClientToScreen(&at);
+        MenuChooser chooser(kStopsCommand);
+        ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(at) + " click 3"));
+        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen && !menuimpl::IsMenuOpen(); }, 5000))
+            << "no menu with 设置止损止盈 came";
+        ASSERT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() && CWnd::GetActiveWindow() == stops; }, 5000))
+            << "the stop window is not up and active";
+        PumpFor(300);
+    };
+    ASSERT_NO_FATAL_FAILURE(openFromTheMenu());
+    ASSERT_FALSE(stops->m_chkStopLoss.m_bChecked);
+    ASSERT_FALSE(stops->m_chkTakeProfit.m_bChecked);
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_chkStopLoss) << FocusName();
+    Keys("Tab");
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_chkTakeProfit) << "Tab did not move on, " << FocusName();
+    Keys("shift+Tab");
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_chkStopLoss) << "Shift+Tab did not go back, " << FocusName();
+    Keys("space");
+    ASSERT_TRUE(stops->m_chkStopLoss.m_bChecked) << "Space did not tick the stop-loss, " << FocusName();
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_editStopLoss) << "the tick left the keys elsewhere, " << FocusName();
+    EXPECT_GT(stops->m_editStopLoss.GetValue(), 2600) << "no default level: " << Text(stops->m_editStopLoss);
+    TypeKeys("2610");
+    EXPECT_EQ(Text(stops->m_editStopLoss), "2610") << "the figure typed joined the default level";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
+    PumpFor(500);
+    ASSERT_NEAR(Held(id).stopLoss, 0, 1e-9) << "Esc set a level";
+
+    // Opened again: a figure typed at once ticks the stop-loss and goes into its box.
+    ASSERT_NO_FATAL_FAILURE(openFromTheMenu());
+    ASSERT_FALSE(stops->m_chkStopLoss.m_bChecked);
+    TypeKeys("2600");
+    EXPECT_TRUE(stops->m_chkStopLoss.m_bChecked) << "the figure typed did not tick the stop-loss";
+    EXPECT_EQ(Text(stops->m_editStopLoss), "2600") << "the keys typed at once went elsewhere, " << FocusName();
+    SkinnedBoxClicker refusals;
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return std::fabs(Held(id).stopLoss - 2600) < 1e-9; }, 20000))
+        << "the platform holds the stop-loss " << Held(id).stopLoss
+        << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
+    EXPECT_NEAR(Held(id).takeProfit, 0, 1e-9);
+    ASSERT_TRUE(PumpUntil([&] { return stops->m_nState == TICKET_STATE_RESULT; }, 5000));
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
+
+    ASSERT_NO_FATAL_FAILURE(openFromTheMenu());
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_editStopLoss) << FocusName();
+    PointerClickMiddle(&stops->m_chkTakeProfit);
+    ASSERT_TRUE(stops->m_chkTakeProfit.m_bChecked);
+    EXPECT_EQ(CWnd::GetFocus(), &stops->m_editTakeProfit) << "the tick left the keys elsewhere, " << FocusName();
+    TypeKeys("2712");
+    EXPECT_EQ(Text(stops->m_editTakeProfit), "2712") << "the figure typed joined the default level";
+    EXPECT_EQ(Text(stops->m_editStopLoss), "2600.00");
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return std::fabs(Held(id).takeProfit - 2712) < 1e-9; }, 20000))
+        << "the platform holds the take-profit " << Held(id).takeProfit
+        << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
+    EXPECT_NEAR(Held(id).stopLoss, 2600, 1e-9) << "the stop-loss changed";
+    PumpUntil([&] { return stops->m_nState == TICKET_STATE_RESULT; }, 5000);
+    Keys("Escape");
+}
+
 // With nPips=1 stored the ticket takes stops as points; after an order and 继续下单 it still does: "300" typed into
 // the stop-loss box is held by the platform as the price 300 points (30.00) under the price the buy closes at.
 TEST_F(DesktopStopWindowOnX, ThePointsModeStaysAfterANewOrder) {
@@ -368,6 +451,41 @@ TEST_F(DesktopStopWindowOnX, ThePointsModeStaysAfterANewOrder) {
         << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
     // Within a tenth of a point: the quote the ticket holds is single precision.
     EXPECT_NEAR(Record().OpenPositions().back().stopLoss, closesAt - 30.00, 0.001);
+    PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 5000);
+    Keys("Escape");
+}
+
+// In the points mode a figure typed after a step replaces the stepped points: "300" typed into the stop-loss box, a
+// click on its up arrow (301.0), "250" typed at once; the box reads 250, and the platform holds the stop-loss 250
+// points (25.00) under the price the buy closes at.
+TEST_F(DesktopStopWindowOnX, APointsFigureTypedAfterAStepReplacesTheSteppedPoints) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    WriteFile(std::string("UserData/") + kAccount + "/OrderInfo.ini", "[XAUUSD]\nnPips=1\nHands=0.01\n");
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_TRUE(ticket->m_bSlTpByPoints) << "the stored points preference was not taken";
+    if (!ticket->m_bExpanded)
+        PointerClickMiddle(&ticket->m_buttonMore);
+    ASSERT_TRUE(ticket->m_bExpanded);
+    ClickAndType(&ticket->m_editStopLoss, "300");
+    CRect box;
+    ticket->m_editStopLoss.GetWindowRect(&box);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(CPoint(box.right + 6, box.top + 5))); // the up arrow
+    ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(CPoint(1900, 1060))));
+    PumpFor(200);
+    EXPECT_DOUBLE_EQ(ticket->m_editStopLoss.GetValue(), 301) << "the arrow did not step the points";
+    EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editStopLoss) << FocusName();
+    TypeKeys("250");
+    EXPECT_EQ(Text(ticket->m_editStopLoss), "250") << "the figure typed joined the stepped points";
+    const double closesAt = ticket->m_quote.dSell;
+    const std::size_t before = Record().OpenPositions().size();
+    SkinnedBoxClicker refusals;
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000))
+        << "nothing bought"
+        << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
+    EXPECT_NEAR(Record().OpenPositions().back().stopLoss, closesAt - 25.00, 0.001);
     PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 5000);
     Keys("Escape");
 }

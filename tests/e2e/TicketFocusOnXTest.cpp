@@ -26,9 +26,10 @@
 #include "support/PlatformStore.h"
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
-#include "support/XDisplay.h"
 #include "support/TraderOnX.h"
+#include "support/XDisplay.h"
 #include "support/XKeys.h"
+#include "textres/TextRes.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgOdd.h"
@@ -704,6 +705,188 @@ TEST_F(DesktopTicketFocusOnX, AFigureTypedAfterAStepReplacesTheSteppedValue) {
         Keys("Escape");
         ASSERT_TRUE(PumpUntil([&] { return !window->IsWindowVisible(); }, 5000));
     }
+}
+
+// An arrow or a preset gives its box the keys, the value it put there wholly selected: the figure typed next replaces
+// it, wherever the keys were before. Each row: the window opened, a figure typed where the keys are, a click on another
+// box's arrow or on a preset, a figure typed at once; Enter, and the platform holds what the boxes showed.
+//
+// | window                    | the keys in     | clicked               | typed | the platform holds             |
+// |---------------------------|-----------------|-----------------------|-------|--------------------------------|
+// | ticket, pending buy limit | price, "2620"   | the lots' up arrow    | 1     | a buy limit of 1 lot at 2620   |
+// | ticket, market            | lots, "0.02"    | the take-profit's up  | 2700  | 0.02 lots with take-profit 2700 |
+// | ticket, market            | lots            | the preset 0.5        | 0.03  | a position of 0.03             |
+// | stop window (S/L cell)    | S/L, "2600"     | the take-profit's up  | 2720  | S/L 2600 and T/P 2720          |
+TEST_F(DesktopTicketFocusOnX, AnArrowOrAPresetGivesItsBoxTheKeys) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const auto typeAtOnce = [](CWnd* box, const std::string& figure) {
+        EXPECT_EQ(CWnd::GetFocus(), box) << "the click left the keys elsewhere";
+        TypeKeys(figure);
+        EXPECT_EQ(Text(*box), figure) << "the figure typed did not replace what the click put there";
+    };
+    const auto sendAndClose = [&](CDialog* window, const std::function<bool()>& held) {
+        SkinnedBoxClicker refusals;
+        Keys("Return");
+        EXPECT_TRUE(PumpUntil(held, 20000))
+            << "the platform does not hold what the boxes showed"
+            << (refusals.texts.empty() ? std::string() : ", refused: " + CStringToUtf8(refusals.texts[0]));
+        PumpFor(300);
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !window->IsWindowVisible(); }, 5000));
+    };
+    const auto lastPosition = [&](double lots, double takeProfit) {
+        return [&, lots, takeProfit] {
+            const std::vector<StoredPosition> open = Record().OpenPositions();
+            return !open.empty() && std::fabs(open.back().volume - lots) < 1e-9 &&
+                   std::fabs(open.back().takeProfit - takeProfit) < 1e-9;
+        };
+    };
+    {
+        SCOPED_TRACE("the pending page's lots arrow");
+        CDlgOdd* ticket = OpenTicketFromQuoteList();
+        ASSERT_NE(ticket, nullptr);
+        PointerClick(ticket, CPoint(130, 15)); // the pending page's tab
+        ASSERT_EQ(ticket->m_nOrderType, 1);
+        PointerClickMiddle(&ticket->m_radioKind[0]); // a buy limit
+        ClickAndType(&ticket->m_editPrice, "2620");
+        const std::string lots = Text(ticket->m_editLots);
+        ASSERT_NO_FATAL_FAILURE(StepWith(&ticket->m_editLots, Step::Arrow, true));
+        EXPECT_NE(Text(ticket->m_editLots), lots) << "the arrow did not step the lots";
+        typeAtOnce(&ticket->m_editLots, "1");
+        EXPECT_EQ(Text(ticket->m_editPrice), "2620") << "the price changed";
+        ASSERT_NO_FATAL_FAILURE(sendAndClose(ticket, [&] {
+            const std::vector<StoredOrder> orders = Record().PendingOrders();
+            return orders.size() == 1 && std::fabs(orders[0].volume - 1) < 1e-9 &&
+                   std::fabs(orders[0].price - 2620) < 1e-9;
+        }));
+    }
+    {
+        SCOPED_TRACE("the market page's take-profit arrow");
+        CDlgOdd* ticket = OpenTicketFromQuoteList();
+        ASSERT_NE(ticket, nullptr);
+        if (!ticket->m_bExpanded)
+            PointerClickMiddle(&ticket->m_buttonMore);
+        ASSERT_TRUE(ticket->m_bExpanded);
+        ClickAndType(&ticket->m_editLots, "0.02");
+        ASSERT_FALSE(ticket->m_chkTakeProfit.m_bChecked);
+        ASSERT_NO_FATAL_FAILURE(StepWith(&ticket->m_editTakeProfit, Step::Arrow, true));
+        EXPECT_TRUE(ticket->m_chkTakeProfit.m_bChecked) << "the arrow did not switch the take-profit on";
+        typeAtOnce(&ticket->m_editTakeProfit, "2700");
+        EXPECT_EQ(Text(ticket->m_editLots), "0.02") << "the lots changed";
+        ASSERT_NO_FATAL_FAILURE(sendAndClose(ticket, lastPosition(0.02, 2700)));
+    }
+    long long position = 0;
+    {
+        SCOPED_TRACE("a preset");
+        CDlgOdd* ticket = OpenTicketFromQuoteList();
+        ASSERT_NE(ticket, nullptr);
+        CPngButtonEx* half = nullptr;
+        for (CPngButtonEx& preset : ticket->m_buttonLotPreset)
+            if (preset.IsWindowVisible() && Text(preset) == "0.5")
+                half = &preset;
+        ASSERT_NE(half, nullptr) << "no preset 0.5";
+        PointerClickMiddle(half);
+        EXPECT_EQ(Text(ticket->m_editLots), "0.50") << "the preset did not fill the lots";
+        typeAtOnce(&ticket->m_editLots, "0.03");
+        ASSERT_NO_FATAL_FAILURE(sendAndClose(ticket, lastPosition(0.03, 0)));
+        position = Record().OpenPositions().back().id;
+    }
+    {
+        SCOPED_TRACE("the stop window's take-profit arrow");
+        ASSERT_NO_FATAL_FAILURE(ClickPositionCell(position, IndentColumns::POS_STOPLOSS));
+        CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+        ASSERT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() && CWnd::GetActiveWindow() == stops; }, 5000));
+        PumpFor(200);
+        ClickAndType(&stops->m_editStopLoss, "2600");
+        ASSERT_FALSE(stops->m_chkTakeProfit.m_bChecked);
+        ASSERT_NO_FATAL_FAILURE(StepWith(&stops->m_editTakeProfit, Step::Arrow, true));
+        EXPECT_TRUE(stops->m_chkTakeProfit.m_bChecked) << "the arrow did not switch the take-profit on";
+        typeAtOnce(&stops->m_editTakeProfit, "2720");
+        EXPECT_EQ(Text(stops->m_editStopLoss), "2600") << "the stop-loss changed";
+        ASSERT_NO_FATAL_FAILURE(sendAndClose(stops, [&] {
+            for (const StoredPosition& p : Record().OpenPositions())
+                if (p.id == position)
+                    return std::fabs(p.stopLoss - 2600) < 1e-9 && std::fabs(p.takeProfit - 2720) < 1e-9;
+            return false;
+        }));
+    }
+}
+
+// A figure on its way in a ticked stop box leaves the check box as the trader set it; the send judges the figure. The
+// ticket expanded, its stop-loss ticked with a click (its default level), "2600x" typed into the box: still ticked,
+// on the screen too; Enter refuses the box by name and sends nothing; "2600" typed over the refused figure and Enter:
+// the platform holds the stop-loss 2600. A figure with blanks around it (" 0.5 ") shows exactly as typed, blanks and
+// all, in the ticket's lots box and the stop window's stop-loss box, and is refused by the box's name: nothing sent.
+TEST_F(DesktopTicketFocusOnX, AFigureOnItsWayIsShownAsTypedAndJudgedAtTheSend) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const auto noNumber = [](UINT box) {
+        CString text;
+        text.Format(CTextRes::GetInstance()->LoadStringW(63630), CTextRes::GetInstance()->LoadStringW(box));
+        return text;
+    };
+    // Enter with a refused figure: the refusal names the box, the platform's records stay, the keys come back.
+    const auto refusedByName = [&](CDialog* window, CWnd* box, UINT name) {
+        const std::vector<StoredPosition> positions = Record().OpenPositions();
+        {
+            BoxClosedWithEnter answer;
+            Keys("Return");
+            ASSERT_TRUE(PumpUntil([&] { return !answer.texts.empty(); }, 5000)) << "no refusal came";
+            EXPECT_EQ(answer.texts[0], noNumber(name)) << CStringToUtf8(answer.texts[0]);
+            ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == window; }, 5000));
+        }
+        PumpFor(1000); // an order sent anyway would have reached the platform by now
+        EXPECT_EQ(Record().OpenPositions(), positions) << "the refused figure changed the positions";
+        EXPECT_TRUE(Record().PendingOrders().empty()) << "the refused figure placed an order";
+        EXPECT_EQ(CWnd::GetFocus(), box) << "the keys are not back in the refused box";
+    };
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    TypeKeys("0.01");
+    if (!ticket->m_bExpanded)
+        PointerClickMiddle(&ticket->m_buttonMore);
+    ASSERT_TRUE(ticket->m_bExpanded);
+    PointerClickMiddle(&ticket->m_chkStopLoss);
+    ASSERT_TRUE(ticket->m_chkStopLoss.m_bChecked);
+    ClickAndType(&ticket->m_editStopLoss, "2600x");
+    EXPECT_TRUE(ticket->m_chkStopLoss.m_bChecked) << "the figure on its way unticked the stop-loss";
+    ExpectShowsWhatItHolds(ticket->m_chkStopLoss, "ticket-focus-ticked-with-a-figure-on-its-way");
+    ASSERT_NO_FATAL_FAILURE(refusedByName(ticket, &ticket->m_editStopLoss, 46162));
+    EXPECT_TRUE(ticket->m_chkStopLoss.m_bChecked) << "the refusal unticked the stop-loss";
+    TypeKeys("2600");
+    EXPECT_EQ(Text(ticket->m_editStopLoss), "2600");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == 1; }, 20000)) << "nothing bought";
+    EXPECT_NEAR(Record().OpenPositions()[0].stopLoss, 2600, 1e-9) << "the order went without its stop-loss";
+    const long long position = Record().OpenPositions()[0].id;
+    PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 5000);
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+
+    // " 0.5 ": quoted for the shell, so that xdotool types both blanks.
+    const std::string blanks = "' 0.5 '";
+    ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    ClickAndType(&ticket->m_editLots, blanks);
+    EXPECT_EQ(Text(ticket->m_editLots), " 0.5 ") << "the box does not hold what was typed";
+    ExpectShowsWhatItHolds(ticket->m_editLots, "ticket-focus-lots-with-blanks");
+    ASSERT_NO_FATAL_FAILURE(refusedByName(ticket, &ticket->m_editLots, 61524));
+    EXPECT_EQ(Text(ticket->m_editLots), " 0.5 ") << "the refusal rewrote the figure";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+
+    ASSERT_NO_FATAL_FAILURE(ClickPositionCell(position, IndentColumns::POS_STOPLOSS));
+    CDlgSettingStopLoseWin* stops = controller->m_pDlgStopLoseWin;
+    ASSERT_TRUE(PumpUntil([&] { return stops->IsWindowVisible() && CWnd::GetActiveWindow() == stops; }, 5000));
+    PumpFor(200);
+    ClickAndType(&stops->m_editStopLoss, "' 2590 '");
+    EXPECT_EQ(Text(stops->m_editStopLoss), " 2590 ") << "the box does not hold what was typed";
+    ExpectShowsWhatItHolds(stops->m_editStopLoss, "ticket-focus-stop-with-blanks");
+    ASSERT_NO_FATAL_FAILURE(refusedByName(stops, &stops->m_editStopLoss, 46162));
+    EXPECT_NEAR(Record().OpenPositions()[0].stopLoss, 2600, 1e-9) << "the refused figure moved the stop-loss";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
 }
 
 // A check box that had the keys when the order went ticks at the next opening: F4, the ticket expanded, a click on

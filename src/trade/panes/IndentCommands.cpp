@@ -48,6 +48,15 @@ std::string OrderCode(const ZEP4_DATA_ORDER& order) {
     return CTradeData::GetInstance()->MapSymbolCode(CStringToAnsi(order.symbol));
 }
 
+// The question before a cancel names the order: its number and its product.
+CString CancelQuestion(const ZEP4_DATA_ORDER& order) {
+    CString number, question;
+    number.Format(u"%u", order.id);
+    question.Format(PaneText(kConfirmCancelText), number.GetString(),
+                    CTradeData::GetInstance()->GetSymbolShowName(CStringToAnsi(order.symbol)).GetString());
+    return question;
+}
+
 void SendCancel(CBullionTraderDlg* controller, std::uint32_t orderId) {
     CTradeData* store = CTradeData::GetInstance();
     PendingRequest request;
@@ -137,7 +146,7 @@ void CDlgIndent::OnGridCommand(UINT id) {
         if (controller)
             controller->CloseOtherDialogs();
         const std::uint32_t orderId = order->id;
-        if (ShowMessageBoxEx(PaneText(id == kCmdCancel ? kConfirmCancelText : kConfirmCancelAllText),
+        if (ShowMessageBoxEx(id == kCmdCancel ? CancelQuestion(*order) : PaneText(kConfirmCancelAllText),
                              PaneText(kCaption), 0x21) != kBoxOk)
             return;
         if (id == kCmdCancel) {
@@ -308,7 +317,7 @@ LRESULT CDlgIndent::OnCancelOrderButton() {
     if (controller)
         controller->CloseOtherDialogs();
     const std::uint32_t orderId = order->id;
-    if (ShowMessageBoxEx(PaneText(kConfirmCancelText), PaneText(kCaption), 0x21) == kBoxOk)
+    if (ShowMessageBoxEx(CancelQuestion(*order), PaneText(kCaption), 0x21) == kBoxOk)
         SendCancel(controller, orderId);
     return 0;
 }

@@ -106,10 +106,9 @@ BOOL CDlgOdd::AddProductComboBox(const OrderTicketParam& param, int, int) {
     UpdateSlTpHints();
     EstimateSlTpProfit();
     if (m_hWnd) {
-        CString caption = TicketText(46207);
-        if (TradeModule::GetInstance()->m_nLangCode == 1)
-            caption = u"Open Position For " + caption;
-        SetWindowText(caption);
+        // The caption is the table's one text in every language, the same after a language switch (UpdateLang): an
+        // English prefix before it read "Open Position For New Order".
+        SetWindowText(TicketText(46207));
         PostMessage(WM_SIZE, 0, 0);
         SetActionButtons();
         ShowControlsForState();

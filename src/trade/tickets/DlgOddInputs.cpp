@@ -479,7 +479,10 @@ void CDlgOdd::OnSlTpSwitch(BOOL bStopLoss) {
         if (!HoldsLevel(edit))
             FillDefaultSlTp(bStopLoss, !bStopLoss);
         // A default that is no level (no price yet) leaves the switch off.
-        ArmFromInput(bStopLoss);
+        if (!HoldsLevel(edit)) {
+            box.m_bChecked = FALSE;
+            box.Invalidate();
+        }
     } else if (!HoldsLevel(edit)) {
         edit.SetWindowTextW(m_strNotSet);
     }
@@ -495,7 +498,14 @@ void CDlgOdd::ArmFromInput(BOOL bStopLoss) {
     const CTradeEdit2& edit = bStopLoss ? m_editStopLoss : m_editTakeProfit;
     if (!box.m_hWnd || !edit.m_hWnd)
         return;
-    const BOOL bArmed = HoldsLevel(edit) ? TRUE : FALSE;
+    // A figure on its way (a malformed or not yet whole one) leaves the switch as the trader set it: the send judges
+    // the figure and refuses it by the box's name. Only a level typed arms it and only a cleared box disarms it.
+    CString text;
+    edit.GetWindowText(text);
+    const StopInput input = ReadStopInput(text, m_strNotSet);
+    if (input != StopInput::Level && input != StopInput::None)
+        return;
+    const BOOL bArmed = input == StopInput::Level ? TRUE : FALSE;
     if (box.m_bChecked == bArmed)
         return;
     box.m_bChecked = bArmed;
@@ -718,6 +728,10 @@ void CDlgOdd::OnLotPreset(int nIndex) {
         return;
     CString text;
     text.Format(u"%.2f", std::max(m_dMinLots, static_cast<double>(m_fLotPresets[nIndex])));
+    // The lots box takes the keys from the preset button first: the preset then shows wholly selected there and the
+    // figure typed next replaces it, instead of going to the button.
+    if (m_editLots.IsWindowVisible() && m_editLots.IsWindowEnabled())
+        GotoDlgCtrl(&m_editLots);
     m_editLots.SetWindowTextW(text);
 }
 

@@ -631,8 +631,15 @@ void CDlgOdd::OnLButtonDown(UINT nFlags, CPoint point) {
     SetTimer(TICKET_TIMER_REPEAT, 300);
     if (m_nPressedCode == 52)
         SetTimer(TICKET_TIMER_LOTS_HELD, 100);
-    if (m_nPressedCode >= 50 && m_nPressedCode <= 57)
+    if (m_nPressedCode >= 50 && m_nPressedCode <= 57) {
+        // The arrow's box takes the keys before it steps, so the stepped value is wholly selected in the box the
+        // trader types into next (the pending page's lots arrow left them in the price box: "1" went there).
+        CTradeEdit2* const boxes[] = {&m_editPrice, &m_editLots, &m_editStopLoss, &m_editTakeProfit};
+        CTradeEdit2* box = boxes[(m_nPressedCode - 50) / 2];
+        if (box->m_hWnd && box->IsWindowVisible() && box->IsWindowEnabled() && ::GetFocus() != box->m_hWnd)
+            GotoDlgCtrl(box);
         OnTimer(TICKET_TIMER_REPEAT);
+    }
 }
 
 void CDlgOdd::OnLButtonUp(UINT nFlags, CPoint point) {

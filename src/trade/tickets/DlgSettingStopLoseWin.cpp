@@ -210,8 +210,16 @@ void CDlgSettingStopLoseWin::FocusEntry(int nEntry) {
         edit = &m_editStopLoss;
     else
         edit = &m_editTakeProfit;
-    if (edit->m_hWnd && edit->IsWindowEnabled())
+    if (edit->m_hWnd && edit->IsWindowEnabled()) {
         GotoDlgCtrl(edit);
+        return;
+    }
+    // No level is set (the positions menu names none): the keys go to the first switch, where Space ticks it and Tab
+    // moves on; a level the trader did not ask for is never switched on by the opening. A switch ticked gives the keys
+    // to its box (OnLevelSwitch).
+    CMySkinCheckBox& first = m_chkStopLoss.m_hWnd && m_chkStopLoss.IsWindowEnabled() ? m_chkStopLoss : m_chkTakeProfit;
+    if (first.m_hWnd && first.IsWindowEnabled())
+        GotoDlgCtrl(&first);
 }
 
 // ---- levels, bands and profits ---------------------------------------------------------------------------------
@@ -302,6 +310,10 @@ void CDlgSettingStopLoseWin::OnLevelSwitch(BOOL bStopLoss) {
     CTradeEdit2& edit = bStopLoss ? m_editStopLoss : m_editTakeProfit;
     if (box.m_bChecked) {
         edit.EnableWindow(TRUE);
+        // The box switched on takes the keys, and its default level shows wholly selected there: the figure typed next
+        // replaces it.
+        if (edit.m_hWnd && IsWindowVisible() && ::GetFocus() != edit.m_hWnd)
+            GotoDlgCtrl(&edit);
         FillDefaultLevel(bStopLoss);
     } else {
         edit.EnableWindow(FALSE);
@@ -621,6 +633,25 @@ BOOL CDlgSettingStopLoseWin::PreTranslateMessage(MSG* pMsg) {
         const HWND focus = ::GetFocus();
         if (focus == m_editStopLoss.m_hWnd || focus == m_editTakeProfit.m_hWnd)
             StepLevel(focus == m_editStopLoss.m_hWnd, pMsg->wParam == VK_UP);
+    }
+    // A figure typed on a switch (the keys rest there when no level is set) is a level asked for: the switch ticks,
+    // its box takes the keys with the default selected, and the key typed replaces the default there.
+    if (pMsg->message == WM_CHAR && m_nState == TICKET_STATE_INPUT &&
+        (pMsg->hwnd == m_chkStopLoss.m_hWnd || pMsg->hwnd == m_chkTakeProfit.m_hWnd) &&
+        ((pMsg->wParam >= u'0' && pMsg->wParam <= u'9') || pMsg->wParam == u'.')) {
+        const BOOL bStopLoss = pMsg->hwnd == m_chkStopLoss.m_hWnd;
+        CMySkinCheckBox& box = bStopLoss ? m_chkStopLoss : m_chkTakeProfit;
+        CTradeEdit2& edit = bStopLoss ? m_editStopLoss : m_editTakeProfit;
+        if (!box.m_bChecked) {
+            box.m_bChecked = TRUE;
+            box.Invalidate();
+            OnLevelSwitch(bStopLoss);
+        } else if (edit.m_hWnd && edit.IsWindowEnabled()) {
+            GotoDlgCtrl(&edit);
+        }
+        if (edit.m_hWnd && ::GetFocus() == edit.m_hWnd)
+            edit.SendMessage(WM_CHAR, pMsg->wParam, pMsg->lParam);
+        return TRUE;
     }
     return IBaseSkinDialog::PreTranslateMessage(pMsg);
 }

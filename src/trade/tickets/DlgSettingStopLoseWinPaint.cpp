@@ -71,6 +71,16 @@ BOOL CDlgSettingStopLoseWin::OnInitDialog() {
                        &m_fontBold);
     m_chkStopLoss.Create(TicketText(46162), none, this, 1005, WM_SLTP_STOPLOSS);
     m_chkTakeProfit.Create(TicketText(46165), none, this, 1006, WM_SLTP_TAKEPROFIT);
+    // Tab walks the rows in reading order, each switch before its box: a switch with the keys ticks by Space, and a
+    // window with no level set has only the switches to go to.
+    m_chkStopLoss.ModifyStyle(0, WS_TABSTOP);
+    m_chkTakeProfit.ModifyStyle(0, WS_TABSTOP);
+    constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    if (m_editStopLoss.m_hWnd && m_editTakeProfit.m_hWnd) {
+        m_editStopLoss.SetWindowPos(&m_chkStopLoss, 0, 0, 0, 0, kOrderOnly);
+        m_chkTakeProfit.SetWindowPos(&m_editStopLoss, 0, 0, 0, 0, kOrderOnly);
+        m_editTakeProfit.SetWindowPos(&m_chkTakeProfit, 0, 0, 0, 0, kOrderOnly);
+    }
     for (CTradeEdit2* edit : {&m_editStopLoss, &m_editTakeProfit})
         if (edit->m_hWnd) {
             edit->SetFont(&m_fontBold);
@@ -126,6 +136,10 @@ void CDlgSettingStopLoseWin::OnLButtonDown(UINT nFlags, CPoint point) {
     m_nPressedCode = HitTest(point);
     if (m_nState != TICKET_STATE_INPUT || m_nPressedCode == 0)
         return;
+    // The arrow's box takes the keys before it steps: the stepped value is then wholly selected where the trader types.
+    CTradeEdit2& box = m_nPressedCode <= SLTP_HIT_STOPLOSS_DOWN ? m_editStopLoss : m_editTakeProfit;
+    if (box.m_hWnd && box.IsWindowEnabled() && ::GetFocus() != box.m_hWnd)
+        GotoDlgCtrl(&box);
     OnTimer(SLTP_TIMER_REPEAT);
     SetTimer(SLTP_TIMER_REPEAT, 300);
 }

@@ -26,6 +26,8 @@ TEST(TypedNumberTest, ReadsOneWholeNumberOfTheBoxsForm) {
         {u"0.５", 2, false, kNone, 0},
         {u" 0.5 ", 2, false, kNone, 0}, // a blank is no part of a figure, around it or inside
         {u"\t0.5", 2, false, kNone, 0},
+        {u"0.5 ", 2, false, kNone, 0}, // a blank after it only, as a paste leaves it
+        {u" 0.5", 2, false, kNone, 0},
         {u"-0.1", 2, false, kNone, 0}, // no sign where the box takes none
         {u"0.5abc", 2, false, kNone, 0},
         {u"", 2, false, kNone, 0},

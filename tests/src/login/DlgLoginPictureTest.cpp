@@ -14,6 +14,7 @@
 #include "core/LangPublic.h"
 #include "login/DlgLogin.h"
 #include "login/LoginWndManager.h"
+#include "platform/DrawnText.h"
 #include "platform/Profile.h"
 #include "platform/Resources.h"
 #include "platform/wnd/SyntheticInput.h"
@@ -286,6 +287,51 @@ TEST_F(DlgLoginPictureTest, WordsInBothLanguages) {
     EXPECT_EQ(text(CDlgLogin::IDC_LOGIN_BUTTON), LoadResText(33645));
     CLangPublic::GetInstance()->SetLanguage(0);
     dlg->RelabelTexts();
+}
+
+// The reasons a login is taken away (another login of the account, the account disabled, a forced logout) show whole
+// on the login window's status line in every language and both skins: no run of the line is cut or ends in an
+// ellipsis ("Your account has been logged in elsewhere; please log i…").
+void ExpectReLoginReasonsWhole(CDlgLogin* dlg, const std::string& skin) {
+    for (int lang : {0, 1, 2}) {
+        CLangPublic::GetInstance()->SetLanguage(lang);
+        PumpFor(100); // the window's relabelling after the switch, which empties the status line
+        for (UINT id : {26012u, 62576u, 60027u}) {
+            const CString reason = LoadResText(id);
+            SCOPED_TRACE(skin + ": " + CStringToUtf8(reason));
+            ASSERT_FALSE(reason.IsEmpty());
+            dlg->SetStatusText(reason);
+            std::vector<DrawnTextRun> runs;
+            SetDrawnTextListener([&](const DrawnTextRun& run) {
+                if (run.painter == dlg->m_hWnd)
+                    runs.push_back(run);
+            });
+            Capture(dlg, "login-" + skin + "-reason-" + std::to_string(lang) + "-" + std::to_string(id));
+            SetDrawnTextListener(nullptr);
+            bool whole = false;
+            for (const DrawnTextRun& run : runs)
+                if (run.text == reason)
+                    whole = CRect(run.shown) == CRect(run.box);
+            std::string drawn;
+            for (const DrawnTextRun& run : runs)
+                drawn += " [" + CStringToUtf8(run.text) + "]";
+            EXPECT_TRUE(whole) << "the reason is not drawn whole:" << drawn;
+        }
+    }
+    dlg->SetStatusText(CString());
+    CLangPublic::GetInstance()->SetLanguage(0);
+}
+
+TEST_F(DlgLoginPictureTest, ReLoginReasonsShowWholeInTheClassicSkin) {
+    CDlgLogin* dlg = Open(false);
+    ASSERT_NE(dlg, nullptr);
+    ExpectReLoginReasonsWhole(dlg, "classic");
+}
+
+TEST_F(DlgLoginPictureTest, ReLoginReasonsShowWholeInTheNewSkin) {
+    CDlgLogin* dlg = Open(true);
+    ASSERT_NE(dlg, nullptr);
+    ExpectReLoginReasonsWhole(dlg, "new");
 }
 
 // A start in English (nLang=2 from an earlier choice in the main window): the login window speaks English and names

@@ -339,9 +339,9 @@ TEST_F(TradeMessageCenterTest, CancelledOrderTexts) {
         {5, false, u"no margin", u"黄金 #31 手动取消", nullptr},
         {6, true, u"no margin", u"黄金 #31 系统拒绝 no margin", nullptr},
         {5, true, u"no margin", u"黄金 #31 系统取消 no margin", nullptr},
-        {5, true, u"day order expired", u"黄金 #31 系统取消 当日订单到期", u"day order expired"},
-        {5, true, u"contract ended", u"黄金 #31 系统取消 合约到期", u"contract ended"},
-        {6, true, u"not enough money", u"黄金 #31 系统拒绝 资金不足", u"not enough money"},
+        {5, true, u"day order expired", u"黄金 #31 系统取消 （当日订单到期）", u"(day order expired)"},
+        {5, true, u"contract ended", u"黄金 #31 系统取消 （合约到期）", u"(contract ended)"},
+        {6, true, u"not enough money", u"黄金 #31 系统拒绝 （资金不足）", u"(not enough money)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(CStringToUtf8(CString(c.content)));
@@ -359,6 +359,24 @@ TEST_F(TradeMessageCenterTest, CancelledOrderTexts) {
             const CString traditional = Center().GetLatest()->Content(1);
             EXPECT_EQ(traditional.Find(CString(c.comment)), -1) << CStringToUtf8(traditional);
         }
+    }
+}
+
+// The platform's reason for cancelling an order stands apart from what the system did, in every language: never a
+// sentence running on ("Cancelled by the system day order expired").
+TEST_F(TradeMessageCenterTest, ASystemCancelsReasonStandsInBrackets) {
+    ZEP4_DATA_ORDER order = Order(31);
+    order.Comment = u"day order expired";
+    Center().OnOrderCancelled(&order, 5, true);
+    const struct {
+        int lang;
+        const char16_t* ends;
+    } words[] = {{0, u"系统取消 （当日订单到期）"},
+                 {1, u"系統取消 （當日訂單到期）"},
+                 {2, u"Cancelled by the system (day order expired)"}};
+    for (const auto& w : words) {
+        const CString content = Center().GetLatest()->Content(w.lang);
+        EXPECT_EQ(content.Right(CString(w.ends).GetLength()), CString(w.ends)) << CStringToUtf8(content);
     }
 }
 

@@ -111,6 +111,15 @@ protected:
         return static_cast<int>(server.Hook("account_state", body)["orders"].size());
     }
     CString RowPosition(int row) const { return pane->m_gridChiCang.GetItemText(row, POS_ID); }
+    // The question before the cancel of the order on the row: it names the order by its number and its product, as
+    // the row shows them ("确定要撤销挂单 #9（现货黄金）吗？").
+    CString CancelQuestionOfRow(int row) const {
+        CString question;
+        question.Format(PaneText(30999), pane->m_gridGuaDan.GetItemText(row, ORDER_ID).GetString(),
+                        pane->m_gridGuaDan.GetItemText(row, ORDER_PRODUCT).GetString());
+        EXPECT_GE(question.Find(u"#" + pane->m_gridGuaDan.GetItemText(row, ORDER_ID)), 0) << CStringToUtf8(question);
+        return question;
+    }
 
     CDlgIndent* pane = nullptr;
     std::uint32_t m_nSequence = 9100;
@@ -144,7 +153,7 @@ TEST_F(IndentCommandsServerTest, CommandsOfTheGridsMenusAndButtons) {
         std::function<void()> act;
         std::function<void(const Answerer&)> check;
     };
-    CString firstId;
+    CString firstId, question;
     std::uint32_t sequence = 0;
     std::vector<int> kinds; // the kinds registered under the sequences after `sequence`, as the command left them
     const Row rows[] = {
@@ -213,11 +222,12 @@ TEST_F(IndentCommandsServerTest, CommandsOfTheGridsMenusAndButtons) {
         {"the order menu's cancel, confirmed: one kind-8 request", 0, 1378,
          [&] {
              sequence = CTradeData::NextClientSequence();
+             question = CancelQuestionOfRow(1);
              Notify(pane->m_gridGuaDan, NM_RCLICK, 1, ORDER_LOTS);
          },
          [&](const Answerer& a) {
              EXPECT_TRUE(a.chosen);
-             EXPECT_EQ(a.boxes, std::vector<CString>{PaneText(30999)});
+             EXPECT_EQ(a.boxes, std::vector<CString>{question});
              EXPECT_EQ(CTradeData::NextClientSequence(), sequence + 2);
              EXPECT_TRUE(PumpUntil([&] { return pane->m_gridGuaDan.GetRowCount() == 4; }, 20000));
              EXPECT_EQ(PlatformOrders(), 3);
@@ -320,8 +330,8 @@ TEST_F(IndentCommandsServerTest, AClickAnywhereOnARowChoosesItForThePageButtons)
         close->SendMessage(WM_CLOSEPOS_CANCEL, 0, 0);
         close->ShowWindow(SW_HIDE);
     };
-    const CString chooseToModify = PaneText(46153), chooseToCancel = PaneText(46144), chooseToClose = PaneText(29261),
-                  confirmCancel = PaneText(30999);
+    const CString chooseToModify = PaneText(46153), chooseToCancel = PaneText(46144), chooseToClose = PaneText(29261);
+    CString confirmCancel;
 
     struct Step {
         const char* name;
@@ -347,6 +357,7 @@ TEST_F(IndentCommandsServerTest, AClickAnywhereOnARowChoosesItForThePageButtons)
         {"a click on the first order's lots, then Cancel: the confirmation, then the cancel", INDENT_PAGE_ORDERS,
          [&] {
              platformOrders = PlatformOrders();
+             confirmCancel = CancelQuestionOfRow(1);
              clickCell(orders, 1, ORDER_LOTS);
              demo_login::Click(&pane->m_buttonCancelOrder);
          },
@@ -372,6 +383,7 @@ TEST_F(IndentCommandsServerTest, AClickAnywhereOnARowChoosesItForThePageButtons)
         {"the first order's cell button cancels it after the confirmation", INDENT_PAGE_ORDERS,
          [&] {
              platformOrders = PlatformOrders();
+             confirmCancel = CancelQuestionOfRow(1);
              clickCell(orders, 1, ORDER_ID);
          },
          [&](const Answerer& a) {

@@ -311,8 +311,8 @@ TEST_F(DlgOddPicturesTest, EveryStateInBothSkins) {
     }
 }
 
-// In English: the new order's caption names the ticket and both tab titles end inside their 80-pixel tabs; a
-// modification's caption is the first word of its title and the order number.
+// In English: the new order's caption names the ticket ("New Order") and both tab titles end inside their 80-pixel
+// tabs; a modification's caption is the first word of its title and the order number.
 TEST_F(DlgOddPicturesTest, EnglishCaptionsAndTabTitles) {
     UseProgramTexts(2);
     TradeModule::GetInstance()->m_nLangCode = 1;
@@ -321,7 +321,7 @@ TEST_F(DlgOddPicturesTest, EnglishCaptionsAndTabTitles) {
     Open(1, false);
     CString caption;
     m_ticket.GetWindowText(caption);
-    EXPECT_EQ(caption, u"Open Position For " + T(46207));
+    EXPECT_EQ(caption, CString(u"New Order")) << "the caption runs on";
     const Shot order = Take(sheet);
     EXPECT_GT(order.InkBesides(CRect(92, 4, 168, 26), Theme(1)), 0);
     EXPECT_EQ(order.InkBesides(CRect(170, 4, 400, 26), Theme(1)), 0);
@@ -334,6 +334,30 @@ TEST_F(DlgOddPicturesTest, EnglishCaptionsAndTabTitles) {
     const Shot shot = Take(sheet);
     EXPECT_GT(shot.InkBesides(CRect(12, 4, 88, 26), Theme(1)), 0);
     EXPECT_FALSE(sheet.Save("ticket-english").empty());
+    TradeModule::GetInstance()->m_nLangCode = 0;
+    UseProgramTexts(0);
+}
+
+// A new order's caption in each language, at the opening and after a switch to the language: the table's words and
+// nothing run on before them.
+TEST_F(DlgOddPicturesTest, TheNewOrderCaptionInEachLanguage) {
+    const struct {
+        int lang;
+        int code; // the trade module's language code
+        const char16_t* caption;
+    } languages[] = {{0, 0, u"新订单"}, {1, 2, u"新訂單"}, {2, 1, u"New Order"}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(CStringToUtf8(CString(l.caption)));
+        UseProgramTexts(l.lang);
+        TradeModule::GetInstance()->m_nLangCode = l.code;
+        m_ticket.UpdateLang();
+        CString caption;
+        m_ticket.GetWindowText(caption);
+        EXPECT_EQ(caption, CString(l.caption)) << "after the switch";
+        Open(1, false);
+        m_ticket.GetWindowText(caption);
+        EXPECT_EQ(caption, CString(l.caption)) << "at the opening";
+    }
     TradeModule::GetInstance()->m_nLangCode = 0;
     UseProgramTexts(0);
 }

@@ -93,4 +93,29 @@ TEST_P(TicketTextsTest, StopLevelSuccessHeadingIsItsLanguagesOwnText) {
     EXPECT_EQ(CStringToUtf8(CDlgSettingStopLoseWin::SuccessHeading()), headings[GetParam()]);
 }
 
+// The words a trader read wrong, in each language: the new order's caption names the ticket and nothing before it,
+// the question before a cancel names the order by its number and product, the platform's reason for a system cancel
+// stands in brackets after what the system did, and another login of the account is told in a line short enough for
+// the login window's status line.
+TEST_P(TicketTextsTest, TheWordsOfTheCaptionTheCancelAndTheReasonsReadWhole) {
+    const struct {
+        const char* caption;
+        const char* question; // for order 9 of the product 黄金
+        const char* reason;
+        const char* elsewhere;
+    } words[] = {
+        {"新订单", "确定要撤销挂单 #9（黄金）吗？", "（当日订单到期）", "您的账户已在别处登录，请重新登录"},
+        {"新訂單", "確定要撤銷掛單 #9（黄金）嗎？", "（當日訂單到期）", "您的帳戶已在別處登入，請重新登入"},
+        {"New Order", "Cancel pending order #9 (黄金)?", "(day order expired)",
+         "Logged in elsewhere. Please log in again"},
+    };
+    const auto& w = words[GetParam()];
+    EXPECT_EQ(CStringToUtf8(TicketText(46207)), w.caption);
+    CString question;
+    question.Format(TicketText(30999), u"9", u"黄金");
+    EXPECT_EQ(CStringToUtf8(question), w.question);
+    EXPECT_EQ(CStringToUtf8(TicketText(64938)), w.reason);
+    EXPECT_EQ(CStringToUtf8(TicketText(26012)), w.elsewhere);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TicketTextsTest, ::testing::Values(0, 1, 2));
