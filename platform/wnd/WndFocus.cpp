@@ -190,6 +190,26 @@ bool wndimpl::KeysStayWithModalBox(CWnd* pWnd) {
     return true;
 }
 
+bool wndimpl::InHiddenWindow(const CWnd* pWnd) {
+    const CWnd* top = Alive(pWnd) ? pWnd->GetTopLevelParent() : nullptr;
+    return top && !top->IsWindowVisible();
+}
+
+void wndimpl::KeysLeaveHiddenWindow(CWnd* hiddenTop) {
+    if (!Alive(hiddenTop))
+        return;
+    if (g_active == hiddenTop->m_hWnd) {
+        HandOnActivation(hiddenTop, true);
+        return;
+    }
+    if (CWnd* active = Live(g_active); active && active->IsWindowVisible() && !HoldsFocus(active)) {
+        GiveFocusOnActivation(active, WA_ACTIVE);
+        return;
+    }
+    if (HoldsFocus(hiddenTop))
+        ::SetFocus(nullptr);
+}
+
 CWnd* wndimpl::ClickFocusTarget() {
     return Live(g_clickFocus);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/DC.h"
+#include "platform/PlatformLog.h"
 #include "platform/WinApp.h"
 #include "platform/wnd/WndParts.h"
 
@@ -20,6 +21,11 @@ struct CurrentMessage {
     LPARAM lParam;
 };
 std::vector<CurrentMessage> g_current;
+
+bool IsKeyMessage(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR || message == WM_SYSKEYDOWN ||
+           message == WM_SYSKEYUP || message == WM_SYSCHAR;
+}
 
 // The WMSZ_ edge of a sizing hit code (HTLEFT .. HTBOTTOMRIGHT), 0 for any other.
 UINT SizingEdgeOf(WPARAM hit) {
@@ -59,6 +65,15 @@ LRESULT wndimpl::CallWindowProcOf(CWnd* pWnd, UINT message, WPARAM wParam, LPARA
 }
 
 BOOL wndimpl::PreTranslateQueuedMessage(MSG* pMsg) {
+    // A window that is not shown never holds the keys: a key for a window whose top-level window is hidden is neither
+    // pre-translated nor delivered, so a hidden dialog takes no Enter, Esc or character and sends nothing. (The rest
+    // of a key whose press hid the window, its character or release, ends here too.)
+    if (CWnd* target = IsKeyMessage(pMsg->message) ? Live(pMsg->hwnd) : nullptr; target && InHiddenWindow(target)) {
+        if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN)
+            PlatformLog("a key (0x%x) for a window that is not shown was dropped", static_cast<unsigned>(pMsg->wParam));
+        KeysLeaveHiddenWindow(target->GetTopLevelParent());
+        return TRUE;
+    }
     if (CWinApp* app = AfxGetApp())
         return app->PreTranslateMessage(pMsg);
     return CWnd::WalkPreTranslateTree(nullptr, pMsg);
