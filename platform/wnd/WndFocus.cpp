@@ -202,11 +202,11 @@ void wndimpl::KeysLeaveHiddenWindow(CWnd* hiddenTop) {
         HandOnActivation(hiddenTop, true);
         return;
     }
-    if (CWnd* active = Live(g_active); active && active->IsWindowVisible() && !HoldsFocus(active)) {
-        GiveFocusOnActivation(active, WA_ACTIVE);
+    if (!HoldsFocus(hiddenTop))
         return;
-    }
-    if (HoldsFocus(hiddenTop))
+    if (CWnd* active = Live(g_active); active && active->IsWindowVisible())
+        GiveFocusOnActivation(active, WA_ACTIVE);
+    if (Alive(hiddenTop) && HoldsFocus(hiddenTop))
         ::SetFocus(nullptr);
 }
 
