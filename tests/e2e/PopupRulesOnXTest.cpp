@@ -11,6 +11,7 @@
 #include "login/DlgLogin.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
+#include "support/SkinnedBoxClicker.h"
 #include "support/TraderOnX.h"
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
@@ -52,8 +53,8 @@ protected:
 };
 
 // A click on gold's price opens the ticket, "0.05" typed into its lots, a click on its product list, Esc: the list
-// closes and nothing else does; the ticket stays shown and active with the keys, nothing was sent. Enter then is the
-// ticket's own Enter: it sends what the ticket shows, the 0.05 the trader sees. On the pending page the validity
+// closes and nothing else does; the ticket stays shown and active with the keys, nothing was sent, and what is typed
+// next goes into its boxes. Enter then is the ticket's own Enter: it sends what the ticket shows, the 0.05 the trader sees. On the pending page the validity
 // list: Esc closes it alone, Up and Enter choose an entry and close it, and nothing is sent. A list open, Esc, Esc
 // (the ticket closes) and a click on the main window: the keys typed then never reach the hidden ticket, and F4
 // opens a ticket.
@@ -77,6 +78,14 @@ TEST_F(DesktopPopupRulesOnX, EscOnAnOpenListOfTheTicketClosesTheListAloneAndTheH
     EXPECT_EQ(ticket->m_comboProduct.GetCurSel(), product);
     EXPECT_TRUE(Record().OpenPositions().empty()) << "Esc on the list sent an order";
     EXPECT_EQ(Text(ticket->m_editLots), "0.05");
+    // What is typed next goes into the ticket's boxes: a click at the end of the lots, "1", Backspace.
+    CRect lotsBox;
+    ticket->m_editLots.GetClientRect(&lotsBox);
+    PointerClick(&ticket->m_editLots, CPoint(lotsBox.right - 4, lotsBox.CenterPoint().y));
+    TypeKeys("1");
+    EXPECT_EQ(Text(ticket->m_editLots), "0.051") << "the keys typed after the list closed went elsewhere";
+    Keys("BackSpace");
+    ASSERT_EQ(Text(ticket->m_editLots), "0.05");
 
     // Enter on the ticket shown: its own send of what it shows.
     Keys("Return");
@@ -134,6 +143,38 @@ TEST_F(DesktopPopupRulesOnX, EscOnAnOpenListOfTheTicketClosesTheListAloneAndTheH
     LookAtTheChart();
     ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket());
     EXPECT_EQ(Record().OpenPositions().size(), 1u);
+}
+
+// The ticket's product list open, "0.05" in its lots, when the trade connection drops: the ticket closes with its
+// list, a box says why, and once it is closed the hidden ticket holds no keys: what is typed then ("7", Enter) never
+// reaches it and sends nothing; F4 opens a ticket without a click once the session is back.
+TEST_F(DesktopPopupRulesOnX, ATicketClosedWithItsListOpenHoldsNoKeysAndSendsNothing) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    TypeKeys("0.05");
+    ASSERT_EQ(Text(ticket->m_editLots), "0.05");
+    ASSERT_TRUE(OpenList(ticket->m_comboProduct)) << "the product list did not open";
+    {
+        SkinnedBoxClicker boxes;
+        ASSERT_TRUE(m_server.Hook("trade_drop", Json::Value(Json::objectValue))["ok"].asBool());
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.texts.empty(); }, 15000)) << "the trader was told nothing";
+        PumpFor(500);
+    }
+    EXPECT_FALSE(ticket->IsWindowVisible());
+    EXPECT_FALSE(ticket->m_comboProduct.GetDroppedState()) << "the hidden ticket's list stayed open";
+    EXPECT_FALSE(KeysIn(ticket)) << "the hidden ticket holds the keys";
+    TypeKeys("7");
+    Keys("Return");
+    PumpFor(500);
+    EXPECT_EQ(Text(ticket->m_editLots), "0.05") << "the keys went into the hidden ticket";
+    ASSERT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 60000)) << "the session did not come back";
+    PumpFor(500);
+    EXPECT_TRUE(Record().OpenPositions().empty()) << "the hidden ticket sent an order";
+    Keys("Escape"); // whatever the keys opened in the main window (its keyboard wizard)
+    ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket());
+    EXPECT_TRUE(Record().OpenPositions().empty());
 }
 
 class DesktopPopupRulesLoginOnX : public DemoLoginFixture {};

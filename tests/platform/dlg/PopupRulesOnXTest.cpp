@@ -32,6 +32,7 @@ public:
     CEdit edit;
     CButton button;
     DrawnButton drawnButton;
+    CDateTimeCtrl date;
     int oks = 0, cancels = 0, presses = 0, choices = 0;
     bool hideOnChoice = false; // a choice from a list closes the dialog (a window that acts on the choice at once)
     BOOL Make(CWnd* owner = nullptr) {
@@ -44,6 +45,7 @@ public:
         edit.Create(tab | WS_BORDER, CRect(10, 130, 110, 154), this, 303);
         button.Create(u"Send", tab | BS_PUSHBUTTON, CRect(200, 130, 300, 160), this, 304);
         drawnButton.CreateEx(0, u"DrawnButton", nullptr, WS_CHILD | WS_VISIBLE, CRect(120, 170, 220, 195), this, 305);
+        date.Create(tab, CRect(10, 90, 150, 114), this, 306);
         return TRUE;
     }
 
@@ -138,6 +140,38 @@ TEST(PopupRulesOnX, AnOpenListOwnsEscEnterAndTheArrowsAndAClickOutsideOnlyCloses
             PumpFor(600); // the next click on the box is not taken for a double-click with this one
         }
     }
+    dlg.DestroyWindow();
+}
+
+// A date picker's calendar, opened by a click of the real pointer on its arrow, owns Esc as a list does: Esc closes
+// it and the dialog stays shown (an Esc that reached the dialog would cancel it); a click outside on a drawn button
+// closes it and is eaten. With nothing open, Esc is the dialog's again.
+TEST(PopupRulesOnX, ADatePickersOpenCalendarOwnsEscAndAClickOutsideOnlyClosesIt) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(90000);
+    ListDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    dlg.SetActiveWindow();
+    PumpFor(300);
+    CRect dateBox, drawnBox;
+    dlg.date.GetWindowRect(&dateBox);
+    dlg.drawnButton.GetWindowRect(&drawnBox);
+    const CPoint arrow(dateBox.right - 6, dateBox.CenterPoint().y);
+    for (const std::string& close : {std::string("key Escape"), xdisplay::MoveTo(drawnBox.CenterPoint()) + " click 1"}) {
+        SCOPED_TRACE(close);
+        ASSERT_TRUE(ClickAt(arrow));
+        PumpFor(600);
+        ASSERT_TRUE(Xdotool(close));
+        PumpFor(600);
+        EXPECT_TRUE(dlg.IsWindowVisible()) << "the dialog was cancelled";
+        EXPECT_EQ(dlg.cancels, 0);
+        EXPECT_EQ(dlg.drawnButton.presses + dlg.drawnButton.releases, 0) << "the drawn button got the click";
+        EXPECT_EQ(CWnd::GetActiveWindow(), &dlg);
+        PumpFor(400);
+    }
+    ASSERT_TRUE(Xdotool("key Escape"));
+    EXPECT_TRUE(PumpUntil([&] { return dlg.cancels == 1; }, 5000)) << "Esc with nothing open did not reach the dialog";
     dlg.DestroyWindow();
 }
 
