@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "platform/PlatformLog.h"
 #include "platform/wnd/WndParts.h"
 
 namespace wndparts {
@@ -196,14 +197,13 @@ bool wndimpl::InHiddenWindow(const CWnd* pWnd) {
 }
 
 void wndimpl::KeysLeaveHiddenWindow(CWnd* hiddenTop) {
-    if (!Alive(hiddenTop))
+    if (!Alive(hiddenTop) || (g_active != hiddenTop->m_hWnd && !HoldsFocus(hiddenTop)))
         return;
+    PlatformLog("the keys were found in a window that is not shown; they go to the shown window");
     if (g_active == hiddenTop->m_hWnd) {
         HandOnActivation(hiddenTop, true);
         return;
     }
-    if (!HoldsFocus(hiddenTop))
-        return;
     if (CWnd* active = Live(g_active); active && active->IsWindowVisible())
         GiveFocusOnActivation(active, WA_ACTIVE);
     if (Alive(hiddenTop) && HoldsFocus(hiddenTop))

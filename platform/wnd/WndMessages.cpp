@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/DC.h"
-#include "platform/PlatformLog.h"
 #include "platform/WinApp.h"
 #include "platform/wnd/WndParts.h"
 
@@ -67,10 +66,9 @@ LRESULT wndimpl::CallWindowProcOf(CWnd* pWnd, UINT message, WPARAM wParam, LPARA
 BOOL wndimpl::PreTranslateQueuedMessage(MSG* pMsg) {
     // A window that is not shown never holds the keys: a key for a window whose top-level window is hidden is neither
     // pre-translated nor delivered, so a hidden dialog takes no Enter, Esc or character and sends nothing. (The rest
-    // of a key whose press hid the window, its character or release, ends here too.)
+    // of a key whose press hid the window, its character or release, ends here too, and so does a key the program
+    // posts to a hidden window.)
     if (CWnd* target = IsKeyMessage(pMsg->message) ? Live(pMsg->hwnd) : nullptr; target && InHiddenWindow(target)) {
-        if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN)
-            PlatformLog("a key (0x%x) for a window that is not shown was dropped", static_cast<unsigned>(pMsg->wParam));
         KeysLeaveHiddenWindow(target->GetTopLevelParent());
         return TRUE;
     }
