@@ -54,10 +54,10 @@ protected:
 
 // A click on gold's price opens the ticket, "0.05" typed into its lots, a click on its product list, Esc: the list
 // closes and nothing else does; the ticket stays shown and active with the keys, nothing was sent, and what is typed
-// next goes into its boxes. Enter then is the ticket's own Enter: it sends what the ticket shows, the 0.05 the trader sees. On the pending page the validity
-// list: Esc closes it alone, Up and Enter choose an entry and close it, and nothing is sent. A list open, Esc, Esc
-// (the ticket closes) and a click on the main window: the keys typed then never reach the hidden ticket, and F4
-// opens a ticket.
+// next goes into its boxes. Enter then is the ticket's own Enter: it sends what the ticket shows, the 0.05 the trader
+// sees. On the pending page the validity list: Esc closes it alone, Up and Enter choose an entry and close it, and
+// nothing is sent. A list open, Esc, Esc (the ticket closes) and a click on the main window: the keys typed then never
+// reach the hidden ticket, and F4 opens a ticket.
 TEST_F(DesktopPopupRulesOnX, EscOnAnOpenListOfTheTicketClosesTheListAloneAndTheHiddenTicketNeverSends) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());

@@ -36,12 +36,14 @@ public:
     int oks = 0, cancels = 0, presses = 0, choices = 0;
     bool hideOnChoice = false; // a choice from a list closes the dialog (a window that acts on the choice at once)
     BOOL Make(CWnd* owner = nullptr) {
-        if (!CreateIndirect(u"Lists", 360, 200, owner, false)) return FALSE;
+        if (!CreateIndirect(u"Lists", 360, 200, owner, false))
+            return FALSE;
         const DWORD tab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
         plain.Create(tab | CBS_DROPDOWNLIST, CRect(10, 10, 150, 160), this, 301);
         drawn.Create(tab | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, CRect(170, 10, 310, 160), this, 302);
         for (CComboBox* box : {&plain, &drawn})
-            for (const char16_t* item : {u"XAUUSD", u"XAGUSD", u"USDCNH"}) box->AddString(item);
+            for (const char16_t* item : {u"XAUUSD", u"XAGUSD", u"USDCNH"})
+                box->AddString(item);
         edit.Create(tab | WS_BORDER, CRect(10, 130, 110, 154), this, 303);
         button.Create(u"Send", tab | BS_PUSHBUTTON, CRect(200, 130, 300, 160), this, 304);
         drawnButton.CreateEx(0, u"DrawnButton", nullptr, WS_CHILD | WS_VISIBLE, CRect(120, 170, 220, 195), this, 305);
@@ -56,10 +58,12 @@ protected:
         ShowWindow(SW_HIDE);
     }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-        if (LOWORD(wParam) == 304 && HIWORD(wParam) == BN_CLICKED) ++presses;
+        if (LOWORD(wParam) == 304 && HIWORD(wParam) == BN_CLICKED)
+            ++presses;
         if ((LOWORD(wParam) == 301 || LOWORD(wParam) == 302) && HIWORD(wParam) == CBN_SELCHANGE) {
             ++choices;
-            if (hideOnChoice) ShowWindow(SW_HIDE);
+            if (hideOnChoice)
+                ShowWindow(SW_HIDE);
         }
         return CDialog::OnCommand(wParam, lParam);
     }
@@ -136,7 +140,8 @@ TEST(PopupRulesOnX, AnOpenListOwnsEscEnterAndTheArrowsAndAClickOutsideOnlyCloses
             dlg.GotoDlgCtrl(&dlg.edit);
             ASSERT_TRUE(Xdotool("type 5"));
             EXPECT_TRUE(PumpUntil([&] { return Text(dlg.edit) == "5"; }, 5000)) << "the edit shows " << Text(dlg.edit);
-            if (!dlg.IsWindowVisible()) dlg.ShowWindow(SW_SHOW);
+            if (!dlg.IsWindowVisible())
+                dlg.ShowWindow(SW_SHOW);
             PumpFor(600); // the next click on the box is not taken for a double-click with this one
         }
     }
@@ -158,7 +163,8 @@ TEST(PopupRulesOnX, ADatePickersOpenCalendarOwnsEscAndAClickOutsideOnlyClosesIt)
     dlg.date.GetWindowRect(&dateBox);
     dlg.drawnButton.GetWindowRect(&drawnBox);
     const CPoint arrow(dateBox.right - 6, dateBox.CenterPoint().y);
-    for (const std::string& close : {std::string("key Escape"), xdisplay::MoveTo(drawnBox.CenterPoint()) + " click 1"}) {
+    for (const std::string& close :
+         {std::string("key Escape"), xdisplay::MoveTo(drawnBox.CenterPoint()) + " click 1"}) {
         SCOPED_TRACE(close);
         ASSERT_TRUE(ClickAt(arrow));
         PumpFor(600);
@@ -181,7 +187,8 @@ class KeysWnd : public CWnd {
 public:
     std::string typed;
     void OnChar(UINT nChar, UINT, UINT) override {
-        if (nChar >= 0x20 && nChar < 0x7F) typed += static_cast<char>(nChar);
+        if (nChar >= 0x20 && nChar < 0x7F)
+            typed += static_cast<char>(nChar);
     }
 };
 
@@ -232,10 +239,9 @@ TEST(PopupRulesOnX, AHiddenDialogHoldsNoKeysAndTheKeysTypedAfterGoToTheShownWind
             dlg.GotoDlgCtrl(&dlg.edit);
             PumpFor(300);
             ASSERT_EQ(CWnd::GetActiveWindow(), &dlg);
-            CComboBox* box = hidden == Hidden::kPlainListOpen ? &dlg.plain
-                             : hidden == Hidden::kDrawnListOpen || hidden == Hidden::kByTheChoiceOfItsList
-                                 ? &dlg.drawn
-                                 : nullptr;
+            CComboBox* box = hidden == Hidden::kPlainListOpen                                              ? &dlg.plain
+                             : hidden == Hidden::kDrawnListOpen || hidden == Hidden::kByTheChoiceOfItsList ? &dlg.drawn
+                                                                                                           : nullptr;
             if (box) {
                 CRect rc;
                 box->GetWindowRect(&rc);
@@ -251,7 +257,8 @@ TEST(PopupRulesOnX, AHiddenDialogHoldsNoKeysAndTheKeysTypedAfterGoToTheShownWind
             } else {
                 dlg.ShowWindow(SW_HIDE);
             }
-            if (hidden == Hidden::kThenGivenTheFocus) dlg.edit.SetFocus();
+            if (hidden == Hidden::kThenGivenTheFocus)
+                dlg.edit.SetFocus();
             PumpFor(400);
             if (box) {
                 EXPECT_FALSE(box->GetDroppedState()) << "the hidden dialog's list stayed open";
