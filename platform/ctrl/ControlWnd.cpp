@@ -51,6 +51,12 @@ struct Peer : QObject {
 
 namespace {
 
+// Whether a widget lives in a pop-up window of the toolkit (a drop-down list, a calendar).
+bool InPopupList(QObject* watched) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    return w && w->window()->windowType() == Qt::Popup;
+}
+
 bool IsTextField(QWidget* w) {
     return qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
 }
@@ -215,6 +221,9 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
     }
     case QEvent::FocusIn:
         if (CWnd::GetFocus() != owner && wndimpl::KeysStayWithModalBox(owner)) return false;
+        // The toolkit handing its focus back to a widget of a window that is hidden by now (a list closing over a
+        // dialog hidden meanwhile) moves no focus: a window that is not shown never holds the keys.
+        if (wndimpl::InHiddenWindow(owner)) return false;
         if (CWnd::GetFocus() != owner) {
             owner->SetFocus();
             if (widget && !widget->hasFocus()) {
@@ -244,6 +253,12 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(e);
         NoteKeyboard(ke, true);
+        // An open list owns the keys, as on the desktop: a key for the drop-down list a control opened (a combo
+        // box's list, a date picker's calendar: a pop-up window of the toolkit) is the list's own to handle. Esc
+        // closes it and nothing else, Enter chooses the lit entry, the arrows move in it; the window's
+        // pre-translation (a dialog's Enter and Esc, the program's hot keys) never sees it. The list of an
+        // owner-drawn box is made with the box, so this filter watches it too.
+        if (InPopupList(watched)) return false;
         // A delivered key its target did not use, passed on to the widgets around it (a read-only field's
         // character reaching its combo box): the widget's own handling may still use it, but it is not routed
         // through the window again, which would hand it straight back to the target.

@@ -74,6 +74,9 @@ void CComboBox::ConnectPeer() {
         SetWindowPos(nullptr, 0, 0, rc.right - rc.left, combo->sizeHint().height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         combo->setMaxVisibleItems(std::max(1, static_cast<int>((rc.bottom - rc.top) / std::max(1, combo->fontMetrics().height()))));
     }
+    // The click outside an open list that closes it is eaten, as on the desktop: it reaches no window under it (the
+    // toolkit's X integration replays none; some others would).
+    combo->view()->window()->setAttribute(Qt::WA_NoMouseReplay);
     // A choice by the user (mouse or keys) notifies; SetCurSel does not.
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, self](int) {
         if (!IsWindow(self)) return;

@@ -279,6 +279,10 @@ QWidget* CDateTimeCtrl::CreatePeerWidget(QWidget* parent) {
 void CDateTimeCtrl::ConnectPeer() {
     auto* edit = ctrl::WidgetAs<QDateTimeEdit>(this);
     HWND self = m_hWnd;
+    // The click outside the open calendar that closes it is eaten, as a list's (CComboBox::ConnectPeer).
+    if (edit->calendarPopup())
+        if (QCalendarWidget* calendar = edit->calendarWidget())
+            calendar->window()->setAttribute(Qt::WA_NoMouseReplay);
     QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, edit, [this, self](const QDateTime& dt) {
         if (!IsWindow(self)) return;
         NMDATETIMECHANGE nm{};

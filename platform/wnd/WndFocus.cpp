@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "platform/PlatformLog.h"
 #include "platform/wnd/WndParts.h"
 
 namespace wndparts {
@@ -188,6 +189,25 @@ bool wndimpl::KeysStayWithModalBox(CWnd* pWnd) {
         if (QWidget* widget = ImplOf(focus)->widget)
             widget->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+bool wndimpl::InHiddenWindow(const CWnd* pWnd) {
+    const CWnd* top = Alive(pWnd) ? pWnd->GetTopLevelParent() : nullptr;
+    return top && !top->IsWindowVisible();
+}
+
+void wndimpl::KeysLeaveHiddenWindow(CWnd* hiddenTop) {
+    if (!Alive(hiddenTop) || (g_active != hiddenTop->m_hWnd && !HoldsFocus(hiddenTop)))
+        return;
+    PlatformLog("the keys were found in a window that is not shown; they go to the shown window");
+    if (g_active == hiddenTop->m_hWnd) {
+        HandOnActivation(hiddenTop, true);
+        return;
+    }
+    if (CWnd* active = Live(g_active); active && active->IsWindowVisible())
+        GiveFocusOnActivation(active, WA_ACTIVE);
+    if (Alive(hiddenTop) && HoldsFocus(hiddenTop))
+        ::SetFocus(nullptr);
 }
 
 CWnd* wndimpl::ClickFocusTarget() {

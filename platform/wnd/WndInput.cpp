@@ -31,6 +31,9 @@ UINT MouseKeyFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
 }
 
 void DeliverKey(CWnd* source, QKeyEvent* ke) {
+    // The keys found in a window that is not shown go to the window the trader sees before this key does.
+    if (CWnd* focus = Live(g_focus); focus && ke->type() == QEvent::KeyPress && wndimpl::InHiddenWindow(focus))
+        wndimpl::KeysLeaveHiddenWindow(focus->GetTopLevelParent());
     CWnd* target = Live(g_focus);
     if (!target)
         target = source;

@@ -131,6 +131,13 @@ CWnd* RunningModalBox();
 // go back to the box, and true is returned; the window must not take the focus.
 bool KeysStayWithModalBox(CWnd* pWnd);
 
+// Whether the window's top-level window is not shown: such a window never holds the keys.
+bool InHiddenWindow(const CWnd* pWnd);
+// The keys found in a window whose top-level window is not shown (the focus left behind in it, or put there by the
+// program): they leave it for the window the trader sees, as its hiding hands them on (the heir of its activation
+// when it is still the active window, else the active window's own control that had them last).
+void KeysLeaveHiddenWindow(CWnd* hiddenTop);
+
 // A top-level window of this process by class (case-insensitive) and title (exact; null: any).
 HWND FindWindowLocal(LPCTSTR lpClassName, LPCTSTR lpWindowName);
 

@@ -21,6 +21,11 @@ struct CurrentMessage {
 };
 std::vector<CurrentMessage> g_current;
 
+bool IsKeyMessage(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR || message == WM_SYSKEYDOWN ||
+           message == WM_SYSKEYUP || message == WM_SYSCHAR;
+}
+
 // The WMSZ_ edge of a sizing hit code (HTLEFT .. HTBOTTOMRIGHT), 0 for any other.
 UINT SizingEdgeOf(WPARAM hit) {
     return hit >= static_cast<WPARAM>(HTLEFT) && hit <= static_cast<WPARAM>(HTBOTTOMRIGHT)
@@ -59,6 +64,14 @@ LRESULT wndimpl::CallWindowProcOf(CWnd* pWnd, UINT message, WPARAM wParam, LPARA
 }
 
 BOOL wndimpl::PreTranslateQueuedMessage(MSG* pMsg) {
+    // A window that is not shown never holds the keys: a key for a window whose top-level window is hidden is neither
+    // pre-translated nor delivered, so a hidden dialog takes no Enter, Esc or character and sends nothing. (The rest
+    // of a key whose press hid the window, its character or release, ends here too, and so does a key the program
+    // posts to a hidden window.)
+    if (CWnd* target = IsKeyMessage(pMsg->message) ? Live(pMsg->hwnd) : nullptr; target && InHiddenWindow(target)) {
+        KeysLeaveHiddenWindow(target->GetTopLevelParent());
+        return TRUE;
+    }
     if (CWinApp* app = AfxGetApp())
         return app->PreTranslateMessage(pMsg);
     return CWnd::WalkPreTranslateTree(nullptr, pMsg);
