@@ -573,6 +573,13 @@ void CDlgMiniMode::OnGridMenuCommand(UINT nID) {
         CUserUsageHabit::GetInstance()->SetMiniGridColumns(flags[0], flags[1], flags[2], flags[3], flags[4], flags[5]);
 }
 
+int CDlgMiniMode::ChosenCode() const {
+    const CCellID focus = m_gridQuote.GetFocusCell();
+    if (focus.row <= 0 || focus.row >= m_gridQuote.GetRowCount() || !m_gridQuote.IsCellSelected(focus.row, focus.col))
+        return 0;
+    return static_cast<int>(m_gridQuote.GetItemData(focus.row, 0));
+}
+
 void CDlgMiniMode::OnGridClick(int row, int col) {
     if (row == 0 && col == 0) {
         CConfig::GetInstance()->CycleNameMode();
