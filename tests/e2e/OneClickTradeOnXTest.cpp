@@ -1,9 +1,10 @@
-// The tick view's one-click strip as a trader works it, with the X server's own pointer and keyboard (xdotool) on an
-// X server of the test's own, against a tessera-server of the test's own holding gold at 2650.00: the strip on gold in
-// single-click mode, a figure typed into its lots box, then a step or a pick (the Up and Down keys, a notch of the
-// wheel over the box, a click on its up arrow, a click on a preset), then the next figure typed at once. The box
-// steps as every trade box does and keeps the keys: the figure typed next replaces the stepped one (never
-// "0.050.04", never the keyboard wizard), and one click on Buy buys exactly that figure on the platform.
+// One-click trading as a trader reaches and works it, with the X server's own pointer and keyboard (xdotool) on an X
+// server of the test's own, against a tessera-server of the test's own holding gold at 2650.00. The tick view's strip
+// on gold in single-click mode: a figure typed into its lots box, then a step or a pick (the Up and Down keys, a notch
+// of the wheel over the box, a click on its up arrow, a click on a preset), then the next figure typed at once. The box
+// steps as every trade box does and keeps the keys: the figure typed next replaces the stepped one (never "0.050.04",
+// never the keyboard wizard), and one click on Buy buys exactly that figure on the platform. The quick-trade tiles: the
+// quote list's right-click menu, on a row and on the empty area below the rows, leads to them and back.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "frame/MainView.h"
 #include "layout/BusinessWndTree.h"
 #include "marketdata/Data.h"
+#include "platform/dlg/MenuInternal.h"
+#include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "support/TraderOnX.h"
 #include "support/XDisplay.h"
@@ -24,7 +27,7 @@
 #include "trade/tickets/TradeWndEx.h"
 #include "tradedata/TradeData.h"
 
-namespace one_click_strip_on_x {
+namespace one_click_trade_on_x {
 
 using trader_on_x::StoredPosition;
 using xkeys::Keys;
@@ -33,7 +36,7 @@ using xkeys::PointerClickMiddle;
 using xkeys::Text;
 using xkeys::TypeKeys;
 
-class DesktopOneClickStripOnX : public trader_on_x::TraderOnXFixture {
+class DesktopOneClickTradeOnX : public trader_on_x::TraderOnXFixture {
 protected:
     // The shipped page's tick view, its strip on gold (a click on gold's name in the quote list) and in single-click
     // mode by its toggle (the disclaimers skipped for the run).
@@ -94,7 +97,7 @@ protected:
 // | 0.05  | a click on the box's ↑ arrow  | 0.06          | 0.07       | 0.07          | 0.07     |
 // | 0.05  | a click on the first preset   | the preset    | 0.08       | 0.08          | 0.08     |
 // After each step or pick the keys are the box's, the figure wholly selected.
-TEST_F(DesktopOneClickStripOnX, TheLotsBoxStepsAndKeepsTheKeysSoTheNextFigureReplacesTheStep) {
+TEST_F(DesktopOneClickTradeOnX, TheLotsBoxStepsAndKeepsTheKeysSoTheNextFigureReplacesTheStep) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
     ASSERT_NO_FATAL_FAILURE(StripOnGoldInSingleClickMode());
@@ -144,4 +147,54 @@ TEST_F(DesktopOneClickStripOnX, TheLotsBoxStepsAndKeepsTheKeysSoTheNextFigureRep
     }
 }
 
-} // namespace one_click_strip_on_x
+// | the quote list in list mode, right-clicked         | chosen from its menu | the list shows          |
+// |-----------------------------------------------------|----------------------|-------------------------|
+// | on gold's row                                       | 平铺显示 (33230)      | the quick-trade tiles   |
+// | on the tiles                                        | 列表显示 (33229)      | the rows again          |
+// | on the empty area below the rows                    | 平铺显示              | the tiles               |
+TEST_F(DesktopOneClickTradeOnX, TheQuoteListsMenuLeadsToTheTilesAndBack) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_EQ(report->m_nListMode, 1);
+    const auto rightClickAndChoose = [&](CWnd* wnd, CPoint at, UINT command) {
+        demo_login::MenuChooser chooser(command);
+        wnd->ClientToScreen(&at);
+        ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(at) + " click 3"));
+        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen && !menuimpl::IsMenuOpen(); }, 5000))
+            << "the menu offers no item " << command;
+        PumpFor(300);
+    };
+    const auto tilesShown = [&] {
+        return report->m_nListMode == 0 && report->m_wndDeepReport.IsWindowVisible() && !grid->IsWindowVisible();
+    };
+    int row = -1;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (int r = grid->GetFixedRowCount(); r < grid->GetRowCount(); ++r)
+                if (report->m_gridManager.CodeOfRow(r) == demo_login::kGoldCode)
+                    row = r;
+            return row >= 0;
+        },
+        20000));
+    CRect cell;
+    ASSERT_TRUE(grid->GetCellRect(row, 0, &cell));
+    ASSERT_NO_FATAL_FAILURE(rightClickAndChoose(grid, cell.CenterPoint(), 33230));
+    EXPECT_TRUE(PumpUntil(tilesShown, 5000)) << "平铺显示 on a row's menu did not show the tiles";
+
+    CRect tiles;
+    report->m_wndDeepReport.GetClientRect(&tiles);
+    ASSERT_NO_FATAL_FAILURE(rightClickAndChoose(&report->m_wndDeepReport, CPoint(tiles.right - 20, tiles.bottom - 20),
+                                                33229));
+    EXPECT_TRUE(PumpUntil([&] { return report->m_nListMode == 1 && grid->IsWindowVisible(); }, 5000))
+        << "列表显示 on the tiles' menu did not show the rows";
+
+    CRect client;
+    grid->GetClientRect(&client);
+    CRect last;
+    ASSERT_TRUE(grid->GetCellRect(grid->GetRowCount() - 1, 0, &last));
+    ASSERT_LT(last.bottom + 20, client.bottom) << "the list has no empty area below its rows";
+    ASSERT_NO_FATAL_FAILURE(rightClickAndChoose(grid, CPoint(client.left + 40, client.bottom - 10), 33230));
+    EXPECT_TRUE(PumpUntil(tilesShown, 5000)) << "平铺显示 on the empty area's menu did not show the tiles";
+}
+
+} // namespace one_click_trade_on_x
