@@ -122,7 +122,8 @@ TEST_F(DesktopOneClickTradeOnX, TheLotsBoxStepsAndKeepsTheKeysSoTheNextFigureRep
              PumpFor(200);
          },
          "0.06", "0.02", 0.02},
-        {"the up arrow", [&] { PointerClick(&tick->m_screen, OnScreen(strip.SpinUpRect().CenterPoint())); }, "0.06", "0.07", 0.07},
+        {"the up arrow", [&] { PointerClick(&tick->m_screen, OnScreen(strip.SpinUpRect().CenterPoint())); }, "0.06",
+         "0.07", 0.07},
         {"a preset",
          [&] {
              const CRect button = tick->m_screen.GetWndRect(&strip.m_btnPresets[0]);
@@ -183,8 +184,8 @@ TEST_F(DesktopOneClickTradeOnX, TheQuoteListsMenuLeadsToTheTilesAndBack) {
 
     CRect tiles;
     report->m_wndDeepReport.GetClientRect(&tiles);
-    ASSERT_NO_FATAL_FAILURE(rightClickAndChoose(&report->m_wndDeepReport, CPoint(tiles.right - 20, tiles.bottom - 20),
-                                                33229));
+    ASSERT_NO_FATAL_FAILURE(
+        rightClickAndChoose(&report->m_wndDeepReport, CPoint(tiles.right - 20, tiles.bottom - 20), 33229));
     EXPECT_TRUE(PumpUntil([&] { return report->m_nListMode == 1 && grid->IsWindowVisible(); }, 5000))
         << "列表显示 on the tiles' menu did not show the rows";
 

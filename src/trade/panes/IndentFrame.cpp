@@ -634,8 +634,8 @@ void CDlgIndent::KeepFloatingWindowOnScreen() {
     frame->GetWindowRect(&window);
     const int width = std::min(window.Width(), work.Width());
     const int height = std::min(window.Height(), work.Height());
-    const int left = std::clamp(static_cast<int>(window.left), static_cast<int>(work.left),
-                                static_cast<int>(work.right) - width);
+    const int left =
+        std::clamp(static_cast<int>(window.left), static_cast<int>(work.left), static_cast<int>(work.right) - width);
     const int top =
         std::clamp(static_cast<int>(window.top), static_cast<int>(work.top), static_cast<int>(work.bottom) - height);
     if (left == window.left && top == window.top && width == window.Width() && height == window.Height())

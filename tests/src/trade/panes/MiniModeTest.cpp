@@ -782,8 +782,8 @@ TEST_F(MiniWindowTest, TheChosenRowsPricesReadInBothSkins) {
         CDlgMiniMode::ShowMiniMode(TRUE);
         mini.RefreshCustomProductList();
         for (const float sell : {2000.6f, 2000.4f}) {
-            const std::string name = std::string("mini-chosen-row") + (theme ? "-light" : "-dark") +
-                                     (sell > 2000.5f ? "-rise" : "-fall");
+            const std::string name =
+                std::string("mini-chosen-row") + (theme ? "-light" : "-dark") + (sell > 2000.5f ? "-rise" : "-fall");
             SCOPED_TRACE(name);
             mini.UpdateProductRow(1, Record(gold.code, sell + 0.5f, sell));
             for (int col : {1, 2}) {

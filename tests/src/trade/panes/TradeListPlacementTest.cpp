@@ -183,8 +183,8 @@ TEST_F(TradeListPlacementTest, CalledTwiceOnADockedPaneItFloatsOnceAndDocksAgain
 }
 
 // The floating window is wider (1130 px and its frame) than the tests' screen of 800 x 600, as on a trader's screen of
-// 1100 x 700: floated by the trade-list command (F12's), and by the pane manager straight from hidden, it lies wholly in
-// the screen's work area, narrowed to its width, never centred half off the screen's left edge.
+// 1100 x 700: floated by the trade-list command (F12's), and by the pane manager straight from hidden, it lies wholly
+// in the screen's work area, narrowed to its width, never centred half off the screen's left edge.
 TEST_F(TradeListPlacementTest, TheFloatingWindowLiesOnTheScreenWhenTheScreenIsNarrowerThanIt) {
     CRect work;
     ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
