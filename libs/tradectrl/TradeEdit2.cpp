@@ -64,3 +64,12 @@ BOOL CTradeEdit2::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
     }
     return TRUE;
 }
+
+BOOL CTradeEdit2::PreTranslateMessage(MSG* pMsg) {
+    if (m_fnStep && pMsg->hwnd == m_hWnd && pMsg->message == WM_KEYDOWN &&
+        (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN) && IsWindowEnabled()) {
+        m_fnStep(pMsg->wParam == VK_UP ? 1 : -1);
+        return TRUE;
+    }
+    return CEdit::PreTranslateMessage(pMsg);
+}

@@ -9,6 +9,8 @@
 // steps it as its owner steps it for the Up and Down keys (one key a notch, through the owner's key handling).
 // Interface thread only.
 
+#include <functional>
+
 #include "platform/Controls.h"
 #include "platform/String.h"
 
@@ -31,7 +33,14 @@ public:
     int m_nDecimals = 2;
     BOOL m_bInteger = FALSE; // whole numbers only
 
+    // An owner without a window of its own that sees the input's keys (the tick view's one-click strip, drawn on a
+    // shared screen) steps the input here: the Up and Down keys typed into the enabled input, and the wheel's
+    // notches, which reach it as those keys, call it with +1 and -1, and go no further. Empty: the keys pass on to
+    // the owner's key handling.
+    std::function<void(int nDirection)> m_fnStep;
+
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 private:
     void ShowValue(double dValue);

@@ -33,6 +33,8 @@ constexpr UINT kFullTextTail = 33642;
 constexpr UINT kContractSheetText = 7510;
 constexpr UINT kTileExtraText = 40861;
 constexpr UINT kReportMenu = 181;
+constexpr UINT kListDisplayCommand = 33229; // the main view's list and tile display commands
+constexpr UINT kTileDisplayCommand = 33230;
 constexpr int kIndexListKey = 525059;
 constexpr int kMetalsListKey = 525057;
 constexpr int kForexListKey = 525058;
@@ -54,6 +56,15 @@ constexpr OptionalColumn kOptionalColumnTable[6] = {
 
 CString TableText(const OptionalColumn& c) {
     return c.bResText ? LoadResText(c.nText) : CTextRes::GetInstance()->LoadStringW(c.nText, 1);
+}
+
+// An item's words in the report menu of the interface language (empty when the menu or the item is missing).
+CString ReportMenuText(UINT nCommand) {
+    CString text;
+    CMenu* resource = LoadLangMenu(kReportMenu);
+    if (CMenu* sub = resource ? resource->GetSubMenu(0) : nullptr)
+        sub->GetMenuString(nCommand, text, MF_BYCOMMAND);
+    return text;
 }
 
 IMainView* MainViewOf(CWnd* pWnd) {
@@ -204,6 +215,14 @@ void CReportView::BuildGridMenu(CMenu& popup) {
         popup.EnableMenuItem(3, MF_BYPOSITION | MF_GRAYED);
         popup.EnableMenuItem(4, MF_BYPOSITION | MF_GRAYED);
     }
+    // The way to the quick-trade tiles (and back), in the words of the report menu the tiles' own menu shows.
+    const CString list = ReportMenuText(kListDisplayCommand);
+    const CString tiles = ReportMenuText(kTileDisplayCommand);
+    if (!list.IsEmpty() && !tiles.IsEmpty()) {
+        popup.AppendMenu(MF_SEPARATOR);
+        popup.AppendMenu(MF_STRING | (m_nListMode ? MF_CHECKED : MF_UNCHECKED), kListDisplayCommand, list);
+        popup.AppendMenu(MF_STRING | (m_nListMode ? MF_UNCHECKED : MF_CHECKED), kTileDisplayCommand, tiles);
+    }
 }
 
 void CReportView::OnGridRightClick() {
@@ -244,8 +263,8 @@ void CReportView::OnTileRightClick() {
         sub->EnableMenuItem(3, MF_BYPOSITION | MF_GRAYED);
         sub->EnableMenuItem(4, MF_BYPOSITION | MF_GRAYED);
     }
-    sub->CheckMenuItem(33229, MF_BYCOMMAND | (m_nListMode ? MF_CHECKED : MF_UNCHECKED));
-    sub->CheckMenuItem(33230, MF_BYCOMMAND | (m_nListMode ? MF_UNCHECKED : MF_CHECKED));
+    sub->CheckMenuItem(kListDisplayCommand, MF_BYCOMMAND | (m_nListMode ? MF_CHECKED : MF_UNCHECKED));
+    sub->CheckMenuItem(kTileDisplayCommand, MF_BYCOMMAND | (m_nListMode ? MF_UNCHECKED : MF_CHECKED));
     if (bWatch || page.nKind == kMetalsListKey || page.nKind == kForexListKey)
         sub->AppendMenu(MF_STRING, 51021, CTextRes::GetInstance()->LoadStringW(kTileExtraText, 1));
     sub->AppendMenu(MF_STRING, 52221, CTextRes::GetInstance()->LoadStringW(kContractSheetText, 1));
@@ -309,6 +328,11 @@ BOOL CReportView::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case 52221:
         ShowContractSpecifications(GetCurrentSymbol());
+        return TRUE;
+    case kTileDisplayCommand:
+        // The main view's tile display command: this list, the active one, shows its tiles.
+        if (IMainView* main = MainViewOf(this))
+            main->GetViewWnd()->PostMessage(WM_COMMAND, kTileDisplayCommand, 0);
         return TRUE;
     default:
         break;

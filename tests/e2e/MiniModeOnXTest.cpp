@@ -40,6 +40,7 @@ namespace mini_mode_on_x {
 using namespace demo_login;
 using xdisplay::Xdotool;
 using xkeys::Keys;
+using xkeys::PointerClick;
 using xkeys::PointerClickMiddle;
 using xkeys::Text;
 using xkeys::TypeKeys;
@@ -223,6 +224,63 @@ TEST_F(DesktopMiniModeOnX, ATradeDropClosesTheTicketWithAWordAndTheKeysGoToTheSh
     ASSERT_NE(ticket, nullptr);
     ASSERT_NO_FATAL_FAILURE(DropTheConnectionWhileTyping(ticket, mini));
     ASSERT_NO_FATAL_FAILURE(F4OpensTheTicketAndRestoreLeavesMiniMode(mini));
+}
+
+// | step                                              | expected                                             |
+// |---------------------------------------------------|------------------------------------------------------|
+// | mini mode, no row chosen, F4                      | the ticket of the main window's product              |
+// | a click on another product's name (its row lit)   | the row lit                                          |
+// | F4, "0.02", Enter                                 | the ticket of the lit row's product; the platform    |
+// |                                                   | holds 0.02 of that product, none of the other        |
+TEST_F(DesktopMiniModeOnX, F4OpensTheTicketOfTheRowTheTraderChose) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    CDlgMiniMode* mini = EnterMiniMode();
+    ASSERT_NE(mini, nullptr);
+    CGridCtrl& list = mini->m_gridQuote;
+    ASSERT_TRUE(PumpUntil([&] { return list.GetRowCount() > 2; }, 5000)) << "the mini list has fewer than two rows";
+
+    CDlgOdd* ticket = TicketFromF4();
+    ASSERT_NE(ticket, nullptr);
+    const std::string mainProduct = ticket->m_strSymbol;
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == mini; }, 5000));
+
+    // Gold's row, or the first other row when the main window's product is gold.
+    int row = -1;
+    for (int r = 1; r < list.GetRowCount(); ++r)
+        if (static_cast<int>(list.GetItemData(r, 0)) == kGoldCode)
+            row = r;
+    ASSERT_GT(row, 0) << "gold is not in the mini list";
+    CRect name;
+    ASSERT_TRUE(list.GetCellRect(row, 0, &name));
+    PointerClick(&list, name.CenterPoint());
+    ASSERT_TRUE(list.IsCellSelected(row, 0)) << "the click did not light gold's row";
+    ASSERT_EQ(CWnd::GetActiveWindow(), mini);
+
+    ticket = TicketFromF4();
+    ASSERT_NE(ticket, nullptr);
+    const std::string chosen = ticket->m_strSymbol;
+    EXPECT_NE(chosen, mainProduct) << "F4 opened the main window's product, not the row chosen";
+    TypeKeys("0.02");
+    const std::size_t before = Record().OpenPositions().size();
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000)) << "nothing bought";
+    std::vector<std::string> symbols;
+    Record().Query("SELECT symbol FROM positions WHERE status = 0 ORDER BY id", [&](sqlite3_stmt* st) {
+        symbols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    });
+    ASSERT_FALSE(symbols.empty());
+    EXPECT_NE(symbols.back().find(chosen), std::string::npos)
+        << "the platform bought " << symbols.back() << ", the chosen row is " << chosen;
+    EXPECT_EQ(symbols.back().find(mainProduct), std::string::npos) << "the platform bought the main window's product";
+    EXPECT_NEAR(Record().OpenPositions().back().volume, 0.02, 1e-9);
+    PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 5000);
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    PointerClickMiddle(&mini->m_buttonRestore);
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
 }
 
 } // namespace mini_mode_on_x

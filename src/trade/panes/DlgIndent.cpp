@@ -22,6 +22,7 @@
 #include "ui/skin/ToolTipTable.h"
 #include "ui/grid/GridCell.h"
 #include "ui/grid/GridSkin.h"
+#include "ui/pane/PaneManager.h"
 #include "ui/skin/BaseSkinDialog.h"
 #include "core/ColorManager.h"
 
@@ -538,8 +539,13 @@ LRESULT CDlgIndent::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case kHelpMessage:
         return TRUE;
-    case WM_USER + 1:
-        return OnDataNotify(static_cast<UINT>(wParam), lParam);
+    case WM_USER + 1: {
+        const LRESULT result = OnDataNotify(static_cast<UINT>(wParam), lParam);
+        // Told it floats, the pane lies in the floating window by now (the manager tells it before it moves it).
+        if (wParam == PANE_STATE_REPORT && lParam == CPaneManager::kStateFloating)
+            KeepFloatingWindowOnScreen();
+        return result;
+    }
     case WM_USER + 511:
         return OnClosePosButton();
     case WM_USER + 512:

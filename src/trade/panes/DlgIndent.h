@@ -249,6 +249,9 @@ public:
     void ClearPane();
     void ScrollAllGridsHome(int nCmdShow);
     void RestoreFloatSize();
+    // The floating window holding the pane is moved (and narrowed when it must be) into the screen's work area: on a
+    // screen narrower than the floating window (1100 x 700) it stood centred off the screen's left edge.
+    void KeepFloatingWindowOnScreen();
     void UpdateSubscriptions(int which);
     void RefreshProductNames();
     void RefreshPositionNames();

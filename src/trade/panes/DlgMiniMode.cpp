@@ -572,12 +572,15 @@ void CDlgMiniMode::TakeKeysBack() {
 BOOL CDlgMiniMode::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)
         return TRUE;
-    // The main window's hot keys rest while it is hidden; its new-order key (F4) opens the ticket from here as well,
-    // the same ticket as there.
+    // The main window's hot keys rest while it is hidden; its new-order key (F4) opens the ticket from here as well:
+    // for the row the trader chose in this list, and without a chosen row the same ticket as there.
     if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) &&
         CConfig::GetInstance()->FindHotKeyId(GetKeyName(static_cast<UINT>(pMsg->wParam), pMsg->lParam)) ==
             HOTKEY_NEW_ORDER) {
-        DispatchHotKey(HOTKEY_NEW_ORDER);
+        if (const int code = ChosenCode())
+            TradeModule::OpenOrderDlgForSymbol(code, 0, 0);
+        else
+            DispatchHotKey(HOTKEY_NEW_ORDER);
         return TRUE;
     }
     return CDialog::PreTranslateMessage(pMsg);

@@ -95,6 +95,8 @@ public:
     // The grid menu with its items' states (the caller tracks and deletes it).
     void BuildGridMenu(CMenu& menu);
     void OnGridClick(int row, int col);
+    // The product of the row the trader chose (lit) in the list, 0 when no row is chosen.
+    int ChosenCode() const;
     void OnGridRightClick();
     void OnGridMenuCommand(UINT nID);
 

@@ -18,6 +18,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "tradedata/TradeData.h"
 #include "trading/TradeModule.h"
+#include "ui/pane/DragWnd.h"
 #include "ui/pane/PaneManager.h"
 #include "ui/skin/ToolTipTable.h"
 #include "core/ColorManager.h"
@@ -616,4 +617,31 @@ void CDlgIndent::RestoreFloatSize() {
         return;
     SetWindowPos(nullptr, 0, 0, m_sizeFloat.cx, m_sizeFloat.cy, SWP_NOZORDER);
     CenterWindow();
+}
+
+void CDlgIndent::KeepFloatingWindowOnScreen() {
+    auto* frame = dynamic_cast<CDragWnd*>(GetParent());
+    if (!frame || !frame->GetSafeHwnd() || frame->m_bDragging)
+        return;
+    CRect work;
+    if (!SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0) || work.IsRectEmpty())
+        return;
+    // A screen narrower than the floating window's least width (1130) caps that width: the window may never stand
+    // off the screen's edge with its dock and close buttons.
+    for (CSize* least : {&frame->m_szLarge, &frame->m_szCompact})
+        least->cx = std::min(static_cast<int>(least->cx), work.Width());
+    CRect window;
+    frame->GetWindowRect(&window);
+    const int width = std::min(window.Width(), work.Width());
+    const int height = std::min(window.Height(), work.Height());
+    const int left =
+        std::clamp(static_cast<int>(window.left), static_cast<int>(work.left), static_cast<int>(work.right) - width);
+    const int top =
+        std::clamp(static_cast<int>(window.top), static_cast<int>(work.top), static_cast<int>(work.bottom) - height);
+    if (left == window.left && top == window.top && width == window.Width() && height == window.Height())
+        return;
+    WriteLog(3, u"trade list: the floating window at %d,%d %dx%d is kept on the screen at %d,%d %dx%d",
+             static_cast<int>(window.left), static_cast<int>(window.top), window.Width(), window.Height(), left, top,
+             width, height);
+    frame->SetWindowPos(nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -392,8 +392,11 @@ void CDlgMiniMode::WriteRow(int row, const MarketQuote& quote, bool bRebuild) {
             }
         }
         // The price reads at 4.5:1 on its move's colour or the grey: the text colour goes toward black or white
-        // until it does.
-        m_gridQuote.SetItemFgColour(row, col, LegibleOnFill(Theme(kPriceText), m_gridQuote.GetItemBkColour(row, col)));
+        // until it does. Chosen, the cell keeps that colour (the row's other cells show the choice), so its price
+        // reads there too rather than white on the light skin's light blue.
+        const COLORREF fill = m_gridQuote.GetItemBkColour(row, col);
+        m_gridQuote.SetItemFgColour(row, col, LegibleOnFill(Theme(kPriceText), fill));
+        m_gridQuote.SetItemSelectedBkColour(row, col, fill);
         if (!bRebuild)
             m_gridQuote.RedrawCell(row, col);
     }
@@ -571,6 +574,13 @@ void CDlgMiniMode::OnGridMenuCommand(UINT nID) {
     }
     if (stored)
         CUserUsageHabit::GetInstance()->SetMiniGridColumns(flags[0], flags[1], flags[2], flags[3], flags[4], flags[5]);
+}
+
+int CDlgMiniMode::ChosenCode() const {
+    const CCellID focus = m_gridQuote.GetFocusCell();
+    if (focus.row <= 0 || focus.row >= m_gridQuote.GetRowCount() || !m_gridQuote.IsCellSelected(focus.row, focus.col))
+        return 0;
+    return static_cast<int>(m_gridQuote.GetItemData(focus.row, 0));
 }
 
 void CDlgMiniMode::OnGridClick(int row, int col) {

@@ -66,6 +66,7 @@ BOOL CDlgFlashTradeShow::ShowAndSubmit(const ZEP4_DATA_ORDER* pOrder) {
     m_bBusy = TRUE;
     m_bAnswered = FALSE;
     m_bRecordApplied = FALSE;
+    m_nShownOrderId = 0;
     m_shownOrder = *pOrder;
     m_nDigits = CTradeData::GetInstance()->GetSymbolDigits(CStringToUtf8(CString(pOrder->symbol)));
     m_sentOrder = *pOrder;
@@ -155,6 +156,10 @@ void CDlgFlashTradeShow::OnOrderAnswer(const ZEP4_CHICANG_INDENT* pPosition, int
     }
     m_nResult = nResult;
     m_bSuccess = nResult == 0;
+    // The success page names the order by its own number, which the order's report brought; the position the order
+    // opened has a number of its own.
+    if (m_order.id != 0)
+        m_nShownOrderId = m_order.id;
     m_bRecordApplied = m_bSuccess && pPosition;
     if (m_bSuccess && pPosition) {
         m_targetInfo.FillFromPosition(*pPosition, ProductNameLanguage());
@@ -332,7 +337,10 @@ void CDlgFlashTradeShow::OnPaint() {
                       m_targetInfo.dLots, m_targetInfo.dPrice);
         DrawSeparator(&dc, top + 112);
         CRect number(0, top + 116, rc.right, top + 140);
-        dc.DrawText(TicketText(23537) + m_targetInfo.strId, &number, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        CString orderNumber = u"---";
+        if (m_nShownOrderId != 0)
+            orderNumber.Format(u"%u", static_cast<unsigned>(m_nShownOrderId));
+        dc.DrawText(TicketText(23537) + orderNumber, &number, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         DrawSeparator(&dc, top + 144);
     } else if (m_nResult == TICKET_RESULT_TIMEOUT) {
         heading(GetTicketImages().timeout, top + 20, TicketText(7748));

@@ -57,6 +57,7 @@ public:
     int m_nResult = 0;
     BOOL m_bAnswered = FALSE;     // the request taken last is settled
     BOOL m_bRecordApplied = FALSE; // its opened position is shown
+    std::uint32_t m_nShownOrderId = 0; // the number of the order the success page names (0: none known)
     int m_nDigits = 2;
     BOOL m_bBusy = FALSE;
     CPngButtonEx m_buttonAction;

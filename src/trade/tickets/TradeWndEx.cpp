@@ -228,6 +228,7 @@ void CTradeWndEx::OnCreate(CVirtualScreen* pScreen, int cx, int cy) {
             edit->ModifyStyle(ES_AUTOHSCROLL | ES_AUTOVSCROLL, ES_CENTER | ES_MULTILINE);
         }
         m_editLots.SetWindowTextW(u"0.05");
+        m_editLots.m_fnStep = [this](int nDirection) { StepLots(nDirection > 0); };
     }
 
     m_btnSell.m_nID = ID_SELL;
@@ -492,6 +493,8 @@ void CTradeWndEx::OnPriceButtonClick(int nID) {
         CString text;
         text.Format(u"%.2f", std::atof(CStringToUtf8(preset.m_strCaption).c_str()));
         if (m_editLots.GetSafeHwnd() && !text.IsEmpty()) {
+            // The keys come back to the box with the pick selected: the figure typed next replaces it.
+            m_editLots.SetFocus();
             m_editLots.SetWindowTextW(text);
             m_editLots.SetModify(TRUE); // the trader's pick, as typed keys
         }
@@ -533,21 +536,31 @@ void CTradeWndEx::OnLButtonDown(int x, int y) {
     if (!m_editLots.GetSafeHwnd() || !m_editLots.IsWindowEnabled())
         return;
     const CPoint point(x, y);
-    if (SpinUpRect().PtInRect(point)) {
-        m_editLots.AddValue(m_dLotStep);
-    } else if (SpinDownRect().PtInRect(point)) {
-        const double value = m_editLots.GetValue();
-        if (std::fabs(value - m_dMinLots) < 0.001)
-            return;
-        if (value - m_dLotStep + 0.0001 < m_dMinLots) {
-            CString text;
-            text.Format(u"%.2f", m_dMinLots);
-            m_editLots.SetWindowTextW(text);
-        } else {
-            m_editLots.MinusValue(m_dLotStep);
-        }
-    } else {
+    const bool up = SpinUpRect().PtInRect(point);
+    if (!up && !SpinDownRect().PtInRect(point))
         return;
+    // The press took the keys to the screen; they go back to the box, where the step leaves its figure selected.
+    m_editLots.SetFocus();
+    StepLots(up);
+}
+
+void CTradeWndEx::StepLots(bool bUp) {
+    if (!m_editLots.GetSafeHwnd() || !m_editLots.IsWindowEnabled())
+        return;
+    const double value = m_editLots.GetValue();
+    CString text;
+    if (bUp) {
+        m_editLots.AddValue(m_dLotStep);
+    } else if (std::fabs(value - m_dMinLots) < 0.001) {
+        // At the minimum the figure stays, selected as after any step.
+        if (CWnd::GetFocus() == &m_editLots)
+            m_editLots.SetSel(0, -1);
+        return;
+    } else if (value - m_dLotStep + 0.0001 < m_dMinLots) {
+        text.Format(u"%.2f", m_dMinLots);
+        m_editLots.SetWindowTextW(text);
+    } else {
+        m_editLots.MinusValue(m_dLotStep);
     }
     m_editLots.SetModify(TRUE); // a step is the trader's figure, as typed keys
 }

@@ -14,7 +14,10 @@
 // 1 -> 0 at once and 0 -> 2 -> 1 only after the trade disclaimer was agreed to (skipped when the stored risk
 // notice answer or the run's skip flag is set); a visitor's toggle does nothing.
 //
-// The lot input's figure is the trader's once typed, stepped or picked from a preset: showing the same product again
+// The lot input steps by the product's lot step with its spin arrows, the Up and Down keys and the wheel, and a preset
+// puts its figure in; each leaves the keys in the input with the figure wholly selected, so the figure typed next
+// replaces it (never "0.050.04", never the keyboard wizard). The lot input's figure is the trader's once typed,
+// stepped or picked from a preset: showing the same product again
 // (a skin or language switch, a list refresh) leaves it and its keys alone; another product loads its defaults.
 //
 // The captions and tips follow the mode as the panel last refreshed them (creation, product switch, language
@@ -152,6 +155,9 @@ private:
     // The product's lots and range defaults and its presets; bKeepLots leaves the lot input as the trader set it.
     void LoadProductDefaults(bool bKeepLots);
     void ToggleMode();
+    // One lot step up or down (never below the minimum): the spin arrows, the Up and Down keys and the wheel in the
+    // lot input. The input keeps the keys with the stepped figure selected.
+    void StepLots(bool bUp);
     // The trade symbol of the panel's product, null without one.
     const ZEP4_DATA_SYMBOL* Symbol() const;
     // The price digits the market dictionary gives the code (3 when unknown).

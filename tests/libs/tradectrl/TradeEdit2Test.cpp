@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Controls.h"
 #include "platform/Encoding.h"
@@ -18,7 +19,10 @@ class EditParent : public ParentWnd {
 public:
     int changes = 0;
     CTradeEdit2* stepped = nullptr; // stepped by 0.01 on the Up and Down keys, as a ticket steps its lots
+    std::function<void(UINT)> onKey; // each key-down its key handling sees
     BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (onKey && pMsg->message == WM_KEYDOWN)
+            onKey(static_cast<UINT>(pMsg->wParam));
         if (stepped && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN) &&
             ::GetFocus() == stepped->m_hWnd) {
             if (pMsg->wParam == VK_UP)
@@ -188,6 +192,57 @@ TEST_F(TradeEdit2Test, AStepLeavesTheNewValueWhollySelectedSoTheNextFigureReplac
         }
     }
     parent.stepped = nullptr;
+}
+
+// An input whose owner has no window to see its keys (the one-click strip) steps through its own step function: the
+// Up and Down keys and the wheel's notches reach it as +1 and -1 and no further (the parent's key handling never sees
+// them), the stepped value wholly selected; a disabled input or one without the function leaves the keys alone.
+TEST_F(TradeEdit2Test, AnOwnersStepFunctionTakesTheArrowKeysAndTheWheel) {
+    Range(0, 50, 2, FALSE);
+    std::vector<int> steps;
+    edit.m_fnStep = [&](int direction) {
+        steps.push_back(direction);
+        edit.AddValue(0.01 * direction);
+    };
+    int parentSaw = 0;
+    parent.onKey = [&](UINT vk) { parentSaw += vk == VK_UP || vk == VK_DOWN; };
+    CRect box;
+    edit.GetWindowRect(&box);
+    edit.SetWindowTextW(u"0.05");
+    edit.SetFocus();
+    edit.SetSel(4, 4);
+    SimulateKeyInput(VK_UP, TRUE);
+    SimulateKeyInput(VK_UP, FALSE);
+    SimulateKeyInput(VK_DOWN, TRUE);
+    SimulateKeyInput(VK_DOWN, FALSE);
+    SimulateKeyInput(VK_DOWN, TRUE);
+    SimulateKeyInput(VK_DOWN, FALSE);
+    SimulateMouseInput(WM_MOUSEWHEEL, box.CenterPoint(), static_cast<UINT>(MAKEWPARAM(0, 2 * WHEEL_DELTA)));
+    PumpFor(10);
+    EXPECT_EQ(steps, (std::vector<int>{1, -1, -1, 1, 1}));
+    EXPECT_EQ(Text(), CString(u"0.06"));
+    EXPECT_EQ(parentSaw, 0) << "the parent's key handling saw an arrow the input took";
+    int start = -1, end = -1;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 4);
+    edit.SendMessage(WM_CHAR, u'4', 1);
+    EXPECT_EQ(Text(), CString(u"4"));
+
+    edit.EnableWindow(FALSE);
+    SimulateKeyInput(VK_UP, TRUE);
+    SimulateKeyInput(VK_UP, FALSE);
+    PumpFor(10);
+    EXPECT_EQ(steps.size(), 5u) << "a disabled input stepped";
+    edit.EnableWindow(TRUE);
+    edit.m_fnStep = nullptr;
+    edit.SetFocus();
+    const int before = parentSaw;
+    SimulateKeyInput(VK_UP, TRUE);
+    SimulateKeyInput(VK_UP, FALSE);
+    PumpFor(10);
+    EXPECT_EQ(parentSaw, before + 1) << "without a step function the arrow did not pass on to the owner";
+    parent.onKey = nullptr;
 }
 
 } // namespace

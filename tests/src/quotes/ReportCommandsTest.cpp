@@ -288,10 +288,19 @@ TEST_F(ReportCommandsTest, GridMenuItemsByPage) {
         CMenu menu;
         ASSERT_TRUE(menu.CreatePopupMenu());
         view->BuildGridMenu(menu);
-        ASSERT_EQ(menu.GetMenuItemCount(), 8);
+        // The eight items, then below a separator the list and tile display commands, the list's checked.
+        ASSERT_EQ(menu.GetMenuItemCount(), 11);
         EXPECT_EQ(menu.GetMenuItemID(0), c.first);
         EXPECT_EQ(menu.GetMenuItemID(1), 52221u);
         EXPECT_EQ((menu.GetMenuState(52221, MF_BYCOMMAND) & MF_GRAYED) == 0, c.sheetOn);
+        EXPECT_EQ(menu.GetMenuItemID(9), 33229u);
+        EXPECT_EQ(menu.GetMenuItemID(10), 33230u);
+        EXPECT_NE(menu.GetMenuState(33229, MF_BYCOMMAND) & MF_CHECKED, 0u);
+        EXPECT_EQ(menu.GetMenuState(33230, MF_BYCOMMAND) & MF_CHECKED, 0u);
+        CString tiles;
+        menu.GetMenuString(33230, tiles, MF_BYCOMMAND);
+        EXPECT_TRUE(tiles == CString(u"平铺显示") || tiles == CString(u"平鋪顯示") || tiles == CString(u"Tile View"))
+            << CStringToUtf8(tiles);
         menu.DestroyMenu();
     }
 }
@@ -321,7 +330,7 @@ protected:
     }
 };
 
-// The grid menu of a category page with a selected row, as the right button shows it: its eight items drawn.
+// The grid menu of a category page with a selected row, as the right button shows it: its items drawn.
 TEST_F(ReportCommandsTest, GridMenuPicture) {
     const int xau = Metal("XAU", 1, 0);
     MakeView();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../../support/ProgramFiles.h"
+#include "../../../support/Contrast.h"
 #include "../../../support/Picture.h"
 #include "../../../support/Pump.h"
 #include "../../../support/Snapshot.h"
@@ -765,6 +766,46 @@ TEST_F(MiniWindowTest, PicturesInBothThemes) {
         mini.SendMessage(WM_USER + 2106, 0, 0);
         SetBlock({gold.code});
         mini.RefreshCustomProductList();
+    }
+}
+
+// The price the trader chose (a click on it) in each skin reads at 4.5:1 or more on what the chosen cell shows,
+// whichever way the price last moved. Before, the light skin drew the chosen price white on the
+// light blue of the chosen row.
+TEST_F(MiniWindowTest, TheChosenRowsPricesReadInBothSkins) {
+    const Product gold = AddCustom(u"XAUUSD", "XAU", 1, 2000.5f, 2000.0f);
+    SetBlock({gold.code});
+    for (int theme : {0, 1}) {
+        CColorManager::GetInstance()->m_nTheme = theme;
+        CConfig::GetInstance()->m_nStyle = theme;
+        mini.ApplySkin();
+        CDlgMiniMode::ShowMiniMode(TRUE);
+        mini.RefreshCustomProductList();
+        for (const float sell : {2000.6f, 2000.4f}) {
+            const std::string name =
+                std::string("mini-chosen-row") + (theme ? "-light" : "-dark") + (sell > 2000.5f ? "-rise" : "-fall");
+            SCOPED_TRACE(name);
+            mini.UpdateProductRow(1, Record(gold.code, sell + 0.5f, sell));
+            for (int col : {1, 2}) {
+                SCOPED_TRACE(col == 1 ? "sell" : "buy");
+                CRect cell;
+                ASSERT_TRUE(mini.m_gridQuote.GetCellRect(1, col, &cell));
+                CPoint at = cell.CenterPoint();
+                mini.m_gridQuote.ClientToScreen(&at);
+                ASSERT_TRUE(SimulateMouseInput(WM_MOUSEMOVE, at));
+                ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, at));
+                ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, at));
+                PumpFor(20);
+                ASSERT_TRUE(mini.m_gridQuote.IsCellSelected(1, col)) << "the click did not choose the price";
+                const Picture shown = Take(mini, name + (col == 1 ? "-sell" : "-buy"));
+                CRect grid;
+                mini.m_gridQuote.GetWindowRect(&grid);
+                mini.ScreenToClient(&grid);
+                cell.OffsetRect(grid.TopLeft());
+                cell.DeflateRect(2, 2);
+                EXPECT_GE(Contrast::OfText(shown, cell), Contrast::kFigure);
+            }
+        }
     }
 }
 

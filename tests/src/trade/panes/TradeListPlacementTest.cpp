@@ -182,6 +182,43 @@ TEST_F(TradeListPlacementTest, CalledTwiceOnADockedPaneItFloatsOnceAndDocksAgain
     EXPECT_EQ(manager->m_nState, CPaneManager::kStateDocked) << "one request a call";
 }
 
+// The floating window is wider (1130 px and its frame) than the tests' screen of 800 x 600, as on a trader's screen of
+// 1100 x 700: floated by the trade-list command (F12's), and by the pane manager straight from hidden, it lies wholly
+// in the screen's work area, narrowed to its width, never centred half off the screen's left edge.
+TEST_F(TradeListPlacementTest, TheFloatingWindowLiesOnTheScreenWhenTheScreenIsNarrowerThanIt) {
+    CRect work;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    ASSERT_LT(work.Width(), kFloatWidthDefault) << "the screen is wide enough for the floating window";
+    CDragWnd& floating = frame->GetDragWnd();
+    const auto onTheScreen = [&](const char* how) {
+        CRect placed;
+        floating.GetWindowRect(&placed);
+        EXPECT_GE(placed.left, work.left) << how << ": the left edge stands off the screen at " << placed.left;
+        EXPECT_LE(placed.right, work.right) << how;
+        EXPECT_GE(placed.top, work.top) << how;
+        EXPECT_LE(placed.bottom, work.bottom) << how;
+        EXPECT_EQ(placed.Width(), work.Width()) << how << ": the window does not take the screen's width";
+    };
+    pane->RestoreFloatSize();
+    manager->SendMessage(WM_PANE_MANAGER, kPaneManagerDock, reinterpret_cast<LPARAM>(pane->m_hWnd));
+    ASSERT_EQ(manager->m_nState, CPaneManager::kStateDocked);
+    ShowTradeListPane();
+    ASSERT_TRUE(PumpUntil([&] { return manager->m_nState == CPaneManager::kStateFloating; }));
+    PumpFor(50);
+    onTheScreen("floated from the dock");
+
+    ShowTradeListPane();
+    ASSERT_TRUE(PumpUntil([&] { return manager->m_nState == CPaneManager::kStateDocked; }));
+    PumpFor(50);
+    pane->SetParent(nullptr);
+    manager->m_pContent = nullptr;
+    pane->RestoreFloatSize();
+    manager->SendMessage(WM_PANE_MANAGER, kPaneManagerFloat, reinterpret_cast<LPARAM>(pane->m_hWnd));
+    ASSERT_TRUE(PumpUntil([&] { return floating.m_pPane == pane && floating.IsWindowVisible(); }));
+    PumpFor(50);
+    onTheScreen("floated straight from hidden");
+}
+
 TEST_F(TradeListPlacementTest, AfterATradeThePaneShowsItsPage) {
     struct Case {
         const char* what;

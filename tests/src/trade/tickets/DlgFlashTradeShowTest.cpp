@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "core/Config.h"
 #include "marketdata/State.h"
+#include "platform/DrawnText.h"
 #include "platform/Encoding.h"
 #include "platform/Locale.h"
 #include "platform/Resources.h"
@@ -253,6 +256,49 @@ TEST_F(DlgFlashTradeShowTest, ThePositionIsNamedByTheProductNameMode) {
         EXPECT_EQ(m_dlg.m_targetInfo.strDisplayName, CString(u"XAU"));
     }
     config->m_nNameMode = nameMode;
+}
+
+// The success page's 订单号 names the order by its own number (order 6 that opened position 5 reads 6, never the
+// position's 5), whether the opened position comes with the answer or after a bare success; an order whose number never
+// came reads "---" rather than another number.
+TEST_F(DlgFlashTradeShowTest, TheSuccessPageNamesTheOrderByItsOwnNumber) {
+    const struct {
+        const char* name;
+        std::uint32_t order;
+        bool bare;
+        const char16_t* shown;
+    } cases[] = {
+        {"with the answer", 6, false, u"6"},
+        {"after a bare success", 14, true, u"14"},
+        {"no number reported", 0, false, u"---"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZEP4_DATA_ORDER order = Order(1, 0.5);
+        ASSERT_TRUE(m_dlg.ShowAndSubmit(&order));
+        Tick(0);
+        m_dlg.m_order.id = c.order; // the order's report, as the controller files it
+        m_dlg.m_order.pos = 5;
+        ZEP4_CHICANG_INDENT row = Row();
+        row.strPosId = u"5";
+        if (c.bare)
+            m_dlg.OnOrderAnswer(nullptr, 0);
+        m_dlg.OnOrderAnswer(&row, 0);
+        ASSERT_TRUE(m_dlg.m_bSuccess);
+        std::vector<CString> drawn;
+        SetDrawnTextListener([&](const DrawnTextRun& run) {
+            if (run.painter == m_dlg.m_hWnd)
+                drawn.push_back(run.text);
+        });
+        m_dlg.Invalidate();
+        m_dlg.UpdateWindow();
+        SetDrawnTextListener({});
+        const CString expected = T(23537) + CString(c.shown);
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), expected), drawn.end())
+            << "the page does not read " << CStringToUtf8(expected);
+        EXPECT_EQ(std::find(drawn.begin(), drawn.end(), T(23537) + u"5"), drawn.end())
+            << "the page names the position's number as the order's";
+    }
 }
 
 TEST_F(DlgFlashTradeShowTest, TheControllersOneClickOrderChecksLotsAndVisitors) {

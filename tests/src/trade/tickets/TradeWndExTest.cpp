@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "marketdata/State.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
+#include "platform/wnd/SyntheticInput.h"
 #include "src/core/ProgramFolderFixture.h"
 #include "src/trade/tickets/TypedFigures.h"
 #include "src/trading/SessionTestSupport.h"
@@ -329,6 +331,70 @@ TEST_F(TradeWndExTest, TheLotSpinStepsAndStopsAtTheMinimum) {
     const CPoint up = panel.SpinUpRect().CenterPoint();
     panel.OnLButtonDown(up.x, up.y);
     EXPECT_EQ(Text(panel.m_editLots), CString(u"0.50"));
+}
+
+// Every way of stepping or filling the lot input (a spin arrow pressed, the Up and Down keys, the wheel, a preset)
+// leaves the keys in the input with the new figure wholly selected, wherever the keys were before (the screen the
+// press lands on takes them first): the figure typed next replaces it. Before, the keys stayed on the screen after
+// an arrow or a preset, where the keyboard wizard took them, and the Up and Down keys did not step at all.
+TEST_F(TradeWndExTest, StepsAndPresetsLeaveTheKeysInTheLotInputWithTheFigureSelected) {
+    HostedScreen host(kWidth, kHeight);
+    CTradeWndEx panel;
+    Bind(panel, host);
+    CRect box;
+    panel.m_editLots.GetWindowRect(&box);
+    const struct Way {
+        const char* name;
+        std::function<void()> step;
+        const char16_t* shown;
+    } ways[] = {
+        {"the up arrow",
+         [&] {
+             const CPoint p = panel.SpinUpRect().CenterPoint();
+             panel.OnLButtonDown(p.x, p.y);
+         },
+         u"0.60"},
+        {"the down arrow",
+         [&] {
+             const CPoint p = panel.SpinDownRect().CenterPoint();
+             panel.OnLButtonDown(p.x, p.y);
+         },
+         u"0.40"},
+        {"the Up key",
+         [] {
+             SimulateKeyInput(VK_UP, TRUE);
+             SimulateKeyInput(VK_UP, FALSE);
+         },
+         u"0.60"},
+        {"the Down key",
+         [] {
+             SimulateKeyInput(VK_DOWN, TRUE);
+             SimulateKeyInput(VK_DOWN, FALSE);
+         },
+         u"0.40"},
+        {"the wheel",
+         [&] { SimulateMouseInput(WM_MOUSEWHEEL, box.CenterPoint(), static_cast<UINT>(MAKEWPARAM(0, WHEEL_DELTA))); },
+         u"0.60"},
+        {"a preset", [&] { Click(panel.m_btnPresets[1]); }, u"2.00"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        panel.m_editLots.SetWindowTextW(u"0.50");
+        panel.m_editLots.SetFocus();
+        panel.m_editLots.SetSel(4, 4);
+        if (std::string(way.name).find("arrow") != std::string::npos || way.name == std::string("a preset"))
+            host.screen.SetFocus(); // the press on the screen takes the keys first
+        way.step();
+        PumpFor(10);
+        ASSERT_EQ(Text(panel.m_editLots), CString(way.shown));
+        EXPECT_EQ(CWnd::GetFocus(), &panel.m_editLots) << "the keys were left elsewhere";
+        int start = -1, end = -1;
+        panel.m_editLots.GetSel(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, Text(panel.m_editLots).GetLength());
+        panel.m_editLots.SendMessage(WM_CHAR, u'1', 1);
+        EXPECT_EQ(Text(panel.m_editLots), CString(u"1")) << "the figure typed next joined the stepped one";
+    }
 }
 
 TEST_F(TradeWndExTest, ARangeBeyondAChangedSymbolIsCut) {
@@ -677,6 +743,37 @@ TEST_F(TradeWndExTest, EveryBoxTakesAWholeNumberOrRefusesByName) {
         EXPECT_EQ(boxes.texts[0], NotANumber(61521));
         EXPECT_TRUE(g_calls.empty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The mode button's word names the state the strip is in, in each language of the program's own tables: one click
+// trades at once only under "一键交易" / "One-click"; a click that opens the ticket first reads "确认交易" / "Confirm".
+// The price buttons' tip says the same in the modes that trade from the strip.
+TEST_F(TradeWndExTest, TheModeButtonNamesTheModeTheStripIsIn) {
+    const struct {
+        int language;
+        const char16_t* words[3]; // modes 0 (the ticket first), 1 (one click), 2 (double click)
+    } cases[] = {
+        {0, {u"确认交易", u"一键交易", u"双击交易"}},
+        {1, {u"確認交易", u"一鍵交易", u"雙擊交易"}},
+        {2, {u"Confirm", u"One-click", u"Double-click"}},
+    };
+    for (const auto& c : cases) {
+        UseProgramTexts(c.language);
+        for (int mode = 0; mode < 3; ++mode) {
+            SCOPED_TRACE("language " + std::to_string(c.language) + ", mode " + std::to_string(mode));
+            CTradeData::GetInstance()->m_settings.TradeMode = mode;
+            HostedScreen host(kWidth, kHeight);
+            CTradeWndEx panel;
+            Bind(panel, host);
+            EXPECT_EQ(panel.m_btnMode.m_strCaption, CString(c.words[mode]));
+            EXPECT_EQ(panel.m_btnBuy.m_strTip, mode == 0 ? CString() : CString(c.words[mode]));
+        }
+    }
+    UseProgramTexts(0);
 }
 
 } // namespace
