@@ -324,6 +324,108 @@ TEST_F(DesktopBatchCloseOnX, APositionStoppedWhileLotsAreTypedIsShownAndNothingI
     Keys("Escape");
 }
 
+// The rows built anew while the batch window waits for a figure keep the keys on the row that had them, by its
+// position, or on a row that shows when that position went: the figure typed next goes into it and Enter closes what
+// the rows then show. A 0.02 buy limit fills while the window is open on a 0.05 position (both rows ticked): "0.01"
+// and Enter close 0.01 and 0.02, not 0.07. The second row chosen with Down, its stop closes it: "0.01" goes into the
+// first row. A fill while a refusal shows: the figure typed after it goes into the first row. The digits used to go
+// nowhere after each of these, and Enter closed every row whole.
+TEST_F(DesktopBatchCloseOnX, RowsBuiltAnewKeepTheKeysOnARowThatShows) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const auto typedIntoTheFirstRow = [&](const char* figure) {
+        TypeKeys(figure);
+        ASSERT_NE(Editor(batch), nullptr) << "the figure typed opened no editor: the keys went nowhere";
+        EXPECT_EQ(batch->m_grid.m_idEditCell.row, 1);
+        EXPECT_EQ(Text(*Editor(batch)), figure);
+    };
+
+    // A fill while the window is open.
+    ASSERT_NE(Buy("0.05"), 0);
+    ASSERT_NO_FATAL_FAILURE(PlaceBuyLimit("2620", "0.02"));
+    batch = OpenBatch(1);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(2600.00));
+    ASSERT_TRUE(PumpUntil([&] { return Holds({0.05, 0.02}) && batch->m_grid.GetRowCount() == 3; }, 20000))
+        << "the limit did not fill, or its row does not show";
+    PumpFor(300);
+    EXPECT_TRUE(batch->IsRowSelected(1) && batch->IsRowSelected(2));
+    EXPECT_EQ(batch->m_grid.GetFocusCell().row, 1) << "the rebuild took the keys from the first row";
+    ASSERT_NO_FATAL_FAILURE(typedIntoTheFirstRow("0.01"));
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds({0.04}); }, 20000))
+        << "the platform holds " << Volumes().size() << " positions, not 0.04 lots";
+    PumpFor(500);
+    EXPECT_TRUE(Holds({0.04})) << "more closed than the window showed";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !batch->IsWindowVisible(); }, 5000));
+
+    // A stop closes the row that has the keys.
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(trader_on_x::kGoldBid));
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    if (!ticket->m_bExpanded)
+        PointerClickMiddle(&ticket->m_buttonMore);
+    ticket->GotoDlgCtrl(&ticket->m_editStopLoss);
+    TypeKeys("2630");
+    ticket->GotoDlgCtrl(&ticket->m_editLots);
+    TypeKeys("0.03");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Holds({0.04, 0.03}); }, 20000)) << "no position with a stop";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    batch = OpenBatch(2);
+    ASSERT_NE(batch, nullptr);
+    Keys("Down");
+    ASSERT_TRUE(PumpUntil([&] { return batch->m_grid.GetFocusCell().row == 2; }, 3000)) << "Down did not move the keys";
+    ASSERT_EQ(Editor(batch), nullptr);
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(2620.00));
+    ASSERT_TRUE(PumpUntil([&] { return Holds({0.04}) && batch->m_grid.GetRowCount() == 2; }, 20000))
+        << "the stop did not close the position, or its row still shows";
+    PumpFor(300);
+    EXPECT_EQ(batch->m_grid.GetFocusCell().row, 1) << "the keys did not go to the row that shows";
+    ASSERT_NO_FATAL_FAILURE(typedIntoTheFirstRow("0.01"));
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds({0.03}); }, 20000));
+    PumpFor(500);
+    EXPECT_TRUE(Holds({0.03}));
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !batch->IsWindowVisible(); }, 5000));
+
+    // A fill while a refusal shows: the price falls to the limit as the box comes, the trader closes it later.
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(trader_on_x::kGoldBid));
+    ASSERT_NO_FATAL_FAILURE(PlaceBuyLimit("2620", "0.02"));
+    batch = OpenBatch(1);
+    ASSERT_NE(batch, nullptr);
+    {
+        RefusalAnswerer answerer([&](CDlgMessage&) {
+            HoldGoldAt(2600.00);
+            EXPECT_TRUE(xdisplay::Xdotool("sleep 3 key Return &"));
+        });
+        TypeKeys("0,01");
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return answerer.texts.size() == 1 && !dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow()) &&
+                       batch->m_grid.GetRowCount() == 3;
+            },
+            20000))
+            << "no refusal, or the fill's row does not show after it";
+        EXPECT_EQ(answerer.leftOpen, 0);
+    }
+    PumpFor(500);
+    EXPECT_TRUE(Holds({0.03, 0.02})) << "the refused figure closed something";
+    EXPECT_EQ(batch->m_grid.GetItemText(1, kLotsColumn), CString(u"0.03"));
+    ASSERT_NO_FATAL_FAILURE(typedIntoTheFirstRow("0.01"));
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds({0.02}); }, 20000))
+        << "the platform holds " << Volumes().size() << " positions";
+    PumpFor(500);
+    EXPECT_TRUE(Holds({0.02}));
+    Capture(batch->m_hWnd, "batch-close-on-x-keys-after-rebuild");
+    Keys("Escape");
+}
+
 // The close window's profit beside the lots: none for a figure it would refuse or more lots than the position holds,
 // typed key by key; the profit of the lots for a figure it takes.
 TEST_F(DesktopBatchCloseOnX, TheCloseWindowShowsNoProfitForAFigureItWouldRefuse) {

@@ -174,6 +174,15 @@ public:
     void RefuseRowLots(int nRow, const CString& refusal);
     // The row's lots cell opens its editor on a click, F2 or a typed digit, with step arrows.
     void EnableLotsEdit(int nRow, const ZEP4_CHICANG_INDENT& position);
+    // The grid's cell that has the keys, remembered over a rebuild of the rows.
+    struct KeysCell {
+        int nRow = -1; // none
+        int nCol = -1;
+        std::uint32_t nPosition = 0;
+        bool bSelected = false;
+    };
+    KeysCell KeysCellBeforeRebuild() const;
+    void GiveKeysCellBack(const KeysCell& keys);
     // The keys to the first row's lots cell (chosen as the grid's focus cell), or to the grid without rows.
     void FocusBatchLots();
     void UpdateBatchBand();
