@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LangPublic.h"
 #include "frame/MainFrame.h"
 #include "marketdata/MoneyConversion.h"
 #include "platform/CommandBars.h"
@@ -36,6 +37,8 @@ using xkeys::Text;
 using xkeys::TypeKeys;
 
 constexpr int kLotsColumn = 2;
+constexpr UINT kFirstLanguageCommand = 32860; // the language menu's simplified Chinese; traditional and English follow
+constexpr UINT kTextLoading = 65104;          // "产品数据装载中..."
 
 // While it lives: each skinned box that comes is read and answered as the trader answers it, with the X keyboard or
 // pointer. A box the answer did not close (it did not take the key) is closed by its first button a few seconds later,
@@ -424,6 +427,72 @@ TEST_F(DesktopBatchCloseOnX, RowsBuiltAnewKeepTheKeysOnARowThatShows) {
     EXPECT_TRUE(Holds({0.02}));
     Capture(batch->m_hWnd, "batch-close-on-x-keys-after-rebuild");
     Keys("Escape");
+}
+
+// The batch window opened while the trade session comes back (English, one 0.05 position): its Enter tells in English
+// that the products are still loading and sends nothing; once the session is back the window shows gold, its row, the
+// lots and a band around the price, and "0.01" with Enter closes 0.01. It used to stay without product or rows for
+// good, its band "(-0.01000 - 0.01000)", and answer Enter in simplified Chinese.
+TEST_F(DesktopBatchCloseOnX, ABatchWindowOpenedWhileTheSessionComesBackFillsItself) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int before = lang->m_nLangType;
+    m_frame->SendMessage(WM_COMMAND, kFirstLanguageCommand + LANG_ENGLISH, 0);
+    ASSERT_TRUE(PumpUntil([&] { return lang->m_nLangType == LANG_ENGLISH; }, 5000));
+    ASSERT_NE(Buy("0.05"), 0);
+    ASSERT_TRUE(Holds({0.05}));
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    {
+        RefusalAnswerer answerer([&](CDlgMessage&) { EXPECT_TRUE(xdisplay::Xdotool("sleep 0.3 key Return &")); });
+        Json::Value drop(Json::objectValue);
+        drop["env"] = "demo";
+        drop["refuse_ms"] = 8000;
+        ASSERT_TRUE(m_server.Hook("trade_drop", drop)["ok"].asBool());
+        ASSERT_TRUE(PumpUntil([&] { return !controller->IsTradeLoggedIn(); }, 15000)) << "the drop was not noticed";
+        // The box that tells of the drop, if one comes, answered with Enter.
+        PumpFor(1000);
+        ASSERT_TRUE(PumpUntil([&] { return !dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow()); }, 5000));
+        PumpFor(300);
+        const std::size_t told = answerer.texts.size();
+        PointerClickMiddle(&pane->m_buttonCloseAll);
+        ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && close->m_bBatch; }, 5000))
+            << "the batch button opened no window";
+        ASSERT_FALSE(controller->IsTradeLoggedIn()) << "the session came back before the window opened";
+        PumpFor(300);
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return answerer.texts.size() > told; }, 5000)) << "Enter told nothing";
+        EXPECT_EQ(CStringToUtf8(answerer.texts[told]), CStringToUtf8(T(kTextLoading)));
+        EXPECT_EQ(T(kTextLoading), CString(u"Loading the product's data..."));
+        Capture(close->m_hWnd, "batch-close-on-x-session-coming-back");
+        ASSERT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 60000)) << "the session did not come back";
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return close->m_comboBatchProduct.GetCount() > 0 && close->m_grid.GetRowCount() == 2 &&
+                       close->m_dBandLow > 1000;
+            },
+            20000))
+            << "the window did not fill itself: " << close->m_comboBatchProduct.GetCount() << " products, "
+            << close->m_grid.GetRowCount() - 1 << " rows, band from " << close->m_dBandLow;
+        PumpFor(500);
+        EXPECT_EQ(answerer.leftOpen, 0);
+    }
+    EXPECT_TRUE(close->IsWindowVisible());
+    const ZEP4_CHICANG_INDENT* held = close->PositionOfRow(1);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(close->m_strBatchCode, CTradeData::GetInstance()->MapSymbolCode(held->symbol.Get()));
+    EXPECT_EQ(close->m_grid.GetItemText(1, kLotsColumn), CString(u"0.05"));
+    EXPECT_EQ(Text(close->m_editLots), "0.05");
+    EXPECT_TRUE(Holds({0.05})) << "something was closed while the session came back";
+    Capture(close->m_hWnd, "batch-close-on-x-session-back");
+    batch = close;
+    TypeKeys("0.01");
+    ASSERT_NE(Editor(close), nullptr) << "the keys do not reach the row that came";
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds({0.04}); }, 20000));
+    Keys("Escape");
+    m_frame->SendMessage(WM_COMMAND, kFirstLanguageCommand + static_cast<UINT>(before), 0);
+    EXPECT_TRUE(PumpUntil([&] { return lang->m_nLangType == before; }, 5000));
 }
 
 // The close window's profit beside the lots: none for a figure it would refuse or more lots than the position holds,

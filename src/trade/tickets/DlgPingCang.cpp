@@ -32,7 +32,7 @@ namespace {
 constexpr UINT kCaption = 31018;
 constexpr UINT kTextNoPositionChosen = 65101;
 constexpr UINT kTextBatchInFlight = 63670; // every chosen row's close was sent and waits for its answer
-constexpr const char16_t* kLoadingText = u"产品数据装载中...";
+constexpr UINT kTextLoading = 65104; // "产品数据装载中..."
 constexpr unsigned kOtherAccountRange = 1000;
 constexpr unsigned kNoSymbolRangeMaximum = 500;
 constexpr unsigned kNoSymbolCheckMaximum = 100;
@@ -107,7 +107,7 @@ void CDlgPingCang::FillPositions(const ZEP4_CHICANG_INDENT& row, int, int bNoAut
     const std::string code = symbol.empty() ? std::string(row.symbol.Get()) : symbol;
     TradeProduct* product = row.pProduct ? row.pProduct : store->FindProductByName(code);
     if (!product) {
-        ShowMessageBox(kLoadingText, 0, CString());
+        ShowMessageBox(TicketText(kTextLoading), 0, CString());
         return;
     }
     m_row = row;
@@ -290,6 +290,8 @@ void CDlgPingCang::RefreshQuote(const TicketQuote& quote) {
             if (m_hWnd)
                 Invalidate();
         }
+    } else if (RefillBatchProductsWhenStale()) {
+        // the window opened before the products came: it is filled with them, the quote just taken included
     } else if (code == m_strBatchCode) {
         m_quote = quote;
         PlaceBatchQuoteRow();
@@ -522,6 +524,13 @@ void CDlgPingCang::OnSubmit() {
         ShowMessageBoxEx(TicketText(26186), TicketText(kCaption), 0);
         return;
     }
+    if (m_bBatch && m_batchCodes.empty()) {
+        // Opened before the trade session's products came: there is nothing to close yet, and the window fills itself
+        // once they come (RefillBatchProductsWhenStale).
+        WriteLog(2, u"close dialog: a batch send before the products came; nothing sent");
+        ShowMessageBoxEx(TicketText(kTextLoading), TicketText(kCaption), 0);
+        return;
+    }
     std::map<CString, double> figures; // batch rows: position id and the lots shown
     if (m_bBatch && !BatchFiguresShown(figures))
         return;
@@ -539,7 +548,7 @@ void CDlgPingCang::OnSubmit() {
     double price = ClosingPrice();
     if (!(price > 0)) {
         // Without a price of the product the close would go out at 0.
-        ShowMessageBoxEx(kLoadingText, TicketText(kCaption), 0);
+        ShowMessageBoxEx(TicketText(kTextLoading), TicketText(kCaption), 0);
         return;
     }
     if (product && product->pSymbol)

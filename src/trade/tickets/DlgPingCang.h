@@ -213,6 +213,9 @@ public:
     BOOL IsRowSelected(int nRow) const;
     // A position of the store changed: rows of the batch product are rebuilt.
     void OnPositionsChanged();
+    // In batch input, when the store's products are not those the product boxes list (the window opened before they
+    // came): the boxes, the product's rows, totals and band are filled anew; true then.
+    bool RefillBatchProductsWhenStale();
     // The batch product's open positions of the batch side, by position id.
     std::map<std::uint32_t, const ZEP4_CHICANG_INDENT*> BatchPositions() const;
     // The product boxes: every product by its name in the interface's language, the batch product chosen.

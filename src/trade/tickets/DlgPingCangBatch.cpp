@@ -158,7 +158,27 @@ void CDlgPingCang::FillProductBoxes() {
         selected = 0;
     m_comboProduct.SetCurSel(selected);
     m_comboBatchProduct.SetCurSel(selected);
-    m_strBatchCode = selected >= 0 ? m_batchCodes[static_cast<std::size_t>(selected)] : std::string();
+    // No product yet (the trade session coming back): the product asked for stays the one chosen once they come.
+    if (selected >= 0)
+        m_strBatchCode = m_batchCodes[static_cast<std::size_t>(selected)];
+}
+
+bool CDlgPingCang::RefillBatchProductsWhenStale() {
+    if (!m_bBatch || m_nState != TICKET_STATE_INPUT)
+        return false;
+    std::vector<std::string> codes;
+    for (const auto& [key, product] : CTradeData::GetInstance()->GetProducts())
+        if (product && product->pSymbol)
+            codes.push_back(product->strTradeCode);
+    if (codes == m_batchCodes)
+        return false;
+    // Opened while the trade session came back, or the products changed under it: the window shows the products, the
+    // rows, the totals and the band of what the store holds now.
+    WriteLog(3, u"close dialog: the batch window's products changed (%d, were %d); filled anew",
+             static_cast<int>(codes.size()), static_cast<int>(m_batchCodes.size()));
+    FillProductBoxes();
+    OnBatchProductChange();
+    return true;
 }
 
 void CDlgPingCang::OnBatchProductChange() {
@@ -378,7 +398,7 @@ void CDlgPingCang::FocusBatchLots() {
 }
 
 void CDlgPingCang::OnPositionsChanged() {
-    if (m_bBatch && m_nState == TICKET_STATE_INPUT)
+    if (m_bBatch && m_nState == TICKET_STATE_INPUT && !RefillBatchProductsWhenStale())
         RebuildBatchRows();
 }
 
