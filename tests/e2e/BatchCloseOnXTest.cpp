@@ -349,7 +349,11 @@ TEST_F(DesktopBatchCloseOnX, RowsBuiltAnewKeepTheKeysOnARowThatShows) {
     batch = OpenBatch(1);
     ASSERT_NE(batch, nullptr);
     ASSERT_NO_FATAL_FAILURE(HoldGoldAt(2600.00));
-    ASSERT_TRUE(PumpUntil([&] { return Holds({0.05, 0.02}) && batch->m_grid.GetRowCount() == 3; }, 20000))
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Holds({0.05, 0.02}) && batch->m_grid.GetRowCount() == 3;
+        },
+        20000))
         << "the limit did not fill, or its row does not show";
     PumpFor(300);
     EXPECT_TRUE(batch->IsRowSelected(1) && batch->IsRowSelected(2));
@@ -578,7 +582,7 @@ TEST_F(DesktopBatchCloseOnX, AfterARefusalTheLotsBoxTakesTheKeys) {
 // refusal takes the keys (Enter or Esc close it, the batch window staying) and the platform's records stay as they
 // were; a good figure closes exactly itself. The refusal after a menu title's click took no key (the editor's window
 // took the toolkit's focus back as the menu closed and the editor hid), and Esc closed the batch window. Then the
-// close window's lots box, with Enter, 确定 and Esc on its refusal, and 繼續下單 after a close. The refused batch
+// close window's lots box, with Enter, 确定 and Esc on its refusal, and 查看当日盈亏 after a close. The refused batch
 // figure used to be sent whole once its box closed (确定's release had landed on it).
 TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(900000);
@@ -706,15 +710,17 @@ TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
             ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 5000));
             EXPECT_TRUE(answerer.texts.empty());
             if (c.click) {
-                // 繼續下單 on the success page: the window goes and an order ticket opens.
+                // 查看当日盈亏 on the success page: the window goes and the trade list shows the day's closed profit.
                 ASSERT_TRUE(close->m_bSuccess);
                 EXPECT_EQ(Text(close->m_buttonCancel), CStringToUtf8(T(61536)));
+                EXPECT_NE(T(61536), T(61542)) << "the button reads as the ticket's 继续下单, which opens a ticket";
                 PointerClickMiddle(&close->m_buttonCancel);
-                CDlgOdd* ticket = controller->m_pDlgOdd;
-                EXPECT_TRUE(PumpUntil([&] { return ticket->IsWindowVisible() && !close->IsWindowVisible(); }, 5000))
-                    << "繼續下單 opened no ticket";
-                Keys("Escape");
-                EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+                EXPECT_TRUE(
+                    PumpUntil([&] { return !close->IsWindowVisible() && pane->m_nCurTab == INDENT_PAGE_PROFIT; }, 5000))
+                    << "the button did not show the day's closed profit";
+                EXPECT_TRUE(pane->IsWindowVisible());
+                EXPECT_FALSE(controller->m_pDlgOdd && controller->m_pDlgOdd->IsWindowVisible())
+                    << "the button opened a ticket";
                 continue;
             }
         } else {

@@ -32,7 +32,7 @@ namespace {
 constexpr UINT kCaption = 31018;
 constexpr UINT kTextNoPositionChosen = 65101;
 constexpr UINT kTextBatchInFlight = 63670; // every chosen row's close was sent and waits for its answer
-constexpr UINT kTextLoading = 65104; // "产品数据装载中..."
+constexpr UINT kTextLoading = 65104;       // "产品数据装载中..."
 constexpr unsigned kOtherAccountRange = 1000;
 constexpr unsigned kNoSymbolRangeMaximum = 500;
 constexpr unsigned kNoSymbolCheckMaximum = 100;
@@ -782,6 +782,9 @@ void CDlgPingCang::LeaveResult() {
 }
 
 void CDlgPingCang::OnCancelButton() {
+    // After a close the button reads 查看当日盈亏: the trade list's page of the day's closed profit.
+    if (m_nState == TICKET_STATE_RESULT && m_bSuccess)
+        ShowTradeListAfterClose();
     m_targetOrder.id = 0;
     m_targetOrder.pos = 0;
     m_targetPos.posid = 0;
@@ -815,16 +818,9 @@ LRESULT CDlgPingCang::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSEPOS_SUBMIT:
         OnSubmit();
         return 0;
-    case WM_CLOSEPOS_CANCEL: {
-        // After a close, the button reads 繼續下單: an order ticket of the product opens as the window goes.
-        const TradeProduct* product = Product();
-        const bool orderNext = m_nState == TICKET_STATE_RESULT && m_bSuccess && !m_bBatch && product;
-        const int codeId = product ? static_cast<int>(product->nCodeId) : 0;
+    case WM_CLOSEPOS_CANCEL:
         OnCancelButton();
-        if (orderNext)
-            TradeModule::OpenOrderDlgForSymbol(codeId, 0, 0);
         return 0;
-    }
     case WM_CLOSEPOS_STATUS:
         if (m_nState == TICKET_STATE_RESULT)
             OnCancel();

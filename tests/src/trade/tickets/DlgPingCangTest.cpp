@@ -473,6 +473,9 @@ TEST_F(DlgPingCangTest, AnswersTimeOutsAndTheirButtons) {
             EXPECT_EQ(Text(m_dlg.m_buttonSubmit), c.submitCaption ? T(c.submitCaption) : CString(u"返回"));
         }
         if (c.result == 0) {
+            // The second button shows the day's closed profit, and says so: not the ticket's 继续下单.
+            EXPECT_EQ(Text(m_dlg.m_buttonCancel), T(61536));
+            EXPECT_NE(T(61536), T(61542));
             EXPECT_NE(m_controller.m_strLastStatus.Find(u"平仓成功"), -1);
             EXPECT_NE(m_controller.m_strLastStatus.Find(u"手数=\"0.50\""), -1);
         }
@@ -1403,12 +1406,14 @@ TEST_F(DlgPingCangTest, LabelsNameTheValuesBesideThem) {
             EXPECT_EQ(PixelsUnlikeWord(p, line.box, line.word, &font, line.ink, kTicketLineFormat), 0);
         }
         EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_editLots)), "1.00"); // the lots, beside their label
-        // The direction radios stand just left of the closing price of each direction: a buy position closes at
-        // the bid, a sell position at the ask.
+        // The direction radios stand just left of the closing price of each direction and name the trade that closes
+        // at it: a buy position closes by a sell at the bid (its radio, checked, reads 卖 beside 1930.00), a sell
+        // position by a buy at the ask. The bid used to read 买.
         const char* buy[] = {"买", "買", "Buy"};
         const char* sell[] = {"卖", "賣", "Sell"};
-        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_radioBuy)), buy[lang]);
-        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_radioSell)), sell[lang]);
+        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_radioBuy)), sell[lang]);
+        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_radioSell)), buy[lang]);
+        EXPECT_TRUE(m_dlg.m_radioBuy.IsChecked());
         CRect buyRadio, sellRadio;
         m_dlg.m_radioBuy.GetWindowRect(&buyRadio);
         m_dlg.m_radioSell.GetWindowRect(&sellRadio);
