@@ -451,7 +451,9 @@ TEST_F(DesktopBatchCloseOnX, ABatchWindowOpenedWhileTheSessionComesBackFillsItse
         RefusalAnswerer answerer([&](CDlgMessage&) { EXPECT_TRUE(xdisplay::Xdotool("sleep 0.3 key Return &")); });
         Json::Value drop(Json::objectValue);
         drop["env"] = "demo";
-        drop["refuse_ms"] = 8000;
+        // Refused for less than the least wait before the first new try (5 s): a refused try would hide the window
+        // with every trade window before the session came back.
+        drop["refuse_ms"] = 4000;
         ASSERT_TRUE(m_server.Hook("trade_drop", drop)["ok"].asBool());
         ASSERT_TRUE(PumpUntil([&] { return !controller->IsTradeLoggedIn(); }, 15000)) << "the drop was not noticed";
         // The box that tells of the drop, if one comes, answered with Enter.
