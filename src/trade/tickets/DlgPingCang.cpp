@@ -283,6 +283,7 @@ void CDlgPingCang::RefreshQuote(const TicketQuote& quote) {
     const std::string& code = quote.strCode;
     m_quotes[code] = quote;
     const std::string own = TradeCode();
+    // A batch window opened before the products came is filled with them at the first quote, this one included.
     if (!m_bBatch) {
         if (own == code && m_nState == TICKET_STATE_INPUT) {
             m_quote = quote;
@@ -290,9 +291,7 @@ void CDlgPingCang::RefreshQuote(const TicketQuote& quote) {
             if (m_hWnd)
                 Invalidate();
         }
-    } else if (RefillBatchProductsWhenStale()) {
-        // the window opened before the products came: it is filled with them, the quote just taken included
-    } else if (code == m_strBatchCode) {
+    } else if (!RefillBatchProductsWhenStale() && code == m_strBatchCode) {
         m_quote = quote;
         PlaceBatchQuoteRow();
         UpdateBatchBand();
