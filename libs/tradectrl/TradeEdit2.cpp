@@ -8,6 +8,11 @@
 #include "platform/Messages.h"
 #include "tradectrl/TypedNumber.h"
 
+void SelectFigureWithTheKeys(CEdit& edit) {
+    if (edit.m_hWnd && IsWindow(edit.m_hWnd) && CWnd::GetFocus() == &edit)
+        edit.SetSel(0, -1);
+}
+
 CTradeEdit2::CTradeEdit2() = default;
 
 double CTradeEdit2::GetValue() const {
@@ -19,13 +24,9 @@ double CTradeEdit2::GetValue() const {
 void CTradeEdit2::SetWindowTextW(const CString& text) {
     CString before;
     GetWindowText(before);
-    HWND self = m_hWnd;
     SetWindowText(text);
-    // What the owner puts into the input that has the keys (a step, a preset, a default level) is wholly selected,
-    // so the figure typed next replaces it: "0.02", a step up, "1" reads 1, never 10.03. An owner that puts the
-    // caret back itself after the call (a price following the market) keeps it there.
-    if (self && IsWindow(self) && GetFocus() == this)
-        SetSel(0, -1);
+    // An owner that puts the caret back itself after the call (a price following the market) keeps it there.
+    SelectFigureWithTheKeys(*this);
     // The control raises EN_CHANGE only when the text differs; the owner counts on one for every set.
     if (before == text && GetParent() && m_hWnd)
         GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_CHANGE), reinterpret_cast<LPARAM>(m_hWnd));

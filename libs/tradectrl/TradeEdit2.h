@@ -14,6 +14,11 @@
 #include "platform/Controls.h"
 #include "platform/String.h"
 
+// A figure put into an edit that has the keys (a step, a preset, a default level) is left wholly selected, so the
+// figure typed next replaces it: "0.02", a step up, "1" reads 1, never 10.03. The trade boxes and every step arrow
+// of a number (a grid's lots editor) follow it; an edit without the keys is left as it is.
+void SelectFigureWithTheKeys(CEdit& edit);
+
 class CTradeEdit2 : public CEdit {
 public:
     CTradeEdit2();

@@ -79,6 +79,17 @@ void ShowTradeListPane() {
     PlaceByMode(pane);
 }
 
+void ShowTradeListAfterClose() {
+    CDlgIndent* pane = Pane();
+    if (!pane)
+        return;
+    pane->ShowProfitPage();
+    if (pane->IsWindowVisible())
+        return;
+    pane->CenterWindow();
+    PlaceByMode(pane);
+}
+
 void ShowPendingOrderList() {
     CDlgIndent* pane = Pane();
     if (!pane)

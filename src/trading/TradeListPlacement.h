@@ -13,6 +13,9 @@
 // closed -> its floating size again and docked; never placed -> floated. Then raised. Called twice on a shown pane
 // it moves the pane between floating and docked.
 void ShowTradeListPane();
+// After a close in the close-position dialog: the closed-profit page; a hidden pane is placed as ShowTradeListPane
+// does.
+void ShowTradeListAfterClose();
 // After a pending order from the order ticket: the pending-order page; only in mini mode a hidden pane is shown
 // floating.
 void ShowPendingOrderList();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LangPublic.h"
 #include "frame/MainFrame.h"
 #include "marketdata/MoneyConversion.h"
 #include "platform/CommandBars.h"
@@ -36,6 +37,8 @@ using xkeys::Text;
 using xkeys::TypeKeys;
 
 constexpr int kLotsColumn = 2;
+constexpr UINT kFirstLanguageCommand = 32860; // the language menu's simplified Chinese; traditional and English follow
+constexpr UINT kTextLoading = 65104;          // "产品数据装载中..."
 
 // While it lives: each skinned box that comes is read and answered as the trader answers it, with the X keyboard or
 // pointer. A box the answer did not close (it did not take the key) is closed by its first button a few seconds later,
@@ -324,6 +327,180 @@ TEST_F(DesktopBatchCloseOnX, APositionStoppedWhileLotsAreTypedIsShownAndNothingI
     Keys("Escape");
 }
 
+// The rows built anew while the batch window waits for a figure keep the keys on the row that had them, by its
+// position, or on a row that shows when that position went: the figure typed next goes into it and Enter closes what
+// the rows then show. A 0.02 buy limit fills while the window is open on a 0.05 position (both rows ticked): "0.01"
+// and Enter close 0.01 and 0.02, not 0.07. The second row chosen with Down, its stop closes it: "0.01" goes into the
+// first row. A fill while a refusal shows: the figure typed after it goes into the first row. The digits used to go
+// nowhere after each of these, and Enter closed every row whole.
+TEST_F(DesktopBatchCloseOnX, RowsBuiltAnewKeepTheKeysOnARowThatShows) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const auto typedIntoTheFirstRow = [&](const char* figure) {
+        TypeKeys(figure);
+        ASSERT_NE(Editor(batch), nullptr) << "the figure typed opened no editor: the keys went nowhere";
+        EXPECT_EQ(batch->m_grid.m_idEditCell.row, 1);
+        EXPECT_EQ(Text(*Editor(batch)), figure);
+    };
+
+    // A fill while the window is open.
+    ASSERT_NE(Buy("0.05"), 0);
+    ASSERT_NO_FATAL_FAILURE(PlaceBuyLimit("2620", "0.02"));
+    batch = OpenBatch(1);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(2600.00));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Holds({0.05, 0.02}) && batch->m_grid.GetRowCount() == 3;
+        },
+        20000))
+        << "the limit did not fill, or its row does not show";
+    PumpFor(300);
+    EXPECT_TRUE(batch->IsRowSelected(1) && batch->IsRowSelected(2));
+    EXPECT_EQ(batch->m_grid.GetFocusCell().row, 1) << "the rebuild took the keys from the first row";
+    ASSERT_NO_FATAL_FAILURE(typedIntoTheFirstRow("0.01"));
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds({0.04}); }, 20000))
+        << "the platform holds " << Volumes().size() << " positions, not 0.04 lots";
+    PumpFor(500);
+    EXPECT_TRUE(Holds({0.04})) << "more closed than the window showed";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !batch->IsWindowVisible(); }, 5000));
+
+    // A stop closes the row that has the keys.
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(trader_on_x::kGoldBid));
+    CDlgOdd* ticket = OpenTicketFromQuoteList();
+    ASSERT_NE(ticket, nullptr);
+    if (!ticket->m_bExpanded)
+        PointerClickMiddle(&ticket->m_buttonMore);
+    ticket->GotoDlgCtrl(&ticket->m_editStopLoss);
+    TypeKeys("2630");
+    ticket->GotoDlgCtrl(&ticket->m_editLots);
+    TypeKeys("0.03");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Holds({0.04, 0.03}); }, 20000)) << "no position with a stop";
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+    batch = OpenBatch(2);
+    ASSERT_NE(batch, nullptr);
+    Keys("Down");
+    ASSERT_TRUE(PumpUntil([&] { return batch->m_grid.GetFocusCell().row == 2; }, 3000)) << "Down did not move the keys";
+    ASSERT_EQ(Editor(batch), nullptr);
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(2620.00));
+    ASSERT_TRUE(PumpUntil([&] { return Holds({0.04}) && batch->m_grid.GetRowCount() == 2; }, 20000))
+        << "the stop did not close the position, or its row still shows";
+    PumpFor(300);
+    EXPECT_EQ(batch->m_grid.GetFocusCell().row, 1) << "the keys did not go to the row that shows";
+    ASSERT_NO_FATAL_FAILURE(typedIntoTheFirstRow("0.01"));
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds({0.03}); }, 20000));
+    PumpFor(500);
+    EXPECT_TRUE(Holds({0.03}));
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !batch->IsWindowVisible(); }, 5000));
+
+    // A fill while a refusal shows: the price falls to the limit as the box comes, the trader closes it later.
+    ASSERT_NO_FATAL_FAILURE(HoldGoldAt(trader_on_x::kGoldBid));
+    ASSERT_NO_FATAL_FAILURE(PlaceBuyLimit("2620", "0.02"));
+    batch = OpenBatch(1);
+    ASSERT_NE(batch, nullptr);
+    {
+        RefusalAnswerer answerer([&](CDlgMessage&) {
+            HoldGoldAt(2600.00);
+            EXPECT_TRUE(xdisplay::Xdotool("sleep 3 key Return &"));
+        });
+        TypeKeys("0,01");
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return answerer.texts.size() == 1 && !dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow()) &&
+                       batch->m_grid.GetRowCount() == 3;
+            },
+            20000))
+            << "no refusal, or the fill's row does not show after it";
+        EXPECT_EQ(answerer.leftOpen, 0);
+    }
+    PumpFor(500);
+    EXPECT_TRUE(Holds({0.03, 0.02})) << "the refused figure closed something";
+    EXPECT_EQ(batch->m_grid.GetItemText(1, kLotsColumn), CString(u"0.03"));
+    ASSERT_NO_FATAL_FAILURE(typedIntoTheFirstRow("0.01"));
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds({0.02}); }, 20000))
+        << "the platform holds " << Volumes().size() << " positions";
+    PumpFor(500);
+    EXPECT_TRUE(Holds({0.02}));
+    Capture(batch->m_hWnd, "batch-close-on-x-keys-after-rebuild");
+    Keys("Escape");
+}
+
+// The batch window opened while the trade session comes back (English, one 0.05 position): its Enter tells in English
+// that the products are still loading and sends nothing; once the session is back the window shows gold, its row, the
+// lots and a band around the price, and "0.01" with Enter closes 0.01. It used to stay without product or rows for
+// good, its band "(-0.01000 - 0.01000)", and answer Enter in simplified Chinese.
+TEST_F(DesktopBatchCloseOnX, ABatchWindowOpenedWhileTheSessionComesBackFillsItself) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    CLangPublic* lang = CLangPublic::GetInstance();
+    const int before = lang->m_nLangType;
+    m_frame->SendMessage(WM_COMMAND, kFirstLanguageCommand + LANG_ENGLISH, 0);
+    ASSERT_TRUE(PumpUntil([&] { return lang->m_nLangType == LANG_ENGLISH; }, 5000));
+    ASSERT_NE(Buy("0.05"), 0);
+    ASSERT_TRUE(Holds({0.05}));
+    CDlgPingCang* close = controller->m_pDlgPingCang;
+    {
+        RefusalAnswerer answerer([&](CDlgMessage&) { EXPECT_TRUE(xdisplay::Xdotool("sleep 0.3 key Return &")); });
+        Json::Value drop(Json::objectValue);
+        drop["env"] = "demo";
+        // Refused for less than the least wait before the first new try (5 s): a refused try would hide the window
+        // with every trade window before the session came back.
+        drop["refuse_ms"] = 4000;
+        ASSERT_TRUE(m_server.Hook("trade_drop", drop)["ok"].asBool());
+        ASSERT_TRUE(PumpUntil([&] { return !controller->IsTradeLoggedIn(); }, 15000)) << "the drop was not noticed";
+        // The box that tells of the drop, if one comes, answered with Enter.
+        PumpFor(1000);
+        ASSERT_TRUE(PumpUntil([&] { return !dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow()); }, 5000));
+        PumpFor(300);
+        const std::size_t told = answerer.texts.size();
+        PointerClickMiddle(&pane->m_buttonCloseAll);
+        ASSERT_TRUE(PumpUntil([&] { return close->IsWindowVisible() && close->m_bBatch; }, 5000))
+            << "the batch button opened no window";
+        ASSERT_FALSE(controller->IsTradeLoggedIn()) << "the session came back before the window opened";
+        PumpFor(300);
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return answerer.texts.size() > told; }, 5000)) << "Enter told nothing";
+        EXPECT_EQ(CStringToUtf8(answerer.texts[told]), CStringToUtf8(T(kTextLoading)));
+        EXPECT_EQ(T(kTextLoading), CString(u"Loading the product's data..."));
+        Capture(close->m_hWnd, "batch-close-on-x-session-coming-back");
+        ASSERT_TRUE(PumpUntil([&] { return controller->IsTradeLoggedIn(); }, 60000)) << "the session did not come back";
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return close->m_comboBatchProduct.GetCount() > 0 && close->m_grid.GetRowCount() == 2 &&
+                       close->m_dBandLow > 1000;
+            },
+            20000))
+            << "the window did not fill itself: " << close->m_comboBatchProduct.GetCount() << " products, "
+            << close->m_grid.GetRowCount() - 1 << " rows, band from " << close->m_dBandLow;
+        PumpFor(500);
+        EXPECT_EQ(answerer.leftOpen, 0);
+    }
+    EXPECT_TRUE(close->IsWindowVisible());
+    const ZEP4_CHICANG_INDENT* held = close->PositionOfRow(1);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(close->m_strBatchCode, CTradeData::GetInstance()->MapSymbolCode(held->symbol.Get()));
+    EXPECT_EQ(close->m_grid.GetItemText(1, kLotsColumn), CString(u"0.05"));
+    EXPECT_EQ(Text(close->m_editLots), "0.05");
+    EXPECT_TRUE(Holds({0.05})) << "something was closed while the session came back";
+    Capture(close->m_hWnd, "batch-close-on-x-session-back");
+    batch = close;
+    TypeKeys("0.01");
+    ASSERT_NE(Editor(close), nullptr) << "the keys do not reach the row that came";
+    Keys("Return");
+    EXPECT_TRUE(PumpUntil([&] { return Holds({0.04}); }, 20000));
+    Keys("Escape");
+    m_frame->SendMessage(WM_COMMAND, kFirstLanguageCommand + static_cast<UINT>(before), 0);
+    EXPECT_TRUE(PumpUntil([&] { return lang->m_nLangType == before; }, 5000));
+}
+
 // The close window's profit beside the lots: none for a figure it would refuse or more lots than the position holds,
 // typed key by key; the profit of the lots for a figure it takes.
 TEST_F(DesktopBatchCloseOnX, TheCloseWindowShowsNoProfitForAFigureItWouldRefuse) {
@@ -407,7 +584,7 @@ TEST_F(DesktopBatchCloseOnX, AfterARefusalTheLotsBoxTakesTheKeys) {
 // refusal takes the keys (Enter or Esc close it, the batch window staying) and the platform's records stay as they
 // were; a good figure closes exactly itself. The refusal after a menu title's click took no key (the editor's window
 // took the toolkit's focus back as the menu closed and the editor hid), and Esc closed the batch window. Then the
-// close window's lots box, with Enter, 确定 and Esc on its refusal, and 繼續下單 after a close. The refused batch
+// close window's lots box, with Enter, 确定 and Esc on its refusal, and 查看当日盈亏 after a close. The refused batch
 // figure used to be sent whole once its box closed (确定's release had landed on it).
 TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(900000);
@@ -535,15 +712,17 @@ TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
             ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 5000));
             EXPECT_TRUE(answerer.texts.empty());
             if (c.click) {
-                // 繼續下單 on the success page: the window goes and an order ticket opens.
+                // 查看当日盈亏 on the success page: the window goes and the trade list shows the day's closed profit.
                 ASSERT_TRUE(close->m_bSuccess);
                 EXPECT_EQ(Text(close->m_buttonCancel), CStringToUtf8(T(61536)));
+                EXPECT_NE(T(61536), T(61542)) << "the button reads as the ticket's 继续下单, which opens a ticket";
                 PointerClickMiddle(&close->m_buttonCancel);
-                CDlgOdd* ticket = controller->m_pDlgOdd;
-                EXPECT_TRUE(PumpUntil([&] { return ticket->IsWindowVisible() && !close->IsWindowVisible(); }, 5000))
-                    << "繼續下單 opened no ticket";
-                Keys("Escape");
-                EXPECT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+                EXPECT_TRUE(
+                    PumpUntil([&] { return !close->IsWindowVisible() && pane->m_nCurTab == INDENT_PAGE_PROFIT; }, 5000))
+                    << "the button did not show the day's closed profit";
+                EXPECT_TRUE(pane->IsWindowVisible());
+                EXPECT_FALSE(controller->m_pDlgOdd && controller->m_pDlgOdd->IsWindowVisible())
+                    << "the button opened a ticket";
                 continue;
             }
         } else {

@@ -493,16 +493,9 @@ TEST_F(WindowWords, EveryWindowInEveryLanguage) {
         ASSERT_TRUE(PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 20000));
         ASSERT_TRUE(PumpUntil([&] { return store->GetPositionCount() < positionsNow; }, 20000));
         Read(close, "close-result");
-        Click(&close->m_buttonCancel); // 继续下单: the close window goes and the product's order ticket comes
-        PumpUntil([&] { return !close->IsWindowVisible(); }, 5000);
-        {
-            CDlgOdd* next = nullptr;
-            ASSERT_TRUE(PumpUntil(
-                [&] { return (next = controller->m_pDlgOdd) != nullptr && next->IsWindowVisible() != FALSE; }, 5000))
-                << "继续下单 opened no order ticket";
-            Click(&next->m_buttonCancel);
-            ASSERT_TRUE(PumpUntil([&] { return !next->IsWindowVisible(); }, 5000));
-        }
+        Click(&close->m_buttonCancel); // 查看当日盈亏: the close window goes and the list shows the day's closed profit
+        EXPECT_TRUE(PumpUntil([&] { return !close->IsWindowVisible() && pane->m_nCurTab == INDENT_PAGE_PROFIT; }, 5000))
+            << "the close window's second button did not show the day's closed profit";
 
         // The trade-list pane's pages.
         for (int page = 0; page < INDENT_PAGE_COUNT; ++page) {

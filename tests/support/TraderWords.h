@@ -51,6 +51,8 @@ constexpr Words kOpenTime{"开仓时间", "開倉時間", "Open Time"};
 constexpr Words kCloseTime{"平仓时间", "平倉時間", "Close Time"};
 constexpr Words kAveragePrice{"持仓均价", "持倉均價", "Avg. Price"};
 constexpr Words kFloating{"浮动盈亏", "浮動盈虧", "Floating P/L"};
+// A position row's profit from the price alone, beside its swap and commission; the floating profit above counts them.
+constexpr Words kPriceProfit{"价差盈亏", "價差盈虧", "Price P/L"};
 constexpr Words kTotal{"合计", "合計", "Total"};
 // Account figures
 constexpr Words kAccount{"账号", "帳號", "Account"};

@@ -32,7 +32,7 @@ namespace {
 constexpr UINT kCaption = 31018;
 constexpr UINT kTextNoPositionChosen = 65101;
 constexpr UINT kTextBatchInFlight = 63670; // every chosen row's close was sent and waits for its answer
-constexpr const char16_t* kLoadingText = u"产品数据装载中...";
+constexpr UINT kTextLoading = 65104;       // "产品数据装载中..."
 constexpr unsigned kOtherAccountRange = 1000;
 constexpr unsigned kNoSymbolRangeMaximum = 500;
 constexpr unsigned kNoSymbolCheckMaximum = 100;
@@ -107,7 +107,7 @@ void CDlgPingCang::FillPositions(const ZEP4_CHICANG_INDENT& row, int, int bNoAut
     const std::string code = symbol.empty() ? std::string(row.symbol.Get()) : symbol;
     TradeProduct* product = row.pProduct ? row.pProduct : store->FindProductByName(code);
     if (!product) {
-        ShowMessageBox(kLoadingText, 0, CString());
+        ShowMessageBox(TicketText(kTextLoading), 0, CString());
         return;
     }
     m_row = row;
@@ -283,6 +283,7 @@ void CDlgPingCang::RefreshQuote(const TicketQuote& quote) {
     const std::string& code = quote.strCode;
     m_quotes[code] = quote;
     const std::string own = TradeCode();
+    // A batch window opened before the products came is filled with them at the first quote, this one included.
     if (!m_bBatch) {
         if (own == code && m_nState == TICKET_STATE_INPUT) {
             m_quote = quote;
@@ -290,7 +291,7 @@ void CDlgPingCang::RefreshQuote(const TicketQuote& quote) {
             if (m_hWnd)
                 Invalidate();
         }
-    } else if (code == m_strBatchCode) {
+    } else if (!RefillBatchProductsWhenStale() && code == m_strBatchCode) {
         m_quote = quote;
         PlaceBatchQuoteRow();
         UpdateBatchBand();
@@ -522,6 +523,13 @@ void CDlgPingCang::OnSubmit() {
         ShowMessageBoxEx(TicketText(26186), TicketText(kCaption), 0);
         return;
     }
+    if (m_bBatch && m_batchCodes.empty()) {
+        // Opened before the trade session's products came: there is nothing to close yet, and the window fills itself
+        // once they come (RefillBatchProductsWhenStale).
+        WriteLog(2, u"close dialog: a batch send before the products came; nothing sent");
+        ShowMessageBoxEx(TicketText(kTextLoading), TicketText(kCaption), 0);
+        return;
+    }
     std::map<CString, double> figures; // batch rows: position id and the lots shown
     if (m_bBatch && !BatchFiguresShown(figures))
         return;
@@ -539,7 +547,7 @@ void CDlgPingCang::OnSubmit() {
     double price = ClosingPrice();
     if (!(price > 0)) {
         // Without a price of the product the close would go out at 0.
-        ShowMessageBoxEx(kLoadingText, TicketText(kCaption), 0);
+        ShowMessageBoxEx(TicketText(kTextLoading), TicketText(kCaption), 0);
         return;
     }
     if (product && product->pSymbol)
@@ -773,6 +781,9 @@ void CDlgPingCang::LeaveResult() {
 }
 
 void CDlgPingCang::OnCancelButton() {
+    // After a close the button reads 查看当日盈亏: the trade list's page of the day's closed profit.
+    if (m_nState == TICKET_STATE_RESULT && m_bSuccess)
+        ShowTradeListAfterClose();
     m_targetOrder.id = 0;
     m_targetOrder.pos = 0;
     m_targetPos.posid = 0;
@@ -806,16 +817,9 @@ LRESULT CDlgPingCang::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSEPOS_SUBMIT:
         OnSubmit();
         return 0;
-    case WM_CLOSEPOS_CANCEL: {
-        // After a close, the button reads 繼續下單: an order ticket of the product opens as the window goes.
-        const TradeProduct* product = Product();
-        const bool orderNext = m_nState == TICKET_STATE_RESULT && m_bSuccess && !m_bBatch && product;
-        const int codeId = product ? static_cast<int>(product->nCodeId) : 0;
+    case WM_CLOSEPOS_CANCEL:
         OnCancelButton();
-        if (orderNext)
-            TradeModule::OpenOrderDlgForSymbol(codeId, 0, 0);
         return 0;
-    }
     case WM_CLOSEPOS_STATUS:
         if (m_nState == TICKET_STATE_RESULT)
             OnCancel();

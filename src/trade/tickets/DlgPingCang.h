@@ -174,6 +174,15 @@ public:
     void RefuseRowLots(int nRow, const CString& refusal);
     // The row's lots cell opens its editor on a click, F2 or a typed digit, with step arrows.
     void EnableLotsEdit(int nRow, const ZEP4_CHICANG_INDENT& position);
+    // The grid's cell that has the keys, remembered over a rebuild of the rows.
+    struct KeysCell {
+        int nRow = -1; // none
+        int nCol = -1;
+        std::uint32_t nPosition = 0;
+        bool bSelected = false;
+    };
+    KeysCell KeysCellBeforeRebuild() const;
+    void GiveKeysCellBack(const KeysCell& keys);
     // The keys to the first row's lots cell (chosen as the grid's focus cell), or to the grid without rows.
     void FocusBatchLots();
     void UpdateBatchBand();
@@ -204,6 +213,9 @@ public:
     BOOL IsRowSelected(int nRow) const;
     // A position of the store changed: rows of the batch product are rebuilt.
     void OnPositionsChanged();
+    // In batch input, when the store's products are not those the product boxes list (the window opened before they
+    // came): the boxes, the product's rows, totals and band are filled anew; true then.
+    bool RefillBatchProductsWhenStale();
     // The batch product's open positions of the batch side, by position id.
     std::map<std::uint32_t, const ZEP4_CHICANG_INDENT*> BatchPositions() const;
     // The product boxes: every product by its name in the interface's language, the batch product chosen.

@@ -158,7 +158,27 @@ void CDlgPingCang::FillProductBoxes() {
         selected = 0;
     m_comboProduct.SetCurSel(selected);
     m_comboBatchProduct.SetCurSel(selected);
-    m_strBatchCode = selected >= 0 ? m_batchCodes[static_cast<std::size_t>(selected)] : std::string();
+    // No product yet (the trade session coming back): the product asked for stays the one chosen once they come.
+    if (selected >= 0)
+        m_strBatchCode = m_batchCodes[static_cast<std::size_t>(selected)];
+}
+
+bool CDlgPingCang::RefillBatchProductsWhenStale() {
+    if (!m_bBatch || m_nState != TICKET_STATE_INPUT)
+        return false;
+    std::vector<std::string> codes;
+    for (const auto& [key, product] : CTradeData::GetInstance()->GetProducts())
+        if (product && product->pSymbol)
+            codes.push_back(product->strTradeCode);
+    if (codes == m_batchCodes)
+        return false;
+    // Opened while the trade session came back, or the products changed under it: the window shows the products, the
+    // rows, the totals and the band of what the store holds now.
+    WriteLog(3, u"close dialog: the batch window's products changed (%d, were %d); filled anew",
+             static_cast<int>(codes.size()), static_cast<int>(m_batchCodes.size()));
+    FillProductBoxes();
+    OnBatchProductChange();
+    return true;
 }
 
 void CDlgPingCang::OnBatchProductChange() {
@@ -260,6 +280,9 @@ void CDlgPingCang::RebuildBatchRows() {
     std::map<std::uint32_t, int> images;
     for (int row = 1; row < m_grid.GetRowCount(); ++row)
         images[static_cast<std::uint32_t>(m_grid.GetItemData(row, kColCheck))] = CellImage(m_grid, row);
+    // So does the cell that has the keys: the figure typed next goes into the row it went into before the rows came
+    // anew (a fill, a stop, a close answered), and into a row that shows when that row's position has gone.
+    const KeysCell keys = KeysCellBeforeRebuild();
     m_grid.DeleteNonFixedRows();
     CTradeData* store = CTradeData::GetInstance();
     m_shownRows.clear();
@@ -293,6 +316,7 @@ void CDlgPingCang::RebuildBatchRows() {
             m_grid.SetItemFgColour(row, kColId, kSentRow);
         alive.insert(position->strPosId);
     }
+    GiveKeysCellBack(keys);
     // Entered lots leave with their positions; a close in flight whose position the store no longer holds has
     // closed it.
     for (auto it = m_rowLots.begin(); it != m_rowLots.end();)
@@ -307,6 +331,40 @@ void CDlgPingCang::RebuildBatchRows() {
     }
     UpdateBatchTotals();
     UpdateHeaderState();
+}
+
+CDlgPingCang::KeysCell CDlgPingCang::KeysCellBeforeRebuild() const {
+    KeysCell keys;
+    const CCellID focus = m_grid.GetFocusCell();
+    if (focus.row < 1 || focus.row >= m_grid.GetRowCount())
+        return keys;
+    keys.nRow = focus.row;
+    keys.nCol = focus.col >= 0 && focus.col < m_grid.GetColumnCount() ? focus.col : kColLots;
+    keys.nPosition = static_cast<std::uint32_t>(m_grid.GetItemData(focus.row, kColCheck));
+    const CCellRange chosen = m_grid.GetSelectedCellRange();
+    keys.bSelected = chosen.IsValid() && chosen.GetMinRow() == focus.row && chosen.GetMaxRow() == focus.row &&
+                     chosen.GetMinCol() == focus.col && chosen.GetMaxCol() == focus.col;
+    return keys;
+}
+
+void CDlgPingCang::GiveKeysCellBack(const KeysCell& keys) {
+    const int rows = m_grid.GetRowCount() - 1;
+    if (rows < 1)
+        return; // no row to type into: Enter answers that no position is chosen
+    // The row of the same position; else the row now where it stood (the last when the rows end before); with no
+    // cell before (the window opened on no rows), the first row's lots, as at the window's opening.
+    int row = keys.nRow < 1 ? 1 : std::min(keys.nRow, rows);
+    for (int r = 1; r <= rows && keys.nRow >= 1; ++r)
+        if (static_cast<std::uint32_t>(m_grid.GetItemData(r, kColCheck)) == keys.nPosition) {
+            row = r;
+            break;
+        }
+    const int col = keys.nRow < 1 ? kColLots : keys.nCol;
+    if (keys.nRow >= 1 && row != keys.nRow)
+        WriteLog(3, u"close dialog: the row that had the keys moved or went; the keys are on row %d", row);
+    m_grid.SetFocusCell(row, col);
+    if (keys.bSelected || keys.nRow < 1)
+        m_grid.SetSelectedRange(row, col, row, col, FALSE);
 }
 
 void CDlgPingCang::EnableLotsEdit(int nRow, const ZEP4_CHICANG_INDENT& position) {
@@ -340,7 +398,7 @@ void CDlgPingCang::FocusBatchLots() {
 }
 
 void CDlgPingCang::OnPositionsChanged() {
-    if (m_bBatch && m_nState == TICKET_STATE_INPUT)
+    if (m_bBatch && m_nState == TICKET_STATE_INPUT && !RefillBatchProductsWhenStale())
         RebuildBatchRows();
 }
 

@@ -34,6 +34,8 @@ constexpr COLORREF kTimeoutRed = RGB(250, 0, 0);
 constexpr UINT kFirstGridHead = 30297;     // the batch list's heads, every third text from here
 constexpr UINT kTextBatchTitle = 64935;    // "批量市价平仓"
 constexpr UINT kTextLotsClosed = 64972;    // "%s %s手 已平仓 @%s": side, lots, price
+constexpr UINT kTextSell = 23410;          // "卖"
+constexpr UINT kTextBuy = 23413;           // "买"
 constexpr UINT kTextAnyPriceRange = 64974; // "价格区间(不限)"
 constexpr COLORREF kCountGreen = RGB(84, 136, 19);
 constexpr COLORREF kBatchUp = RGB(0, 250, 0);
@@ -94,8 +96,11 @@ BOOL CDlgPingCang::OnInitDialog() {
                            {&m_buttonStatus, 2011, TicketText(64759) + u"...", 640, WM_CLOSEPOS_STATUS},
                        },
                        &m_fontBold);
-    m_radioBuy.Create(TicketText(23413), none, this, 1501, WM_CLOSEPOS_BUY);
-    m_radioSell.Create(TicketText(23410), none, this, 1502, WM_CLOSEPOS_SELL);
+    // Each price of the quote row is named by the trade that closes at it: a buy position (m_radioBuy, checked for
+    // it) closes by a sell at the bid, which its radio stands beside and names (卖); a sell position by a buy at the
+    // ask.
+    m_radioBuy.Create(TicketText(kTextSell), none, this, 1501, WM_CLOSEPOS_BUY);
+    m_radioSell.Create(TicketText(kTextBuy), none, this, 1502, WM_CLOSEPOS_SELL);
     m_radioBuyPositions.Create(TicketText(64755), none, this, 1503, WM_CLOSEPOS_BUY_SIDE);
     m_radioSellPositions.Create(TicketText(64756), none, this, 1504, WM_CLOSEPOS_SELL_SIDE);
     for (CMySkinRadioButton* radio : {&m_radioBuy, &m_radioSell, &m_radioBuyPositions, &m_radioSellPositions})
@@ -379,8 +384,8 @@ void CDlgPingCang::DrawSuccessPage(CDC* pDC) {
     CString lots;
     lots.Format(u"%.2f", m_dCloseLots);
     CString closed;
-    closed.Format(TicketText(kTextLotsClosed), TicketText(m_pos.dr == 2 ? 23410 : 23413).GetString(), lots.GetString(),
-                  CBullionTradeWnd::FormatPrice(m_pos.curprice, m_nDigits).GetString());
+    closed.Format(TicketText(kTextLotsClosed), TicketText(m_pos.dr == 2 ? kTextSell : kTextBuy).GetString(),
+                  lots.GetString(), CBullionTradeWnd::FormatPrice(m_pos.curprice, m_nDigits).GetString());
     DrawText16(pDC, closed, CRect(120, 110, 440, 130), text);
 }
 
@@ -478,8 +483,8 @@ void CDlgPingCang::UpdateLang() {
     if (!m_hWnd || !m_buttonSubmit.m_hWnd)
         return;
     ShowStateCaptions();
-    m_radioBuy.SetWindowText(TicketText(23413));
-    m_radioSell.SetWindowText(TicketText(23410));
+    m_radioBuy.SetWindowText(TicketText(kTextSell));
+    m_radioSell.SetWindowText(TicketText(kTextBuy));
     m_radioBuyPositions.SetWindowText(TicketText(64755));
     m_radioSellPositions.SetWindowText(TicketText(64756));
     // A control's new words show at its next paint: the open window shows them now.

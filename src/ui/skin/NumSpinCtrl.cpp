@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/Locale.h"
+#include "tradectrl/TradeEdit2.h"
 #include "tradectrl/TypedNumber.h"
 
 CNumSpinCtrl::CNumSpinCtrl() {
@@ -73,6 +74,9 @@ void CNumSpinCtrl::SetValueForBuddy(double dValue) {
     else
         text = FormatValue(dValue);
     buddy->SetWindowText(text);
+    // A step leaves its figure selected in the buddy that has the keys, as in the trade boxes.
+    if (auto* edit = dynamic_cast<CEdit*>(buddy))
+        SelectFigureWithTheKeys(*edit);
 }
 
 CString CNumSpinCtrl::FormatValue(double dValue) const {

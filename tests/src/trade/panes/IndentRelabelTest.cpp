@@ -142,7 +142,7 @@ TEST_F(IndentRelabelTest, PositionHeadersNameTheirColumns) {
         {POS_LOTS, "手数", "Lots"},               {POS_PRICE, "开仓价", "Open Price"},
         {POS_CURRENT, "当前价", "Current Price"}, {POS_STOPLOSS, "止损", "Stop-loss"},
         {POS_TAKEPROFIT, "止盈", "Take-profit"},  {POS_SWAP, "隔夜利息", "Swap"},
-        {POS_PROFIT, "浮动盈亏", "Floating P/L"}, {POS_TIME, "开仓时间", "Open Time"},
+        {POS_PROFIT, "价差盈亏", "Price P/L"},   {POS_TIME, "开仓时间", "Open Time"},
         {POS_ID, "持仓单号", "Position"},
     };
     for (const int lang : {LANG_TYPE_GB, LANG_TYPE_EN}) {

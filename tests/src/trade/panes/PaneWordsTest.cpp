@@ -164,7 +164,7 @@ TEST_F(PaneWordsTest, EveryHeaderNamesTheValueUnderIt) {
         {"positions", &pane.m_gridChiCang, POS_TAKEPROFIT, words::kTakeProfit, any},
         {"positions", &pane.m_gridChiCang, POS_COMMISSION, words::kCommission, any},
         {"positions", &pane.m_gridChiCang, POS_SWAP, words::kSwap, any},
-        {"positions", &pane.m_gridChiCang, POS_PROFIT, words::kFloating, any},
+        {"positions", &pane.m_gridChiCang, POS_PROFIT, words::kPriceProfit, any},
         {"positions", &pane.m_gridChiCang, POS_TIME, words::kOpenTime, IsTime(kOpenTime)},
         {"positions", &pane.m_gridChiCang, POS_ID, words::kPositionId, Is("5")},
 

@@ -239,6 +239,11 @@ TEST_F(TradeListPlacementTest, AfterATradeThePaneShowsItsPage) {
         {"pending order in mini mode, hidden: floated", ShowPendingOrderList, true, false, INDENT_PAGE_ORDERS,
          kPaneManagerFloat, true},
         {"pending order in mini mode, shown", ShowPendingOrderList, true, true, INDENT_PAGE_ORDERS, 0, false},
+        {"close, pane shown", ShowTradeListAfterClose, false, true, INDENT_PAGE_PROFIT, 0, false},
+        {"close, pane closed: docked again", ShowTradeListAfterClose, false, false, INDENT_PAGE_PROFIT,
+         kPaneManagerDock, false},
+        {"close in mini mode, pane closed: docked again", ShowTradeListAfterClose, true, false, INDENT_PAGE_PROFIT,
+         kPaneManagerDock, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -473,6 +473,9 @@ TEST_F(DlgPingCangTest, AnswersTimeOutsAndTheirButtons) {
             EXPECT_EQ(Text(m_dlg.m_buttonSubmit), c.submitCaption ? T(c.submitCaption) : CString(u"返回"));
         }
         if (c.result == 0) {
+            // The second button shows the day's closed profit, and says so: not the ticket's 继续下单.
+            EXPECT_EQ(Text(m_dlg.m_buttonCancel), T(61536));
+            EXPECT_NE(T(61536), T(61542));
             EXPECT_NE(m_controller.m_strLastStatus.Find(u"平仓成功"), -1);
             EXPECT_NE(m_controller.m_strLastStatus.Find(u"手数=\"0.50\""), -1);
         }
@@ -1036,6 +1039,69 @@ TEST_F(DlgPingCangBatchTest, TheLotsEditorOpensAsWideAsItsFigureWithTheFigureSel
     }
 }
 
+// A step in a row's lots editor (its Down and Up keys, its arrows) leaves the stepped figure wholly selected, as the
+// trade windows' boxes do: the figure typed next replaces it. "1.5", Down, "0.3" used to read "1.40.3".
+TEST_F(DlgPingCangBatchTest, AStepInTheLotsEditorLeavesTheFigureSelected) {
+    m_dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    m_dlg.ShowWindow(SW_SHOW);
+    PumpFor(50);
+    CtrlDll::CGridCtrl2& grid = m_dlg.m_grid;
+    const auto press = [](UINT key) {
+        SimulateKeyInput(key, TRUE);
+        SimulateKeyInput(key, FALSE);
+        PumpFor(20);
+    };
+    const auto click = [](CWnd& wnd, CPoint at) {
+        wnd.ClientToScreen(&at);
+        SimulateMouseInput(WM_MOUSEMOVE, at);
+        SimulateMouseInput(WM_LBUTTONDOWN, at);
+        SimulateMouseInput(WM_LBUTTONUP, at);
+        PumpFor(30);
+    };
+    struct Case {
+        const char* how;
+        const char16_t* stepped;
+    } cases[] = {
+        {"Down", u"1.4"},
+        {"Up", u"1.6"},
+        {"the lower arrow", u"1.4"},
+        {"the upper arrow", u"1.6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        CRect cell;
+        ASSERT_TRUE(grid.GetCellRect(2, 2, &cell));
+        click(grid, cell.CenterPoint());
+        auto* editor = dynamic_cast<CInPlaceEdit*>(grid.GetDlgItem(IDC_GRID_INPLACE_EDIT));
+        ASSERT_NE(editor, nullptr) << "the click opened no editor";
+        Type("1.5");
+        ASSERT_EQ(Text(*editor), CString(u"1.5"));
+        const std::string how = c.how;
+        if (how == "Down" || how == "Up") {
+            press(how == "Down" ? VK_DOWN : VK_UP);
+        } else {
+            // What a click on the arrow does (its button's click steps the control).
+            auto* spin = dynamic_cast<CSpinButtonCtrl*>(grid.GetDlgItem(IDC_GRID_INPLACE_SPIN));
+            ASSERT_NE(spin, nullptr);
+            spin->Step(how == "the lower arrow" ? -1 : +1);
+            PumpFor(20);
+        }
+        ASSERT_EQ(grid.GetDlgItem(IDC_GRID_INPLACE_EDIT), editor) << "the step ended the edit";
+        EXPECT_EQ(Text(*editor), CString(c.stepped));
+        int start = -1, end = -1;
+        editor->GetSel(start, end);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, editor->GetWindowTextLength()) << "the stepped figure is not selected whole";
+        EXPECT_EQ(CWnd::GetFocus(), editor) << "the step took the keys from the editor";
+        Type("0.3");
+        EXPECT_EQ(Text(*editor), CString(u"0.3")) << "the figure typed after the step did not replace it";
+        BoxCloser skinned; // the refusal of a figure run on, without the mend
+        press(VK_TAB);
+        EXPECT_EQ(grid.GetItemText(2, 2), CString(u"0.30"));
+    }
+    EXPECT_TRUE(m_dlg.m_sentRows.empty());
+}
+
 // Ctrl+A on the batch grid selects every cell; each selected row reads in both skins: its figures stand out of the
 // selection's fill at 4.5:1 (the fill was near black and the figures dark grey).
 TEST_F(DlgPingCangBatchTest, EveryRowChosenWithCtrlAReadsInBothSkins) {
@@ -1340,12 +1406,14 @@ TEST_F(DlgPingCangTest, LabelsNameTheValuesBesideThem) {
             EXPECT_EQ(PixelsUnlikeWord(p, line.box, line.word, &font, line.ink, kTicketLineFormat), 0);
         }
         EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_editLots)), "1.00"); // the lots, beside their label
-        // The direction radios stand just left of the closing price of each direction: a buy position closes at
-        // the bid, a sell position at the ask.
+        // The direction radios stand just left of the closing price of each direction and name the trade that closes
+        // at it: a buy position closes by a sell at the bid (its radio, checked, reads 卖 beside 1930.00), a sell
+        // position by a buy at the ask. The bid used to read 买.
         const char* buy[] = {"买", "買", "Buy"};
         const char* sell[] = {"卖", "賣", "Sell"};
-        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_radioBuy)), buy[lang]);
-        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_radioSell)), sell[lang]);
+        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_radioBuy)), sell[lang]);
+        EXPECT_EQ(CStringToUtf8(Text(m_dlg.m_radioSell)), buy[lang]);
+        EXPECT_TRUE(m_dlg.m_radioBuy.IsChecked());
         CRect buyRadio, sellRadio;
         m_dlg.m_radioBuy.GetWindowRect(&buyRadio);
         m_dlg.m_radioSell.GetWindowRect(&sellRadio);

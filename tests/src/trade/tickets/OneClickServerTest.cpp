@@ -104,13 +104,11 @@ TEST_F(OneClickServerTest, ClosesInPartThenWholeWithOneRequestForFiveEnters) {
         if (step.positionsAfter) {
             EXPECT_NEAR(FirstRow()->volume, 0.5, 1e-6);
         }
-        // 繼續下單: the window goes, an order ticket opens, and the list stays on the positions.
+        // The result page's second button: the window goes and the list shows the day's closed profit; no ticket.
         dlg->SendMessage(WM_CLOSEPOS_CANCEL, 0, 0);
         EXPECT_FALSE(dlg->IsWindowVisible());
-        ASSERT_NE(controller->m_pDlgOdd, nullptr);
-        EXPECT_TRUE(controller->m_pDlgOdd->IsWindowVisible()) << "繼續下單 opened no ticket";
-        EXPECT_EQ(controller->m_pDlgIndent->m_nCurTab, INDENT_PAGE_POSITIONS);
-        controller->m_pDlgOdd->ShowWindow(SW_HIDE);
+        EXPECT_EQ(controller->m_pDlgIndent->m_nCurTab, INDENT_PAGE_PROFIT);
+        EXPECT_FALSE(controller->m_pDlgOdd && controller->m_pDlgOdd->IsWindowVisible());
     }
 }
 
