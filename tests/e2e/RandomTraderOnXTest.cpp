@@ -54,7 +54,6 @@
 #include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trade/tickets/TradeWndEx.h"
 #include "trading/TradeModule.h"
-#include "ui/grid/InPlaceEdit.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace random_trader_on_x {
@@ -966,7 +965,6 @@ protected:
             Probe("a probe");
             break;
         }
-        (void)before;
     }
 
     // The move's effects have come: no menu or box open, no trade window sending.
