@@ -1177,9 +1177,14 @@ protected:
         if (e.move == Move::Type && before.batchShown && !before.batch.empty() &&
             before.focus == close->m_grid.m_hWnd && m_answerer->boxes.empty()) {
             const std::string figure = kFigures[e.a % std::size(kFigures)];
+            // The key that opens a row's editor may be a blank, which the editor leaves out: the figure is the same.
+            const auto trimmed = [](const std::string& t) {
+                const std::size_t from = t.find_first_not_of(' ');
+                return from == std::string::npos ? std::string() : t.substr(from, t.find_last_not_of(' ') - from + 1);
+            };
             bool landed = figure.empty();
             for (const shown_windows::BatchRow& r : after.batch)
-                landed = landed || (r.editing && r.lots == figure);
+                landed = landed || (r.editing && trimmed(r.lots) == trimmed(figure));
             EXPECT_TRUE(landed) << where
                                 << ": the figure typed into the batch window's rows went nowhere:" << Describe(after);
         }
