@@ -1316,9 +1316,13 @@ KEPT_SEED_TEST(8)
 KEPT_SEED_TEST(9)
 
 // Seeds of faults that no mend under way covers, kept to be run by hand (--gtest_also_run_disabled_tests) until theirs
-// comes: a trade window the program activates from a press on the main window does not get the X server's input
-// focus, which stays with the main window; the program hands the keys on to the window's box, but not as the box
-// takes them itself.
+// comes. The program holds one window active while the X server gives the keys to another: the program hands each key
+// on to its focus, but a box then does not take them as it takes its own (Ctrl+A, blanks), a window without a focused
+// box takes none, and when the window with the X server's keys goes they fall to the root window. The first three: a
+// trade window shown again from a press on the main window (a price of the quote list, a cell of the trade list) asks
+// the desktop for the keys only when the toolkit does not hold it active, and the toolkit still does while the press
+// moves them to the main window. The last: a menu of the main window closed with Esc gives the X server's keys back to
+// the trade window that had them while the program makes the main window active.
 const KeptSeed kSeedsAwaitingAMend[] = {
     // Ctrl+A selected nothing: "0.0", Ctrl+A, "1e2" read "0.01e2".
     {7, 44, "37,41,42,43", "gold's sell price twice (the ticket open), \"0.0\", Ctrl+A and \"1e2\""},
