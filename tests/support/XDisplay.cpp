@@ -332,6 +332,23 @@ bool XConnection::Above(HWND upper, HWND lower) {
     return up >= 0 && low >= 0 && up > low;
 }
 
+std::uint32_t XConnection::InputFocus() {
+    if (!Ok())
+        return 0;
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr), &std::free);
+    return focus ? focus->focus : 0;
+}
+
+bool XConnection::Viewable(std::uint32_t window) {
+    if (!Ok() || window <= 1)
+        return false;
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
+        &std::free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 Picture XConnection::Screen() {
     if (!Ok())
         return {};

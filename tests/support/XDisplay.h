@@ -119,6 +119,11 @@ public:
     bool TransientFor(HWND owned, HWND owner);
     bool Above(HWND upper, HWND lower);
 
+    // The X server's input focus: the window the keys go to (0 for none, 1 for the pointer's root).
+    std::uint32_t InputFocus();
+    // Whether the window and all its ancestors are mapped: a person can see it.
+    bool Viewable(std::uint32_t window);
+
 
 private:
     ::xcb_connection_t* m_connection = nullptr;
