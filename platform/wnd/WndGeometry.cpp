@@ -322,9 +322,10 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     if (top && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && !(d->exStyle & WS_EX_NOACTIVATE)) {
         RaiseTopLevel(this);
         // The desktop's active window follows, so that the keys typed next reach this window's focus, not a
-        // control of the window that had the keyboard before.
-        if (!d->widget->isActiveWindow())
-            d->widget->activateWindow();
+        // control of the window that had the keyboard before. Asked every time: after a press on another window the
+        // X server has given that window the keys while the toolkit still counts this one active, and a window shown
+        // again from that press would never take the keys back.
+        d->widget->activateWindow();
         Activate(this);
     } else if (top && d->owner && !wasVisible) {
         KeepAboveOwner(this); // shown without activation where it stands, but never under its owner
