@@ -131,6 +131,15 @@ CWnd* RunningModalBox();
 // go back to the box, and true is returned; the window must not take the focus.
 bool KeysStayWithModalBox(CWnd* pWnd);
 
+// A modal box is coming (its loop about to run): every press, drag and capture under it ends, as the desktop's
+// cancel mode ends them. Each window that shows hears WM_CANCELMODE (the capture's and the pressed window's first),
+// the capture is given back, a caption drag ends, and while a button of the mouse is still held its release reaches
+// no window: the release that follows is no click, whether it lands while the box shows or after it has gone.
+void CancelModes();
+// A press the toolkit tracks itself in the widget or in a widget inside it (a push button, a check box, an up-down
+// arrow held down) ends without its click; a held arrow stops repeating.
+void EndToolkitPress(QWidget* widget);
+
 // A top-level window of this process by class (case-insensitive) and title (exact; null: any).
 HWND FindWindowLocal(LPCTSTR lpClassName, LPCTSTR lpWindowName);
 
