@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -213,8 +214,11 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
         ForwardWheel(static_cast<QWheelEvent*>(e));
         return true;
     }
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
         if (CWnd::GetFocus() != owner && wndimpl::KeysStayWithModalBox(owner)) return false;
+        if (CWnd::GetFocus() != owner && static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason &&
+            wndimpl::ActivateForFocusHandedBack(owner))
+            return false;
         if (CWnd::GetFocus() != owner) {
             owner->SetFocus();
             if (widget && !widget->hasFocus()) {
@@ -224,6 +228,7 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
             }
         }
         return false;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         // The desktop's click on the control's editor reaches the editor itself, not the window: it activates the

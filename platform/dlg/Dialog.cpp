@@ -185,6 +185,7 @@ INT_PTR CDialog::DoModal() {
 INT_PTR CDialog::RunModal() {
     CWnd* owner = GetOwner();
     HWND hOwner = owner ? owner->m_hWnd : nullptr;
+    const HWND hActiveBefore = ::GetActiveWindow(); // where the trader was: it gets the keys back at the end
     const bool disabledOwner = owner && owner->IsWindowEnabled();
     if (!m_bEnded) {
         if (disabledOwner) owner->EnableWindow(FALSE);
@@ -210,7 +211,7 @@ INT_PTR CDialog::RunModal() {
         ShowWindow(SW_HIDE);
         DestroyWindow();
     }
-    wndimpl::ActivateAfterModal(hOwner);
+    wndimpl::ActivateAfterModal(hOwner, hActiveBefore);
     return result;
 }
 

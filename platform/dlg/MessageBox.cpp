@@ -86,6 +86,7 @@ public:
         CenterWindow(owner);
 
         const bool disabledOwner = owner && owner->IsWindowEnabled();
+        const HWND hActiveBefore = ::GetActiveWindow(); // where the trader was: it gets the keys back at the end
         HWND hOwner = owner ? owner->m_hWnd : nullptr;
         if (disabledOwner) owner->EnableWindow(FALSE);
         // A box takes the keys whatever pop-up menu was open when it came (one opened from a menu bar's title
@@ -110,7 +111,7 @@ public:
         --g_openBoxes;
         if (disabledOwner && IsWindow(hOwner)) owner->EnableWindow(TRUE);
         DestroyWindow();
-        wndimpl::ActivateAfterModal(hOwner);
+        wndimpl::ActivateAfterModal(hOwner, hActiveBefore);
         return m_result;
     }
 

@@ -130,7 +130,12 @@ void wndimpl::HandOnActivation(CWnd* leaving, bool tellLeaving) {
         ::SetFocus(nullptr);
 }
 
-void wndimpl::ActivateAfterModal(HWND hOwner) {
+void wndimpl::ActivateAfterModal(HWND hOwner, HWND hActiveBefore) {
+    // Back where the trader was: the window a menu's dialog was opened over keeps the figure half typed in it.
+    if (CWnd* before = Live(hActiveBefore); before && before != Live(hOwner) && CanTakeActivation(before)) {
+        before->SetActiveWindow();
+        return;
+    }
     CWnd* owner = Live(hOwner);
     if (!owner)
         return;
@@ -185,6 +190,18 @@ bool wndimpl::KeysStayWithModalBox(CWnd* pWnd) {
         focus = Live(g_focus);
     }
     if (focus && focus->GetTopLevelParent() == box)
+        if (QWidget* widget = ImplOf(focus)->widget)
+            widget->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool wndimpl::ActivateForFocusHandedBack(CWnd* pWnd) {
+    CWnd* top = Alive(pWnd) ? pWnd->GetTopLevelParent() : nullptr;
+    if (!top || g_active == top->m_hWnd || !CanTakeActivation(top))
+        return false;
+    Activate(top);
+    // The toolkit's focus follows the control that has the keys now, as a box's does.
+    if (CWnd* focus = Live(g_focus); focus && focus != pWnd && focus->GetTopLevelParent() == top)
         if (QWidget* widget = ImplOf(focus)->widget)
             widget->setFocus(Qt::OtherFocusReason);
     return true;
