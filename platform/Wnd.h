@@ -378,6 +378,10 @@ public:
     virtual void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
     virtual void OnNcMouseMove(UINT nHitTest, CPoint point);
     virtual void OnCaptureChanged(CWnd* pWnd);
+    // A modal box is coming (WM_CANCELMODE): a press, drag or repeat under way ends without its click or drop. The
+    // base version hands the message to DefWindowProc (a control ends its own press there) and gives the capture
+    // back when the window holds it.
+    virtual void OnCancelMode();
     virtual void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     virtual void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     virtual void OnSysCommand(UINT nID, LPARAM lParam);

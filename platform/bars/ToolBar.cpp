@@ -415,6 +415,11 @@ void CToolBar::UpdateTip(int nIndex) {
 }
 
 LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CANCELMODE && m_nPressed >= 0) {
+        // A box came over a held button: it comes up, and its release sends no command.
+        m_nPressed = -1;
+        Invalidate();
+    }
     if (message == TB_PRESSBUTTON) {
         const int index = CommandToIndex(static_cast<UINT>(wParam));
         if (index < 0)

@@ -9,6 +9,7 @@
 
 #include "platform/WindowDC.h"
 #include "platform/ctrl/CtrlInternal.h"
+#include "platform/wnd/WndInternal.h"
 
 namespace {
 
@@ -260,6 +261,14 @@ LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
+    case WM_CANCELMODE:
+        // A box came over the press: the button comes up and its release is no click (the capture goes back after).
+        if ((GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW && m_pressed) {
+            m_pressed = false;
+            Invalidate();
+        }
+        wndimpl::EndToolkitPress(ctrl::PeerWidget(this));
+        return 0;
     case WM_LBUTTONUP:
         if ((GetStyle() & BS_TYPEMASK) == BS_OWNERDRAW && m_pressed) {
             m_pressed = false;

@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -219,11 +220,14 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
         ForwardWheel(static_cast<QWheelEvent*>(e));
         return true;
     }
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
         if (CWnd::GetFocus() != owner && wndimpl::KeysStayWithModalBox(owner)) return false;
         // The toolkit handing its focus back to a widget of a window that is hidden by now (a list closing over a
         // dialog hidden meanwhile) moves no focus: a window that is not shown never holds the keys.
         if (wndimpl::InHiddenWindow(owner)) return false;
+        if (CWnd::GetFocus() != owner && static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason &&
+            wndimpl::ActivateForFocusHandedBack(owner))
+            return false;
         if (CWnd::GetFocus() != owner) {
             owner->SetFocus();
             if (widget && !widget->hasFocus()) {
@@ -233,6 +237,7 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
             }
         }
         return false;
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         // The desktop's click on the control's editor reaches the editor itself, not the window: it activates the

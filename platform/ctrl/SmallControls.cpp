@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ctrl/CtrlInternal.h"
+#include "platform/wnd/WndInternal.h"
 #include "platform/wnd/WindowRegistry.h"
 #include "platform/wnd/WorkArea.h"
 
@@ -116,6 +117,11 @@ int CSpinButtonCtrl::PosFromBuddy() const {
 }
 
 LRESULT CSpinButtonCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CANCELMODE) {
+        // A box came over a held arrow: it stops stepping, and its release steps no more.
+        wndimpl::EndToolkitPress(ctrl::PeerWidget(this));
+        return 0;
+    }
     if (message == WM_MOUSEWHEEL && (GetStyle() & UDS_ARROWKEYS)) {
         const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
         HWND self = m_hWnd;

@@ -185,12 +185,15 @@ INT_PTR CDialog::DoModal() {
 INT_PTR CDialog::RunModal() {
     CWnd* owner = GetOwner();
     HWND hOwner = owner ? owner->m_hWnd : nullptr;
+    const HWND hActiveBefore = ::GetActiveWindow(); // where the trader was: it gets the keys back at the end
     const bool disabledOwner = owner && owner->IsWindowEnabled();
     if (!m_bEnded) {
         if (disabledOwner) owner->EnableWindow(FALSE);
         // A box takes the keys whatever pop-up menu was open when it came (one opened from a menu bar's title
-        // while the message that brings the box waited): the menu closes and chooses nothing.
+        // while the message that brings the box waited): the menu closes and chooses nothing. A press under it (a
+        // button held, a drag) ends, and its release is no click.
         EndMenu();
+        wndimpl::CancelModes();
         ShowWindow(SW_SHOW);
         wndimpl::RaiseModalBox(this);
         SetActiveWindow();
@@ -208,7 +211,7 @@ INT_PTR CDialog::RunModal() {
         ShowWindow(SW_HIDE);
         DestroyWindow();
     }
-    wndimpl::ActivateAfterModal(hOwner);
+    wndimpl::ActivateAfterModal(hOwner, hActiveBefore);
     return result;
 }
 

@@ -86,11 +86,14 @@ public:
         CenterWindow(owner);
 
         const bool disabledOwner = owner && owner->IsWindowEnabled();
+        const HWND hActiveBefore = ::GetActiveWindow(); // where the trader was: it gets the keys back at the end
         HWND hOwner = owner ? owner->m_hWnd : nullptr;
         if (disabledOwner) owner->EnableWindow(FALSE);
         // A box takes the keys whatever pop-up menu was open when it came (one opened from a menu bar's title
-        // while the message that brings the box waited): the menu closes and chooses nothing.
+        // while the message that brings the box waited): the menu closes and chooses nothing. A press under it (a
+        // button held, a drag) ends, and its release is no click.
         EndMenu();
+        wndimpl::CancelModes();
         ShowWindow(SW_SHOW);
         wndimpl::RaiseModalBox(this);
         SetActiveWindow();
@@ -108,7 +111,7 @@ public:
         --g_openBoxes;
         if (disabledOwner && IsWindow(hOwner)) owner->EnableWindow(TRUE);
         DestroyWindow();
-        wndimpl::ActivateAfterModal(hOwner);
+        wndimpl::ActivateAfterModal(hOwner, hActiveBefore);
         return m_result;
     }
 

@@ -131,7 +131,12 @@ void wndimpl::HandOnActivation(CWnd* leaving, bool tellLeaving) {
         ::SetFocus(nullptr);
 }
 
-void wndimpl::ActivateAfterModal(HWND hOwner) {
+void wndimpl::ActivateAfterModal(HWND hOwner, HWND hActiveBefore) {
+    // Back where the trader was: the window a menu's dialog was opened over keeps the figure half typed in it.
+    if (CWnd* before = Live(hActiveBefore); before && before != Live(hOwner) && CanTakeActivation(before)) {
+        before->SetActiveWindow();
+        return;
+    }
     CWnd* owner = Live(hOwner);
     if (!owner)
         return;
@@ -208,6 +213,18 @@ void wndimpl::KeysLeaveHiddenWindow(CWnd* hiddenTop) {
         GiveFocusOnActivation(active, WA_ACTIVE);
     if (Alive(hiddenTop) && HoldsFocus(hiddenTop))
         ::SetFocus(nullptr);
+}
+
+bool wndimpl::ActivateForFocusHandedBack(CWnd* pWnd) {
+    CWnd* top = Alive(pWnd) ? pWnd->GetTopLevelParent() : nullptr;
+    if (!top || g_active == top->m_hWnd || !CanTakeActivation(top))
+        return false;
+    Activate(top);
+    // The toolkit's focus follows the control that has the keys now, as a box's does.
+    if (CWnd* focus = Live(g_focus); focus && focus != pWnd && focus->GetTopLevelParent() == top)
+        if (QWidget* widget = ImplOf(focus)->widget)
+            widget->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 CWnd* wndimpl::ClickFocusTarget() {

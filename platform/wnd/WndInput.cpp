@@ -1,5 +1,8 @@
 // Mouse and keyboard input: the widget's events turned into messages, caption drags, hover tracking, synthetic input.
 
+#include <algorithm>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -7,10 +10,17 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <vector>
+
 #include "platform/wnd/SyntheticInput.h"
 #include "platform/wnd/WndParts.h"
 
 namespace {
+
+// A press a modal box ended while its button was still held: that button's release reaches no window.
+bool g_pressCancelled = false;
+
+constexpr Qt::MouseButtons kPressButtons = Qt::LeftButton | Qt::RightButton | Qt::MiddleButton;
 
 void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
                   Qt::KeyboardModifiers mods, POINT screen);
@@ -203,6 +213,29 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
     wndimpl::NoteModifiers(mods & Qt::ShiftModifier, mods & Qt::ControlModifier, mods & Qt::AltModifier);
     const bool stillPointer = g_cursor.x == screen.x && g_cursor.y == screen.y;
 
+    if (g_pressCancelled) {
+        const bool held = buttons & kPressButtons;
+        if (type == QEvent::MouseButtonRelease) {
+            // The release of a press a box ended: no window hears it. A window that took the capture since (the
+            // press's own handler ran the box, then took it) ends its press too, and the button's grab is gone.
+            if (!held) {
+                g_pressCancelled = false;
+                g_pressed = nullptr;
+                if (CWnd* capture = Live(g_capture)) {
+                    Dispatch(capture, WM_CANCELMODE, 0, 0);
+                    if (Live(g_capture))
+                        ::ReleaseCapture();
+                }
+            }
+            g_cursor = screen;
+            return;
+        }
+        // A new press, or a move with no button held (the release went to another program): the cancelled press is
+        // over.
+        if (type != QEvent::MouseMove || !held)
+            g_pressCancelled = false;
+    }
+
     if (g_move.hwnd) { // a caption drag: the window follows the mouse until the button goes up
         CWnd* mw = Live(g_move.hwnd);
         if (mw && type == QEvent::MouseMove && (buttons & Qt::LeftButton)) {
@@ -351,6 +384,66 @@ void DeliverMouse(CWnd* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseB
 }
 
 } // namespace
+
+void wndimpl::CancelModes() {
+    // The windows that may hold a press: the capture's and the pressed one's first, then every window that shows.
+    std::vector<HWND> windows;
+    const auto note = [&windows](HWND h) {
+        if (h && std::find(windows.begin(), windows.end(), h) == windows.end())
+            windows.push_back(h);
+    };
+    note(Live(g_capture) ? g_capture : nullptr);
+    note(Live(g_pressed) ? g_pressed : nullptr);
+    std::vector<CWnd*> family;
+    for (CWnd* top : g_topLevels)
+        if (Alive(top) && (ImplOf(top)->style & WS_VISIBLE))
+            family.push_back(top);
+    for (std::size_t i = 0; i < family.size(); ++i) {
+        note(family[i]->m_hWnd);
+        for (CWnd* child : ImplOf(family[i])->children)
+            if (ImplOf(child)->style & WS_CHILD)
+                family.push_back(child);
+    }
+    for (HWND h : windows)
+        if (CWnd* w = Live(h)) // a handler may destroy windows
+            Dispatch(w, WM_CANCELMODE, 0, 0);
+    if (Live(g_capture))
+        ::ReleaseCapture();
+    if (CWnd* mover = Live(g_move.hwnd))
+        Dispatch(mover, WM_EXITSIZEMOVE, 0, 0);
+    EndMove();
+    g_pressed = nullptr;
+    // The toolkit's state counts the desktop's own buttons, the keyboard's state those of synthetic input too.
+    g_pressCancelled = (QGuiApplication::mouseButtons() & kPressButtons) || GetKeyState(VK_LBUTTON) < 0 ||
+                       GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0;
+}
+
+void wndimpl::EndToolkitPress(QWidget* widget) {
+    if (!widget)
+        return;
+    QList<QAbstractButton*> buttons = widget->findChildren<QAbstractButton*>();
+    if (auto* self = qobject_cast<QAbstractButton*>(widget))
+        buttons.prepend(self);
+    for (QAbstractButton* button : buttons) {
+        // Up, it takes a release as the end of its press without a click; the release is its alone, not passed on to
+        // the windows around it. The pointer's own release then finds the press over.
+        button->setDown(false);
+        const bool kept = button->testAttribute(Qt::WA_NoMousePropagation);
+        button->setAttribute(Qt::WA_NoMousePropagation);
+        const QPointF outside(-1, -1);
+        QMouseEvent release(QEvent::MouseButtonRelease, outside, button->mapToGlobal(outside), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &release);
+        button->setAttribute(Qt::WA_NoMousePropagation, kept);
+    }
+}
+
+void CWnd::OnCancelMode() {
+    const HWND self = m_hWnd;
+    DefWindowProc(WM_CANCELMODE, 0, 0);
+    if (Live(self) == this && g_capture == self)
+        ::ReleaseCapture();
+}
 
 CWnd* wndimpl::HoverWindow() {
     return Live(g_hover);

@@ -69,9 +69,11 @@ void NoteShownAnew(CWnd* top);
 // that can take it (else the main window) together with the desktop's keyboard, and the focus with it; the focus
 // inside the window goes in any case. tellLeaving: the window still hears its WM_ACTIVATE (not while destroyed).
 void HandOnActivation(CWnd* leaving, bool tellLeaving);
-// A modal dialog or box owned by the window has ended: the owner is made active, or, when it cannot take the
-// activation (hidden, minimised, disabled), the window its own going away would hand it to.
-void ActivateAfterModal(HWND hOwner);
+// A modal dialog or box owned by the window has ended: the window that was active when it came is made active again
+// when it can take the activation (the ticket the trader typed in while the main window's dialog ran, opened from its
+// menu); else the owner, or, when that cannot take it either (hidden, minimised, disabled), the window its own going
+// away would hand it to.
+void ActivateAfterModal(HWND hOwner, HWND hActiveBefore);
 // The window of the top-level window that took the focus last, while it is still alive and inside it; else null.
 CWnd* LastFocusWithin(const CWnd* top);
 // While the window is given back the focus it had when its top-level window was left (that window made active
@@ -130,6 +132,22 @@ CWnd* RunningModalBox();
 // opened over, an editor hidden passes it on) while a modal box runs that neither is nor owns that window: the keys
 // go back to the box, and true is returned; the window must not take the focus.
 bool KeysStayWithModalBox(CWnd* pWnd);
+// A pop-up menu closing handed the toolkit's keyboard focus back to a widget of the window (the main window's menu-bar
+// pop-up closing over the ticket the trader was typing in, which the title's press made inactive) while the window's
+// top-level window is not the active one: that window is made active as the desktop made it, and the
+// control that had the focus there last gets it back with its caret and selection as they were; true is returned, and
+// the window must not take the focus itself (that would select its whole text). False when the top-level window is
+// active already or cannot take the activation.
+bool ActivateForFocusHandedBack(CWnd* pWnd);
+
+// A modal box is coming (its loop about to run): every press, drag and capture under it ends, as the desktop's
+// cancel mode ends them. Each window that shows hears WM_CANCELMODE (the capture's and the pressed window's first),
+// the capture is given back, a caption drag ends, and while a button of the mouse is still held its release reaches
+// no window: the release that follows is no click, whether it lands while the box shows or after it has gone.
+void CancelModes();
+// A press the toolkit tracks itself in the widget or in a widget inside it (a push button, a check box, an up-down
+// arrow held down) ends without its click; a held arrow stops repeating.
+void EndToolkitPress(QWidget* widget);
 
 // Whether the window's top-level window is not shown: such a window never holds the keys.
 bool InHiddenWindow(const CWnd* pWnd);

@@ -239,6 +239,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
         OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam)));
         return 0;
+    case WM_CANCELMODE:
+        OnCancelMode();
+        return 0;
     case WM_HSCROLL:
         OnHScroll(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)),
                   reinterpret_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam))));

@@ -379,6 +379,8 @@ public:
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
     void OnCaptureChanged(CWnd* pWnd) override;
+    // A box came over a press or a drag: the press selects and edits nothing, a dragged column or row is put back.
+    void OnCancelMode() override;
     void OnVScrollFrom(UINT nSBCode, UINT nPos, HWND hScrollBar);
     void OnHScrollFrom(UINT nSBCode, UINT nPos, HWND hScrollBar);
     CGridScrollBar* GetVertScrollBar() const { return m_pVertScrollBar.get(); }

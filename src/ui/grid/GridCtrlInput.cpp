@@ -1289,6 +1289,14 @@ void CGridCtrl::OnCaptureChanged(CWnd* pWnd) {
     }
 }
 
+void CGridCtrl::OnCancelMode() {
+    // With no mouse mode left, the capture's end (OnCaptureChanged) drops no drag where the pointer stands.
+    KillTimer(GRID_TIMER_AUTOSCROLL);
+    m_MouseMode = MOUSE_NOTHING;
+    m_bLMouseButtonDown = FALSE;
+    CWnd::OnCancelMode();
+}
+
 void CGridCtrl::OnMouseLeave() {
     m_bMouseLeaveTracked = FALSE;
     if (IsValid(m_idHotCell)) {

@@ -108,3 +108,9 @@ void CPngButton2::OnLButtonUp(UINT, CPoint point) {
     if (tracker.Release(point, FALSE))
         tracker.NotifyOwner(m_nClickMessage, static_cast<WPARAM>(GetDlgCtrlID()));
 }
+
+void CPngButton2::OnCancelMode() {
+    // A box came over the press: it ends with no click.
+    CSkinClickTracker(*this, m_bHover, m_bPressed).Cancel();
+    CButton::OnCancelMode();
+}

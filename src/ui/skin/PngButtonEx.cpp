@@ -246,6 +246,12 @@ void CPngButtonEx::OnLButtonUp(UINT nFlags, CPoint point) {
     CWnd::OnLButtonUp(nFlags, point);
 }
 
+void CPngButtonEx::OnCancelMode() {
+    // A box came over the press (of the mouse or of Space): it ends with no click.
+    CSkinClickTracker(*this, m_bHover, m_bPressed).Cancel();
+    CWnd::OnCancelMode();
+}
+
 void CPngButtonEx::OnClickCompleted() {
     m_bChecked = !m_bChecked;
 }

@@ -60,6 +60,16 @@ BOOL CSkinClickTracker::Release(CPoint point, BOOL bErase) {
     return IsInside(point);
 }
 
+BOOL CSkinClickTracker::Cancel() {
+    if (!m_bPressed)
+        return FALSE;
+    m_bPressed = FALSE; // before the capture goes, so that nothing hearing of it takes the press for a click
+    if (CWnd::GetCapture() == &m_wnd)
+        ReleaseCapture();
+    m_wnd.Invalidate();
+    return TRUE;
+}
+
 void CSkinClickTracker::NotifyOwner(UINT nMessage, WPARAM wParam) const {
     if (CWnd* pParent = m_wnd.GetParent())
         pParent->PostMessage(nMessage, wParam, 0);
@@ -143,4 +153,9 @@ void CSkinClickButton::OnLButtonUp(UINT nFlags, CPoint point) {
         }
     }
     CWnd::OnLButtonUp(nFlags, point);
+}
+
+void CSkinClickButton::OnCancelMode() {
+    CSkinClickTracker(*this, m_bHover, m_bPressed).Cancel();
+    CWnd::OnCancelMode();
 }

@@ -25,6 +25,9 @@ public:
     // Ends the press: gives the capture back, clears pressed and repaints. TRUE when the point is inside,
     // which completes the click.
     BOOL Release(CPoint point, BOOL bErase = TRUE);
+    // The press ends with no click (a box came over it, WM_CANCELMODE): pressed cleared, the capture given back,
+    // repainted. TRUE when there was a press.
+    BOOL Cancel();
     // Posts the click message to the parent (lParam 0).
     void NotifyOwner(UINT nMessage, WPARAM wParam) const;
 
@@ -65,6 +68,7 @@ protected:
     void OnMouseLeave() override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnCancelMode() override;
 
     // The press ended inside: the variants change their state here, before the owner is told.
     virtual void OnClickCompleted() {}

@@ -560,4 +560,101 @@ TEST(ControlsOnX, ABoxThatComesWhileAMenuIsOpenTakesTheKeys) {
     dlg.DestroyWindow();
 }
 
+// A push button, a check box and an up-down control's edit (range 0 to 1000, from 500), each of which a box comes
+// over while the X pointer holds it down.
+class HeldDlg : public CDialog {
+public:
+    CButton push;
+    CButton check;
+    CEdit edit;
+    CSpinButtonCtrl spin;
+    int clicks = 0; // BN_CLICKED of the push button and the check box
+    BOOL Make() {
+        if (!CreateIndirect(u"Held", 320, 160, nullptr, false)) return FALSE;
+        const DWORD tab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+        push.Create(u"Send", tab | BS_PUSHBUTTON, CRect(10, 10, 110, 40), this, 501);
+        check.Create(u"Stop-loss", tab | BS_AUTOCHECKBOX, CRect(130, 10, 250, 40), this, 502);
+        edit.Create(tab | WS_BORDER, CRect(10, 60, 110, 84), this, 503);
+        spin.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS, CRect(110, 60, 130, 84), this, 504);
+        spin.SetBuddy(&edit);
+        spin.SetRange32(0, 1000);
+        edit.SetWindowText(u"500");
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if ((LOWORD(wParam) == 501 || LOWORD(wParam) == 502) && HIWORD(wParam) == BN_CLICKED) ++clicks;
+        return CDialog::OnCommand(wParam, lParam);
+    }
+};
+
+// A box over a press of the X pointer ends it, whichever window the box is for (the pressed one's dialog, disabled
+// under it, or another window, a notice of the main window's): a push button held while a box comes, the box
+// answered by Return, then released sends no BN_CLICKED; a check box likewise keeps its mark; an up-down arrow held
+// steps until the box comes and not after, the button still held and then released. Under another window's box the
+// release clicked, and the arrow went on stepping until it.
+TEST(ControlsOnX, ABoxOverAHeldButtonCheckBoxOrArrowEndsThePressWithoutAClick) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(120000);
+    OwnerWnd other;
+    ASSERT_TRUE(other.Make());
+    HeldDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const auto centre = [](CWnd& w) {
+        CRect rc;
+        w.GetWindowRect(&rc);
+        return rc.CenterPoint();
+    };
+    const auto moveTo = [](CPoint pt) { return "mousemove " + std::to_string(pt.x) + " " + std::to_string(pt.y); };
+    for (CWnd* owner : {static_cast<CWnd*>(&dlg), static_cast<CWnd*>(&other)}) {
+        SCOPED_TRACE(owner == &dlg ? "the box of the dialog" : "the box of another window");
+        dlg.ShowWindow(SW_SHOW);
+        dlg.SetActiveWindow();
+        dlg.clicks = 0;
+        dlg.check.SetCheck(BST_UNCHECKED);
+        dlg.edit.SetWindowText(u"500");
+        PumpFor(300);
+        // A box comes while the button is held, answered by Return half a second on; true when the Return closed it.
+        const auto boxWhileHeld = [&] {
+            g_boxLeftOpen = false;
+            EXPECT_TRUE(Xdotool("sleep 0.5 key Return &"));
+            ::SetTimer(dlg.m_hWnd, 78, 8000, &CloseLeftOpenBox);
+            const int answer = ::MessageBox(owner->m_hWnd, u"Not a number", u"Close", MB_OK);
+            ::KillTimer(dlg.m_hWnd, 78);
+            return answer == IDOK && !g_boxLeftOpen;
+        };
+        for (CButton* button : {&dlg.push, &dlg.check}) {
+            SCOPED_TRACE(button == &dlg.push ? "the push button" : "the check box");
+            ASSERT_TRUE(Xdotool(moveTo(centre(*button)) + " mousedown 1"));
+            PumpFor(300);
+            EXPECT_TRUE(boxWhileHeld()) << "the box did not take the Return";
+            PumpFor(300);
+            ASSERT_TRUE(Xdotool("mouseup 1"));
+            PumpFor(500);
+            EXPECT_EQ(dlg.clicks, 0) << "the release after the box clicked";
+            EXPECT_EQ(dlg.check.GetCheck(), BST_UNCHECKED);
+        }
+        // The same press with no box: a click.
+        dlg.SetActiveWindow();
+        ASSERT_TRUE(ClickAt(centre(dlg.check)));
+        EXPECT_TRUE(PumpUntil([&] { return dlg.clicks == 1; }, 5000));
+        EXPECT_EQ(dlg.check.GetCheck(), BST_CHECKED);
+
+        dlg.SetActiveWindow();
+        CRect spinBox;
+        dlg.spin.GetWindowRect(&spinBox);
+        ASSERT_TRUE(Xdotool(moveTo(CPoint(spinBox.CenterPoint().x, spinBox.top + 4)) + " mousedown 1"));
+        ASSERT_TRUE(PumpUntil([&] { return std::stoi(Text(dlg.edit)) > 502; }, 5000))
+            << "the held arrow does not repeat";
+        EXPECT_TRUE(boxWhileHeld()) << "the box did not take the Return";
+        const std::string atTheBox = Text(dlg.edit);
+        PumpFor(1500);
+        EXPECT_EQ(Text(dlg.edit), atTheBox) << "the arrow stepped on under and after the box";
+        ASSERT_TRUE(Xdotool("mouseup 1"));
+        PumpFor(500);
+        EXPECT_EQ(Text(dlg.edit), atTheBox) << "the release stepped";
+    }
+    dlg.DestroyWindow();
+    other.DestroyWindow();
+}
+
 } // namespace controlsonx

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "WndTestSupport.h"
+#include "platform/Dialog.h"
 #include "platform/Wnd.h"
 #include "platform/wnd/Keyboard.h"
 #include "platform/wnd/SyntheticInput.h"
@@ -65,6 +67,81 @@ TEST(Input, RealClicksArriveAsClientMessages) {
     SimulateMouseInput(WM_LBUTTONDOWN, POINT{212, 107});
     SimulateMouseInput(WM_LBUTTONUP, POINT{212, 107});
     EXPECT_TRUE(w.log.empty());
+}
+
+// A box closed by the program a moment after it shows, as a trader answers it.
+void AnswerTheBox(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(hwnd, id);
+    if (CWnd* box = CWnd::GetActiveWindow())
+        box->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+int BoxAnsweredSoon(HWND hTimer) {
+    ::SetTimer(hTimer, 77, 100, &AnswerTheBox);
+    return ::MessageBox(nullptr, u"Not a number", u"Close", MB_OK);
+}
+
+// A window that tracks its press with the capture, as the skinned buttons do; a box may come inside its press.
+class PressWnd : public MouseWnd {
+public:
+    bool boxInThePress = false;
+    void OnLButtonDown(UINT nFlags, CPoint p) override {
+        MouseWnd::OnLButtonDown(nFlags, p);
+        if (boxInThePress) // the press's own handler runs the box, then takes the capture
+            BoxAnsweredSoon(m_hWnd);
+        SetCapture();
+    }
+    void OnLButtonUp(UINT nFlags, CPoint p) override {
+        MouseWnd::OnLButtonUp(nFlags, p);
+        ReleaseCapture();
+    }
+    void OnCancelMode() override {
+        log.push_back(CWnd::GetCapture() == this ? "cancel with the capture" : "cancel");
+        CWnd::OnCancelMode();
+    }
+    // What the window heard but the moves.
+    std::vector<std::string> Heard() const {
+        std::vector<std::string> heard;
+        std::copy_if(log.begin(), log.end(), std::back_inserter(heard),
+                     [](const std::string& s) { return s.rfind("move", 0) != 0; });
+        return heard;
+    }
+};
+
+// A box over a press: the pressed window hears WM_CANCELMODE and loses the capture, and the button's release reaches
+// no window, whether the box came after the press (a refusal it posted) or inside its handler (the capture taken after
+// the box: the window hears of the cancel again at the release). A press with no box is a click, and so is the next
+// press after a box.
+TEST(Input, ABoxOverAPressEndsItAndItsReleaseReachesNoWindow) {
+    const struct {
+        const char* what;
+        bool boxAfter;
+        bool boxInThePress;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"no box", false, false, {"down 12,7", "up 12,7"}},
+        {"a box after the press", true, false, {"down 12,7", "cancel with the capture"}},
+        {"a box inside the press", false, true, {"down 12,7", "cancel", "cancel with the capture"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PressWnd w;
+        w.boxInThePress = c.boxInThePress;
+        ASSERT_TRUE(w.CreateEx(0, u"PressWnd", nullptr, WS_POPUP | WS_VISIBLE, CRect(200, 100, 300, 200), nullptr, 0));
+        ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, POINT{212, 107}));
+        if (c.boxAfter) {
+            EXPECT_EQ(BoxAnsweredSoon(w.m_hWnd), IDOK);
+            EXPECT_EQ(CWnd::GetCapture(), nullptr) << "the box left the press its capture";
+        }
+        ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, POINT{212, 107}));
+        EXPECT_EQ(w.Heard(), c.heard);
+        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+        w.log.clear();
+        w.boxInThePress = false;
+        ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONDOWN, POINT{212, 107}));
+        ASSERT_TRUE(SimulateMouseInput(WM_LBUTTONUP, POINT{212, 107}));
+        EXPECT_EQ(w.Heard(), (std::vector<std::string>{"down 12,7", "up 12,7"})) << "the next press is no click";
+        w.DestroyWindow();
+    }
 }
 
 TEST(Input, CaptionHitTestDragsTheWindow) {
