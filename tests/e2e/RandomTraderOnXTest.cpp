@@ -1294,6 +1294,17 @@ const KeptSeed kKeptSeeds[] = {
     {3, 25, "22,24", "mini mode, a click on 人民幣黃金's row, F4"},
     // The batch window opened while the trade session came back stayed empty.
     {1776, 6, "1,2,5", "the session dropped, Enter on its box, 批量平仓 at once, the price moved once it is back"},
+    // The program held one window active while the X server gave the keys to another: a trade window shown again from
+    // a press on the main window asked the desktop for the keys only when the toolkit did not count it active, and a
+    // menu closed with Esc gave the X server's keys back without the activation.
+    // Ctrl+A selected nothing: "0.0", Ctrl+A, "1e2" read "0.01e2".
+    {7, 44, "37,41,42,43", "gold's sell price twice (the ticket open), \"0.0\", Ctrl+A and \"1e2\""},
+    // Every blank typed came twice: " 0.5 " over "0.05" read "  0.5  ".
+    {4, 48, "41,45,46,47", "gold's buy price, a menu title and Esc, gold's sell price, \" 0.5 \""},
+    // The close window's result page has no box with the keys: Enter on it went to the main window.
+    {15, 9, "1,6,8", "批量平仓, a click on the position's price (the close window), Enter"},
+    // The stop window closed by Enter while the X server held its keys: they fell to the root window.
+    {11, 6, "", "the stop window by a double-click, a menu title and Esc, Enter"},
 };
 
 // One test a kept seed (one login a process).
@@ -1314,37 +1325,11 @@ KEPT_SEED_TEST(6)
 KEPT_SEED_TEST(7)
 KEPT_SEED_TEST(8)
 KEPT_SEED_TEST(9)
+KEPT_SEED_TEST(10)
+KEPT_SEED_TEST(11)
+KEPT_SEED_TEST(12)
+KEPT_SEED_TEST(13)
 
-// Seeds of faults that no mend under way covers, kept to be run by hand (--gtest_also_run_disabled_tests) until theirs
-// comes. The program holds one window active while the X server gives the keys to another: the program hands each key
-// on to its focus, but a box then does not take them as it takes its own (Ctrl+A, blanks), a window without a focused
-// box takes none, and when the window with the X server's keys goes they fall to the root window. The first three: a
-// trade window shown again from a press on the main window (a price of the quote list, a cell of the trade list) asks
-// the desktop for the keys only when the toolkit does not hold it active, and the toolkit still does while the press
-// moves them to the main window. The last: a menu of the main window closed with Esc gives the X server's keys back to
-// the trade window that had them while the program makes the main window active.
-const KeptSeed kSeedsAwaitingAMend[] = {
-    // Ctrl+A selected nothing: "0.0", Ctrl+A, "1e2" read "0.01e2".
-    {7, 44, "37,41,42,43", "gold's sell price twice (the ticket open), \"0.0\", Ctrl+A and \"1e2\""},
-    // Every blank typed came twice: " 0.5 " over "0.05" read "  0.5  ".
-    {4, 48, "41,45,46,47", "gold's buy price, a menu title and Esc, gold's sell price, \" 0.5 \""},
-    // The close window's result page has no box with the keys: Enter on it went to the main window.
-    {15, 9, "1,6,8", "批量平仓, a click on the position's price (the close window), Enter"},
-    // The stop window closed by Enter while the X server held its keys: they fell to the root window.
-    {11, 6, "", "the stop window by a double-click, a menu title and Esc, Enter"},
-};
-#define SEED_AWAITING_A_MEND_TEST(n)                                                                                   \
-    TEST_F(DesktopRandomTrader, DISABLED_SeedAwaitingAMend##n) {                                                       \
-        static_assert(n < std::size(kSeedsAwaitingAMend));                                                             \
-        ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);                                                                         \
-        SCOPED_TRACE(std::string("seed ") + std::to_string(kSeedsAwaitingAMend[n].seed) + ": " +                       \
-                     kSeedsAwaitingAMend[n].found);                                                                    \
-        Run(kSeedsAwaitingAMend[n].seed, kSeedsAwaitingAMend[n].events, kSeedsAwaitingAMend[n].pick);                  \
-    }
-SEED_AWAITING_A_MEND_TEST(0)
-SEED_AWAITING_A_MEND_TEST(1)
-SEED_AWAITING_A_MEND_TEST(2)
-SEED_AWAITING_A_MEND_TEST(3)
 
 // A run by hand: TESSERA_RANDOM_TRADER_SEED and TESSERA_RANDOM_TRADER_EVENTS (skipped without them).
 TEST_F(DesktopRandomTrader, SeedFromTheEnvironment) {
