@@ -375,9 +375,11 @@ void CBullionTraderDlg::CloseOtherDialogs() {
     for (HWND hWnd : dialogs) {
         if (hWnd == hLogin || hWnd == m_hWnd || TradeModule::GetInstance()->IsTradeDialog(hWnd))
             continue;
-        // Plain dialogs without an object of the class library (message boxes) are ended.
-        if (auto* pDialog = dynamic_cast<CDialog*>(CWnd::FromHandle(hWnd)); pDialog && pDialog->IsModalRunning())
-            pDialog->EndDialog(IDCANCEL);
+        // Plain dialogs without an object of the class library (message boxes) are ended. The program's own dialogs
+        // neither trade nor need the session (the trade windows are told apart above): they stay open, and what the
+        // trader typed into them with them.
+        if (!dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hWnd)))
+            ::EndDialog(hWnd, IDCANCEL);
     }
 }
 
