@@ -379,10 +379,10 @@ void CDlgLogin::HandOver() {
         }
     } else if (frame) {
         // A login over a session that kept its main window (from a visitor's ticket): the window takes this account's
-        // theme and chart layout, as an account switch applies them, instead of keeping the last account's.
+        // theme instead of keeping the last account's. The page's charts stay as the trader left them: a chart mode
+        // arranges them only when the trader chooses it.
         WriteLog(1, u"[login]: over the running session; chart mode %d", habit->m_nChartMode);
         frame->ApplyUserTheme();
-        frame->ApplyChartMode();
     }
 
     LoadUserTimeZone();
