@@ -115,13 +115,27 @@ void CDlgLogin::PrepareForShow() {
     ModifyStyleEx(0, WS_EX_LAYERED);
     SetLayeredWindowAttributes(kColourKey, 0, LWA_COLORKEY);
     KillTimer(TIMER_SHOW);
-    if (m_pCmbAccount && m_pCmbAccount->m_hWnd)
-        m_pCmbAccount->SetFocus();
+    GiveKeysToTheBoxToFill();
     // The last attempt's line ("connecting to the server") does not belong to the next one; a caller with a reason
     // to show sets it afterwards.
     m_strStatus.Empty();
     EnableLoginControls(0);
     CenterWindow();
+}
+
+void CDlgLogin::GiveKeysToTheBoxToFill() {
+    if (!m_pCmbAccount || !m_pCmbAccount->m_hWnd)
+        return;
+    CString account;
+    m_pCmbAccount->GetWindowText(account);
+    account.Trim();
+    if (account.IsEmpty() || !m_editPassword.m_hWnd) {
+        m_pCmbAccount->SetFocus();
+        return;
+    }
+    m_editPassword.SetFocus();
+    // A remembered password is typed over, not added to.
+    m_editPassword.SetSel(0, -1);
 }
 
 void CDlgLogin::ResetMainData() {

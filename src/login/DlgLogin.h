@@ -166,8 +166,11 @@ public:
     void SetStatusText(const CString& strText, int nUnused = 0);
     // Kills the login timers 102 to 105.
     void KillLoginTimers();
-    // Before the window is shown: colour key only, timer 102 killed, focus on the account box, idle, centred.
+    // Before the window is shown: colour key only, timer 102 killed, the keys to the first box to fill, idle, centred.
     void PrepareForShow();
+    // The keys to the password box when the account box holds an account (what is typed then is the password, never
+    // more of the number), else to the account box.
+    void GiveKeysToTheBoxToFill();
     void SetDemoMode(int bDemo) { m_bDemo = bDemo; }
     // The data-change notification (WM_USER+1). Returns 1.
     LRESULT OnDataNotify(WPARAM nCode, LPARAM lArgument);
@@ -215,9 +218,9 @@ public:
     void OnAccountEdited();
     void OnRememberClicked();
     void OnDeleteAccount(int nIndex);
-    // A language chosen in the window's language menu (0 or 1; English says it is not offered here): the window and
-    // the program switch, and the choice is stored for the next start unless bStore is false (a login link's
-    // language is the link's, not the trader's choice).
+    // A language chosen in the window's language menu (0, 1 or 2): the window and the program switch, and the choice
+    // is stored for the next start unless bStore is false (a login link's language is the link's, not the trader's
+    // choice).
     void OnLanguageChosen(int nType, bool bStore = true);
     // The proxy settings of the connection (the link of the caption, while idle): the proxy dialog, modal.
     // Returns its result.
