@@ -487,6 +487,16 @@ LRESULT CDlgLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_USER + 1:
         return OnDataNotify(wParam, lParam);
+    case WM_SHOWWINDOW:
+        // Whoever shows the window fills or empties its boxes first (a login again keeps the account, a visitor's
+        // ticket empties it): the keys follow what the boxes hold then.
+        if (wParam)
+            PostMessage(WM_LOGIN_GIVE_KEYS, 0, 0);
+        break;
+    case WM_LOGIN_GIVE_KEYS:
+        if (IsWindowVisible() && !m_bBusy)
+            GiveKeysToTheBoxToFill();
+        return 0;
     case WM_LOGIN_CONTROL:
         if (wParam == LOGIN_CONTROL_START_MARKET)
             return OnInitMarketData();

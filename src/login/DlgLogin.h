@@ -68,6 +68,8 @@ constexpr UINT WM_LOGIN_TRADE_LIST = WM_USER + 2000;
 constexpr UINT WM_LOGIN_MARKET_LIST = WM_USER + 2001;
 constexpr UINT WM_LOGIN_ACCOUNT_TRADE_LIST = WM_USER + 2002;
 constexpr UINT WM_LOGIN_RESTORE_INPUTS = WM_USER + 7788;
+// Posted as the window shows: the keys to the box to fill once the caller has filled the boxes.
+constexpr UINT WM_LOGIN_GIVE_KEYS = WM_USER + 7789;
 constexpr UINT WM_LOGIN_AD_PICTURE = WM_USER + 9400;
 constexpr UINT WM_LOGIN_DELETE_ACCOUNT = WM_USER + 12500; // wParam the item index
 constexpr UINT WM_LOGIN_ACCOUNT_SELECTED = WM_USER + 12501;
