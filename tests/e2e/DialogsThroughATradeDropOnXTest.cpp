@@ -1,7 +1,7 @@
 // The dialogs beside the charts that neither trade nor need the trade session, typed into with the X server's own
 // keyboard, while the platform drops the trade session (its "trade_drop" hook) and the terminal logs in again: each
 // dialog is still open after the reconnection and holds what was typed. The formula editor over the indicator
-// manager, 保存页面, 常用指标设置 and 自定义周期, each through a drop of its own.
+// manager, 保存页面, 常用指标设置 and 自定义周期, each through a drop of its own; a message box goes with the drop.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
 #include "trading/BullionTraderDlg.h"
+#include "ui/skin/DlgMessage.h"
 
 namespace dialogs_through_a_drop {
 namespace {
@@ -228,6 +229,25 @@ TEST_F(DialogsThroughATradeDropOnX, WhatWasTypedIntoADialogBesideTheChartsOutliv
         ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kSavePageCommand));
         ASSERT_TRUE(PumpUntil([&] { return page.ran; }, 120000)) << "no page manager";
         ExpectKept(page, "save page");
+        PumpFor(500);
+    }
+
+    // 保存页面 again, Enter on the empty name: the box that refuses it goes with the drop, as message boxes do; the
+    // page manager under it stays.
+    {
+        Outcome box;
+        ThroughADrop<CDlgMessage> refusal([](CDlgMessage&) {},
+                                          [](CDlgMessage& dlg) { return std::vector<CString>{dlg.m_strMessage}; }, drop,
+                                          back, box);
+        Outcome page;
+        ThroughADrop<CPageManage> opener([](CPageManage&) { Xdotool("key Return"); },
+                                         [](CPageManage&) { return std::vector<CString>{u"page manager"}; }, [] {},
+                                         [&] { return box.ran; }, page);
+        ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kSavePageCommand));
+        ASSERT_TRUE(PumpUntil([&] { return page.ran; }, 120000)) << "no page manager";
+        ASSERT_TRUE(box.ran) << "Enter on the empty name showed no box";
+        EXPECT_FALSE(box.keptOpen) << "the message box outlived the drop";
+        EXPECT_TRUE(page.keptOpen) << "the drop closed the page manager under the box";
         PumpFor(500);
     }
 
