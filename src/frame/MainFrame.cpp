@@ -636,8 +636,7 @@ void CMainFrame::ShowReLoginDlg(const CString& strText) {
     SendMessage(WM_COMMAND, 0, 0);
     CConfig::GetInstance()->m_nSchemeId = scheme;
     dlg->ShowWindow(SW_SHOW);
-    if (CWnd* account = dlg->GetDlgItem(CDlgLogin::IDC_ACCOUNT))
-        account->SetFocus();
+    dlg->GiveKeysToTheBoxToFill();
     dlg->EnableLoginControls(0);
     dlg->SetStatusText(strText, 1);
 }
@@ -845,11 +844,10 @@ void CMainFrame::OnClose() {
         if (CDlgLogin* dlg = LoginWindow(false)) {
             dlg->KillLoginTimers();
             dlg->SetStatusText(CString(), 0);
-            if (CWnd* account = dlg->GetDlgItem(CDlgLogin::IDC_ACCOUNT))
-                account->SetFocus();
             dlg->EnableLoginControls(0);
             dlg->UpdateData(FALSE);
             dlg->ShowWindow(SW_RESTORE);
+            dlg->GiveKeysToTheBoxToFill();
         }
         return;
     }

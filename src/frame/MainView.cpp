@@ -19,6 +19,7 @@
 #include "core/UserUsageHabit.h"
 #include "formula/FormulaStore.h"
 #include "frame/DrawLineBar.h"
+#include "frame/EmptyPane.h"
 #include "frame/MainFrame.h"
 #include "frame/PageManage.h"
 #include "frame/ToolsView.h"
@@ -481,7 +482,7 @@ IBusinessWnd* CMainView::CreateBusinessWnd(const BYTE* pRecord, int nSize) {
     else if (header.nKind == kToolStripKind)
         wnd = std::make_unique<CToolsView>();
     else
-        wnd = std::make_unique<IBusinessWnd>();
+        wnd = std::make_unique<CEmptyPane>();
     if (header.nMaximized) {
         wnd->m_nMaximized = 1;
         m_wndTree.m_pMaximizedWnd = wnd.get();
@@ -876,7 +877,7 @@ void CMainView::NewLayout() {
     SaveStartPage();
     m_bStartPageShown = FALSE;
     ClearLayout();
-    auto* pane = new IBusinessWnd; // owned by the tree once it is the root
+    auto* pane = new CEmptyPane; // owned by the tree once it is the root
     if (pane->CreatePane(this, CRect(0, 0, 10, 10), BUSINESS_WND_ID)) {
         pane->m_nSoleRoot = 0;
         m_wndTree.m_pRoot = pane;

@@ -557,6 +557,11 @@ LRESULT CMainView::OnWatchListCommand(WPARAM nCommand, int nCodeId) {
 void CMainView::ReloadMainMenu() {
     if (!LoadLangMainMenu())
         return;
+    // The empty panes' hint names the menu's items: it reads as the menu now does.
+    std::vector<IBusinessWnd*> empty;
+    CBusinessWndTree::CollectWndsOfType(GetRoot(), 0, empty);
+    for (IBusinessWnd* pane : empty)
+        pane->Invalidate();
     AppendHotKeyTexts(&m_menuMain);
     CMenu* system = m_menuMain.GetSubMenu(0);
     if (!system)

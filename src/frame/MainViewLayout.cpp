@@ -13,6 +13,7 @@
 #include "quotes/ReportView.h"
 #include "ui/pane/BusinessWnd.h"
 #include "ui/pane/FrameMessages.h"
+#include "frame/EmptyPane.h"
 #include "frame/MainView.h"
 #include "frame/ToolsView.h"
 #include "ui/skin/DlgMessage.h"
@@ -171,7 +172,7 @@ IBusinessWnd* CMainView::SplitBusinessWnd(int nDirection, IBusinessWnd* pWnd) {
         ShowViewMessage(kTextTooSmall);
         return nullptr;
     }
-    auto* pane = new IBusinessWnd; // owned by the tree once placed
+    auto* pane = new CEmptyPane; // owned by the tree once placed
     if (!pane->CreatePane(this, node, BUSINESS_WND_ID)) {
         delete pane;
         return nullptr;
@@ -297,7 +298,7 @@ void CMainView::AddEdgePane(double dRatio, int nStrip) {
     CRect rc;
     GetClientRect(&rc);
     rc.DeflateRect(CBusinessWndTree::kInset, CBusinessWndTree::kInset);
-    auto* pane = new IBusinessWnd; // owned by the tree once placed
+    auto* pane = new CEmptyPane; // owned by the tree once placed
     if (!pane->CreatePane(this, rc, BUSINESS_WND_ID)) {
         delete pane;
         return;

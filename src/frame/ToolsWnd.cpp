@@ -37,7 +37,7 @@ struct ButtonSpec {
 constexpr ButtonSpec kButtons[CToolsWnd::kButtonCount] = {
     {103, u"SwichChart.png", 63511, 38},     {104, u"DealLine.png", 33445, 65},
     {105, u"KlinePos.png", 33448, 92},       {107, u"ZhiBiaoMgr.png", 63513, 119},
-    {108, u"refreshdata.png", 33451, 200},   {102, u"Size_right.png", 33439, -1},
+    {108, u"refreshdata.png", 33451, 200},   {102, u"Size_right.png", 33440, -1},
     {101, u"Size_left.png", 33439, 1},       {109, u"kline-askline.png", 33484, 146},
     {110, u"kline-bidline.png", 33487, 173}};
 

@@ -115,13 +115,27 @@ void CDlgLogin::PrepareForShow() {
     ModifyStyleEx(0, WS_EX_LAYERED);
     SetLayeredWindowAttributes(kColourKey, 0, LWA_COLORKEY);
     KillTimer(TIMER_SHOW);
-    if (m_pCmbAccount && m_pCmbAccount->m_hWnd)
-        m_pCmbAccount->SetFocus();
+    GiveKeysToTheBoxToFill();
     // The last attempt's line ("connecting to the server") does not belong to the next one; a caller with a reason
     // to show sets it afterwards.
     m_strStatus.Empty();
     EnableLoginControls(0);
     CenterWindow();
+}
+
+void CDlgLogin::GiveKeysToTheBoxToFill() {
+    if (!m_pCmbAccount || !m_pCmbAccount->m_hWnd)
+        return;
+    CString account;
+    m_pCmbAccount->GetWindowText(account);
+    account.Trim();
+    if (account.IsEmpty() || !m_editPassword.m_hWnd) {
+        m_pCmbAccount->SetFocus();
+        return;
+    }
+    m_editPassword.SetFocus();
+    // A remembered password is typed over, not added to.
+    m_editPassword.SetSel(0, -1);
 }
 
 void CDlgLogin::ResetMainData() {
@@ -379,10 +393,10 @@ void CDlgLogin::HandOver() {
         }
     } else if (frame) {
         // A login over a session that kept its main window (from a visitor's ticket): the window takes this account's
-        // theme and chart layout, as an account switch applies them, instead of keeping the last account's.
+        // theme instead of keeping the last account's. The page's charts stay as the trader left them: a chart mode
+        // arranges them only when the trader chooses it.
         WriteLog(1, u"[login]: over the running session; chart mode %d", habit->m_nChartMode);
         frame->ApplyUserTheme();
-        frame->ApplyChartMode();
     }
 
     LoadUserTimeZone();
@@ -473,6 +487,16 @@ LRESULT CDlgLogin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_USER + 1:
         return OnDataNotify(wParam, lParam);
+    case WM_SHOWWINDOW:
+        // Whoever shows the window fills or empties its boxes first (a login again keeps the account, a visitor's
+        // ticket empties it): the keys follow what the boxes hold then.
+        if (wParam)
+            PostMessage(WM_LOGIN_GIVE_KEYS, 0, 0);
+        break;
+    case WM_LOGIN_GIVE_KEYS:
+        if (IsWindowVisible() && !m_bBusy)
+            GiveKeysToTheBoxToFill();
+        return 0;
     case WM_LOGIN_CONTROL:
         if (wParam == LOGIN_CONTROL_START_MARKET)
             return OnInitMarketData();

@@ -68,6 +68,8 @@ constexpr UINT WM_LOGIN_TRADE_LIST = WM_USER + 2000;
 constexpr UINT WM_LOGIN_MARKET_LIST = WM_USER + 2001;
 constexpr UINT WM_LOGIN_ACCOUNT_TRADE_LIST = WM_USER + 2002;
 constexpr UINT WM_LOGIN_RESTORE_INPUTS = WM_USER + 7788;
+// Posted as the window shows: the keys to the box to fill once the caller has filled the boxes.
+constexpr UINT WM_LOGIN_GIVE_KEYS = WM_USER + 7789;
 constexpr UINT WM_LOGIN_AD_PICTURE = WM_USER + 9400;
 constexpr UINT WM_LOGIN_DELETE_ACCOUNT = WM_USER + 12500; // wParam the item index
 constexpr UINT WM_LOGIN_ACCOUNT_SELECTED = WM_USER + 12501;
@@ -166,8 +168,11 @@ public:
     void SetStatusText(const CString& strText, int nUnused = 0);
     // Kills the login timers 102 to 105.
     void KillLoginTimers();
-    // Before the window is shown: colour key only, timer 102 killed, focus on the account box, idle, centred.
+    // Before the window is shown: colour key only, timer 102 killed, the keys to the first box to fill, idle, centred.
     void PrepareForShow();
+    // The keys to the password box when the account box holds an account (what is typed then is the password, never
+    // more of the number), else to the account box.
+    void GiveKeysToTheBoxToFill();
     void SetDemoMode(int bDemo) { m_bDemo = bDemo; }
     // The data-change notification (WM_USER+1). Returns 1.
     LRESULT OnDataNotify(WPARAM nCode, LPARAM lArgument);
@@ -215,9 +220,9 @@ public:
     void OnAccountEdited();
     void OnRememberClicked();
     void OnDeleteAccount(int nIndex);
-    // A language chosen in the window's language menu (0 or 1; English says it is not offered here): the window and
-    // the program switch, and the choice is stored for the next start unless bStore is false (a login link's
-    // language is the link's, not the trader's choice).
+    // A language chosen in the window's language menu (0, 1 or 2): the window and the program switch, and the choice
+    // is stored for the next start unless bStore is false (a login link's language is the link's, not the trader's
+    // choice).
     void OnLanguageChosen(int nType, bool bStore = true);
     // The proxy settings of the connection (the link of the caption, while idle): the proxy dialog, modal.
     // Returns its result.

@@ -55,7 +55,6 @@ constexpr int kFuncOnlySimplified = CLIENT_FUNCCTL_ONLYCHSIMPLE;
 constexpr UINT kAccountBoxBitmap = 117;
 constexpr UINT kFlagBitmaps[3] = {261, 260, 259};
 constexpr const char16_t* kLangNames[3] = {u"简体", u"繁體", u"English"};
-constexpr const char16_t* kEnglishNotice = u"The English version shall be provided soon.";
 constexpr const char16_t* kDeleteCaption = u"删除账号";
 constexpr const char16_t* kDeleteQuestion = u"是否从列表中删除账号 %s ?";
 constexpr const char16_t* kVisitorText = u"游客登录";
@@ -265,8 +264,10 @@ BOOL CDlgLogin::OnInitDialog() {
         m_pLangMenu->m_nItemHeight = 26;
         m_pLangMenu->m_nWidth = 75;
         m_pLangMenu->AddItem(kLangNames[0], 1, &m_bmpFlags[0]);
-        if (!onlySimplified)
+        if (!onlySimplified) {
             m_pLangMenu->AddItem(kLangNames[1], 1, &m_bmpFlags[1]);
+            m_pLangMenu->AddItem(kLangNames[2], 1, &m_bmpFlags[2]);
+        }
         m_pLangMenu->ShowMenu(FALSE, 0, 0);
     }
 
@@ -685,7 +686,7 @@ void CDlgLogin::OnLButtonDown(UINT nFlags, CPoint point) {
     if (!m_bNewSkin && HitTest(point) == REGION_LANGUAGE && m_pLangMenu && m_pLangMenu->m_hWnd) {
         const bool open = m_pLangMenu->IsWindowVisible() != FALSE;
         const CRect& lang = GetRegion(REGION_LANGUAGE);
-        // An English start: the menu lists no English, so no item is preselected (Enter on it chooses nothing).
+        // The language in force is lit (none when the menu does not list it).
         const int listed = static_cast<int>(m_pLangMenu->GetItems().size());
         m_pLangMenu->m_nHotItem = m_nLangType < listed ? m_nLangType : -1;
         m_pLangMenu->ShowMenu(open ? FALSE : TRUE, lang.left, lang.bottom);
@@ -785,6 +786,7 @@ void CDlgLogin::LoadRememberedAccounts() {
     m_pCmbAccount->SetCurSel(0);
     m_pCmbAccount->GetLBText(0, m_strAccount);
     OnAccountSelected();
+    GiveKeysToTheBoxToFill();
 }
 
 void CDlgLogin::OnAccountSelected() {
@@ -867,11 +869,7 @@ void CDlgLogin::OnRememberClicked() {
 void CDlgLogin::OnLanguageChosen(int nType, bool bStore) {
     if (nType == -1)
         return;
-    if (nType == LANG_ENGLISH) {
-        ShowMessageBox(kEnglishNotice);
-        return;
-    }
-    if (nType != 0 && nType != 1)
+    if (nType < 0 || nType > LANG_ENGLISH)
         return;
     m_nLangType = nType;
     if (bStore)

@@ -7,12 +7,12 @@
 #include "core/Config.h"
 #include "core/HotKey.h"
 #include "core/LangPublic.h"
+#include "layout/BusinessWndTree.h"
+#include "layout/MainWindows.h"
 #include "marketdata/Data.h"
 #include "platform/WinApp.h"
 #include "platform/wnd/Keyboard.h"
 #include "ui/pane/BusinessWnd.h"
-#include "layout/BusinessWndTree.h"
-#include "layout/MainWindows.h"
 
 namespace {
 
@@ -225,4 +225,6 @@ void CDLGKeyAngel::OpenProduct(int nCodeId) {
     std::vector<BYTE> record(BusinessWndState::kProductSize, 0);
     state.WriteProduct(record.data());
     view->GetTree().ApplyStateToAll(record.data(), static_cast<int>(record.size()), active);
+    // The tick view and its one-click strip show what the linked charts now show, as after a click on the list's row.
+    view->ShowSymbol(nCodeId, 1);
 }

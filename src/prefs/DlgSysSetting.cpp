@@ -1,13 +1,13 @@
 #include "prefs/DlgSysSetting.h"
 
 #include "core/AutoStart.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "layout/MainWindows.h"
 #include "platform/WinApp.h"
 #include "platform/WindowDC.h"
-#include "layout/MainWindows.h"
-#include "core/ColorManager.h"
 #include "ui/skin/MemDCLy.h"
 #include "ui/skin/SongFont.h"
 
@@ -133,10 +133,13 @@ void CDlgSysSetting::OnTabChanged(int nTab) {
 }
 
 LRESULT CDlgSysSetting::OnSave() {
+    // The page's charts are the trader's: they are arranged anew only when the chart mode was changed here.
+    const int chartMode = CUserUsageHabit::GetInstance()->m_nChartMode;
     m_page.ApplyDefaultModes();
     if (IMainFrame* frame = IMainFrame::Get(); frame && frame->GetFrameWnd()->m_hWnd) {
         frame->ApplyUserTheme();
-        frame->ApplyChartMode();
+        if (CUserUsageHabit::GetInstance()->m_nChartMode != chartMode)
+            frame->ApplyChartMode();
     }
     const CString name = GetAutoRunName();
     if (m_chkAutoRun.m_bChecked) {

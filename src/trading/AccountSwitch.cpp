@@ -307,9 +307,7 @@ void CBullionTraderDlg::CompleteAccountSwitch() {
     CConfig* config = CConfig::GetInstance();
     config->m_nStyle = theme != 0 ? 1 : 0;
     CColorManager::GetInstance()->m_nTheme = theme != 0 ? 1 : 0;
-    if (IMainFrame* frame = IMainFrame::Get();
-        frame && frame->GetFrameWnd()->m_hWnd && frame->GetFrameWnd()->IsWindowVisible())
-        frame->ApplyChartMode();
+    // The page's charts stay as the trader left them: a chart mode arranges them only when the trader chooses it.
     habit->LoadRiskNoticeFlag();
     habit->GetDefaultModes(habit->m_nTheme, habit->m_nChartMode, habit->m_nUpDownColorMode);
     config->LoadAll();

@@ -375,10 +375,21 @@ void CBullionTraderDlg::CloseOtherDialogs() {
     for (HWND hWnd : dialogs) {
         if (hWnd == hLogin || hWnd == m_hWnd || TradeModule::GetInstance()->IsTradeDialog(hWnd))
             continue;
-        // Plain dialogs without an object of the class library (message boxes) are ended.
-        if (auto* pDialog = dynamic_cast<CDialog*>(CWnd::FromHandle(hWnd)); pDialog && pDialog->IsModalRunning())
-            pDialog->EndDialog(IDCANCEL);
+        // Message boxes (plain or skinned) and the dialogs a trade window opened go with the trade windows. The
+        // program's own dialogs beside the charts neither trade nor need the session: they stay open, and what the
+        // trader typed into them with them.
+        CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+        auto* pDialog = dynamic_cast<CDialog*>(pWnd);
+        if (!pDialog || dynamic_cast<CDlgMessage*>(pDialog) || IsOwnedByTradeWindow(pDialog))
+            ::EndDialog(hWnd, IDCANCEL);
     }
+}
+
+bool CBullionTraderDlg::IsOwnedByTradeWindow(CWnd* pWnd) const {
+    for (CWnd* pOwner = pWnd ? pWnd->GetOwner() : nullptr; pOwner; pOwner = pOwner->GetOwner())
+        if (pOwner == this || TradeModule::GetInstance()->IsTradeDialog(pOwner->m_hWnd))
+            return true;
+    return false;
 }
 
 void CBullionTraderDlg::HideTradeWindows() {

@@ -124,6 +124,8 @@ public:
     void HideTradeWindows();
     // Only the first step of HideTradeWindows.
     void CloseOtherDialogs();
+    // The window was opened by the controller or one of the trade windows (its owner chain holds one).
+    bool IsOwnedByTradeWindow(CWnd* pWnd) const;
     // Routes a position event by its kind byte to the trade list pane's event views.
     void RoutePositionEvent(int nKind, const void* pRecord);
     void ResetSessionData();

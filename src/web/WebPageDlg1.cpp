@@ -171,9 +171,7 @@ BOOL CWebPageDlg1::OnInitDialog() {
     SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + kCaptionHeight, SWP_NOMOVE | SWP_NOZORDER);
     if (CConfig::GetInstance()->IsWhiteTheme())
         Navigate(kPageLight);
-    const CString caption = LoadLangText(kCaptionText);
-    if (!caption.IsEmpty())
-        SetWindowText(caption);
+    ShowCaption();
     CData::GetInstance()->AddWnd(m_hWnd);
     CUserUsageHabit::GetInstance()->AddWnd(m_hWnd);
     CConfig::GetInstance()->AddWnd(m_hWnd);
@@ -534,11 +532,21 @@ bool CWebPageDlg1::ShowDetail(const std::string& text) {
 
 // ---- window ---------------------------------------------------------------------------------------------------------
 
+void CWebPageDlg1::ShowCaption() {
+    const CString caption = LoadLangText(kCaptionText);
+    if (caption.IsEmpty())
+        return;
+    SetWindowText(caption);
+    // The strip is drawn by the window itself: the words shown change with its next paint.
+    CRect strip;
+    GetClientRect(&strip);
+    strip.bottom = kCaptionHeight;
+    InvalidateRect(&strip, FALSE);
+}
+
 void CWebPageDlg1::RefreshLanguage() {
     m_strLang = InterfaceLangTag();
-    const CString caption = LoadLangText(kCaptionText);
-    if (!caption.IsEmpty())
-        SetWindowText(caption);
+    ShowCaption();
     if (IsWindowVisible())
         OpenMessageCentreAt(0);
 }
@@ -567,6 +575,8 @@ LRESULT CWebPageDlg1::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         LoginWeb(static_cast<int>(wParam), static_cast<int>(lParam));
     if (message == WM_DATA_NOTIFY) {
         if (wParam == LANG_CODE_CHANGED || wParam == DATA_CODE_TIME_ZONE) {
+            if (wParam == LANG_CODE_CHANGED)
+                ShowCaption();
             if (IsWindowVisible())
                 OpenMessageCentreAt(0);
         } else if (wParam == USAGE_CODE_DEFAULT_MODE) {

@@ -77,6 +77,8 @@ public:
     bool ShowDetail(const std::string& text);
 
     // ---- window ----
+    // The caption in the interface's language, drawn anew in the strip.
+    void ShowCaption();
     void RefreshLanguage();
     void ApplyTheme();
     void LoadReadIds();

@@ -576,18 +576,19 @@ TEST_F(DesktopChoosersVisitor, TheTicketsLoginCancelsBackToTheSessionAndLogsInOv
     EXPECT_EQ(CStringToUtf8(CConfig::GetInstance()->GetUserName()), visitor);
     EXPECT_TRUE(controller->IsTradeLoggedIn());
 
-    // Again, and a login as the demo account, whose own layout is four charts where the visitor's is one: the window
-    // goes, the main window trades on that account, in that account's layout.
+    // Again, and a login as the demo account, whose own chart mode is four charts where the visitor's page has one:
+    // the window goes, the main window trades on that account, and the page stays as the trader left it (a chart mode
+    // arranges the charts only when it is chosen).
     EXPECT_EQ(ChartViews(m_frame).size(), 1u) << "the visitor's layout is not one chart";
     WriteFile(std::string("UserData/") + kAccount + "/setting.ini",
               "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nChartMode=4\nLastTime=1772438400\n");
     LogInOverTheVisitor(controller, "choosers-visitor-login-window-again");
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 4; }, 5000))
-        << "the account kept the visitor's layout: " << ChartViews(m_frame).size() << " charts, the account's mode "
-        << CUserUsageHabit::GetInstance()->m_nChartMode
-        << (OwnLogText().find("over the running session") != std::string::npos ? ", applied" : ", not applied");
+    ASSERT_TRUE(PumpUntil([] { return OwnLogText().find("over the running session") != std::string::npos; }, 5000));
+    PumpFor(1000);
+    EXPECT_EQ(ChartViews(m_frame).size(), 1u)
+        << "the login over the session rebuilt the page: " << ChartViews(m_frame).size() << " charts";
     Capture(m_frame->m_hWnd, "choosers-visitor-then-account-main-window");
 }
 

@@ -389,7 +389,8 @@ CPoint ButtonOnScreen(TitleButton& b) {
 // The title bar's buttons, clicked with the pointer on the two-chart page: the magnifier with "+" (放大) widens the
 // bars and shows fewer, the one with "-" (缩小) narrows them again, as the up and down keys do; |< folds the quote
 // list away and brings it back, from the button and from the overflow menu of a narrow chart. In English the side
-// buttons' tips read "Left Indent" and "Right Indent", and the tip of >| at the screen's right edge is whole on it.
+// buttons' tips say what they do ("Show/Hide Tick View" over >|), and the tip of >| at the screen's right edge is whole
+// on it.
 TEST_F(TwoChartsDrawingsOnX, TitleBarButtonsDoWhatTheirWordsSay) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     std::vector<CKLineView*> charts;
@@ -449,7 +450,7 @@ TEST_F(TwoChartsDrawingsOnX, TitleBarButtonsDoWhatTheirWordsSay) {
     Pointer("mousemove " + std::to_string(at.x - 30) + " " + std::to_string(at.y));
     Pointer("mousemove " + std::to_string(at.x) + " " + std::to_string(at.y));
     ASSERT_TRUE(PumpUntil([&] { return unfold.m_ToolTip.IsShown() != FALSE; }, 5000)) << "no tip over >|";
-    EXPECT_EQ(CStringToUtf8(unfold.m_ToolTip.GetShownText()), "Right Indent");
+    EXPECT_EQ(CStringToUtf8(unfold.m_ToolTip.GetShownText()), "Show/Hide Tick View");
     EXPECT_EQ(CStringToUtf8(right->m_title.m_leftPanel.button.m_ToolTip.GetShownText()), "");
     CRect tip;
     unfold.m_ToolTip.GetWindowRect(&tip);
@@ -468,7 +469,7 @@ TEST_F(TwoChartsDrawingsOnX, TitleBarButtonsDoWhatTheirWordsSay) {
     ASSERT_TRUE(PumpUntil([&] { return listWidth() == listShown; }, 3000)) << "|< did not bring the list back";
     EXPECT_EQ(chartLeft(), chartShown);
 
-    // A narrow window: the side buttons go to the overflow menu, whose "Left Indent" folds the list as |< does.
+    // A narrow window: the side buttons go to the overflow menu, whose "Show/Hide Quote List" folds the list as |< does.
     m_frame->ShowWindow(SW_RESTORE);
     m_frame->MoveWindow(0, 0, 1100, 700);
     ASSERT_TRUE(PumpUntil([&] { return right->m_title.m_nHiddenTools > 0; }, 5000)) << "no overflow at 1100x700";
@@ -477,15 +478,15 @@ TEST_F(TwoChartsDrawingsOnX, TitleBarButtonsDoWhatTheirWordsSay) {
     const CPoint more = ButtonOnScreen(right->m_title.m_overflow);
     ASSERT_NE(more.x, 0);
     {
-        MenuChooser chooser(38); // "Left Indent"
+        MenuChooser chooser(38); // "Show/Hide Quote List"
         ASSERT_TRUE(xdisplay::ClickWithThePointer(more));
-        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen; }, 5000)) << "no Left Indent in the overflow menu";
+        ASSERT_TRUE(PumpUntil([&] { return chooser.chosen; }, 5000)) << "no Show/Hide Quote List in the overflow menu";
         SaveSnapshot("title-bar-overflow-menu", chooser.menu.width, chooser.menu.height, chooser.menu.pixels.data(),
                      chooser.menu.width * 4);
         // The menu is in the chart's skin: no magenta square behind an icon.
         EXPECT_EQ(chooser.menu.Count(CRect(0, 0, chooser.menu.width, chooser.menu.height), RGB(255, 0, 255)), 0);
     }
-    EXPECT_TRUE(PumpUntil([&] { return listWidth() <= 2; }, 3000)) << "Left Indent did not fold the quote list";
+    EXPECT_TRUE(PumpUntil([&] { return listWidth() <= 2; }, 3000)) << "Show/Hide Quote List did not fold the quote list";
 }
 
 // The palette's delete-all button, clicked with the pointer in English: the program asks first in English; Escape

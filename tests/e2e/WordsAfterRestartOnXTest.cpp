@@ -243,7 +243,7 @@ TEST_F(WordsAfterRestartOnX, TraditionalChinesePickedInTheLoginWindowIsKept) {
     ASSERT_TRUE(xdisplay::ClickWithThePointer(selector));
     CPopMenuWnd* menu = login->GetLanguageMenu();
     ASSERT_TRUE(PumpUntil([&] { return menu && menu->IsWindowVisible(); }, 3000)) << "no language menu";
-    ASSERT_EQ(menu->GetItems().size(), 2u);
+    ASSERT_EQ(menu->GetItems().size(), 3u);
     CPoint item = CRect(menu->GetItems()[1].rect).CenterPoint();
     menu->ClientToScreen(&item);
     ASSERT_TRUE(xdisplay::ClickWithThePointer(item));

@@ -267,7 +267,7 @@ TEST_F(ToolStripTest, MouseShowsTheStripAndClicksItsButtons) {
                               {104, CRect(65, 0, 87, 22), 33445},         {105, CRect(92, 0, 114, 22), 33448},
                               {107, CRect(119, 0, 141, 22), 63513},       {109, CRect(146, 0, 168, 22), 33484},
                               {110, CRect(173, 0, 195, 22), 33487},       {108, CRect(200, 0, 222, 22), 33451},
-                              {102, CRect(right - 23, 1, right - 1, 23), 33439}};
+                              {102, CRect(right - 23, 1, right - 1, 23), 33440}};
     for (const Button& b : buttons) {
         SCOPED_TRACE(b.id);
         CRVWButton* button = strip->FindButton(b.id);

@@ -369,14 +369,15 @@ TEST_F(DlgLoginPictureTest, AnEnglishStartKeepsEnglishStoredUntilTheTraderPicksA
     };
     expectWords("login-english-start", u"English", u"Login", u"Remember me", u"Open a Real Account");
 
-    // The menu opens with no item lit; Enter on it chooses nothing.
+    // The menu lists the three languages and opens with English lit; Enter on it keeps English.
     CPopMenuWnd* menu = dlg->GetLanguageMenu();
     ASSERT_NE(menu, nullptr);
     const CPoint at = selector.CenterPoint();
     dlg->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     ASSERT_TRUE(menu->IsWindowVisible());
-    ASSERT_EQ(menu->GetItems().size(), 2u);
-    EXPECT_EQ(menu->GetHotItem(), -1);
+    ASSERT_EQ(menu->GetItems().size(), 3u);
+    EXPECT_EQ(menu->GetItems()[2].strText, CString(u"English"));
+    EXPECT_EQ(menu->GetHotItem(), LANG_ENGLISH);
     menu->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
     PumpFor(50);
     EXPECT_EQ(CLangPublic::GetInstance()->m_nLangType, LANG_ENGLISH);
