@@ -978,6 +978,28 @@ protected:
         PumpFor(150);
     }
 
+    // A point of the chart (in its client) that no other window on screen covers, so the click lands on the main
+    // window: a trade window left shown over the chart (a stop window the keys had left) would take it instead.
+    CPoint UncoveredPointOfTheChart() const {
+        CRect rc;
+        chart->GetClientRect(&rc);
+        std::vector<CRect> covers;
+        for (HWND top : shown_windows::Read(nullptr).tops)
+            if (top != m_frame->m_hWnd) {
+                CRect r;
+                ::GetWindowRect(top, &r);
+                covers.push_back(r);
+            }
+        for (int y = 1; y < 8; ++y)
+            for (int x = 1; x < 8; ++x) {
+                CPoint at(rc.Width() * x / 8, rc.Height() * y / 8), onScreen = at;
+                chart->ClientToScreen(&onScreen);
+                if (std::none_of(covers.begin(), covers.end(), [&](const CRect& r) { return r.PtInRect(onScreen); }))
+                    return at;
+            }
+        return CPoint(rc.Width() / 3, rc.Height() / 2);
+    }
+
     // Esc, Esc and a click on the main window (the mini window in mini mode): F4 opens a ticket, Esc closes it.
     void Probe(const std::string& when) {
         m_line << " (" << when << ")";
@@ -990,9 +1012,7 @@ protected:
         if (InMiniMode()) {
             xkeys::PointerClick(mini, CPoint(60, 12));
         } else {
-            CRect rc;
-            chart->GetClientRect(&rc);
-            xkeys::PointerClick(chart, CPoint(rc.Width() / 3, rc.Height() / 2));
+            xkeys::PointerClick(chart, UncoveredPointOfTheChart());
         }
         Settle();
         m_line << " click:" << State();
@@ -1289,7 +1309,9 @@ const KeptSeed kKeptSeeds[] = {
     {478, 16, "2,5,11,15", "批量平仓, the price down to 2615 (the 2620 limit fills), \"0.02\", Enter"},
     // A look at a menu title selected the half-typed figure: the next key would replace it.
     {1675, 28, "3,4,5,11,27", "F4, \"0.0\", a click on a menu title and Esc, \"1\", Enter"},
-    {8, 3, "", "the stop window from the position's menu, a menu title and Esc: Esc, Esc go to the main window"},
+    // The stop window from the position's menu, left shown over the chart after a look at a menu: the probe's click
+    // "on the main window" landed on it (the probe now clicks where no other window covers the chart).
+    {8, 3, "", "the stop window from the position's menu, a menu title and Esc, the probe"},
     // F4 in mini mode traded the main window's product, not the row chosen in the mini list.
     {3, 25, "22,24", "mini mode, a click on 人民幣黃金's row, F4"},
     // The batch window opened while the trade session came back stayed empty.

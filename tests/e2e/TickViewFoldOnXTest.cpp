@@ -14,6 +14,7 @@
 #include "core/AppDir.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
+#include "platform/Profile.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
