@@ -322,7 +322,7 @@ void CKLineView::ShowPalette() {
     const CRect at = PalettePlace(palette, !m_bPalettePlaced, link, chartWork, placed ? &placeWork : nullptr);
     m_bPalettePlaced = true;
     m_palette.SetWindowPos(nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_palette.ShowWindow(SW_SHOW);
+    m_palette.ShowWindow(SW_SHOWNOACTIVATE);
     SyncPaletteButton();
 }
 
