@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FormulaUiTestSupport.h"
+#include "formula/FormulaText.h"
 #include "formula/FormularCompute.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
 #include "support/Contrast.h"
@@ -609,4 +610,43 @@ TEST_F(FormulaEditorTest, EveryWordFitsItsControlInEveryLanguage) {
         dlg.DoModal();
         EXPECT_GE(measured, 20);
     }
+}
+
+// 测试 on a formula that calls an unknown function: the status line names the function as typed and where it stands,
+// whole in its line in the three interface languages, and the caret stands at the name.
+TEST_F(FormulaEditorTest, TheTestNamesAnUnknownFunctionWholeInTheStatusLine) {
+    SetFormulaTextHook(&LoadResText); // the engine's texts by number, as the program sets them
+    const CString formula = u"ZZ:MA(CLOSE,5)-MA(CLOSE,20);YY:FOO(CLOSE);";
+    for (const int lang : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        SCOPED_TRACE(lang);
+        EXPECT_TRUE(CLangPublic::GetInstance()->SetLanguage(lang));
+        Scripted<Editor> dlg;
+        dlg.script = [&](Scripted<Editor>& d) {
+            d.m_editFormula.SetWindowText(formula);
+            d.TestFormula();
+            CWnd* status = d.GetDlgItem(CKlineDlgEditScreenStock::IDC_STATUS);
+            ASSERT_NE(status, nullptr);
+            CString shown;
+            status->GetWindowText(shown);
+            EXPECT_NE(shown.Find(u"FOO"), -1) << CStringToUtf8(shown);
+            EXPECT_NE(shown.Find(u"32"), -1) << CStringToUtf8(shown);
+            EXPECT_EQ(shown.Find(LoadResText(FORMULA_TEXT_BAD_COLOR)), -1) << CStringToUtf8(shown);
+            CClientDC dc(status);
+            CFont* old = dc.SelectObject(status->GetFont() ? status->GetFont() : d.GetFont());
+            const int needs = dc.GetTextExtent(shown).cx;
+            dc.SelectObject(old);
+            CRect rc;
+            status->GetClientRect(&rc);
+            EXPECT_LE(needs, rc.Width()) << "cut: " << CStringToUtf8(shown);
+            long from = -1, to = -1;
+            d.m_editFormula.GetSel(from, to);
+            EXPECT_EQ(from, 31);
+            PumpFor(50);
+            Picture picture;
+            EXPECT_TRUE(picture.Take(d.m_hWnd, "formula-editor-unknown-function-" + std::to_string(lang)));
+            d.SendMessage(WM_FORMULA_DLG_CANCEL);
+        };
+        dlg.DoModal();
+    }
+    SetFormulaTextHook(nullptr);
 }
