@@ -650,3 +650,47 @@ TEST_F(FormulaEditorTest, TheTestNamesAnUnknownFunctionWholeInTheStatusLine) {
     }
     SetFormulaTextHook(nullptr);
 }
+
+// In the traditional interface the editor's words are in traditional characters, a new definition's and an edited
+// one's alike: the group box names the all-indicators group 全部指標 (the store keeps its simplified form), the
+// parameter page tabs and the labels read 參數, none holds a simplified character.
+TEST_F(FormulaEditorTest, TheTraditionalEditorShowsNoSimplifiedCharacter) {
+    // Simplified characters whose traditional form differs, among those the editor's words use.
+    const std::u16string simplified = u"参数组标图设选择认线删码输说释颜测试显叠预称确种态价额总项关闭页";
+    EXPECT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_TRADITIONAL_CHINESE));
+    AddEditorDefinition(u"OLD", u"a:ma(close,n)");
+    const auto simplifiedIn = [&](const CString& text) {
+        for (int i = 0; i < text.GetLength(); ++i)
+            if (simplified.find(text[i]) != std::u16string::npos)
+                return true;
+        return false;
+    };
+    for (const char16_t* orig : {u"", u"OLD"}) {
+        SCOPED_TRACE(orig[0] ? "an edited definition" : "a new definition");
+        Store().FindFormula(u"OLD")->m_strGroup = u"全部指标";
+        Scripted<Editor> dlg;
+        dlg.m_strOrigName = orig;
+        dlg.m_strGroup = u"全部指标"; // the stored form the formula manager hands a new definition
+        dlg.script = [&](Scripted<Editor>& d) {
+            CString group;
+            d.GetDlgItem(CKlineDlgEditScreenStock::IDC_GROUP)->GetWindowText(group);
+            EXPECT_EQ(CStringToUtf8(group), "全部指標");
+            int seen = 0;
+            for (CWnd* child = d.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+                CString text;
+                child->GetWindowText(text);
+                if (!child->IsWindowVisible() || text.IsEmpty() || child == &d.m_editFormula)
+                    continue;
+                ++seen;
+                EXPECT_FALSE(simplifiedIn(text)) << CStringToUtf8(text);
+            }
+            for (const auto& tab : d.m_tabParams.GetTabs()) {
+                ++seen;
+                EXPECT_FALSE(simplifiedIn(tab.strText)) << CStringToUtf8(tab.strText);
+            }
+            EXPECT_GE(seen, 20);
+            d.SendMessage(WM_FORMULA_DLG_CANCEL);
+        };
+        dlg.DoModal();
+    }
+}
