@@ -294,7 +294,6 @@ void CKLineView::LayoutWidgets() {
     }
 
     m_title.m_bShow = ConfigInt(kSettingTitle) != 0;
-    m_nStripFlag = ConfigInt(kSettingStrip);
     const int t = m_nTitleFlag ? 1 : 0;
     const int s = m_nStripFlag ? 1 : 0;
     if (m_nChartKind >= 0 && m_nChartKind <= 2) {
@@ -859,8 +858,8 @@ LRESULT CKLineView::OnDataNotify(WPARAM nCode, LPARAM lParam) {
         m_title.RebuildProductLists();
         break;
     case KLV_CODE_CONFIG:
+        // The strip stays the chart's own (its page keeps it); the configuration's is what a new chart starts with.
         m_nColumnFlag = ConfigInt(kSettingInfoColumn);
-        m_nStripFlag = ConfigInt(kSettingStrip);
         m_nTitleFlag = 1;
         LayoutWidgets();
         m_screen.InvalidateWnd(0, &m_title, nullptr);

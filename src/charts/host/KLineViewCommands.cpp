@@ -841,9 +841,8 @@ bool CKLineView::HandleCommand(UINT id) {
             return true;
         if (ShowMessageBox(Text(6075), 0x24, CString()) != 1)
             return true;
-        m_nStripFlag = 0;
-        ShowStrip(FALSE);
-        config->m_nIntSettings[kSettingStrip] = 0;
+        // The tab strip is the chart's own setting, changed only by its 指标栏: a deletion leaves it as it is, on
+        // this chart and on the charts made later.
         if (m_nChartKind == 0)
             m_kline.DeleteSelectedIndicator();
         else if (m_nChartKind == 1)

@@ -198,7 +198,8 @@ TEST_F(HostTest, RefreshIsThrottled) {
     EXPECT_EQ(h.view->Refresh(), 1);
 }
 
-// Data codes for another product change nothing; the configuration code takes the strip flag and lays out.
+// Data codes for another product change nothing; the configuration code lays out again and leaves the chart's own
+// tab strip as it is (the configuration's strip setting is what a new chart starts with).
 TEST_F(HostTest, DataNotificationsReachTheChart) {
     HostedView h(600, 400);
     h.Show(kCode);
@@ -211,11 +212,13 @@ TEST_F(HostTest, DataNotificationsReachTheChart) {
     h.view->SendMessage(WM_USER + 1, KLV_CODE_BARS, kCode);
     EXPECT_GT(chart.m_bars.nVisible, 0);
 
+    const int strip = h.view->m_nStripFlag;
+    ASSERT_EQ(strip, 1);
     SetHostFlags(0, 0, 1, 0);
     h.view->OnDataNotify(KLV_CODE_CONFIG, 0);
-    EXPECT_EQ(h.view->m_nStripFlag, 0);
-    EXPECT_FALSE(IsShown(h.view->m_screen, &h.view->m_tabStrip));
-    EXPECT_EQ(h.Rect(&chart).bottom, 398 + 1);
+    EXPECT_EQ(h.view->m_nStripFlag, strip);
+    EXPECT_TRUE(IsShown(h.view->m_screen, &h.view->m_tabStrip));
+    EXPECT_LT(h.Rect(&chart).bottom, 398 - 20) << "the chart takes its strip's room";
 }
 
 // ---- state record ----------------------------------------------------------------------------------------------
