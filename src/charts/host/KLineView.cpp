@@ -1177,4 +1177,7 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
                  total);
     }
     SetSymbol(local.nCodeId, local.cMarket, local.nChartKind);
+    // The title's boxes name what the restored layout shows (its period and its style), not what they held before.
+    if (IsBuilt())
+        m_title.UpdatePeriodLabel();
 }

@@ -249,6 +249,42 @@ TEST_F(HostTest, StateRecordRoundTrips) {
     EXPECT_EQ(h.view->SaveState(), first);
 }
 
+// The style drop-down names what its chart draws: a style picked from it (美国线, 宝塔线) is named again by the box
+// of the view its page restores and of a new view of the same chart slot, as after a restart.
+TEST_F(HostTest, TheStyleBoxNamesTheRestoredChartsStyle) {
+    UseProgramTexts();
+    struct Case {
+        int command;
+        int style;
+        UINT text;
+    };
+    for (const Case& c : {Case{33472, KLINE_STYLE_BAR, 63535}, Case{33473, KLINE_STYLE_TOWER, 63517}}) {
+        SCOPED_TRACE(c.command);
+        std::vector<BYTE> page;
+        {
+            HostedView h(600, 400);
+            h.Show(kCode);
+            h.view->m_title.PickStyle(c.command);
+            ASSERT_EQ(h.view->m_kline.m_nKlineType, c.style);
+            page = h.view->SaveState();
+        }
+        const auto expectNamed = [&](CKLineView& view, const char* how) {
+            SCOPED_TRACE(how);
+            EXPECT_EQ(view.m_kline.m_nKlineType, c.style);
+            EXPECT_EQ(view.m_title.m_style.nCurrent, c.command);
+            CString caption;
+            view.m_title.m_style.button.GetWindowText(caption);
+            EXPECT_EQ(CStringToUtf8(caption), CStringToUtf8(CTextRes::GetInstance()->LoadStringW(c.text)));
+        };
+        HostedView restored(600, 400);
+        restored.view->RestoreState(page.data(), static_cast<int>(page.size()));
+        expectNamed(*restored.view, "restored from its page");
+        HostedView fresh(600, 400);
+        fresh.Show(kCode);
+        expectNamed(*fresh.view, "a new view of the slot");
+    }
+}
+
 // Records from elsewhere: a 124-byte product form, -1 fields, product 0, an empty state and damaged lengths.
 TEST_F(HostTest, ForeignAndDamagedRecords) {
     HostedView h(600, 400);
