@@ -473,10 +473,12 @@ void CKLineView::TogglePane(bool bQuoteList) {
     tree.RecalcLayout(pane->m_pParent ? pane->m_pParent : nullptr);
     tree.RecalcLayout(nullptr);
     const int shown = pane->m_bCollapsed ? 0 : 1;
-    if (bQuoteList)
+    if (bQuoteList) {
         CUserUsageHabit::GetInstance()->SetMainGridShow(0, shown);
-    else
+    } else {
         CUserUsageHabit::GetInstance()->SetSettingInt(u"MainGrid", u"FenbiViewShow", shown);
+        CUserUsageHabit::GetInstance()->SetSettingInt(u"MainGrid", kTickViewFoldSetting, 1); // a pixel's fold
+    }
 }
 
 BOOL CKLineView::PreTranslateMessage(MSG* pMsg) {
