@@ -237,6 +237,9 @@ public:
     void DrawReferenceLines(CDC* pDC);
     void DrawPriceLines();
     void DrawLastPriceTag(CDC* pDC);
+    // Where the last price's tag is drawn beside the price axis, in the font selected into pDC, and its text; false
+    // when none is drawn.
+    bool LastPriceTagBox(CDC* pDC, RECT& box, CString& text) const;
     void DrawBidAskTags(CDC* pDC);
     void DrawOverlaySelection(CDC* pDC);
     void DrawSeriesSelection(CDC* pDC);
