@@ -124,9 +124,12 @@ TEST_F(SmallWindow, TheFourChartPageReadsInEveryLanguage) {
     for (const UINT language : kLanguageCommands) {
         SCOPED_TRACE(testing::Message() << "language command " << language);
         ASSERT_TRUE(ChooseFromSystemMenu(m_frame, language));
-        for (CKLineView* chart : ChartViews(m_frame))
-            if (chart->GetChartKind() == 0)
-                ASSERT_TRUE(PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.m_bars.nVisible > 0; }, 20000));
+        for (CKLineView* chart : ChartViews(m_frame)) {
+            if (chart->GetChartKind() == 0) {
+                ASSERT_TRUE(
+                    PumpUntil([&] { return chart->m_kline.m_bData && chart->m_kline.m_bars.nVisible > 0; }, 20000));
+            }
+        }
         PumpFor(1500);
         Capture(m_frame->m_hWnd, "small-window-four-charts-" + std::to_string(language));
         int kline = 0;
