@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/LangPublic.h"
-#include "formula/FormularCompute.h"
 #include "formula/FormulaText.h"
+#include "formula/FormularCompute.h"
 #include "platform/Locale.h"
 
 namespace {

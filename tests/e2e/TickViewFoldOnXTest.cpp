@@ -168,8 +168,8 @@ TEST(TickViewFoldSecondRun, ShowsTheFoldAsItWasMade) {
     bool unfolded = false;
     if (buttonShown && xdisplay::ClickWithThePointer(button.CenterPoint()))
         unfolded = PumpUntil([&] { return tick->m_bCollapsed == 0; }, 5000);
-    std::printf("folded=%d width=%d button=%d unfolded=%d\n", folded ? 1 : 0,
-                side.Width(), buttonShown ? 1 : 0, unfolded ? 1 : 0);
+    std::printf("folded=%d width=%d button=%d unfolded=%d\n", folded ? 1 : 0, side.Width(), buttonShown ? 1 : 0,
+                unfolded ? 1 : 0);
     std::fflush(stdout);
     StopSpeedTests();
 }

@@ -442,7 +442,9 @@ void CTickWnd::DrawIndicatorTitle(CDC* pDC, CIndicatorSeries* pSeries, int p) {
     pDC->SetTextColor(Theme(51));
     RECT head = !zones.empty() && zones[0].bHasBox ? zones[0].rect : RECT{GetPlotLeft(), top, GetPlotRight(), top + 16};
     // Words that have no room in the plot's width are not drawn: they would run over the value axis.
-    const auto fits = [&](int left, const CString& text) { return left + pDC->GetTextExtent(text).cx <= GetPlotRight(); };
+    const auto fits = [&](int left, const CString& text) {
+        return left + pDC->GetTextExtent(text).cx <= GetPlotRight();
+    };
     if (!fits(GetPlotLeft(), title)) {
         pDC->SelectObject(old);
         return;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/LangPublic.h"
-#include "formula/FormularCompute.h"
 #include "formula/FormulaText.h"
+#include "formula/FormularCompute.h"
 #include "formula_ui/FormulaCheck.h"
 #include "platform/Encoding.h"
 #include "textres/TextRes.h"

@@ -319,7 +319,8 @@ TEST_F(StripSetupTest, EntriesReadInTheInterfacesWordsAndACutOneShowsWholeInATip
         const char* wvad; // the WVAD entry, marked: in the right list
     };
     const Case cases[] = {
-        {LANG_ENGLISH, "AD(Volume)Accumulation/Distribution", "WVAD(Volume)Williams Variable Accumulation/Distribution"},
+        {LANG_ENGLISH, "AD(Volume)Accumulation/Distribution",
+         "WVAD(Volume)Williams Variable Accumulation/Distribution"},
         {LANG_TRADITIONAL_CHINESE, "AD(成交量型)累積/派發線", "WVAD(成交量型)威廉變異離散量"},
     };
     for (const Case& c : cases) {
