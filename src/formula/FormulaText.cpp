@@ -1,5 +1,7 @@
 #include "formula/FormulaText.h"
 
+#include <algorithm>
+
 #include "core/LogWriter.h"
 
 namespace {
@@ -26,6 +28,22 @@ CString FormulaResText(int nTextId) {
     }
     CString text;
     text.Format(u"error %d", nTextId);
+    return text;
+}
+
+CString FormulaUnknownNameText(int nTextId, const CString& strSource, int nPos, int nLength) {
+    const int length = strSource.GetLength();
+    nPos = std::clamp(nPos, 0, length);
+    nLength = std::clamp(nLength, 0, length - nPos);
+    int line = 1;
+    int lineStart = 0;
+    for (int i = 0; i < nPos; ++i)
+        if (strSource[i] == u'\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    CString text;
+    text.Format(FormulaResText(nTextId), strSource.Mid(nPos, nLength), line, nPos - lineStart + 1);
     return text;
 }
 

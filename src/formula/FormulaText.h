@@ -34,7 +34,7 @@ enum : int {
     FORMULA_TEXT_COLON_AT_END = 5086,
     FORMULA_TEXT_TOO_MANY_VARIABLES = 5087,
     FORMULA_TEXT_TOO_MANY_LINES = 5088,
-    FORMULA_TEXT_UNKNOWN_NAME = 5089,
+    FORMULA_TEXT_BAD_COLOR = 5089, // a name beginning "color" that is not "color" and six hex digits
     FORMULA_TEXT_NAME_DECLARED = 5090,
     FORMULA_TEXT_OPERATOR_AT_END = 5091,
     FORMULA_TEXT_BAD_OPERATOR_PAIR = 5092,
@@ -53,10 +53,16 @@ enum : int {
     FORMULA_TEXT_PERIOD_NAME = 5106,
     FORMULA_TEXT_RUN_TWICE = 5107,
     FORMULA_TEXT_RUN_FAILED = 5108,
+    // "%s" the name as written, then its line and its character in the line (both from 1).
+    FORMULA_TEXT_UNKNOWN_FUNCTION = 5109, // an unknown name followed by "("
+    FORMULA_TEXT_UNKNOWN_NAME = 5110,     // any other unknown name
 };
 
 // The text of a text number.
 CString FormulaResText(int nTextId);
+// The text of an unknown function or name (FORMULA_TEXT_UNKNOWN_FUNCTION, FORMULA_TEXT_UNKNOWN_NAME): the name as
+// strSource spells it at nPos (nLength characters), and where it stands there (line and character, from 1).
+CString FormulaUnknownNameText(int nTextId, const CString& strSource, int nPos, int nLength);
 // The texts-by-number hook: number -> text (empty when unknown). Null removes it.
 typedef CString (*PFN_FORMULA_TEXT)(UINT nTextId);
 void SetFormulaTextHook(PFN_FORMULA_TEXT pfn);

@@ -260,6 +260,8 @@ public:
     CString m_strText;
     CString m_strError;
     int m_nErrorPos = -1;
+    int m_nErrorText = 0;       // the text number of m_strError (0 when there is none)
+    int m_nErrorNameLength = 0; // an unknown function's or name's length at m_nErrorPos
     int m_nLineType[FORMULA_MAX_LINES];
     int m_nLineColor[FORMULA_MAX_LINES];
     int m_nLineThick[FORMULA_MAX_LINES];

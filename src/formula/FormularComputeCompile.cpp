@@ -65,6 +65,7 @@ int ParseHexPair(char16_t chFirst, char16_t chSecond) {
 }
 
 int CFormularComputeParent::Fail(int nText, int nIndex) {
+    m_nErrorText = nText;
     m_strError = FormulaResText(nText);
     return nIndex;
 }
@@ -106,6 +107,8 @@ void CFormularComputeParent::Compile() {
     if (m_nRows <= 0)
         return;
     m_nErrorPos = -1;
+    m_nErrorText = 0;
+    m_nErrorNameLength = 0;
     m_postfix.clear();
     m_stack.clear();
     m_nCurStatement = -1;
@@ -130,6 +133,8 @@ void CFormularComputeParent::Compile() {
             int r = CompileStatement(statement);
             if (r != -1) {
                 m_nErrorPos = start + r;
+                if (m_nErrorText == FORMULA_TEXT_UNKNOWN_FUNCTION || m_nErrorText == FORMULA_TEXT_UNKNOWN_NAME)
+                    m_strError = FormulaUnknownNameText(m_nErrorText, m_strText, m_nErrorPos, m_nErrorNameLength);
                 return;
             }
             r = CheckSyntax();
@@ -267,7 +272,11 @@ int CFormularComputeParent::CompileStatement(const CString& strStatement) {
                 nCode = FT_CUSTOM_COLOR + m_nColorCount++;
                 nClass = FORMULA_TOKEN_DECLARED;
             } else {
-                return Fail(FORMULA_TEXT_UNKNOWN_NAME, i);
+                // A name beginning "color" meant a colour; any other is named, a function when "(" follows.
+                m_nErrorNameLength = j - i;
+                if (name.Left(5) == u"color")
+                    return Fail(FORMULA_TEXT_BAD_COLOR, i);
+                return Fail(k < n && at(k) == u'(' ? FORMULA_TEXT_UNKNOWN_FUNCTION : FORMULA_TEXT_UNKNOWN_NAME, i);
             }
             if (!PushToken(nCode, i))
                 return Fail(FORMULA_TEXT_SYNTAX, i);

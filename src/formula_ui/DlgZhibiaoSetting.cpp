@@ -136,6 +136,12 @@ BOOL CDlgZhibiaoSetting::OnInitDialog() {
         else
             SetDlgItemText(t.id, text);
     }
+    if (m_toolTip.Create(this, TTS_ALWAYSTIP)) {
+        m_toolTip.AddTool(&m_listLeft, u"", nullptr, IDC_LEFT);
+        m_toolTip.AddTool(&m_listRight, u"", nullptr, IDC_RIGHT);
+        m_toolTip.SetMaxTipWidth(600);
+        m_toolTip.Activate(TRUE);
+    }
     PostMessage(WM_SIZE, SIZE_RESTORED, 0);
     return FALSE; // the focus is on the search box
 }
@@ -289,7 +295,36 @@ void CDlgZhibiaoSetting::OnOK() {
     EndDialog(IDOK);
 }
 
+CString CDlgZhibiaoSetting::CutEntryAt(CListCtrl& list, CPoint pt) {
+    CRect client;
+    list.GetClientRect(&client);
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        CRect row, label;
+        if (!list.GetItemRect(i, &row, LVIR_BOUNDS) || pt.y < row.top || pt.y >= row.bottom)
+            continue;
+        list.GetItemRect(i, &label, LVIR_LABEL);
+        const CString text = list.GetItemText(i, 0);
+        CClientDC dc(&list);
+        CFont* font = list.GetFont() ? list.GetFont() : GetFont();
+        CFont* old = font ? dc.SelectObject(font) : nullptr;
+        const int width = static_cast<int>(dc.GetTextExtent(text).cx);
+        if (old)
+            dc.SelectObject(old);
+        return label.left < client.left || label.left + width + kColumnMargin / 2 > client.right ? text : CString();
+    }
+    return CString();
+}
+
 BOOL CDlgZhibiaoSetting::PreTranslateMessage(MSG* pMsg) {
+    if (m_toolTip.GetSafeHwnd() && (pMsg->hwnd == m_listLeft.m_hWnd || pMsg->hwnd == m_listRight.m_hWnd)) {
+        if (pMsg->message == WM_MOUSEMOVE) {
+            CListCtrl& list = pMsg->hwnd == m_listLeft.m_hWnd ? m_listLeft : m_listRight;
+            const CString tip = CutEntryAt(list, CPoint(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam)));
+            if (tip != m_toolTip.GetShownText())
+                m_toolTip.UpdateTipText(tip, &list, &list == &m_listLeft ? IDC_LEFT : IDC_RIGHT);
+        }
+        m_toolTip.RelayEvent(pMsg);
+    }
     // Enter in the search box searches; it does not close the dialog.
     const CWnd* search = GetDlgItem(IDC_SEARCH_TEXT);
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && search &&

@@ -59,6 +59,8 @@ public:
 
     int m_nMode = 0; // 0: the frequently-used mark of every definition; 1: the strip mark of the user's own
     CListCtrl m_listLeft, m_listRight;
+    // The whole entry under the pointer, shown when its list cuts it (a long English description).
+    CToolTipCtrl m_toolTip;
     CPngButtonEx m_btnOk, m_btnCancel, m_btnSearch, m_btnMarkAll, m_btnMark, m_btnUnmark, m_btnUnmarkAll, m_btnRestore;
 
 protected:
@@ -74,6 +76,9 @@ private:
     void MakeCopies(bool bFromLoaded);
     void SelectOnly(CListCtrl& list, const CFormularContent* pCopy);
     void FocusFirst(CListCtrl& list);
+    // The tip's text for the pointer at a point of a list: the entry there when the list's client area cuts it,
+    // else empty.
+    CString CutEntryAt(CListCtrl& list, CPoint pt);
     std::vector<std::unique_ptr<CFormularContent>> m_copies; // owned for the dialog's life
     std::vector<CFormularContent*> m_listA, m_listB;
     CBrush m_brBackground;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/LangPublic.h"
+#include "formula/FormulaText.h"
 #include "formula/FormularCompute.h"
 #include "platform/Locale.h"
 
@@ -257,6 +258,10 @@ void RunFormulaTest(FormulaTestRun& run) {
     engine.Compile();
     run.nErrorPos = engine.m_nErrorPos;
     run.strError = engine.m_strError;
+    // The engine reads the text lower-cased: an unknown name is named as the trader wrote it.
+    if (engine.m_nErrorText == FORMULA_TEXT_UNKNOWN_FUNCTION || engine.m_nErrorText == FORMULA_TEXT_UNKNOWN_NAME)
+        run.strError =
+            FormulaUnknownNameText(engine.m_nErrorText, run.strFormula, engine.m_nErrorPos, engine.m_nErrorNameLength);
     if (engine.m_nErrorPos != -1)
         return;
     if (run.nKind != FORMULA_KIND_INDICATOR) {

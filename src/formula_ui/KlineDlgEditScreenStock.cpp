@@ -224,6 +224,9 @@ void CKlineDlgEditScreenStock::LoadDefinition() {
         m_bPasswordCheck = 0;
         if (CWnd* password = GetDlgItem(IDC_PASSWORD))
             password->EnableWindow(FALSE);
+        // The group it is filed under comes in the store's form: shown in the interface's language, as an edited
+        // definition's is.
+        m_strGroup = LoadStoreWord(m_strGroup);
         FillParams();
         UpdateData(FALSE);
         if (g_nFormulaTab == 2) {

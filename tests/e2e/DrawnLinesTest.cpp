@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -501,6 +502,88 @@ TEST_F(DrawnLinesOnX, TheTimeShareCrossHairGoesWithThePointer) {
     Capture(m_view->m_hWnd, "drawn-lines-time-share-after-leave");
     pointTo(x, y);
     EXPECT_GT(crossInk(x, y), (right - left) / 2) << "no cross-hair after the pointer came back";
+}
+
+// A drag with the button held, with each tool that takes two points, draws its drawing from the press to the release
+// as the two clicks do: the chart does not scroll, the tool is spent, and the drawing is in the file at once. A line
+// begun with one click and not finished is dropped by a right-click (the chart's menu comes as it would) or by Esc:
+// the next click places nothing. The last drawing dragged is there at the next start.
+TEST_F(DrawnLinesOnX, ADragWithEachTwoPointToolDrawsFromThePressToTheRelease) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(600000);
+    OpenGoldChart();
+    if (HasFatalFailure())
+        return;
+    const RECT plot = m_layer->GetChartKind()->GetPlotRect(0);
+    const int cx = (plot.left + plot.right) / 2, cy = (plot.top + plot.bottom) / 2;
+    const POINT from{cx - 110, cy + 40}, to{cx + 90, cy - 50};
+    const int slot = static_cast<int>(m_layer->GetChartKind()->GetSlotWidth());
+    std::vector<UINT> commands;
+    int count = 0;
+    for (const DrawToolInfo* t = GetDrawToolTable(&count); count-- > 0; ++t)
+        if (!t->bOneClick && t->nType <= kDrawToolLastShape && DrawToolOfCommand(t->nCommand) == t->nType)
+            commands.push_back(t->nCommand);
+    commands.insert(commands.end(), {731, 732, 733});
+    ASSERT_GE(commands.size(), 15u);
+    for (const UINT command : commands) {
+        const int type = DrawToolOfCommand(command);
+        SCOPED_TRACE(testing::Message() << "command " << command << ", tool " << type);
+        const int firstBar = m_view->m_kline.m_bars.nFirstVisible;
+        Arm(command);
+        ASSERT_EQ(g_nKlineDrawTool, type);
+        DragOnChart(from, to);
+        EXPECT_EQ(m_view->m_kline.m_bars.nFirstVisible, firstBar) << "the drag scrolled the chart";
+        EXPECT_FALSE(m_layer->IsBusy()) << "the tool still waits for a click after the drag";
+        EXPECT_EQ(g_nKlineDrawTool, kDrawToolNone) << "the tool is not spent";
+        ASSERT_EQ(m_layer->GetCount(), 1) << "the drag drew nothing";
+        const CDrawLineObject drawn = *m_layer->Objects().front();
+        EXPECT_EQ(drawn.m_nToolType, type);
+        EXPECT_NEAR(std::min(drawn.m_pt1.x, drawn.m_pt2.x), from.x, slot + 2) << "not from the press";
+        EXPECT_NEAR(std::max(drawn.m_pt1.x, drawn.m_pt2.x), to.x, slot + 2) << "not to the release";
+        const std::vector<CDrawLineObject> saved = FileObjects();
+        ASSERT_EQ(saved.size(), 1u) << "what is drawn is not in the file";
+        EXPECT_EQ(saved[0].m_nToolType, type);
+        EXPECT_TRUE(SameDrawnAnchor(saved[0].m_begin, drawn.m_begin));
+        EXPECT_TRUE(SameDrawnAnchor(saved[0].m_end, drawn.m_end));
+        m_view->SendMessage(WM_COMMAND, kDrawCmdDeleteAll, 0);
+        ASSERT_EQ(m_layer->GetCount(), 0);
+    }
+
+    // A segment begun with a click and left unfinished: a right-click or Esc drops it, and the click after places
+    // nothing.
+    for (const char* drop : {"click 3", "key Escape"}) {
+        SCOPED_TRACE(drop);
+        Arm(700);
+        ClickOnChart(from.x, from.y);
+        MoveOnChart(to.x, to.y);
+        ASSERT_TRUE(m_layer->m_bPlacing) << "the first click began no line";
+        {
+            MenuChooser menu(0); // whatever menu comes is closed unchosen
+            Pointer(drop);
+            PumpFor(500);
+        }
+        EXPECT_FALSE(m_layer->IsBusy()) << "the line is still unfinished";
+        EXPECT_EQ(g_nKlineDrawTool, kDrawToolNone);
+        ClickOnChart(to.x + 30, to.y + 30);
+        EXPECT_EQ(m_layer->GetCount(), 0) << "the click after placed the dropped line's end";
+        EXPECT_TRUE(FileObjects().empty());
+    }
+
+    // A segment dragged, then a restart: it is there.
+    Arm(700);
+    DragOnChart(from, to);
+    ASSERT_EQ(m_layer->GetCount(), 1);
+    const CDrawLineObject last = *m_layer->Objects().front();
+    const HWND frame = m_frame->m_hWnd;
+    ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kExitCommand));
+    m_frame = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(frame); }, 10000)) << "the program did not close";
+    std::string output;
+    EXPECT_EQ(RunSecondProgram(kDrawnLinesSecondRun, "DrawnLinesSecondRun.*", output), 0) << output;
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "object=%d %u %u %.3f\n", last.m_nToolType, last.m_begin.dwTime,
+                  last.m_end.dwTime, static_cast<double>(last.m_begin.fPrice));
+    EXPECT_NE(output.find(expected), std::string::npos) << expected << output;
+    EXPECT_NE(output.find("objects=1\n"), std::string::npos) << output;
 }
 
 // The second run of the test above (skipped unless that test starts it): the gold chart's drawn objects.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "frame/MainView.h"
 #include "platform/Profile.h"
 #include "support/DemoLogin.h"
+#include "support/ProgramFiles.h"
 #include "support/Pump.h"
 #include "support/Snapshot.h"
 #include "support/XDisplay.h"
@@ -24,6 +27,18 @@ namespace tick_view_fold_on_x {
 namespace {
 
 using namespace demo_login;
+
+constexpr const char* kFoldSecondRun = "TESSERA_TICK_VIEW_FOLD_SECOND_RUN";
+
+// The main window's tick view.
+CFenbiView* TickViewOf(CMainFrame* frame) {
+    CMainView* view = frame ? frame->GetMainView() : nullptr;
+    if (!view)
+        return nullptr;
+    std::vector<IBusinessWnd*> ticks;
+    CBusinessWndTree::CollectWndsOfType(view->GetRoot(), CFenbiView::kType, ticks);
+    return ticks.size() == 1 ? static_cast<CFenbiView*>(ticks.front()) : nullptr;
+}
 
 class TickViewFoldOnX : public DemoLoginFixture {
 protected:
@@ -106,6 +121,59 @@ protected:
 };
 
 } // namespace
+
+// The tick view folded with its own button, then 系统 → 退出 and a start on the same program folder: the view comes
+// back as it was folded, the sliver with its button, and a click on that button unfolds it.
+TEST_F(TickViewFoldOnX, AFoldMadeWithTheViewsButtonComesBackWithItsButton) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
+    LogInInTheme(0);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(MainWindowAtASmallScreensSize());
+    CFenbiView* tick = TickViewOf(m_frame);
+    ASSERT_NE(tick, nullptr);
+    PumpFor(500);
+    CRect button;
+    tick->m_btnCollapse.GetWindowRect(&button);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(button.CenterPoint()));
+    ASSERT_TRUE(PumpUntil([&] { return tick->m_bCollapsed == 1; }, 5000)) << "the click did not fold the view";
+    PumpFor(300);
+    ASSERT_EQ(RectIn(tick, m_frame).Width(), CFenbiView::kSliverWidth);
+    const HWND frame = m_frame->m_hWnd;
+    ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kExitCommand));
+    m_frame = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(frame); }, 10000)) << "the program did not close";
+    std::string output;
+    EXPECT_EQ(RunSecondProgram(kFoldSecondRun, "TickViewFoldSecondRun.*", output), 0) << output;
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "folded=1 width=%d button=1 unfolded=1\n", CFenbiView::kSliverWidth);
+    EXPECT_NE(output.find(expected), std::string::npos) << expected << output;
+}
+
+// The second run of the test above (skipped unless that test starts it): the tick view as it comes back, and a click
+// on its button.
+TEST(TickViewFoldSecondRun, ShowsTheFoldAsItWasMade) {
+    if (!std::getenv(kFoldSecondRun))
+        GTEST_SKIP() << "run by TickViewFoldOnX.AFoldMadeWithTheViewsButtonComesBackWithItsButton";
+    CMainFrame* frame = StartAndLogInAgain();
+    ASSERT_NE(frame, nullptr);
+    CFenbiView* tick = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (tick = TickViewOf(frame)) != nullptr && tick->m_bCollapsed; }, 10000));
+    PumpFor(1000);
+    CRect side, button;
+    tick->GetWindowRect(&side);
+    tick->m_btnCollapse.GetWindowRect(&button);
+    const bool folded = tick->m_bCollapsed != 0;
+    const bool buttonShown =
+        tick->m_btnCollapse.IsWindowVisible() && button.Width() > 0 && side.PtInRect(button.TopLeft());
+    bool unfolded = false;
+    if (buttonShown && xdisplay::ClickWithThePointer(button.CenterPoint()))
+        unfolded = PumpUntil([&] { return tick->m_bCollapsed == 0; }, 5000);
+    std::printf("folded=%d width=%d button=%d unfolded=%d\n", folded ? 1 : 0, side.Width(), buttonShown ? 1 : 0,
+                unfolded ? 1 : 0);
+    std::fflush(stdout);
+    StopSpeedTests();
+}
 
 TEST_F(TickViewFoldOnX, ThePointerFoldsAndUnfoldsTheTickViewInTheDarkTheme) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(180000);

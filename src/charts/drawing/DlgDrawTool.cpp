@@ -122,6 +122,9 @@ BOOL CDlgDrawTool::OnInitDialog() {
     CDialog::OnInitDialog();
     // No caption and no border: the palette is moved by its header band.
     ModifyStyle(WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_SYSMENU | WS_DLGFRAME | DS_MODALFRAME, 0);
+    // A tool window beside the charts: neither its showing nor a click on it takes the activation, so the keys stay
+    // with the main window (F4, Ctrl+O, the wizard's letters) as they do with the chart active.
+    ModifyStyleEx(0, WS_EX_NOACTIVATE);
     m_btnClose.Create(u"", CRect(0, 0, 11, 12), this, kIdClose, WM_PALETTE_CLOSE);
     m_btnColor.m_bSwatch = TRUE;
     m_btnColor.m_bShowBorder = TRUE;

@@ -131,6 +131,14 @@ bool CDrawLayer::CancelPointerEdit() {
     return editing;
 }
 
+bool CDrawLayer::DropUnfinishedDrawing() {
+    if (!m_bPlacing || m_bMoving || m_bResizing)
+        return false;
+    CancelPointerEdit();
+    Invalidate();
+    return true;
+}
+
 void CDrawLayer::ClipCursorToPane() {
     if (IsBusy())
         ClipPointer();
@@ -476,6 +484,16 @@ bool CDrawLayer::OnLButtonUp(int x, int y) {
     if (pDC == nullptr)
         return false;
     m_pPainter->SetPlotRect(PlotRect());
+    // A two-point drawing begun by this press and dragged with the button held ends where the button is let go, as
+    // the second click would end it (the band followed the pointer to there).
+    const int tool = Tool();
+    if (m_bPlacing && !m_bMoving && !m_bResizing && m_nPlaceClicks % 2 == 1 && tool >= 0 &&
+        tool <= kDrawToolLastShape && !IsOneClickTool(tool) && Dragged(m_ptEnd, m_ptBegin)) {
+        ++m_nPlaceClicks;
+        screen->ReleaseWndDC(kLayerDrawing, pDC);
+        FinishPlacing();
+        return true;
+    }
     // An object picked up by this press and dragged with the button held lands where the button is let go, as the
     // next click would drop it; a press let go where it was keeps the object picked up.
     if (m_bMoving && m_nMoveClicks % 2 == 1 && Dragged(POINT{x, y}, m_ptEditBegin)) {

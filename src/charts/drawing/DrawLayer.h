@@ -91,6 +91,9 @@ public:
     // (the object stays where it was) and the pointer clip and the capture are released; true when an object was
     // being placed, moved or resized.
     bool CancelPointerEdit();
+    // A right-click while a two-point drawing is begun and not finished: the drawing is dropped as Esc drops it (a
+    // move or a grabbed end is left to the object menu); true when one was dropped.
+    bool DropUnfinishedDrawing();
 
     // Called by the chart host view.
     void DeleteSelected();

@@ -294,7 +294,6 @@ void CKLineView::LayoutWidgets() {
     }
 
     m_title.m_bShow = ConfigInt(kSettingTitle) != 0;
-    m_nStripFlag = ConfigInt(kSettingStrip);
     const int t = m_nTitleFlag ? 1 : 0;
     const int s = m_nStripFlag ? 1 : 0;
     if (m_nChartKind >= 0 && m_nChartKind <= 2) {
@@ -474,10 +473,12 @@ void CKLineView::TogglePane(bool bQuoteList) {
     tree.RecalcLayout(pane->m_pParent ? pane->m_pParent : nullptr);
     tree.RecalcLayout(nullptr);
     const int shown = pane->m_bCollapsed ? 0 : 1;
-    if (bQuoteList)
+    if (bQuoteList) {
         CUserUsageHabit::GetInstance()->SetMainGridShow(0, shown);
-    else
+    } else {
         CUserUsageHabit::GetInstance()->SetSettingInt(u"MainGrid", u"FenbiViewShow", shown);
+        CUserUsageHabit::GetInstance()->SetSettingInt(u"MainGrid", kTickViewFoldSetting, 1); // a pixel's fold
+    }
 }
 
 BOOL CKLineView::PreTranslateMessage(MSG* pMsg) {
@@ -859,8 +860,8 @@ LRESULT CKLineView::OnDataNotify(WPARAM nCode, LPARAM lParam) {
         m_title.RebuildProductLists();
         break;
     case KLV_CODE_CONFIG:
+        // The strip stays the chart's own (its page keeps it); the configuration's is what a new chart starts with.
         m_nColumnFlag = ConfigInt(kSettingInfoColumn);
-        m_nStripFlag = ConfigInt(kSettingStrip);
         m_nTitleFlag = 1;
         LayoutWidgets();
         m_screen.InvalidateWnd(0, &m_title, nullptr);
@@ -1178,4 +1179,7 @@ void CKLineView::RestoreState(const BYTE* pRecord, int nSize) {
                  total);
     }
     SetSymbol(local.nCodeId, local.cMarket, local.nChartKind);
+    // The title's boxes name what the restored layout shows (its period and its style), not what they held before.
+    if (IsBuilt())
+        m_title.UpdatePeriodLabel();
 }

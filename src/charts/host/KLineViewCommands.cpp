@@ -322,7 +322,7 @@ void CKLineView::ShowPalette() {
     const CRect at = PalettePlace(palette, !m_bPalettePlaced, link, chartWork, placed ? &placeWork : nullptr);
     m_bPalettePlaced = true;
     m_palette.SetWindowPos(nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_palette.ShowWindow(SW_SHOW);
+    m_palette.ShowWindow(SW_SHOWNOACTIVATE);
     SyncPaletteButton();
 }
 
@@ -841,9 +841,8 @@ bool CKLineView::HandleCommand(UINT id) {
             return true;
         if (ShowMessageBox(Text(6075), 0x24, CString()) != 1)
             return true;
-        m_nStripFlag = 0;
-        ShowStrip(FALSE);
-        config->m_nIntSettings[kSettingStrip] = 0;
+        // The tab strip is the chart's own setting, changed only by its 指标栏: a deletion leaves it as it is, on
+        // this chart and on the charts made later.
         if (m_nChartKind == 0)
             m_kline.DeleteSelectedIndicator();
         else if (m_nChartKind == 1)

@@ -930,8 +930,10 @@ void CTitleWnd::UpdatePeriodLabel() {
     ShowPeriodMenu(true);
     switch (HostKind()) {
     case 0:
-        if (m_pKLine)
+        if (m_pKLine) {
             SetKLinePeriodLabel(m_pKLine->m_nPeriod, m_pKLine->GetCustomN());
+            SetKlineTypeLabel(m_pKLine->m_nKlineType); // the style box names what the chart draws
+        }
         break;
     case 1:
         SetCaption(m_period, Text(kTextTimeShare));

@@ -104,6 +104,7 @@ public:
     // the menu.
     HMENU BuildPeriodMenu(int nBase);
     void PickPeriod(int r);
+    // The period box (and on the K-line chart the style box) named after what the chart shows.
     void UpdatePeriodLabel();
     void SetKLinePeriodLabel(int nPeriod, int nCount);
     void SelectPeriodCommand(int nCommand);

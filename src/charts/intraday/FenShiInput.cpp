@@ -293,6 +293,7 @@ void CFenShiWnd::OnLButtonUp(int x, int y) {
 }
 
 void CFenShiWnd::OnRButtonDown(int x, int y) {
+    DropUnfinishedDrawings();
     SelectAt(x, y);
     Invalidate(0);
 }

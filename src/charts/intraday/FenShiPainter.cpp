@@ -249,7 +249,8 @@ void CFenShiWnd::DrawPriceAxis(CDC* pDC) {
         RECT left{0, top, kAxisWidth - 4, bottom};
         pDC->DrawText(l.left, &left, kRightLabel);
         RECT rc{m_nWidth - kAxisWidth + 4, top, m_nWidth, bottom};
-        pDC->DrawText(l.right, &rc, kLeftLabel);
+        if (RightColumnFits())
+            pDC->DrawText(l.right, &rc, kLeftLabel);
     }
     pDC->SelectObject(old);
 }
@@ -290,6 +291,8 @@ void CFenShiWnd::DrawLastPriceLine(CDC* pDC) {
             line(yy);
     }
     pDC->SelectObject(oldPen);
+    if (!RightColumnFits())
+        return;
     CFont* old = pDC->SelectObject(&m_font);
     CString text;
     FormatPriceText(text, m_nDigits, price, true);
@@ -503,6 +506,8 @@ bool CFenShiWnd::HitPriceTitle(CIndicatorSeries*& pSeries, int x, int y) {
     int left = kAxisWidth;
     for (const TitleText& t : PriceTitleTexts()) {
         const int w = measure.Width(t.text);
+        if (left + w > PriceTitleLimit())
+            break; // not drawn
         if (t.pOverlay != nullptr && x >= left && x < left + w && y >= 0 && y < kTitleBand) {
             pSeries = t.pOverlay;
             return true;
@@ -517,11 +522,15 @@ void CFenShiWnd::DrawPriceTitle(CDC* pDC) {
         return;
     CFont* old = pDC->SelectObject(&m_font);
     int x = kAxisWidth;
+    // The words that have room before the limit, in order; those after the first that has none are not drawn.
     for (const TitleText& t : PriceTitleTexts()) {
+        const int w = pDC->GetTextExtent(t.text).cx;
+        if (x + w > PriceTitleLimit())
+            break;
         pDC->SetTextColor(t.clr);
-        RECT rc{x, 0, m_nWidth - kAxisWidth, kTitleBand};
+        RECT rc{x, 0, x + w, kTitleBand};
         pDC->DrawText(t.text, &rc, kLeftLabel | DT_NOCLIP);
-        x += pDC->GetTextExtent(t.text).cx + 30;
+        x += w + 30;
     }
     pDC->SelectObject(old);
 }

@@ -175,6 +175,11 @@ private:
     void DrawTimeAxis(CDC* pDC);
     void DrawPriceAxis(CDC* pDC);
     // The price the last-price tag names: the live quote's new price, else the last minute's; false when none.
+    // The right column (the change percents and the last price's tag) has room beside the left axis column; a chart
+    // narrower than both columns drops it rather than writing it over the prices.
+    bool RightColumnFits() const { return m_nWidth - kAxisWidth + 4 >= kAxisWidth; }
+    // Where the price pane's title words end: before the right column, or at the chart's edge without it.
+    int PriceTitleLimit() const { return RightColumnFits() ? m_nWidth - kAxisWidth : m_nWidth; }
     bool LastPriceOfTag(float& price) const;
     void DrawLastPriceLine(CDC* pDC);
     void DrawPriceLines(CDC* pDC);

@@ -128,6 +128,12 @@ void CFenbiView::RecalcWidgets() {
     m_screen.ShowWnd(&m_tickList, !full);
     // The pane's fold, whoever made it (this button, the chart's side button, the tool strip, the stored setting).
     const BYTE folded = m_bCollapsed ? 1 : 0;
+    if (folded && !m_bFoldSeen) {
+        m_bFoldSeen = true;
+        if (m_nFixedWidth == 1 &&
+            CUserUsageHabit::GetInstance()->GetSettingInt(u"MainGrid", kTickViewFoldSetting, 1) == kSliverWidth)
+            PostMessage(WM_FENBI_RESTORE_FOLD); // the tree is laying the view out now
+    }
     if (folded != m_bViewCollapsed) {
         m_bViewCollapsed = folded;
         ApplyCollapseLook();
@@ -287,6 +293,24 @@ void CFenbiView::OnCollapseToggle() {
     if (auto* tick = dynamic_cast<CFenbiView*>(pane))
         tick->RecalcWidgets(); // its look follows the fold even where its size stayed
     CUserUsageHabit::GetInstance()->SetMainGridShow(1, pane->m_bCollapsed ? 0 : 1);
+    CUserUsageHabit::GetInstance()->SetSettingInt(u"MainGrid", kTickViewFoldSetting,
+                                                  pane->m_bCollapsed ? kSliverWidth : 1);
+}
+
+void CFenbiView::RestoreOwnFold() {
+    auto* view = dynamic_cast<IMainView*>(GetParent());
+    if (view == nullptr || !m_bCollapsed || m_nFixedWidth != 1)
+        return;
+    CBusinessWndTree& tree = view->GetTree();
+    m_nFixedWidth = kSliverWidth;
+    m_bHasFrameButton = FALSE;
+    if (m_btnFrame.GetSafeHwnd())
+        m_btnFrame.ShowWindow(SW_HIDE);
+    RecalcLayout();
+    if (ITreeNode* root = tree.m_pRoot)
+        if (root->Find(this) != nullptr)
+            tree.RecalcLayout(m_pParent);
+    RecalcWidgets();
 }
 
 // ---- messages and keys -------------------------------------------------------------------------------------------
@@ -370,6 +394,9 @@ LRESULT CFenbiView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_FENBI_COLLAPSE:
         OnCollapseToggle();
+        return 0;
+    case WM_FENBI_RESTORE_FOLD:
+        RestoreOwnFold();
         return 0;
     default:
         return IBusinessWnd::WindowProc(message, wParam, lParam);

@@ -26,6 +26,11 @@
 // The collapse button's id and click message.
 constexpr UINT IDC_FENBI_COLLAPSE = 1001;
 constexpr UINT WM_FENBI_COLLAPSE = WM_USER + 101;
+// Posted to the view by its first layout folded to a pixel when its own button made the stored fold.
+constexpr UINT WM_FENBI_RESTORE_FOLD = WM_USER + 102;
+// The setting beside MainGrid/FenbiViewShow that says how the stored fold was made: kSliverWidth by the view's own
+// button, 1 by the chart's side button (the start folds the view to a pixel; the view widens it to its sliver).
+constexpr const char16_t* kTickViewFoldSetting = u"FenbiViewFold";
 // The trade-data event of a changed trade symbol (lParam: the symbol number).
 constexpr WPARAM FENBI_CODE_SYMBOL_CHANGED = 152;
 
@@ -64,7 +69,8 @@ public:
     void SetMode(int nMode);
     int GetMode() const { return m_nMode; }
     LRESULT OnDataNotify(WPARAM nCode, LPARAM lParam);
-    // Collapses the main view's tick-view pane to a sliver, or expands it again; stores whether it is shown.
+    // Collapses the main view's tick-view pane to a sliver, or expands it again; stores whether it is shown and that
+    // its own button folded it.
     void OnCollapseToggle();
     void OnSplitterMoved(int nID) override;
 
@@ -96,6 +102,10 @@ private:
     // The business window's maximise or restore, whichever it is not now.
     void ToggleMaximized();
     void LoadCollapseImage();
+    // The pane folded to a pixel at the start, where the stored fold was made with this view's button: the sliver
+    // with the button comes back, as it was made.
+    void RestoreOwnFold();
+    bool m_bFoldSeen = false; // the first layout folded has been looked at
     // The collapse button's colours and picture for the theme and the fold.
     void ApplyCollapseLook();
 };

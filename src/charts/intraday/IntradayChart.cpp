@@ -412,6 +412,12 @@ void CIntradayChart::ReleaseDrawLayers(int x, int y) {
             layer->OnLButtonUp(x, y);
 }
 
+void CIntradayChart::DropUnfinishedDrawings() {
+    for (int p = 0; p < kPaneCount; ++p)
+        if (CDrawLayer* layer = PaneDrawLayer(p); layer != nullptr && Pane(p).bVisible)
+            layer->DropUnfinishedDrawing();
+}
+
 void CIntradayChart::OpenContextMenu(int x, int y, bool bLoaded) {
     if (bLoaded)
         for (int p = 0; p < kPaneCount; ++p)

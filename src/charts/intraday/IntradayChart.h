@@ -185,6 +185,8 @@ protected:
     // shows or hides its line.
     void PressTitleButtons(int x, int y, UINT nSelectedCommand);
     void ReleaseDrawLayers(int x, int y);
+    // A right-click: a drawing begun and not finished is dropped, never ended there.
+    void DropUnfinishedDrawings();
     // The object menu of the layer under (x, y) when the chart is loaded, else the host view's chart menu.
     void OpenContextMenu(int x, int y, bool bLoaded);
     // The keys both charts hand to the host view or the layers: Enter, Page Up / Page Down and Delete (which

@@ -318,6 +318,7 @@ void CTickWnd::OnLButtonUp(int x, int y) {
 }
 
 void CTickWnd::OnRButtonDown(int x, int y) {
+    DropUnfinishedDrawings();
     SelectAt(x, y);
     Invalidate();
 }

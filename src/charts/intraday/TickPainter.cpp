@@ -125,6 +125,13 @@ void CTickWnd::DrawTimeAxis(CDC* pDC) {
     CFont* oldFont = pDC->SelectObject(&m_font);
     pDC->SetTextColor(ChartColour(3));
     const TickXs xs = TickXsOf();
+    // A chart too low for its time band below the price pane: the band lies on a lower pane's title row, whose words
+    // keep it; the labels are not drawn.
+    bool bandUnderTitle = false;
+    for (int k = 1; k < kPaneCount; ++k)
+        if (Pane(k).bVisible && m_nTimeAxisTop < GetPaneTop(k) + kTitleBand &&
+            GetPaneTop(k) < m_nTimeAxisTop + kTimeBand)
+            bandUnderTitle = true;
     double minX = xs(First());
     bool firstLabel = true;
     TimeParts prev;
@@ -147,7 +154,7 @@ void CTickWnd::DrawTimeAxis(CDC* pDC) {
                 text.Format(u"%02d:%02d", t.nHour, t.nMinute);
             const int xi = static_cast<int>(x);
             const int w = pDC->GetTextExtent(text).cx;
-            if (w <= GetPlotRight() - xi) {
+            if (w <= GetPlotRight() - xi && !bandUnderTitle) {
                 pDC->MoveTo(xi, GetPanePlotTop(0));
                 pDC->LineTo(xi, m_nTimeAxisTop);
                 pDC->MoveTo(xi, m_nTimeAxisTop + 16);
@@ -434,6 +441,14 @@ void CTickWnd::DrawIndicatorTitle(CDC* pDC, CIndicatorSeries* pSeries, int p) {
     const CString title = SeriesTitle(*pSeries);
     pDC->SetTextColor(Theme(51));
     RECT head = !zones.empty() && zones[0].bHasBox ? zones[0].rect : RECT{GetPlotLeft(), top, GetPlotRight(), top + 16};
+    // Words that have no room in the plot's width are not drawn: they would run over the value axis.
+    const auto fits = [&](int left, const CString& text) {
+        return left + pDC->GetTextExtent(text).cx <= GetPlotRight();
+    };
+    if (!fits(GetPlotLeft(), title)) {
+        pDC->SelectObject(old);
+        return;
+    }
     pDC->DrawText(title, &head, kLeftLabel);
     int x = GetPlotLeft() + pDC->GetTextExtent(title).cx + 30;
     const int c = TitleValueIndex();
@@ -448,6 +463,8 @@ void CTickWnd::DrawIndicatorTitle(CDC* pDC, CIndicatorSeries* pSeries, int p) {
         if (zone < zones.size() && zones[zone].bHasBox) {
             DrawPaneTitleLabel(pDC, zones[zone], text, line.m_series.m_strName, clr, white);
         } else {
+            if (!fits(x, text))
+                break;
             pDC->SetTextColor(clr);
             RECT rc{x, top, GetPlotRight(), top + kTitleBand};
             pDC->DrawText(text, &rc, kLeftLabel);
@@ -457,6 +474,10 @@ void CTickWnd::DrawIndicatorTitle(CDC* pDC, CIndicatorSeries* pSeries, int p) {
     }
     if (IsVolumeName(pSeries->m_strName) && pSeries->m_result.nLineCount == 0 && c >= First()) {
         const CString text = VolumeTitleText(pSeries->m_strName == u"VOL", VolumeAt(c, true), VolumeAt(c, false));
+        if (!fits(x, text)) {
+            pDC->SelectObject(old);
+            return;
+        }
         pDC->SetTextColor(ChartColour(12));
         RECT rc{x, top, GetPlotRight(), top + kTitleBand};
         pDC->DrawText(text, &rc, kLeftLabel);

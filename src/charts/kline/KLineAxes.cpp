@@ -263,8 +263,12 @@ void CKLineWnd::DrawPaneGrid(CDC* pDC, int p) {
     const bool formulaLevels = !tableLevels && def && def->m_fHorizLine[0] >= -1e20f;
     const double f = d >= 0 ? std::pow(10.0, d) : 1.0 / std::pow(10.0, -d);
     // A low pane has less room than its levels ask for: a label that would run into one already written is left out
-    // (its grid line and tick stay).
+    // (its grid line and tick stay); so is a price pane's label under the last price's tag, which is drawn over it.
     std::vector<RECT> written;
+    RECT tag{};
+    CString tagText;
+    if (p == 0 && LastPriceTagBox(pDC, tag, tagText))
+        written.push_back(tag);
     for (int k = 0;; ++k) {
         double v = 0.0;
         if (p == 0) {

@@ -252,6 +252,11 @@ void CKLineWnd::OnLButtonUp(int x, int y) {
 }
 
 void CKLineWnd::OnRButtonDown(int x, int y) {
+    // A drawing begun and not finished is dropped: the right-click never becomes its end.
+    if (m_pDrawLayers)
+        for (int p = 0; p < kPaneCount; ++p)
+            if (Pane(p).bVisible)
+                m_pDrawLayers[p].DropUnfinishedDrawing();
     HitTestSelection(x, y);
     Redraw();
 }

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The right blank takes at most one slot in this many.
+constexpr int kRightBlankShare = 5;
+
 bool AxisOnRight() {
     return CConfig::GetInstance()->m_nIntSettings[12] != 0;
 }
@@ -68,11 +71,15 @@ int CKLineWnd::IndexToX(int i) const {
 int CKLineWnd::XToIndex(int x, BOOL bClamp) const {
     int slot = (x - GetPlotLeft()) / (m_nBarWidth + m_nHalfGap);
     if (bClamp) {
-        const int limit = GetVisibleBarCount() - m_nRightBlank;
+        const int limit = GetVisibleBarCount() - KeptRightBlank();
         if (slot >= limit)
             slot = limit - 1;
     }
     return slot + First();
+}
+
+int CKLineWnd::KeptRightBlank() const {
+    return std::clamp(GetVisibleBarCount() / kRightBlankShare, 0, m_nRightBlank);
 }
 
 int CKLineWnd::GetVisibleBarCount() const {
@@ -309,7 +316,7 @@ void CKLineWnd::SetRightBlankBars(int n) {
             moved = MoveToTime(0, FALSE, FALSE);
         } else {
             m_nRightBlank = n;
-            const int c = std::max(1, GetVisibleBarCount() - n);
+            const int c = std::max(1, GetVisibleBarCount() - KeptRightBlank());
             if (Count() < c) {
                 m_nRightBlank = 0;
                 return;
@@ -468,7 +475,7 @@ void CKLineWnd::DragScroll(int x) {
             }
             moved = MoveToTime(Row(First() + Count() - steps - 1).m_dwTime, FALSE, FALSE);
         } else {
-            m_nRightBlank = std::max(0, m_nRightBlank - steps);
+            m_nRightBlank = std::max(0, KeptRightBlank() - steps);
             moved = MoveToTime(Row(First() + Count() - 1).m_dwTime, FALSE, FALSE);
             if (!moved)
                 moved = MoveToTime(0, FALSE, FALSE);
@@ -476,9 +483,13 @@ void CKLineWnd::DragScroll(int x) {
     } else {
         const int n = -steps;
         if (m_bars.bNewest) {
-            m_nRightBlank += n;
-            if (m_nRightBlank >= GetVisibleBarCount()) {
-                m_nRightBlank = GetVisibleBarCount() - 1;
+            // The blank grows up to its share of the slots.
+            const int most = GetVisibleBarCount() / kRightBlankShare;
+            m_nRightBlank = KeptRightBlank() + n;
+            if (m_nRightBlank >= most) {
+                m_nRightBlank = most;
+                if (MoveToTime(0, FALSE, FALSE))
+                    UpdateBarInfo();
                 Redraw();
                 return;
             }

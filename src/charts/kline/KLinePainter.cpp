@@ -594,15 +594,12 @@ void DrawTag(CDC* pDC, RECT box, const CString& text) {
 
 } // namespace
 
-void CKLineWnd::DrawLastPriceTag(CDC* pDC) {
+bool CKLineWnd::LastPriceTagBox(CDC* pDC, RECT& box, CString& text) const {
     if (!HasBars() || !Pane(0).bVisible || !m_bars.bNewest || !m_quote.m_bValid)
-        return;
+        return false;
     const float last = m_quote.NewPrice();
     if (!Finite(last) || std::fabs(last) <= 1e-5f || (m_nCoordinateType == 2 && last <= 0))
-        return;
-    CFont* old = pDC->SelectObject(&m_font);
-    pDC->SetBkMode(TRANSPARENT);
-    CString text;
+        return false;
     FormatPriceText(text, m_nDigits, last, false);
     const CSize size = pDC->GetTextExtent(text);
     const int w = size.cx;
@@ -619,7 +616,7 @@ void CKLineWnd::DrawLastPriceTag(CDC* pDC) {
         top = y + h / 2 - h;
     } else
         left = GetPlotLeft();
-    RECT box{left, top, left + w, top + h};
+    box = RECT{left, top, left + w, top + h};
     const int bandTop = GetPanePlotTop(0);
     const int bandBottom = GetPaneTop(0) + Pane(0).nHeight - 10;
     if (box.top < bandTop) {
@@ -629,7 +626,16 @@ void CKLineWnd::DrawLastPriceTag(CDC* pDC) {
         box.bottom = bandBottom;
         box.top = bandBottom - h;
     }
-    DrawTag(pDC, box, text);
+    return true;
+}
+
+void CKLineWnd::DrawLastPriceTag(CDC* pDC) {
+    CFont* old = pDC->SelectObject(&m_font);
+    pDC->SetBkMode(TRANSPARENT);
+    RECT box{};
+    CString text;
+    if (LastPriceTagBox(pDC, box, text))
+        DrawTag(pDC, box, text);
     pDC->SelectObject(old);
 }
 

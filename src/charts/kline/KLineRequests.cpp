@@ -15,7 +15,7 @@ BOOL CKLineWnd::RequestData(int nMode, BOOL bNewRequest, BOOL bOverlayNew, BOOL 
         m_bars.nVisible = -1;
         return FALSE;
     }
-    int n = std::max(1, GetVisibleBarCount() - m_nRightBlank);
+    int n = std::max(1, GetVisibleBarCount() - KeptRightBlank());
     if (m_bIncludeAnchor)
         ++n;
     BarRequester requester;

@@ -184,9 +184,12 @@ void CKLineWnd::GiveTitleRowsRoom(int p, const std::vector<TitleLabel*>& labels,
             top += dy;
         }
     }
-    // A chart too low for every pane's rows: every pane keeps the plot of a pane of least height, and the rows below
-    // those it has room for above that plot are not shown.
-    const int rows = std::max(0, pane.nHeight - kMinPaneHeight) / kTitleRowHeight;
+    // A pane too low for all its rows keeps a plot a trader can read, half the pane and never less than the plot of a
+    // pane of least height; the rows below those it has room for above that plot are not shown (a price pane with
+    // BOLL's two rows in a small chart kept a plot of some 25 pixels).
+    const int plotWithoutRows = GetPanePlotHeight(p) + pane.nTitleExtra;
+    const int readable = std::max(kMinPaneHeight - 26, pane.nHeight / 2);
+    const int rows = std::max(0, plotWithoutRows - readable) / kTitleRowHeight;
     const int extra = std::min(wanted, rows * kTitleRowHeight);
     for (TitleLabel* label : labels)
         if (label->rect.bottom > top + kTitleRowHeight + extra)

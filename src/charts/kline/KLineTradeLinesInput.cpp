@@ -80,9 +80,11 @@ CString CKLineTradeLines::s_strLastTip;
 // ---- hit tests -----------------------------------------------------------------------------------------------
 
 TradeLineItem* CKLineTradeLines::HitLabelButton(int x, int y) {
-    for (const auto& item : m_lines)
-        if (InButton(item->nBoxLeft, item->nBoxTop, item->nBoxBottom, x, y))
-            return item.get();
+    // Labels drawn over each other (lines close in price on a low chart): the one drawn last, on top, is the one the
+    // trader sees under the pointer and takes the click.
+    for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it)
+        if (InButton((*it)->nBoxLeft, (*it)->nBoxTop, (*it)->nBoxBottom, x, y))
+            return it->get();
     return nullptr;
 }
 

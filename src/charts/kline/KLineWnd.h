@@ -118,6 +118,10 @@ public:
     int IndexToX(int i) const;
     int XToIndex(int x, BOOL bClamp = FALSE) const;
     int GetVisibleBarCount() const;
+    // The empty slots kept right of the newest bar: m_nRightBlank, but never more than a fifth of the slots, so that
+    // a small chart keeps its bars (20 slots took half the plot of a chart 300 pixels wide, and all but one bar of a
+    // narrower one).
+    int KeptRightBlank() const;
     void GetBarsBetween(int x1, int x2, int nWhich, std::vector<POINT>& list) const;
     int GetPaneTop(int p) const;
     int GetPaneBottom(int p) const;
@@ -233,6 +237,9 @@ public:
     void DrawReferenceLines(CDC* pDC);
     void DrawPriceLines();
     void DrawLastPriceTag(CDC* pDC);
+    // Where the last price's tag is drawn beside the price axis, in the font selected into pDC, and its text; false
+    // when none is drawn.
+    bool LastPriceTagBox(CDC* pDC, RECT& box, CString& text) const;
     void DrawBidAskTags(CDC* pDC);
     void DrawOverlaySelection(CDC* pDC);
     void DrawSeriesSelection(CDC* pDC);

@@ -412,7 +412,12 @@ TEST(FormularComputeTest, CompileErrorsGiveTextAndPosition) {
     const Case cases[] = {
         {u"foo", FORMULA_TEXT_UNKNOWN_NAME, 0},
         {u"a:=close;b:fooz+1", FORMULA_TEXT_UNKNOWN_NAME, 11},
-        {u"color00ff0", FORMULA_TEXT_UNKNOWN_NAME, 0},
+        {u"color00ff0", FORMULA_TEXT_BAD_COLOR, 0},
+        {u"c,color00ff00ff", FORMULA_TEXT_BAD_COLOR, 2},
+        {u"zz:ma(close,5)-ma(close,20);yy:foo(close)", FORMULA_TEXT_UNKNOWN_FUNCTION, 31},
+        {u"yy:foo (close)", FORMULA_TEXT_UNKNOWN_FUNCTION, 3},
+        {u"zz:ma(close,5-ma(close,20);yy:foo(close)", FORMULA_TEXT_UNCLOSED_OPEN, 5},
+        {u"zz:ma(close,5);yy:foo(close", FORMULA_TEXT_UNKNOWN_FUNCTION, 18},
         {u"ma(c)", FORMULA_TEXT_ARGUMENT_COUNT, 0},
         {u"c+ma(c,5,1)", FORMULA_TEXT_ARGUMENT_COUNT, 2},
         {u"ma c", FORMULA_TEXT_NO_ARGUMENT_LIST, 0},
@@ -456,6 +461,32 @@ TEST(FormularComputeTest, CompileErrorsGiveTextAndPosition) {
         EXPECT_EQ(error, FormulaResText(c.text));
         EXPECT_EQ(pos, c.pos);
     }
+}
+
+// An unknown name is named in its message with its line and its character in the line, a function apart from any
+// other name; a name the engine knows in another letter case is no fault.
+TEST(FormularComputeTest, AnUnknownNameIsNamedWithWhereItStands) {
+    SetFormulaTextHook([](UINT id) -> CString {
+        return id == FORMULA_TEXT_UNKNOWN_FUNCTION ? CString(u"function %s at %d:%d")
+               : id == FORMULA_TEXT_UNKNOWN_NAME   ? CString(u"name %s at %d:%d")
+                                                   : CString();
+    });
+    struct Case {
+        const char16_t* formula;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {u"zz:ma(close,5)-ma(close,20);yy:foo(close)", u"function foo at 1:32"},
+        {u"a:=close;\r\nb:fooz+1", u"name fooz at 2:3"},
+        {u"a:=close;\r\n\r\n  b:a+bar2 (1)", u"function bar2 at 3:7"},
+        {u"c+a:1", u"name a at 1:3"},
+    };
+    for (const Case& c : cases) {
+        int pos = -2;
+        EXPECT_EQ(CStringToUtf8(Compile(c.formula, pos)), CStringToUtf8(CString(c.message)))
+            << CStringToUtf8(CString(c.formula));
+    }
+    SetFormulaTextHook(nullptr);
 }
 
 TEST(FormularComputeTest, ValidTextsCompile) {

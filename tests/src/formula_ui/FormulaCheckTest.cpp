@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/LangPublic.h"
+#include "formula/FormulaText.h"
 #include "formula/FormularCompute.h"
 #include "formula_ui/FormulaCheck.h"
 #include "platform/Encoding.h"
@@ -142,6 +144,47 @@ TEST_F(FormulaCheckTest, CompileFaultsCarryTheEnginesPlaceAndText) {
         RunFormulaTest(same);
         EXPECT_EQ(same.nErrorPos, -1) << CStringToUtf8(CString(text));
     }
+}
+
+// Malformed formulas as the editor's 测试 reports them, in the three languages: each names its own fault, an unknown
+// function with its name as typed and where it stands, never as an illegal colour.
+TEST_F(FormulaCheckTest, MalformedFormulasNameTheirOwnFault) {
+    struct Case {
+        const char16_t* formula;
+        int pos;
+        const char* simplified;
+        const char* traditional;
+        const char* english;
+    };
+    const Case cases[] = {
+        {u"ZZ:MA(CLOSE,5)-MA(CLOSE,20);YY:FOO(CLOSE);", 31, "未知的函数“FOO”（第1行第32个字）",
+         "未知的函式「FOO」（第1行第32個字）", "Unknown function \"FOO\" (line 1, character 32)"},
+        {u"ZZ:MA(CLOSE,5)-MA(CLOSE,20);YY:FOO(CLOSE;", 31, "未知的函数“FOO”（第1行第32个字）",
+         "未知的函式「FOO」（第1行第32個字）", "Unknown function \"FOO\" (line 1, character 32)"},
+        {u"ZZ:MA(CLOSE,5-MA(CLOSE,20);YY:FOO(CLOSE);", 5, "括号没有闭合", "括號沒有閉合", "Unclosed \"(\""},
+        {u"A:=CLOSE;\r\nB:Fooz+1;", 13, "未知的名称“Fooz”（第2行第3个字）", "未知的名稱「Fooz」（第2行第3個字）",
+         "Unknown name \"Fooz\" (line 2, character 3)"},
+        {u"A:CLOSE,COLOR00FF0;", 8, "颜色不合法", "顏色不合法", "The colour is not valid"},
+        {u"A:MA(CLOSE);", 2, "函数参数个数不对", "函式參數個數不對", "Wrong number of function arguments"},
+    };
+    const struct {
+        int lang;
+        const char* Case::*expected;
+    } languages[] = {{LANG_SIMPLIFIED_CHINESE, &Case::simplified},
+                     {LANG_TRADITIONAL_CHINESE, &Case::traditional},
+                     {LANG_ENGLISH, &Case::english}};
+    SetFormulaTextHook(&LoadResText); // the engine's texts by number, as the program sets them
+    for (const auto& language : languages) {
+        EXPECT_TRUE(CLangPublic::GetInstance()->SetLanguage(language.lang));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(CStringToUtf8(CString(c.formula)) + " in language " + std::to_string(language.lang));
+            FormulaTestRun run = MakeRun({}, u"", c.formula);
+            RunFormulaTest(run);
+            EXPECT_EQ(run.nErrorPos, c.pos);
+            EXPECT_EQ(CStringToUtf8(run.strError), c.*language.expected);
+        }
+    }
+    SetFormulaTextHook(nullptr);
 }
 
 TEST_F(FormulaCheckTest, TheTestLeavesNamesLowerAndLinesWithoutBlanks) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FormulaUiTestSupport.h"
+#include "formula/FormulaText.h"
 #include "formula/FormularCompute.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
 #include "support/Contrast.h"
@@ -608,5 +609,88 @@ TEST_F(FormulaEditorTest, EveryWordFitsItsControlInEveryLanguage) {
         };
         dlg.DoModal();
         EXPECT_GE(measured, 20);
+    }
+}
+
+// 测试 on a formula that calls an unknown function: the status line names the function as typed and where it stands,
+// whole in its line in the three interface languages, and the caret stands at the name.
+TEST_F(FormulaEditorTest, TheTestNamesAnUnknownFunctionWholeInTheStatusLine) {
+    SetFormulaTextHook(&LoadResText); // the engine's texts by number, as the program sets them
+    const CString formula = u"ZZ:MA(CLOSE,5)-MA(CLOSE,20);YY:FOO(CLOSE);";
+    for (const int lang : {LANG_SIMPLIFIED_CHINESE, LANG_TRADITIONAL_CHINESE, LANG_ENGLISH}) {
+        SCOPED_TRACE(lang);
+        EXPECT_TRUE(CLangPublic::GetInstance()->SetLanguage(lang));
+        Scripted<Editor> dlg;
+        dlg.script = [&](Scripted<Editor>& d) {
+            d.m_editFormula.SetWindowText(formula);
+            d.TestFormula();
+            CWnd* status = d.GetDlgItem(CKlineDlgEditScreenStock::IDC_STATUS);
+            ASSERT_NE(status, nullptr);
+            CString shown;
+            status->GetWindowText(shown);
+            EXPECT_NE(shown.Find(u"FOO"), -1) << CStringToUtf8(shown);
+            EXPECT_NE(shown.Find(u"32"), -1) << CStringToUtf8(shown);
+            EXPECT_EQ(shown.Find(LoadResText(FORMULA_TEXT_BAD_COLOR)), -1) << CStringToUtf8(shown);
+            CClientDC dc(status);
+            CFont* old = dc.SelectObject(status->GetFont() ? status->GetFont() : d.GetFont());
+            const int needs = dc.GetTextExtent(shown).cx;
+            dc.SelectObject(old);
+            CRect rc;
+            status->GetClientRect(&rc);
+            EXPECT_LE(needs, rc.Width()) << "cut: " << CStringToUtf8(shown);
+            long from = -1, to = -1;
+            d.m_editFormula.GetSel(from, to);
+            EXPECT_EQ(from, 31);
+            PumpFor(50);
+            Picture picture;
+            EXPECT_TRUE(picture.Take(d.m_hWnd, "formula-editor-unknown-function-" + std::to_string(lang)));
+            d.SendMessage(WM_FORMULA_DLG_CANCEL);
+        };
+        dlg.DoModal();
+    }
+    SetFormulaTextHook(nullptr);
+}
+
+// In the traditional interface the editor's words are in traditional characters, a new definition's and an edited
+// one's alike: the group box names the all-indicators group 全部指標 (the store keeps its simplified form), the
+// parameter page tabs and the labels read 參數, none holds a simplified character.
+TEST_F(FormulaEditorTest, TheTraditionalEditorShowsNoSimplifiedCharacter) {
+    // Simplified characters whose traditional form differs, among those the editor's words use.
+    const std::u16string simplified = u"参数组标图设选择认线删码输说释颜测试显叠预称确种态价额总项关闭页";
+    EXPECT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_TRADITIONAL_CHINESE));
+    AddEditorDefinition(u"OLD", u"a:ma(close,n)");
+    const auto simplifiedIn = [&](const CString& text) {
+        for (int i = 0; i < text.GetLength(); ++i)
+            if (simplified.find(text[i]) != std::u16string::npos)
+                return true;
+        return false;
+    };
+    for (const char16_t* orig : {u"", u"OLD"}) {
+        SCOPED_TRACE(orig[0] ? "an edited definition" : "a new definition");
+        Store().FindFormula(u"OLD")->m_strGroup = u"全部指标";
+        Scripted<Editor> dlg;
+        dlg.m_strOrigName = orig;
+        dlg.m_strGroup = u"全部指标"; // the stored form the formula manager hands a new definition
+        dlg.script = [&](Scripted<Editor>& d) {
+            CString group;
+            d.GetDlgItem(CKlineDlgEditScreenStock::IDC_GROUP)->GetWindowText(group);
+            EXPECT_EQ(CStringToUtf8(group), "全部指標");
+            int seen = 0;
+            for (CWnd* child = d.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+                CString text;
+                child->GetWindowText(text);
+                if (!child->IsWindowVisible() || text.IsEmpty() || child == &d.m_editFormula)
+                    continue;
+                ++seen;
+                EXPECT_FALSE(simplifiedIn(text)) << CStringToUtf8(text);
+            }
+            for (const auto& tab : d.m_tabParams.GetTabs()) {
+                ++seen;
+                EXPECT_FALSE(simplifiedIn(tab.strText)) << CStringToUtf8(tab.strText);
+            }
+            EXPECT_GE(seen, 20);
+            d.SendMessage(WM_FORMULA_DLG_CANCEL);
+        };
+        dlg.DoModal();
     }
 }

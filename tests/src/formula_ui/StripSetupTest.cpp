@@ -305,3 +305,68 @@ TEST_F(StripSetupTest, PicturesInBothThemes) {
 }
 
 } // namespace
+
+// In English and in traditional Chinese every entry reads in the interface's words (the store's simplified group and
+// description translated), and an entry the list cuts shows itself whole in a tip when the pointer rests on it; an
+// entry the list shows whole has no tip.
+TEST_F(StripSetupTest, EntriesReadInTheInterfacesWordsAndACutOneShowsWholeInATip) {
+    AddDefinition({u"AD", u"成交量型", u"累积/派发线"});
+    AddDefinition({u"WVAD", u"成交量型", u"威廉变异离散量", 1});
+    AddDefinition({u"VOL", u"成交量型", u"成交量"});
+    struct Case {
+        int lang;
+        const char* ad;   // the AD entry
+        const char* wvad; // the WVAD entry, marked: in the right list
+    };
+    const Case cases[] = {
+        {LANG_ENGLISH, "AD(Volume)Accumulation/Distribution",
+         "WVAD(Volume)Williams Variable Accumulation/Distribution"},
+        {LANG_TRADITIONAL_CHINESE, "AD(成交量型)累積/派發線", "WVAD(成交量型)威廉變異離散量"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(c.lang));
+        StripDlg dlg;
+        dlg.script = [&](StripDlg& d) {
+            PumpFor(50);
+            const int ad = IndexOf(d.m_listLeft, u"AD"), vol = IndexOf(d.m_listLeft, u"VOL");
+            const int wvad = IndexOf(d.m_listRight, u"WVAD");
+            ASSERT_GE(ad, 0);
+            ASSERT_GE(wvad, 0);
+            EXPECT_EQ(CStringToUtf8(d.m_listLeft.GetItemText(ad, 0)), c.ad);
+            EXPECT_EQ(CStringToUtf8(d.m_listRight.GetItemText(wvad, 0)), c.wvad);
+            EXPECT_FALSE(SaveWindow(d, "formula_strip_setup_words_" + std::to_string(c.lang)).empty());
+            // The pointer resting on an entry: a tip with the whole entry where the list cuts it, none elsewhere.
+            const auto tipOver = [&](CListCtrl& list, int item) {
+                CRect row;
+                list.GetItemRect(item, &row, LVIR_LABEL);
+                list.ClientToScreen(&row);
+                d.m_toolTip.Pop();
+                SimulateMouseInput(WM_MOUSEMOVE, CPoint(row.left + 20, row.CenterPoint().y));
+                SimulateMouseInput(WM_MOUSEMOVE, CPoint(row.left + 22, row.CenterPoint().y + 1));
+                PumpUntil([&] { return !d.m_toolTip.GetShownText().IsEmpty(); }, 1500);
+                return CStringToUtf8(d.m_toolTip.GetShownText());
+            };
+            const auto cut = [&](CListCtrl& list, int item) {
+                CClientDC dc(&list);
+                CFont* old = list.GetFont() ? dc.SelectObject(list.GetFont()) : nullptr;
+                const int needs = dc.GetTextExtent(list.GetItemText(item, 0)).cx;
+                if (old)
+                    dc.SelectObject(old);
+                CRect client, label;
+                list.GetClientRect(&client);
+                list.GetItemRect(item, &label, LVIR_LABEL);
+                return label.left + needs > client.right;
+            };
+            if (cut(d.m_listRight, wvad)) {
+                EXPECT_EQ(tipOver(d.m_listRight, wvad), c.wvad);
+            }
+            EXPECT_EQ(tipOver(d.m_listLeft, vol), "") << "a tip over an entry shown whole";
+            if (c.lang == LANG_ENGLISH) {
+                EXPECT_TRUE(cut(d.m_listRight, wvad)) << "the long English entry fits: the case shows nothing";
+            }
+            d.SendMessage(WM_FORMULA_DLG_CANCEL);
+        };
+        dlg.DoModal();
+    }
+}

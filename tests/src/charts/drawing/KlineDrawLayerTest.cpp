@@ -127,7 +127,7 @@ TEST_F(KlineDrawTest, BarSlotsDataEndAndSnapping) {
         EXPECT_EQ(l.GetLastX(), d.chart.IndexToX(f + d.N()) - c.w / 2);
         // A second point in the blank slots is held left of them, not at the last bar.
         const int clamped = l.SnapToBarSlot(d.chart.m_nWidth, true);
-        EXPECT_EQ(clamped, d.SlotX(f + d.chart.GetVisibleBarCount() - d.chart.m_nRightBlank - 1));
+        EXPECT_EQ(clamped, d.SlotX(f + d.chart.GetVisibleBarCount() - d.chart.KeptRightBlank() - 1));
         const RECT plot = l.GetChartKind()->GetPlotRect(0);
         EXPECT_EQ(plot.left, c.axisLeft ? 81 : 0);
         EXPECT_EQ(plot.top, d.chart.GetPanePlotTop(0));

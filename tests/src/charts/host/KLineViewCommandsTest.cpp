@@ -11,6 +11,8 @@
 #include "formula/FormularContent.h"
 #include "formula_ui/KlineDlgChangeIndexParam.h"
 #include "core/LangPublic.h"
+#include "support/WhenModal.h"
+#include "ui/skin/DlgMessage.h"
 
 using namespace hosttest;
 
@@ -349,4 +351,54 @@ TEST_F(HostCommandTest, IndicatorParametersApplyToTheShownPeriodAtOnce) {
     EXPECT_NE(lastValue(), before) << "the curve is computed with the new value";
     IBusinessWnd::SetActiveBusinessWnd(nullptr);
     SetFormulaPeriodKeys({});
+}
+
+// The indicator tab strip is each chart's own setting: deleting a chart's last lower-pane indicator (33415, answered
+// yes) deletes the indicator and leaves the strip on that chart, in the configuration and on a chart made afterwards;
+// a strip turned off with one chart's 指标栏 stays off there and on there through a relayout and a configuration
+// change (the candle commands' code 16), and the other chart keeps its own.
+TEST_F(HostCommandTest, TheTabStripIsTheChartsOwnNeverASideEffectOfADeletion) {
+    CConfig* config = CConfig::GetInstance();
+    config->m_nIntSettings[20] = 1;
+    HostedView h(800, 500);
+    h.Show(kCode);
+    CKLineView& v = *h.view;
+    CKLineWnd& kline = v.m_kline;
+    ASSERT_EQ(v.m_nStripFlag, 1);
+    const auto visibleSubPanes = [&] {
+        int n = 0;
+        for (int p = 1; p < CKLineWnd::kPaneCount; ++p)
+            n += kline.m_panes[static_cast<std::size_t>(p)]->bVisible ? 1 : 0;
+        return n;
+    };
+    while (visibleSubPanes() > 0) {
+        int pane = 1;
+        while (!kline.m_panes[static_cast<std::size_t>(pane)]->bVisible)
+            ++pane;
+        const int before = visibleSubPanes();
+        kline.m_pSelSeries = kline.m_subSeries[static_cast<std::size_t>(pane - 1)].get();
+        kline.m_nSelPane = pane;
+        WhenModal<CDlgMessage> yes([](CDlgMessage& box) { box.EndDialog(MSGBOX_FIRST); });
+        v.SendMessage(WM_COMMAND, 33415, 0);
+        ASSERT_EQ(yes.runs, 1) << "the deletion asked nothing";
+        ASSERT_EQ(visibleSubPanes(), before - 1) << "the indicator was not deleted";
+        EXPECT_EQ(v.m_nStripFlag, 1) << "a deletion turned the chart's tab strip off";
+        EXPECT_TRUE(IsShownOnScreen(v.m_screen, &v.m_tabStrip));
+    }
+    EXPECT_EQ(config->m_nIntSettings[20], 1) << "a deletion turned the strip off for charts made afterwards";
+    HostedView later(800, 500);
+    later.Show(kCode);
+    EXPECT_EQ(later.view->m_nStripFlag, 1);
+    EXPECT_TRUE(IsShownOnScreen(later.view->m_screen, &later.view->m_tabStrip));
+
+    later.view->SendMessage(WM_COMMAND, 50232, 0); // its 指标栏
+    ASSERT_EQ(later.view->m_nStripFlag, 0);
+    for (CKLineView* chart : {&v, later.view}) {
+        chart->MoveWindow(0, 0, 780, 480);
+        chart->OnDataNotify(KLV_CODE_CONFIG, 0);
+    }
+    EXPECT_EQ(v.m_nStripFlag, 1) << "another chart's 指标栏 turned this chart's strip off";
+    EXPECT_TRUE(IsShownOnScreen(v.m_screen, &v.m_tabStrip));
+    EXPECT_EQ(later.view->m_nStripFlag, 0) << "a relayout brought back the strip the trader turned off";
+    EXPECT_FALSE(IsShownOnScreen(later.view->m_screen, &later.view->m_tabStrip));
 }

@@ -198,7 +198,8 @@ TEST_F(HostTest, RefreshIsThrottled) {
     EXPECT_EQ(h.view->Refresh(), 1);
 }
 
-// Data codes for another product change nothing; the configuration code takes the strip flag and lays out.
+// Data codes for another product change nothing; the configuration code lays out again and leaves the chart's own
+// tab strip as it is (the configuration's strip setting is what a new chart starts with).
 TEST_F(HostTest, DataNotificationsReachTheChart) {
     HostedView h(600, 400);
     h.Show(kCode);
@@ -211,11 +212,13 @@ TEST_F(HostTest, DataNotificationsReachTheChart) {
     h.view->SendMessage(WM_USER + 1, KLV_CODE_BARS, kCode);
     EXPECT_GT(chart.m_bars.nVisible, 0);
 
+    const int strip = h.view->m_nStripFlag;
+    ASSERT_EQ(strip, 1);
     SetHostFlags(0, 0, 1, 0);
     h.view->OnDataNotify(KLV_CODE_CONFIG, 0);
-    EXPECT_EQ(h.view->m_nStripFlag, 0);
-    EXPECT_FALSE(IsShown(h.view->m_screen, &h.view->m_tabStrip));
-    EXPECT_EQ(h.Rect(&chart).bottom, 398 + 1);
+    EXPECT_EQ(h.view->m_nStripFlag, strip);
+    EXPECT_TRUE(IsShown(h.view->m_screen, &h.view->m_tabStrip));
+    EXPECT_LT(h.Rect(&chart).bottom, 398 - 20) << "the chart takes its strip's room";
 }
 
 // ---- state record ----------------------------------------------------------------------------------------------
@@ -244,6 +247,42 @@ TEST_F(HostTest, StateRecordRoundTrips) {
     EXPECT_EQ(h.view->m_kline.m_nPeriod, PERIOD_WEEK);
     EXPECT_EQ(h.view->m_strListName, CString(u"贵金属"));
     EXPECT_EQ(h.view->SaveState(), first);
+}
+
+// The style drop-down names what its chart draws: a style picked from it (美国线, 宝塔线) is named again by the box
+// of the view its page restores and of a new view of the same chart slot, as after a restart.
+TEST_F(HostTest, TheStyleBoxNamesTheRestoredChartsStyle) {
+    UseProgramTexts();
+    struct Case {
+        int command;
+        int style;
+        UINT text;
+    };
+    for (const Case& c : {Case{33472, KLINE_STYLE_BAR, 63535}, Case{33473, KLINE_STYLE_TOWER, 63517}}) {
+        SCOPED_TRACE(c.command);
+        std::vector<BYTE> page;
+        {
+            HostedView h(600, 400);
+            h.Show(kCode);
+            h.view->m_title.PickStyle(c.command);
+            ASSERT_EQ(h.view->m_kline.m_nKlineType, c.style);
+            page = h.view->SaveState();
+        }
+        const auto expectNamed = [&](CKLineView& view, const char* how) {
+            SCOPED_TRACE(how);
+            EXPECT_EQ(view.m_kline.m_nKlineType, c.style);
+            EXPECT_EQ(view.m_title.m_style.nCurrent, c.command);
+            CString caption;
+            view.m_title.m_style.button.GetWindowText(caption);
+            EXPECT_EQ(CStringToUtf8(caption), CStringToUtf8(CTextRes::GetInstance()->LoadStringW(c.text)));
+        };
+        HostedView restored(600, 400);
+        restored.view->RestoreState(page.data(), static_cast<int>(page.size()));
+        expectNamed(*restored.view, "restored from its page");
+        HostedView fresh(600, 400);
+        fresh.Show(kCode);
+        expectNamed(*fresh.view, "a new view of the slot");
+    }
 }
 
 // Records from elsewhere: a 124-byte product form, -1 fields, product 0, an empty state and damaged lengths.

@@ -58,6 +58,30 @@ TEST_F(ChartTest, HorizontalMappingOfBarsAndSlots) {
     }
 }
 
+// The empty slots right of the newest bar are the tool strip's 20 where the chart has room, and never more than a
+// fifth of its slots: a chart of a four-chart page at 1100 x 700 (about 200 pixels) keeps its bars, not one bar and a
+// blank.
+TEST_F(ChartTest, TheRightBlankTakesAtMostAFifthOfTheSlots) {
+    struct Case {
+        int width;
+        int kept; // KeptRightBlank with m_nRightBlank 20, bars of 5 pixels at a pitch of 7
+    };
+    const Case cases[] = {{1081, 20}, {781, 20}, {481, 11}, {281, 5}, {200, 3}, {60, 0}};
+    for (const Case& c : cases) {
+        Headless h(c.width, 600);
+        h.Bars(10);
+        h.chart.m_nRightBlank = 20;
+        SCOPED_TRACE(testing::Message() << c.width << " pixels, " << h.chart.GetVisibleBarCount() << " slots");
+        EXPECT_EQ(h.chart.KeptRightBlank(), c.kept);
+        EXPECT_LE(h.chart.KeptRightBlank() * 5, h.chart.GetVisibleBarCount());
+        // The pointer right of the bars finds the last slot that holds a bar.
+        const int clamped = h.chart.XToIndex(c.width, TRUE) - 1000;
+        EXPECT_EQ(clamped, std::max(0, h.chart.GetVisibleBarCount() - c.kept - 1));
+        h.chart.m_nRightBlank = 0;
+        EXPECT_EQ(h.chart.KeptRightBlank(), 0);
+    }
+}
+
 TEST_F(ChartTest, VerticalMappingOfPanesWithReversedAndFlatRanges) {
     Headless h(800, 600);
     CChartPane& main = *h.chart.m_panes[0];

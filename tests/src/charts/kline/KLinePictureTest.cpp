@@ -840,6 +840,33 @@ TEST_F(ChartTest, LegendsStayWholeInANarrowChart) {
         }
 }
 
+// A chart as small as one of a four-chart page at 1100 x 700 with BOLL on its price pane, whose legend takes more
+// rows than the width has: the price pane keeps at least half its height as plot below the rows it shows, and no
+// label it shows lies in the plot.
+TEST_F(ChartTest, LegendRowsLeaveThePricePaneAPlotToRead) {
+    FileBars(kCode, PERIOD_MIN5, WaveRows(kStart, 300, 400));
+    for (const int height : {110, 150, 200, 300}) {
+        SCOPED_TRACE(height);
+        HostedChart h(200, height);
+        h.chart.SetPeriod(PERIOD_MIN5, FALSE);
+        h.chart.SelectIndicator(u"BOLL");
+        h.chart.SetSubPaneCount(1);
+        h.Show();
+        CKLineWnd& c = h.chart;
+        c.RecalcAllIndicators();
+        c.LayoutPanes();
+        h.Paint();
+        Save(h, "kline-boll-legend-" + std::to_string(height), 200, height);
+        const int paneHeight = c.GetPaneBottom(0) - c.GetPaneTop(0);
+        EXPECT_GE(c.GetPanePlotHeight(0) * 2, paneHeight - 16) << "the legend rows took the plot";
+        for (const auto& group : c.m_titleLabels)
+            for (const TitleLabel& l : group)
+                if (!CRect(l.rect).IsRectEmpty()) {
+                    EXPECT_LE(l.rect.bottom, c.GetPanePlotTop(0) + 1) << "a legend label lies in the plot";
+                }
+    }
+}
+
 // Charts too low for a price pane and a MACD pane of least height each: MACD's pane shows its name and a plot with its
 // lines inside the chart, or, where the chart has no room for that, is laid out below the chart and the price pane
 // takes its rows; never a name row over nothing. A MACD pane made high by its splitter in a chart too low for its

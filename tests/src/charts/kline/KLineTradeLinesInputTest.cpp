@@ -407,6 +407,31 @@ TEST_F(TradeLinesInputTest, LabelButtonMenusReachTheTradingModule) {
     EXPECT_EQ(average.nLabelSlot, 1);
 }
 
+// A position and an order a few pixels apart in price: their labels overlap, and the pointer where both lie opens the
+// menu of the label drawn last, the one the trader sees on top.
+TEST_F(TradeLinesInputTest, OverlappingLabelsGiveTheClickToTheOneOnTop) {
+    AddPosition(u"7", product, 100, 1250);
+    AddOrder(9, u"XAUUSD", 200, 1250.2);
+    Store().AddProductInfo(HoldingDelta{"XAUUSD", 1, 1.0, 1255.0, 0});
+    LinesOnChart r(900, 520, true, true, true);
+    const TradeLineItem order = *r.Find(TRADE_LINE_ORDER, 9);
+    const TradeLineItem position = *r.Find(TRADE_LINE_POSITION, 7);
+    ASSERT_EQ(order.nBoxLeft, position.nBoxLeft);
+    ASSERT_LT(std::abs(order.nBoxTop - position.nBoxTop), 10) << "the labels do not overlap";
+    std::size_t orderAt = 0, positionAt = 0;
+    for (std::size_t i = 0; i < r.lines.m_lines.size(); ++i) {
+        orderAt = r.lines.m_lines[i]->nKind == TRADE_LINE_ORDER ? i : orderAt;
+        positionAt = r.lines.m_lines[i]->nKind == TRADE_LINE_POSITION ? i : positionAt;
+    }
+    const bool orderOnTop = orderAt > positionAt; // drawn later
+    const int y = (std::max(order.nBoxTop, position.nBoxTop) + std::min(order.nBoxBottom, position.nBoxBottom)) / 2;
+    r.Move(order.nBoxLeft + 5, y);
+    EXPECT_EQ(r.lines.m_nButtonId, orderOnTop ? 9u : 7u);
+    r.Click(order.nBoxLeft + 5, y);
+    ASSERT_EQ(r.lines.menus.size(), 1u);
+    EXPECT_EQ(r.lines.menus[0][0], orderOnTop ? "删除挂单" : "市价平仓");
+}
+
 TEST_F(TradeLinesInputTest, TheLineGoesWhenTheServerRemovesItsOrder) {
     AddOrder(9, u"XAUUSD", 200, 1243);
     LinesOnChart r;
