@@ -336,7 +336,12 @@ TEST_F(DesktopTraderDay, OrdersStopsChangesClosesAndARestartThroughRealInput) {
         SimulateMouseInput(WM_RBUTTONUP, screen);
         ASSERT_TRUE(PumpUntil([&] { return chooser.chosen; }, 5000)) << "no menu with 撤销 came";
         ASSERT_TRUE(PumpUntil([&] { return !answer.texts.empty(); }, 5000)) << "no confirmation came";
-        EXPECT_EQ(answer.texts[0], CTextRes::GetInstance()->LoadStringW(30999));
+        // The question names the order by its number and product.
+        CString number, asked;
+        number.Format(u"%lld", order.id);
+        asked.Format(CTextRes::GetInstance()->LoadStringW(30999).GetString(), number.GetString(),
+                     CTradeData::GetInstance()->GetSymbolShowName("XAUUSD").GetString());
+        EXPECT_EQ(CStringToUtf8(answer.texts[0]), CStringToUtf8(asked));
         ASSERT_TRUE(PumpUntil([&] { order = Record().PendingOrders()[0]; return order.status != 1 && order.status != 3; },
                               10000))
             << "the order is still pending at the platform";
