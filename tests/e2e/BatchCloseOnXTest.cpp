@@ -103,22 +103,6 @@ protected:
         PumpFor(200);
         return close;
     }
-    std::vector<double> Volumes() const {
-        std::vector<double> out;
-        for (const StoredPosition& p : Record().OpenPositions())
-            out.push_back(p.volume);
-        return out;
-    }
-    // The platform holds open positions of these lots, in id order.
-    bool Holds(const std::vector<double>& lots) const {
-        const std::vector<double> held = Volumes();
-        if (held.size() != lots.size())
-            return false;
-        for (std::size_t i = 0; i < held.size(); ++i)
-            if (std::abs(held[i] - lots[i]) > 1e-9)
-                return false;
-        return true;
-    }
     // The in-place editor of the batch grid, when one is open.
     static CInPlaceEdit* Editor(CDlgPingCang* close) {
         return dynamic_cast<CInPlaceEdit*>(close->m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT));

@@ -58,27 +58,6 @@ CString T(UINT id) {
 
 class DesktopPressUnderBoxOnX : public trader_on_x::TraderOnXFixture {
 protected:
-    std::vector<double> Volumes() const {
-        std::vector<double> out;
-        for (const StoredPosition& p : Record().OpenPositions())
-            out.push_back(p.volume);
-        return out;
-    }
-    bool Holds(const std::vector<double>& lots) const {
-        const std::vector<double> held = Volumes();
-        if (held.size() != lots.size())
-            return false;
-        for (std::size_t i = 0; i < held.size(); ++i)
-            if (std::abs(held[i] - lots[i]) > 1e-9)
-                return false;
-        return true;
-    }
-    std::string Held() const {
-        std::string out;
-        for (double v : Volumes())
-            out += std::to_string(v) + " ";
-        return out.empty() ? "nothing" : out;
-    }
     // The batch window from the positions page's button, up with its rows and the keys.
     CDlgPingCang* OpenBatch(int rows) {
         if (pane->m_nCurTab != INDENT_PAGE_POSITIONS)

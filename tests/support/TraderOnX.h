@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "charts/host/KLineView.h"
@@ -92,6 +94,30 @@ protected:
         PumpFor(300);
     }
     PlatformRecord Record() const { return PlatformRecord(m_server.DataDir() / "platform.db"); }
+    // The lots of the platform's open positions, in id order.
+    std::vector<double> Volumes() const {
+        std::vector<double> out;
+        for (const StoredPosition& p : Record().OpenPositions())
+            out.push_back(p.volume);
+        return out;
+    }
+    // The platform holds open positions of these lots, in id order.
+    bool Holds(const std::vector<double>& lots) const {
+        const std::vector<double> held = Volumes();
+        if (held.size() != lots.size())
+            return false;
+        for (std::size_t i = 0; i < held.size(); ++i)
+            if (std::abs(held[i] - lots[i]) > 1e-9)
+                return false;
+        return true;
+    }
+    // The open positions' lots as words, for a failure's message.
+    std::string Held() const {
+        std::string out;
+        for (double v : Volumes())
+            out += std::to_string(v) + " ";
+        return out.empty() ? "nothing" : out;
+    }
     // A notice pushed by the platform's message server; true once its pop-up shows.
     bool PushNotice(const std::string& title, const std::string& account = demo_login::kAccount) {
         static const char* const kLanguages[] = {"zh_CN", "zh_TW", "en"};
