@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -45,6 +47,52 @@ private:
 QComboBox* Combo(const CComboBox* c) { return ctrl::WidgetAs<QComboBox>(c); }
 QListWidget* List(const CListBox* l) { return ctrl::WidgetAs<QListWidget>(l); }
 
+// A combo box whose list opens on the desktop even when it holds no entry: an empty list shows as an empty box one
+// entry high, and owns Esc and Enter as any open list does (the toolkit's own box shows nothing then, so the Esc meant
+// for the list reached the dialog: the login window's account box, empty for a new user, ended the program).
+class DesktopComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        if (count() > 0) {
+            QComboBox::showPopup();
+            return;
+        }
+        if (!m_empty) {
+            m_empty = new EmptyList(this);
+        }
+        m_empty->setFixedSize(width(), fontMetrics().height() + 4);
+        m_empty->move(mapToGlobal(QPoint(0, height())));
+        m_empty->show();
+        m_empty->setFocus(Qt::PopupFocusReason);
+    }
+    void hidePopup() override {
+        if (m_empty && m_empty->isVisible())
+            m_empty->hide();
+        QComboBox::hidePopup();
+    }
+    bool EmptyListShown() const { return m_empty && m_empty->isVisible(); }
+
+private:
+    class EmptyList : public QFrame {
+    public:
+        explicit EmptyList(QWidget* box) : QFrame(box, Qt::Popup) {
+            setFrameShape(QFrame::Box);
+            setAttribute(Qt::WA_NoMouseReplay);
+            setFocusPolicy(Qt::StrongFocus);
+        }
+
+    protected:
+        void keyPressEvent(QKeyEvent* e) override {
+            if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ||
+                e->key() == Qt::Key_F4)
+                hide();
+            e->accept(); // an empty list takes every key while it is open
+        }
+    };
+    EmptyList* m_empty = nullptr; // owned by the box (its parent)
+};
+
 } // namespace
 
 // ---- CComboBox ----
@@ -54,7 +102,7 @@ BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 }
 
 QWidget* CComboBox::CreatePeerWidget(QWidget* parent) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new DesktopComboBox(parent);
     const DWORD style = GetStyle();
     combo->setEditable((style & 0x3) != CBS_DROPDOWNLIST);
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -278,6 +326,8 @@ void CComboBox::ShowDropDown(BOOL bShowIt) {
 
 BOOL CComboBox::GetDroppedState() const {
     QComboBox* c = Combo(this);
+    if (auto* desktop = dynamic_cast<DesktopComboBox*>(c); desktop && desktop->EmptyListShown())
+        return TRUE;
     return c && c->view() && c->view()->isVisible();
 }
 

@@ -145,6 +145,27 @@ TEST(PopupRulesOnX, AnOpenListOwnsEscEnterAndTheArrowsAndAClickOutsideOnlyCloses
             PumpFor(600); // the next click on the box is not taken for a double-click with this one
         }
     }
+    // A box with no entry opens an empty list as the desktop does, and that list owns Esc and Enter too (the login
+    // window's account box of a new user: Esc on it ended the program).
+    for (CComboBox* box : {&dlg.plain, &dlg.drawn}) {
+        box->ResetContent();
+        CRect boxRect;
+        box->GetWindowRect(&boxRect);
+        for (const char* key : {"Escape", "Return"}) {
+            SCOPED_TRACE(std::string(box == &dlg.plain ? "empty plain box, " : "empty owner-drawn box, ") + key);
+            dlg.oks = dlg.cancels = 0;
+            ASSERT_TRUE(ClickAt(CPoint(boxRect.right - 6, boxRect.top + 8)));
+            ASSERT_TRUE(PumpUntil([&] { return box->GetDroppedState() != FALSE; }, 10000)) << "no list opened";
+            PumpFor(200);
+            ASSERT_TRUE(Xdotool(std::string("key ") + key));
+            EXPECT_TRUE(PumpUntil([&] { return !box->GetDroppedState(); }, 5000)) << "the list stayed open";
+            PumpFor(400);
+            EXPECT_TRUE(dlg.IsWindowVisible()) << "the dialog was hidden";
+            EXPECT_EQ(dlg.cancels, 0) << "the dialog was cancelled";
+            EXPECT_EQ(dlg.oks, 0) << "the dialog's OK was asked for";
+            PumpFor(600);
+        }
+    }
     dlg.DestroyWindow();
 }
 
