@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,6 +59,10 @@ public:
             QComboBox::showPopup();
             return;
         }
+        // Only the trader's click drops an empty box down; a key the box would open it on (F4, Space, Alt+Down) is
+        // left alone as before, so no empty list takes the keys meant for the window (F4 opens a ticket).
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            return;
         if (!m_empty) {
             m_empty = new EmptyList(this);
         }
