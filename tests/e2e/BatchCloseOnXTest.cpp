@@ -87,26 +87,6 @@ CString T(UINT id) {
 
 class DesktopBatchCloseOnX : public trader_on_x::TraderOnXFixture {
 protected:
-    // The batch window from the positions page's button, up with its rows and the keys.
-    CDlgPingCang* OpenBatch(int rows) {
-        if (pane->m_nCurTab != INDENT_PAGE_POSITIONS)
-            PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
-        PointerClickMiddle(&pane->m_buttonCloseAll);
-        CDlgPingCang* close = controller->m_pDlgPingCang;
-        EXPECT_TRUE(PumpUntil(
-            [&] {
-                return close->IsWindowVisible() && close->m_bBatch && CWnd::GetActiveWindow() == close &&
-                       close->m_grid.GetRowCount() == rows + 1;
-            },
-            5000))
-            << "the batch window is not up with " << rows << " rows";
-        PumpFor(200);
-        return close;
-    }
-    // The in-place editor of the batch grid, when one is open.
-    static CInPlaceEdit* Editor(CDlgPingCang* close) {
-        return dynamic_cast<CInPlaceEdit*>(close->m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT));
-    }
     CDlgPingCang* batch = nullptr;
     static std::vector<std::string> RowIds(CDlgPingCang* close) {
         std::vector<std::string> ids;

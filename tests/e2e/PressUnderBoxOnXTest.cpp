@@ -58,25 +58,6 @@ CString T(UINT id) {
 
 class DesktopPressUnderBoxOnX : public trader_on_x::TraderOnXFixture {
 protected:
-    // The batch window from the positions page's button, up with its rows and the keys.
-    CDlgPingCang* OpenBatch(int rows) {
-        if (pane->m_nCurTab != INDENT_PAGE_POSITIONS)
-            xkeys::PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
-        PointerClickMiddle(&pane->m_buttonCloseAll);
-        CDlgPingCang* close = controller->m_pDlgPingCang;
-        EXPECT_TRUE(PumpUntil(
-            [&] {
-                return close->IsWindowVisible() && close->m_bBatch && CWnd::GetActiveWindow() == close &&
-                       close->m_grid.GetRowCount() == rows + 1;
-            },
-            5000))
-            << "the batch window is not up with " << rows << " rows";
-        PumpFor(200);
-        return close;
-    }
-    static CInPlaceEdit* Editor(CDlgPingCang* close) {
-        return dynamic_cast<CInPlaceEdit*>(close->m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT));
-    }
     CMenuBar* MenuBar() const { return m_frame->GetTitleBar().GetMenuBar(); }
     // The centre of the menu bar's title of pop-up nPopup, on the screen.
     CPoint TitleOnScreen(int nPopup) const {

@@ -400,6 +400,7 @@ private:
 
 class DesktopRandomTrader : public trader_on_x::TraderOnXFixture {
 protected:
+    int m_movesMade = 0; // the moves of the run made and checked
     // The seed's first `count` moves, those `pick` names ("3,5,8-12"; all when empty).
     void Run(std::uint64_t seed, int count, const std::string& pick) {
         ASSERT_NO_FATAL_FAILURE(SetUpTrader());
@@ -440,6 +441,7 @@ protected:
                 m_line << " answered " << kAnswers[e.answer];
             }
             Check(e, before, after);
+            ++m_movesMade;
             history.push_back(m_line.str());
             std::cerr << "random trader " << seed << ": " << m_line.str() << "\n";
             if (history.size() > kHistory)
@@ -1360,7 +1362,11 @@ TEST_F(DesktopRandomTrader, SeedFromTheEnvironment) {
         GTEST_SKIP() << "set TESSERA_RANDOM_TRADER_SEED (and TESSERA_RANDOM_TRADER_EVENTS) to run a seed by hand";
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(3600000);
     const char* pick = std::getenv("TESSERA_RANDOM_TRADER_PICK");
-    Run(SeedFromEnvironment(1), events && *events ? std::atoi(events) : 200, pick ? pick : "");
+    const int count = events && *events ? std::atoi(events) : 200;
+    Run(SeedFromEnvironment(1), count, pick ? pick : "");
+    // Every move picked was made and checked: the run did not stop early without saying why.
+    const std::vector<bool> picked = Picked(count, pick ? pick : "");
+    EXPECT_EQ(m_movesMade, static_cast<int>(std::count(picked.begin(), picked.end(), true)));
 }
 
 } // namespace random_trader_on_x

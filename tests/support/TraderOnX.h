@@ -30,6 +30,7 @@
 #include "web/NewPopDlg.h"
 #include "ui/grid/GridCtrl.h"
 #include "ui/grid/GridScrollBar.h"
+#include "ui/grid/InPlaceEdit.h"
 
 namespace trader_on_x {
 
@@ -110,6 +111,26 @@ protected:
             if (std::abs(held[i] - lots[i]) > 1e-9)
                 return false;
         return true;
+    }
+    // The batch window from the positions page's button, up with its rows and the keys.
+    CDlgPingCang* OpenBatch(int rows) {
+        if (pane->m_nCurTab != INDENT_PAGE_POSITIONS)
+            xkeys::PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_POSITIONS].CenterPoint());
+        xkeys::PointerClickMiddle(&pane->m_buttonCloseAll);
+        CDlgPingCang* close = controller->m_pDlgPingCang;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                return close->IsWindowVisible() && close->m_bBatch && CWnd::GetActiveWindow() == close &&
+                       close->m_grid.GetRowCount() == rows + 1;
+            },
+            5000))
+            << "the batch window is not up with " << rows << " rows";
+        PumpFor(200);
+        return close;
+    }
+    // The in-place editor of the batch grid, when one is open.
+    static CInPlaceEdit* Editor(CDlgPingCang* close) {
+        return dynamic_cast<CInPlaceEdit*>(close->m_grid.GetDlgItem(IDC_GRID_INPLACE_EDIT));
     }
     // The open positions' lots as words, for a failure's message.
     std::string Held() const {
