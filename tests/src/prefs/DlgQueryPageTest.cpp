@@ -145,6 +145,7 @@ TEST(DlgQueryPageTest, HoverIsGreenPressIsBlueWithTheHandCursor) {
     using P = CDlgQueryPage;
     host.SetPages(2, 7);
     host.bar.m_strInfo = u"共 130 条";
+    host.bar.Invalidate(); // as the host does once it has written its text
     host.Hover(P::LINK_NEXT);
     EXPECT_TRUE(host.bar.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(host.bar.m_hWnd), HTCLIENT));
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
