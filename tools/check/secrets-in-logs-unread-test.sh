@@ -6,7 +6,7 @@
 # the clean search passes; so are a zip archive behind other bytes, an xz log, a UTF-32 log and a log that is a link
 # to a file outside the folder. A link that leads nowhere or to a folder is named. relative-search: a relative --search folder is the caller's, not the checkout's.
 # unreadable-file and unreadable-folder need another user (as root, nobody): skipped (77) when there is none.
-# fifo-link and device-link: a link to a FIFO or to /dev/zero is named, not read (never a hang, never memory without
+# fifo, fifo-link and device-link: a FIFO, a link to one or to /dev/zero is named, not read (never a hang, never memory without
 # end). long-log: a sparse file longer than the memory the search may take, its secret at its end, is searched by
 # pieces. zip-eight-members: what is decompressed of one archive stops at the budget (lowered by the test), the
 # members left named.
@@ -105,6 +105,7 @@ cases = {
     "unreadable-file": ("bad.log", lambda: secret, None),
     "unreadable-folder": ("bad", lambda: secret, None),
     "relative-search": (None, lambda: secret, "bad.log"),
+    "fifo": ("bad.log", None, None),
     "fifo-link": ("bad.log", None, None),
     "device-link": ("bad.log", None, None),
     "long-log": (None, None, "bad.log"),
@@ -118,7 +119,9 @@ name = named.split(":")[0] if named else hit.split(":")[0]
 if case == "unreadable-folder":
     os.mkdir(os.path.join(folder, name), 0o700)
     name = os.path.join(name, "20260302.log")
-if case in ("fifo-link", "device-link"):
+if case == "fifo":
+    os.mkfifo(os.path.join(folder, name))
+elif case in ("fifo-link", "device-link"):
     target = folder + "-target"
     os.makedirs(target)
     if case == "fifo-link":

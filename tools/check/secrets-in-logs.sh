@@ -154,10 +154,10 @@ search_files() {
 }
 
 # Every file under the folders, whatever its name, and every symbolic link (read as what it leads to, or named when
-# it leads to no file), each ended by a NUL byte; a status other than 0 when a folder
-# could not be listed whole (find names it).
+# it leads to no file), each ended by a NUL byte, and whatever else stands there but a folder (a FIFO, a device: named,
+# not read); a status other than 0 when a folder could not be listed whole (find names it).
 list_files() {
-    find "$@" \( -type f -o -type l \) -print0 | sort -z
+    find "$@" ! -type d -print0 | sort -z
 }
 
 # Searches the files of the array named $1 (what they are in $2, for the closing line; $3 the listing's status)
