@@ -40,6 +40,8 @@ bool AttemptLimits::Attempt::GiveBack() {
 
 void AttemptLimits::GiveBackGone(Entry& e, std::vector<Decision>& decided) {
     std::erase_if(e.inFlight, [](const AttemptPtr& a) { return a->GiveBack(); });
+    if (e.held.size() < e.sweepHeldAt)
+        return;
     for (auto it = e.held.begin(); it != e.held.end();) {
         if (it->attempt->Gone()) {
             decided.emplace_back(std::move(it->later), Verdict::Wait);
@@ -48,6 +50,7 @@ void AttemptLimits::GiveBackGone(Entry& e, std::vector<Decision>& decided) {
             ++it;
         }
     }
+    e.sweepHeldAt = std::max(kHeldSweep, 2 * e.held.size());
 }
 
 void AttemptLimits::Touch(Table::iterator it, std::int64_t nowMs) {
@@ -100,12 +103,12 @@ AttemptLimits::Verdict AttemptLimits::Admit(const AttemptPtr& attempt, std::int6
         }
         Entry& e = it->second;
         const auto allowance = static_cast<std::size_t>(Allowance(e, nowMs));
-        if (e.inFlight.size() >= allowance || e.held.size() >= kMaxHeldAttempts)
+        if (e.inFlight.size() >= allowance)
             GiveBackGone(e, decided);
         if (e.inFlight.size() < allowance) {
             e.inFlight.push_back(attempt);
             verdict = Verdict::Check;
-        } else if (!e.inFlight.empty() && later && e.held.size() < kMaxHeldAttempts) {
+        } else if (!e.inFlight.empty() && later) {
             e.held.push_back({attempt, std::move(later)});
             verdict = Verdict::Later;
         } else {
@@ -149,7 +152,9 @@ void AttemptLimits::Finish(const AttemptPtr& attempt, Outcome outcome, std::int6
         // The attempts held for the checks in flight, in their order.
         GiveBackGone(e, decided);
         while (!e.held.empty()) {
-            if (e.inFlight.size() < static_cast<std::size_t>(Allowance(e, nowMs))) {
+            if (e.held.front().attempt->Gone()) {
+                decided.emplace_back(std::move(e.held.front().later), Verdict::Wait);
+            } else if (e.inFlight.size() < static_cast<std::size_t>(Allowance(e, nowMs))) {
                 e.inFlight.push_back(e.held.front().attempt);
                 decided.emplace_back(std::move(e.held.front().later), Verdict::Check);
             } else if (e.inFlight.empty()) {
@@ -203,6 +208,14 @@ PasswordPool::PasswordPool(int threads, std::size_t maxWaiting) : m_maxWaiting(m
 
 PasswordPool::~PasswordPool() {
     Stop();
+}
+
+void PasswordPool::StoodIn(const StandIn& standIn) {
+    // A hash for each of its times waited, and a millisecond more for the wait's rounding.
+    const std::chrono::duration<double, std::milli> waited =
+        std::chrono::steady_clock::now() - standIn.drawn + std::chrono::milliseconds(1);
+    const int hashes = standIn.per.count() > 0 ? static_cast<int>(waited / standIn.per) : standIn.hashes;
+    m_stoodIn += static_cast<std::uint64_t>(std::clamp(hashes, 0, standIn.hashes));
 }
 
 void PasswordPool::Stop() {
@@ -274,19 +287,37 @@ bool PasswordPool::MustWait(const std::string& person, Clock::time_point now, Cl
     return now < until;
 }
 
-void PasswordPool::NoteEnd(const std::string& person, Ran ran, Clock::time_point now) {
+PasswordPool::Clock::time_point PasswordPool::NoteTaken(const std::string& person, Clock::time_point now) {
+    Unanswered& u = m_unanswered[person];
+    const Clock::time_point before = u.last;
+    ++u.count;
+    ++u.running;
+    u.last = now;
+    return before;
+}
+
+void PasswordPool::NoteEnd(const std::string& person, Ran ran, Clock::time_point taken, Clock::time_point before) {
+    const auto it = m_unanswered.find(person);
+    if (it == m_unanswered.end())
+        return; // the pool stopped meanwhile
+    Unanswered& u = it->second;
+    --u.running;
     if (ran == Ran::Answered) {
-        m_unanswered.erase(person);
-    } else if (ran == Ran::Unanswered) {
-        Unanswered& u = m_unanswered[person];
-        ++u.count;
-        u.last = now;
+        u.count = u.running; // the count starts again, with the person's checks still under way
+    } else if (ran == Ran::Skipped) {
+        --u.count; // no hash: the place is given back, and the pace goes on from the check before
+        if (u.last == taken)
+            u.last = before;
     }
-    // Bounded: people whose last unanswered check is a minute old are forgotten, kept counts and all.
+    if (u.count == 0 && u.running == 0)
+        m_unanswered.erase(it);
+    // Bounded: people whose last check was taken a minute ago are forgotten, kept counts and all.
     constexpr std::size_t kKept = 1024;
+    const Clock::time_point now = Clock::now();
     if (m_unanswered.size() > kKept)
-        std::erase_if(m_unanswered,
-                      [now](const auto& entry) { return now - entry.second.last > std::chrono::minutes(1); });
+        std::erase_if(m_unanswered, [now](const auto& entry) {
+            return entry.second.running == 0 && now - entry.second.last > std::chrono::minutes(1);
+        });
 }
 
 void PasswordPool::Work() {
@@ -294,6 +325,7 @@ void PasswordPool::Work() {
     for (;;) {
         Job job;
         std::string person;
+        Clock::time_point taken, before;
         {
             std::unique_lock<std::mutex> hold(m_lock);
             m_wake.wait(hold, [this] { return m_stopping || m_waiting > 0; });
@@ -341,11 +373,13 @@ void PasswordPool::Work() {
             --m_waiting;
             if (queue->second.empty())
                 m_jobs.erase(queue);
+            taken = now;
+            before = NoteTaken(person, now);
         }
         const Ran ran = job.run();
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            NoteEnd(person, ran, Clock::now());
+            NoteEnd(person, ran, taken, before);
         }
         skippedFor = ran == Ran::Skipped ? std::move(person) : std::string();
     }
@@ -361,9 +395,11 @@ PasswordPool::StandIn PasswordPool::StandInFor(int hashes) {
             perHash = m_answerTimes[pick(m_random)];
         }
     }
+    const auto drawn = std::chrono::steady_clock::now();
     if (perHash <= 0)
-        return {PasswordCheckTime() * hashes, hashes};
-    return {std::chrono::milliseconds(static_cast<std::int64_t>(perHash * hashes + 0.5)), hashes};
+        return {PasswordCheckTime() * hashes, hashes, PasswordCheckTime(), drawn};
+    return {std::chrono::milliseconds(static_cast<std::int64_t>(perHash * hashes + 0.5)), hashes,
+            std::chrono::duration<double, std::milli>(perHash), drawn};
 }
 
 const std::string& PasswordDecoy() {

@@ -24,8 +24,9 @@
 // some accounts delays another account's login by a few checks at most. A check whose client went while it ran is
 // answered to no one, so AttemptLimits counts no failure for it (the owner's budget stays whole), but it still takes
 // its place among the person's checks: after a person's first few such checks, the person's next check begins only
-// once a wait has passed since the last one (the owner's login is answered that much later, a gone client's check is
-// skipped at its turn), so clients that leave during their checks cannot buy checks without limit. A check whose
+// once a wait has passed since the last one began (a gone client's check is skipped at its turn), so clients that
+// leave during their checks cannot buy checks without limit, however many threads the pool has. A check counts from
+// the moment a worker takes it, so two workers never begin two checks of a paced person together. A check whose
 // client stays to read its answer starts the count again.
 //
 // Threading: both are safe to call from any thread.
@@ -61,8 +62,9 @@ public:
     static constexpr Rule kAccountRule{5, 1000, 120 * 1000, 24 * 3600 * 1000};
     // Names of no one remembered at most: the oldest are forgotten first (guessing a name of no one finds nothing).
     static constexpr std::size_t kMaxUnknownNames = 10000;
-    // Attempts of one person waiting for the checks in flight to end; more are told to wait.
-    static constexpr std::size_t kMaxHeldAttempts = 64;
+    // Held attempts of one person at which those whose client has gone are looked for and told to wait, and again
+    // each time the held ones have doubled since (so each attempt costs a bounded share of the looking).
+    static constexpr std::size_t kHeldSweep = 64;
 
     enum class Verdict {
         Check, // go ahead and check the password, then tell Finish
@@ -106,9 +108,11 @@ public:
     // Whether attempt may be checked at nowMs. An attempt checked is in flight until Finish; attempts in flight
     // count against the budget but are not failures, so right passwords sent together all pass. When the attempts
     // in flight fill the budget, those whose client has gone before their check began give their places back at
-    // once (and the held ones whose client has gone are told to wait); if the budget is still full the attempt is
-    // held (Later) until checks in flight end and later is called then, on the thread that calls Finish; without a
-    // later it is told to wait.
+    // once (and the held ones whose client has gone are told to wait, once kHeldSweep wait); if the budget is still
+    // full the attempt is held (Later) until checks in flight end and later is called then, on the thread that calls
+    // Finish; without a later it is told to wait. However many attempts are held, a new one is held too: each is a
+    // client waiting for its answer (one login at a time a connection), so the services' connection caps bound them,
+    // and a count of its own would tell the owner to wait for a crowd's attempts that are no failures.
     Verdict Admit(const AttemptPtr& attempt, std::int64_t nowMs, std::function<void(Verdict)> later = {});
     // The check of an attempt told Check has ended at nowMs (its place may have been given back already). A failure
     // whose client has gone by now counts as Unchecked: its answer reaches no one.
@@ -128,12 +132,14 @@ private:
         std::int64_t lastMs = 0; // the last failure's time, or the entry's last use
         std::vector<AttemptPtr> inFlight;
         std::deque<Held> held;
+        std::size_t sweepHeldAt = kHeldSweep; // held attempts at which GiveBackGone looks at them all
     };
     using Table = std::map<std::string, Entry>;
     using Decision = std::pair<std::function<void(Verdict)>, Verdict>;
     // How many attempts of e may be in flight at nowMs.
     int Allowance(const Entry& e, std::int64_t nowMs) const;
-    // The places of e's attempts whose client has gone: given back (in flight, not begun) or refused (held).
+    // The places of e's attempts whose client has gone: given back (in flight, not begun) or refused (held, once
+    // they number sweepHeldAt).
     void GiveBackGone(Entry& e, std::vector<Decision>& decided);
     // Moves e's place in the order of time to nowMs.
     void Touch(Table::iterator it, std::int64_t nowMs);
@@ -218,13 +224,16 @@ public:
     // answer time follows theirs; PasswordCheckTime() a hash before any check has run.
     struct StandIn {
         std::chrono::milliseconds wait;
-        int hashes; // the hashes the wait was drawn for
+        int hashes;                                    // the hashes the wait was drawn for
+        std::chrono::duration<double, std::milli> per; // the real checks' time a hash that it was drawn from
+        std::chrono::steady_clock::time_point drawn;
     };
     StandIn StandInFor(int hashes = 1);
-    // A login naming no one has waited out standIn (its attempt had begun): its hashes are counted with the checks',
-    // so that a name's cost in checks is seen whether it names anyone or not, and a wait drawn for fewer hashes
-    // than the login stands for shows in the count.
-    void StoodIn(const StandIn& standIn) { m_stoodIn += static_cast<std::uint64_t>(standIn.hashes); }
+    // A login naming no one has waited out standIn (its attempt had begun), told as soon as its wait ends: the hashes
+    // whose time it waited since it was drawn (at most the hashes it stands for) are counted with the checks', so
+    // that a name's cost in checks is seen whether it names anyone or not, and a wait shorter than the hashes it
+    // stands for would take shows in the count, however slow the machine.
+    void StoodIn(const StandIn& standIn);
     // Hashes stood in for so far ("password_checks" too).
     std::uint64_t StoodIn() const { return m_stoodIn; }
     // How often a worker found every waiting check held back by its person's unanswered checks ("password_checks").
@@ -234,14 +243,18 @@ private:
     enum class Ran { Skipped, Answered, Unanswered };
     using Clock = std::chrono::steady_clock;
     struct Unanswered {
-        int count = 0;          // since the person's last answered check
-        Clock::time_point last; // the last one's end
+        int count = 0;          // checks taken since the person's last answered one, those under way included
+        int running = 0;        // of them, those under way
+        Clock::time_point last; // when the latest of them was taken
     };
     void Work();
     // Whether person's next check must wait for its unanswered checks at now, and until when; m_lock held.
     bool MustWait(const std::string& person, Clock::time_point now, Clock::time_point& until) const;
-    // Notes how a check of person ended; m_lock held.
-    void NoteEnd(const std::string& person, Ran ran, Clock::time_point now);
+    // Notes that a worker took a check of person at now, and answers when the person's latest check before it was
+    // taken (given back if the check is skipped); m_lock held.
+    Clock::time_point NoteTaken(const std::string& person, Clock::time_point now);
+    // Notes how a check of person taken at taken ended (before was NoteTaken's answer); m_lock held.
+    void NoteEnd(const std::string& person, Ran ran, Clock::time_point taken, Clock::time_point before);
     // A check waiting: whether nobody waits for it any more (asked of a held-back person's first check, which is then
     // skipped at once), and what runs it.
     struct Job {
@@ -261,7 +274,7 @@ private:
     std::atomic<std::uint64_t> m_skipped{0};
     std::atomic<std::uint64_t> m_stoodIn{0};
     std::atomic<std::uint64_t> m_paced{0};
-    // The people whose latest checks went unanswered; guarded by m_lock.
+    // The people whose checks are under way or went unanswered since their last answered one; guarded by m_lock.
     std::map<std::string, Unanswered> m_unanswered;
     // The answer times of the latest checks, in ms per hash, a ring of kAnswerTimes; guarded by m_lock.
     static constexpr std::size_t kAnswerTimes = 64;

@@ -12,6 +12,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -235,7 +236,7 @@ TEST(AttemptLimitsTest, AttemptsWhoseClientHasGoneGiveTheirPlacesBack) {
     bool gone = false;
     std::vector<AttemptLimits::AttemptPtr> attackers;
     int toldToWait = 0;
-    for (std::size_t i = 0; i < 6 + AttemptLimits::kMaxHeldAttempts; ++i) {
+    for (std::size_t i = 0; i < 6 + AttemptLimits::kHeldSweep; ++i) {
         attackers.push_back(std::make_shared<AttemptLimits::Attempt>(person, [&gone] { return !gone; }));
         const auto v = limits.Admit(attackers.back(), 0, [&](AttemptLimits::Verdict v) {
             toldToWait += v == AttemptLimits::Verdict::Wait ? 1 : 0;
@@ -247,7 +248,7 @@ TEST(AttemptLimitsTest, AttemptsWhoseClientHasGoneGiveTheirPlacesBack) {
     gone = true;
     const auto owner = std::make_shared<AttemptLimits::Attempt>(LoginBudgetKey(9, 0), [] { return true; });
     EXPECT_EQ(limits.Admit(owner, 0), AttemptLimits::Verdict::Check);
-    EXPECT_EQ(toldToWait, static_cast<int>(AttemptLimits::kMaxHeldAttempts));
+    EXPECT_EQ(toldToWait, static_cast<int>(AttemptLimits::kHeldSweep));
     for (std::size_t i = 1; i < 6; ++i)
         EXPECT_FALSE(attackers[i]->Begin()) << i;
     EXPECT_TRUE(owner->Begin());
@@ -260,6 +261,49 @@ TEST(AttemptLimitsTest, AttemptsWhoseClientHasGoneGiveTheirPlacesBack) {
     for (std::size_t i = 1; i < 6; ++i)
         limits.Finish(attackers[i], AttemptLimits::Outcome::Unchecked, 10);
     EXPECT_EQ(limits.Admit(std::make_shared<AttemptLimits::Attempt>(person), 10), AttemptLimits::Verdict::Wait);
+}
+
+// However many attempts of clients that stay are held behind the checks in flight, the next one is held too, never
+// told to wait for them (they are no failures): the owner behind a crowd of guesses whose clients go during their
+// checks is checked in his turn. Before, the 65th held attempt, the owner's too, was told to wait.
+TEST(AttemptLimitsTest, AFullQueueOfHeldAttemptsNeverRefusesTheOwner) {
+    AttemptLimits limits;
+    const std::string person = LoginBudgetKey(12, 0);
+    std::deque<std::pair<AttemptLimits::AttemptPtr, std::shared_ptr<bool>>> inFlight; // attempt, its client there
+    int refused = 0;
+    std::optional<AttemptLimits::Verdict> owners;
+    const auto admit = [&](bool owner) {
+        auto there = std::make_shared<bool>(true);
+        auto attempt = std::make_shared<AttemptLimits::Attempt>(person, [there] { return *there; });
+        const auto decided = [&, owner, attempt, there](AttemptLimits::Verdict v) {
+            if (owner)
+                owners = v;
+            if (v == AttemptLimits::Verdict::Check)
+                inFlight.emplace_back(attempt, there);
+            else
+                ++refused;
+        };
+        const auto v = limits.Admit(attempt, 0, decided);
+        if (v != AttemptLimits::Verdict::Later)
+            decided(v);
+        return v;
+    };
+    for (std::size_t i = 0; i < 6 + 4 * AttemptLimits::kHeldSweep; ++i)
+        ASSERT_EQ(admit(false), i < 6 ? AttemptLimits::Verdict::Check : AttemptLimits::Verdict::Later) << i;
+    EXPECT_EQ(admit(true), AttemptLimits::Verdict::Later);
+    // Each guess's client goes during its check, which then ends unanswered; the held ones follow in their order.
+    int guessesChecked = 0;
+    while (!inFlight.empty() && !owners) {
+        auto [attempt, there] = inFlight.front();
+        inFlight.pop_front();
+        ASSERT_TRUE(attempt->Begin());
+        *there = false;
+        limits.Finish(attempt, AttemptLimits::Outcome::Failed, 10);
+        ++guessesChecked;
+    }
+    EXPECT_EQ(owners, AttemptLimits::Verdict::Check);
+    EXPECT_EQ(guessesChecked, static_cast<int>(4 * AttemptLimits::kHeldSweep) + 1);
+    EXPECT_EQ(refused, 0);
 }
 
 // A failure is counted only when its client still waits for the answer as the check ends: guesses whose clients
@@ -439,62 +483,73 @@ TEST(PasswordPoolTest, SkippedChecksTakeNoTurn) {
 
 // Checks whose client goes while they run (as guesses reset just after the platform's hello do) are answered to no
 // one and counted as no failure, but they are not free: after the first kFreeUnanswered of a person, each further
-// check of that person waits kUnansweredWait after the last, while another person's checks go on. The owner's check
-// behind them is checked once that wait has passed (not refused), and a check whose client stays starts the count
-// again. Before, such guesses were checked without limit: about 3,800 checks a minute for one account.
+// check of that person begins kUnansweredWait after the one before began, on the pool as it is built (its threads
+// never begin two of them together), while another person's checks go on. The owner's check behind them is checked in
+// its turn (not refused), a check whose client went before its turn is skipped at once, and a check whose client
+// stays starts the count again. Before, such guesses were checked without limit (about 3,800 checks a minute for one
+// account); then, as a check counted only once it had ended, two threads took 7 at once and then two a wait.
 TEST(PasswordPoolTest, ChecksWhoseClientLeavesDuringThemTakeTheirPlaceAndWait) {
+    using Clock = std::chrono::steady_clock;
     const std::string hash = PasswordHash::Make("right", 1000);
-    PasswordPool pool(1);
+    PasswordPool pool;
     std::mutex lock;
     std::condition_variable changed;
     int ended = 0;
-    std::map<std::string, std::chrono::steady_clock::time_point> answered;
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<Clock::time_point> begun; // the owner's person's checks, as the workers begin them
+    std::map<std::string, Clock::time_point> answered;
     const auto count = [&](const std::string& who) {
         return [&, who](const PasswordCheck&) {
             std::lock_guard<std::mutex> hold(lock);
             ++ended;
-            answered[who] = std::chrono::steady_clock::now();
+            answered[who] = Clock::now();
             changed.notify_all();
         };
+    };
+    const auto begins = [&] {
+        std::lock_guard<std::mutex> hold(lock);
+        begun.push_back(Clock::now());
+        return true;
     };
     // A guess whose client is there while its check waits and runs, and gone when it is answered.
     const auto submitLeavingGuess = [&](std::function<void(const PasswordCheck&)> done) {
         auto there = std::make_shared<std::atomic<bool>>(true);
-        PasswordCheck guess{"wrong", {hash}, {}, [there] { return there->load(); }, false,
-                            [there] { return there->load(); }};
+        PasswordCheck guess{"wrong", {hash},
+                            {},      [there, begins] { return begins() && there->load(); },
+                            false,   [there] { return there->load(); }};
         return pool.Submit("owner", std::move(guess), [there, done](const PasswordCheck& c) {
             *there = false;
             done(c);
         });
     };
-    constexpr int kGuesses = PasswordPool::kFreeUnanswered + 2;
+    constexpr int kGuesses = PasswordPool::kFreeUnanswered + 4;
     for (int i = 0; i < kGuesses; ++i)
         ASSERT_TRUE(submitLeavingGuess(count("guess")));
     // A guess whose client has gone before its turn: held back with the rest, it is skipped at once, no wait.
     const auto gone = [] { return false; };
     ASSERT_TRUE(pool.Submit("owner", PasswordCheck{"wrong", {hash}, {}, gone, false, gone}, count("gone")));
     ASSERT_TRUE(pool.Submit("other", PasswordCheck{"right", {hash}, {}, {}, false}, count("other")));
-    ASSERT_TRUE(pool.Submit("owner", PasswordCheck{"right", {hash}, {}, {}, false, [] { return true; }}, count("owner")));
+    ASSERT_TRUE(
+        pool.Submit("owner", PasswordCheck{"right", {hash}, {}, begins, false, [] { return true; }}, count("owner")));
     std::unique_lock<std::mutex> hold(lock);
-    ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return ended == kGuesses + 3; }));
-    // The two guesses past the free ones and the owner's check waited a second each; the other person's and the
-    // gone guess's did not.
-    const auto after = [&](const std::string& who) { return answered[who] - start; };
-    EXPECT_LT(after("other"), PasswordPool::kUnansweredWait);
-    EXPECT_LT(answered["gone"] - answered["guess"], PasswordPool::kUnansweredWait / 2);
-    EXPECT_GE(after("guess"), 2 * PasswordPool::kUnansweredWait);
-    EXPECT_GE(after("owner"), 3 * PasswordPool::kUnansweredWait);
-    EXPECT_LT(after("owner"), 3 * PasswordPool::kUnansweredWait + std::chrono::seconds(10));
+    ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(60), [&] { return ended == kGuesses + 3; }));
+    ASSERT_EQ(begun.size(), static_cast<std::size_t>(kGuesses + 1));
+    // The free ones began at once; each later one (the owner's last) a wait after the one before, less what a
+    // worker takes from taking a check to asking whether it is wanted.
+    const auto tolerance = PasswordPool::kUnansweredWait / 10;
+    for (std::size_t i = PasswordPool::kFreeUnanswered; i < begun.size(); ++i)
+        EXPECT_GE(begun[i] - begun[i - 1], PasswordPool::kUnansweredWait - tolerance) << "check " << i;
+    EXPECT_LT(answered["other"], begun[PasswordPool::kFreeUnanswered]) << "the other person's check was paced";
+    EXPECT_LT(answered["gone"], begun.back() - PasswordPool::kUnansweredWait / 2) << "the gone guess waited";
+    EXPECT_LT(begun.back() - begun.front(), (kGuesses + 10) * PasswordPool::kUnansweredWait);
     EXPECT_EQ(pool.Hashed(), static_cast<std::uint64_t>(kGuesses + 2));
     EXPECT_GT(pool.Paced(), 0u);
     hold.unlock();
     // The owner's answered check started the count again: the next guess is checked at once.
-    const auto again = std::chrono::steady_clock::now();
+    const auto again = Clock::now();
     std::promise<void> done;
     ASSERT_TRUE(submitLeavingGuess([&](const PasswordCheck&) { done.set_value(); }));
     ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - again, PasswordPool::kUnansweredWait);
+    EXPECT_LT(Clock::now() - again, PasswordPool::kUnansweredWait);
 }
 
 // A client's socket is asked by its own identity, not by its descriptor's number: connected, it is wanted; once its

@@ -4,7 +4,12 @@
 Reads file paths on standard input, each ended by a NUL byte (a name may hold a newline or a tab), and writes for
 each text a file may hold two fields, each ended by a NUL byte: the path to search and the name to show in a hit
 (the file's path, its control characters written out, and for a member of an archive the member's name after a
-colon). A file's texts: its bytes as they stand; a gzip- or bzip2-compressed file decompressed, every stream of it;
+colon). The texts it makes are files of the folder named by its argument, removed by the search once searched: it
+makes the next one only when at most a few of them are left. Only regular files are read (a link as what it leads
+to): a FIFO, a device or a socket is named and not read. A file is read by pieces: one of more than a quarter of the
+budget below is searched by pieces of that size as its bytes stand, or decompressed by pieces, and what is
+decompressed of one file (an archive's members together) stops at the budget, 256 MiB (TESSERA_LOG_TEXT_MIB), what
+is left named. A file's texts: its bytes as they stand; a gzip- or bzip2-compressed file decompressed, every stream of it;
 each member of a zip archive (the form log uploads are stored in, found by its directory wherever it stands, the bytes
 before it searched too), read as a file of its own; an xz-compressed file decompressed; a UTF-32 text with its
 byte-order mark as UTF-8; a symbolic link as the file it leads to (named when it leads nowhere or to a folder); a
@@ -29,14 +34,19 @@ import io
 import lzma
 import os
 import re
+import stat
 import struct
 import sys
+import time
 import unicodedata
 import zipfile
 import zlib
 
-MAX_TEXT = 256 << 20  # what is decompressed of one file at most
+MAX_TEXT = max(1, int(os.environ.get("TESSERA_LOG_TEXT_MIB", "256"))) << 20  # what is decompressed of one file
+PIECE = MAX_TEXT // 4  # a file longer than this is read by pieces of this size
+OVERLAP = 64 << 10  # what each piece repeats of the next, so that a line cut between two is found in one of them
 CHUNK = 16 << 10  # what is decompressed at a time: damage further on loses no more than that of what came before
+AHEAD = 4  # texts made and not yet searched at most
 TEXT_SAMPLE = 1 << 16  # the characters looked at to tell a text from other bytes
 SURROGATE = re.compile("[\ud800-\udfff]")
 
@@ -180,22 +190,26 @@ def utf32_reading(data):
             "UTF-32 holding values that are no characters, read as replacement characters"
 
 
-def unpacked(data, starts, decompressor, kind):
-    """Compressed data decompressed, every stream of it (streams back to back are one file): (the text, why it is not
-    whole or None, the bytes after the compressed data)."""
+def spent():
+    return "more than %d MiB decompressed, the rest unread" % (MAX_TEXT >> 20)
+
+
+def unpacked(data, starts, decompressor, kind, budget):
+    """Compressed data decompressed, every stream of it (streams back to back are one file), budget bytes at most:
+    (the text, why it is not whole or None, the bytes after the compressed data)."""
     text = bytearray()
     at = 0
     while True:
         stream = decompressor()
         try:
-            while not stream.eof and at < len(data) and len(text) <= MAX_TEXT:
+            while not stream.eof and at < len(data) and len(text) <= budget:
                 chunk = data[at:at + CHUNK]
                 at += len(chunk)
                 text += stream.decompress(chunk)
         except (OSError, EOFError, ValueError, zlib.error, lzma.LZMAError) as error:
             return text, "the %s data is damaged (%s)" % (kind, error), b""
-        if len(text) > MAX_TEXT:
-            return text[:MAX_TEXT], "more than %d MiB decompressed, the rest unread" % (MAX_TEXT >> 20), b""
+        if len(text) > budget:
+            return text[:budget], spent(), b""
         if not stream.eof:
             return text, "the %s data is cut short" % kind, b""
         at -= len(stream.unused_data)
@@ -203,6 +217,31 @@ def unpacked(data, starts, decompressor, kind):
             return text, None, b""
         if not starts(data[at:]):
             return text, "other bytes follow the %s data" % kind, data[at:]
+
+
+def unpacked_file(f, starts, decompressor, kind):
+    """unpacked() of an open file too long to be read whole, read by pieces; bytes after the compressed data are
+    not read (the why says so)."""
+    text = bytearray()
+    stream = decompressor()
+    chunk = f.read(CHUNK)
+    while True:
+        if not chunk:
+            return text, None if stream.eof else "the %s data is cut short" % kind
+        try:
+            text += stream.decompress(chunk)
+        except (OSError, EOFError, ValueError, zlib.error, lzma.LZMAError) as error:
+            return text, "the %s data is damaged (%s)" % (kind, error)
+        if len(text) > MAX_TEXT:
+            return text[:MAX_TEXT], spent()
+        chunk = f.read(CHUNK)
+        if stream.eof:
+            chunk = stream.unused_data + chunk
+            if not chunk:
+                return text, None
+            if not starts(chunk):
+                return text, "other bytes follow the %s data, not read" % kind
+            stream = decompressor()
 
 
 BZIP2 = re.compile(rb"BZh[1-9](\x31\x41\x59\x26\x53\x59|\x17\x72\x45\x38\x50\x90)")
@@ -288,14 +327,24 @@ class Texts:
         self.out = out
         self.made = 0
         self.incomplete = False
+        self.budget = MAX_TEXT  # what is left to decompress of the file being read
+        self.unsearched = []  # the texts made, oldest first, until the search has removed them
 
     def emit(self, path, shown):
         self.out.write(path.encode("utf-8", "surrogateescape") + b"\0" +
                        shown_name(shown).encode("utf-8", "surrogateescape") + b"\0")
+        self.out.flush()
 
     def copy(self, text, shown):
+        # The search removes each text once searched, in their order: the folder holds AHEAD of them at most.
+        while len(self.unsearched) >= AHEAD:
+            if os.path.exists(self.unsearched[0]):
+                time.sleep(0.005)
+            else:
+                self.unsearched.pop(0)
         self.made += 1
         path = os.path.join(self.folder, str(self.made))
+        self.unsearched.append(path)
         with open(path, "wb") as f:
             f.write(text)
         self.emit(path, shown)
@@ -311,7 +360,9 @@ class Texts:
         if depth < 4:
             for starts, decompressor, kind in COMPRESSED:
                 if starts(data):
-                    return self.add_decompressed(data, shown, path, depth, unpacked(data, starts, decompressor, kind))
+                    text = unpacked(data, starts, decompressor, kind, self.budget)
+                    self.budget -= len(text[0])
+                    return self.add_decompressed(data, shown, path, depth, text)
             if (data.startswith(b"PK\x03\x04") or zip_end(data) is not None) and self.add_members(data, shown, depth):
                 return
         if any(whole(data) for whole in HOLD_NO_LOG):
@@ -371,21 +422,52 @@ class Texts:
             if info.is_dir():
                 continue
             name = shown + ":" + info.filename
+            if self.budget <= 0:
+                self.not_whole(name, "not read: %d MiB of the archive were decompressed before it" % (MAX_TEXT >> 20))
+                continue
             text = bytearray()
             try:
                 with archive.open(info) as member:
-                    while len(text) <= MAX_TEXT:
+                    while len(text) <= self.budget:
                         chunk = member.read(CHUNK)
                         if not chunk:
                             break
                         text += chunk
-                if len(text) > MAX_TEXT:
-                    del text[MAX_TEXT:]
-                    self.not_whole(name, "more than %d MiB decompressed, the rest unread" % (MAX_TEXT >> 20))
+                if len(text) > self.budget:
+                    del text[self.budget:]
+                    self.not_whole(name, spent())
             except Exception as error:  # one member's fault, whatever it is, leaves the others read
                 self.not_whole(name, "the member is damaged (%s: %s)" % (type(error).__name__, error))
+            self.budget -= len(text)
             self.add(bytes(text), name, None, depth + 1)
         return True
+
+
+    def add_long(self, f, size, path):
+        """The texts of the open file f at path, too long to be read whole: decompressed by pieces, or searched by
+        pieces as its bytes stand."""
+        head = f.read(CHUNK)
+        f.seek(0)
+        for starts, decompressor, kind in COMPRESSED:
+            if starts(head):
+                text, why = unpacked_file(f, starts, decompressor, kind)
+                if why:
+                    self.not_whole(path, why)
+                self.budget -= len(text)
+                return self.add(bytes(text), path, None, 1)
+        f.seek(max(0, size - 65557))
+        if head.startswith(b"PK\x03\x04") or head[:2] in (b"\xff\xfe", b"\xfe\xff") or \
+                utf32_reading(head[:4]) is not None or zip_end(f.read()) is not None:
+            self.not_whole(path, "longer than %d MiB: searched by pieces as its bytes stand, not as a zip archive or "
+                                 "a UTF-16 or UTF-32 text" % (PIECE >> 20))
+        for start in range(0, size, PIECE):
+            f.seek(start)
+            self.copy(f.read(PIECE + OVERLAP), path if start == 0 else "%s: from byte %d" % (path, start))
+
+
+# What a file that is not a regular one is, named when it is left out.
+NOT_REGULAR = ((stat.S_ISFIFO, "a FIFO"), (stat.S_ISCHR, "a character device"), (stat.S_ISBLK, "a block device"),
+               (stat.S_ISSOCK, "a socket"))
 
 
 def main():
@@ -398,11 +480,25 @@ def main():
         if os.path.islink(path) and os.path.isdir(path):
             texts.not_whole(path, "a link to a folder, not followed")
             continue
+        texts.budget = MAX_TEXT
         try:
-            with open(path, "rb") as f:
-                data = f.read()
+            # Without waiting for a writer (a FIFO put in the file's place meanwhile), and only what it holds now.
+            with open(os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY), "rb") as f:
+                mode = os.fstat(f.fileno()).st_mode
+                if not stat.S_ISREG(mode):
+                    kind = next((what for test, what in NOT_REGULAR if test(mode)), "not a regular file")
+                    texts.not_whole(path, "%s, not read" % kind)
+                    continue
+                size = os.fstat(f.fileno()).st_size
+                if size > PIECE:
+                    texts.add_long(f, size, path)
+                    continue
+                data = f.read(PIECE + 1)
         except OSError as error:
             texts.not_whole(path, "cannot be read (%s)" % error.strerror)
+            continue
+        except Exception as error:  # a fault in reading one file leaves the files after it read
+            texts.not_whole(path, "its reading stopped (%s: %s)" % (type(error).__name__, error))
             continue
         try:
             kept = without_visitor_password(path, data, visitor)

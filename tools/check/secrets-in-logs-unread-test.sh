@@ -6,6 +6,10 @@
 # the clean search passes; so are a zip archive behind other bytes, an xz log, a UTF-32 log and a log that is a link
 # to a file outside the folder. A link that leads nowhere or to a folder is named. relative-search: a relative --search folder is the caller's, not the checkout's.
 # unreadable-file and unreadable-folder need another user (as root, nobody): skipped (77) when there is none.
+# fifo, fifo-link and device-link: a FIFO, a link to one or to /dev/zero is named, not read (never a hang, never memory without
+# end). long-log: a sparse file longer than the memory the search may take, its secret at its end, is searched by
+# pieces. zip-eight-members: what is decompressed of one archive stops at the budget (lowered by the test), the
+# members left named.
 set -uo pipefail
 CASE=${1:?a case}
 CHECKOUT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -17,6 +21,11 @@ trap 'rm -rf -- "$WORK"' EXIT
 failed=0
 runner=()
 SEARCH_TMP=${TMPDIR:-/tmp}
+limits=()
+case $CASE in
+    long-log) limits=(TESSERA_LOG_TEXT_MIB=4) MEMORY_KIB=$((48 << 10)) ;;
+    zip-eight-members) limits=(TESSERA_LOG_TEXT_MIB=4) ;;
+esac
 
 # The user the search runs as in the cases of a file or folder it may not read: root reads everything.
 if [[ $CASE == unreadable-* ]]; then
@@ -96,13 +105,35 @@ cases = {
     "unreadable-file": ("bad.log", lambda: secret, None),
     "unreadable-folder": ("bad", lambda: secret, None),
     "relative-search": (None, lambda: secret, "bad.log"),
+    "fifo": ("bad.log", None, None),
+    "fifo-link": ("bad.log", None, None),
+    "device-link": ("bad.log", None, None),
+    "long-log": (None, None, "bad.log"),
+    "zip-eight-members": ("bad.zip:log/3.log",
+                          lambda: archive(*[("log/%d.log" % i, (secret if i == 1 else clean) * ((3 << 20) // len(clean)),
+                                             None) for i in range(1, 9)]),
+                          "bad.zip:log/1.log"),
 }
 named, make, hit = cases[case]
 name = named.split(":")[0] if named else hit.split(":")[0]
 if case == "unreadable-folder":
     os.mkdir(os.path.join(folder, name), 0o700)
     name = os.path.join(name, "20260302.log")
-if case.startswith("symlink-"):
+if case == "fifo":
+    os.mkfifo(os.path.join(folder, name))
+elif case in ("fifo-link", "device-link"):
+    target = folder + "-target"
+    os.makedirs(target)
+    if case == "fifo-link":
+        os.mkfifo(os.path.join(target, "fifo"))
+    os.symlink(os.path.join(target, "fifo") if case == "fifo-link" else "/dev/zero", os.path.join(folder, name))
+elif case == "long-log":
+    # 64 MiB that take no disk (more than the search may hold), the secret in their last line.
+    with open(os.path.join(folder, name), "wb") as f:
+        f.truncate((64 << 20) - len(secret))
+        f.seek(0, os.SEEK_END)
+        f.write(secret)
+elif case.startswith("symlink-"):
     # The log itself stands outside the folder searched; the folder holds a link to it (or to nothing, or a folder).
     target = folder + "-target"
     os.makedirs(target)
@@ -126,7 +157,8 @@ PY
 search() {
     local folder=$WORK/$1
     [ "$CASE" = relative-search ] && folder=$1
-    out=$(cd "$WORK" && "${runner[@]}" env TMPDIR="$SEARCH_TMP" "$CHECKOUT/tools/check/secrets-in-logs.sh" \
+    out=$(cd "$WORK" && { [ -z "${MEMORY_KIB:-}" ] || ulimit -v "$MEMORY_KIB"; } &&
+        "${runner[@]}" env TMPDIR="$SEARCH_TMP" "${limits[@]}" timeout 120 "$CHECKOUT/tools/check/secrets-in-logs.sh" \
         --search "$folder" 2>&1)
 }
 

@@ -19,7 +19,9 @@
 # without, Chinese text too), whatever the file's name (a newline or a tab in it too); a file it cannot read whole
 # as far as it reads, each such file named ("<name>: not searched whole: <why>"); only the files whose bytes are
 # whole in a format that holds no log line (an SQLite database or its write-ahead log, index or journal, an image, a
-# program) are not searched, whatever their first bytes. A program folder's config/visitor.ini holds the visitor's
+# program) are not searched, whatever their first bytes. Only regular files are read: a log that is a FIFO, a device
+# or a socket (or a link to one) is named and not read. A long file is read by pieces, and what is decompressed of one
+# file (the members of an archive together) stops at 256 MiB, each member left unread named. A program folder's config/visitor.ini holds the visitor's
 # password by design: that entry alone is not reported.
 #
 # Usage: tools/check/secrets-in-logs.sh [build folder] [ctest -R pattern]
@@ -100,7 +102,7 @@ PASSWORD_BLANK_PROSE=' +["'"'"']?(('"$PROSE_WORDS"')[.!?)]?|\*+|<[a-z ]+>|\(hidd
 # Searches the files named on standard input (each name ended by a NUL byte), printing each hit; status 1 when any
 # was found, else 2 (with a sentence) when the search could not run or a file could not be read whole (each named).
 search_files() {
-    local found=0 f shown hits hit texts reader reading
+    local found=0 f shown hits hit texts reader reading made
     texts=$(mktemp -d "${TMPDIR:-/tmp}/tessera-log-texts-XXXXXX") && [ -d "$texts" ] || {
         echo "cannot make a folder for the logs' texts in ${TMPDIR:-/tmp}: set TMPDIR to a folder that exists" \
             "and is writable" >&2
@@ -111,7 +113,10 @@ search_files() {
     exec {reading}< <(python3 tools/check/log-texts.py "$texts")
     reader=$!
     while IFS= read -r -d '' f <&$reading && IFS= read -r -d '' shown <&$reading; do
-        [ -s "$f" ] || continue
+        # A text made for the search is removed once searched: the reader makes more only when few are left.
+        made=
+        [[ $f == "$texts"/* ]] && made=$f
+        [ -s "$f" ] || { [ -z "$made" ] || rm -f -- "$made"; continue; }
         # Every line as text (-a): a NUL byte in a log hides none of its lines. A hit's line is shown cut short
         # and without its control characters.
         hits=$(
@@ -132,6 +137,7 @@ search_files() {
             done < <(LC_ALL=C tr -d '\000-\011\013-\037' <<<"$hits" | cut -c 1-300)
             found=1
         fi
+        [ -z "$made" ] || rm -f -- "$made"
     done
     exec {reading}<&-
     wait $reader
@@ -148,10 +154,10 @@ search_files() {
 }
 
 # Every file under the folders, whatever its name, and every symbolic link (read as what it leads to, or named when
-# it leads to no file), each ended by a NUL byte; a status other than 0 when a folder
-# could not be listed whole (find names it).
+# it leads to no file), each ended by a NUL byte, and whatever else stands there but a folder (a FIFO, a device: named,
+# not read); a status other than 0 when a folder could not be listed whole (find names it).
 list_files() {
-    find "$@" \( -type f -o -type l \) -print0 | sort -z
+    find "$@" ! -type d -print0 | sort -z
 }
 
 # Searches the files of the array named $1 (what they are in $2, for the closing line; $3 the listing's status)

@@ -447,12 +447,13 @@ TEST_F(WebServerTest, GuessesResetJustAfterTheHelloTakeTheirPlaceAmongTheAccount
 // The customer query costs as many checks for a phone of one account as for a phone of two, or of no one, so its
 // time does not tell whether or how often a phone is registered: a customer's hashes are padded with decoys to
 // kCustomerQueryChecks, and a phone of no one hashes nothing but waits as long as that many hashes would take. The
-// pool counts the hashes checked and stood in for, and the queries' times show the wait: five queries of the phone of
-// no one take as long as five of a customer's, less the noise the customers' own times show (three times their
-// spread, and a tenth at least). Before, it checked the customer's record and then one hash per account, and the
-// test counted the hashes a wait was drawn for, which a wait of one hash passed (16-26 ms against 83-143 ms); then it
-// asked for half a customer's time, which a wait cut to two thirds passed (321-371 ms against 525-537 ms), so the
-// time told whether a phone is registered.
+// pool counts the hashes checked and the hashes whose time a stand-in waited, at the real checks' time a hash that its
+// wait was drawn from (so a shorter wait counts fewer, however slow the machine), and the queries' times show the
+// wait: five queries of the phone of no one take as long as five of a customer's, less the noise the customers' own
+// times show (three times their spread, and a tenth at least). Before, it checked the customer's record and then one
+// hash per account, and the test counted the hashes a wait was drawn for, which a wait of one hash passed (16-26 ms
+// against 83-143 ms); then it compared the times alone, which on a loaded machine a wait cut to two thirds passed in 6
+// of 6 runs (the bound widens with the noise); now such a wait counts 4 hashes of 6 in every round.
 TEST_F(WebServerTest, TheCustomerQueryChecksAsManyHashesWhateverThePhone) {
     struct Phone {
         const char* number;
