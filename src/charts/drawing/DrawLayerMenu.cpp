@@ -178,7 +178,7 @@ void CDrawLayer::InsertText() {
     }
     if (Tool() >= 0 && Tool() <= kDrawToolLastShape)
         PostToolCommand(Tool());
-    m_kind.nTool = kDrawToolNone;
+    DropTool();
     m_bPlacing = FALSE;
     ReleasePointerClip();
 }
