@@ -639,7 +639,8 @@ TEST_F(TwoChartsDrawingsOnX, APaletteToolGoesToTheChartDrawnOn) {
         ASSERT_NO_FATAL_FAILURE(pick(c.group, c.index));
 
         const RECT rp = drawnOn.GetChartKind()->GetPlotRect(0);
-        const int rx = rp.left + (rp.right - rp.left) / 3, ry = (rp.top + rp.bottom) / 2;
+        // Each case's drawing clear of the one before (a press on a drawing picks it up).
+        const int rx = rp.left + (rp.right - rp.left) / 3, ry = (rp.top + rp.bottom) / 2 - 50 * static_cast<int>(&c - cases);
         const auto clickOnRight = [&](int x, int y) {
             const POINT cl = right->m_screen.WndToClient(drawnOn.GetChartKind()->GetWidget(), POINT{x, y});
             CPoint s(cl.x, cl.y);
