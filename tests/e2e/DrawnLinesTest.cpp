@@ -596,8 +596,8 @@ TEST_F(DrawnLinesOnX, APointRightOfTheNewestBarOrMinuteStandsWhereItWasPlaced) {
     if (HasFatalFailure())
         return;
     struct Case {
-        int kind;       // 0 K-line, 1 time-share
-        bool drag;      // else two clicks
+        int kind;        // 0 K-line, 1 time-share
+        bool drag;       // else two clicks
         double from, to; // the points' x as shares of the blank right of the data (negative: left of the data's end)
     };
     const Case cases[] = {{0, true, -0.5, 0.7}, {0, false, -0.4, 0.5}, {1, true, 0.2, 0.8}, {1, false, 0.3, 0.9}};
@@ -605,8 +605,8 @@ TEST_F(DrawnLinesOnX, APointRightOfTheNewestBarOrMinuteStandsWhereItWasPlaced) {
         SCOPED_TRACE(testing::Message() << "chart kind " << c.kind << (c.drag ? ", a drag" : ", two clicks"));
         if (m_view->GetChartKind() != c.kind)
             m_view->SwitchChart(c.kind);
-        ASSERT_TRUE(PumpUntil([&] { return c.kind == 0 ? m_view->m_kline.m_bData : m_view->m_fenshi.HasPoints(); },
-                              20000));
+        ASSERT_TRUE(
+            PumpUntil([&] { return c.kind == 0 ? m_view->m_kline.m_bData : m_view->m_fenshi.HasPoints(); }, 20000));
         PumpFor(800);
         CDrawLayer& layer = c.kind == 0 ? static_cast<CDrawLayer&>(m_view->m_klineLayers[0])
                                         : static_cast<CDrawLayer&>(m_view->m_fenshiLayers[0]);
@@ -669,7 +669,8 @@ TEST_F(DrawnLinesOnX, APointRightOfTheNewestBarOrMinuteStandsWhereItWasPlaced) {
         const POINT near{to.x - (to.x - from.x) / 10, to.y - (to.y - from.y) / 10};
         EXPECT_GT(count(near.x, near.y, 3), 2) << "no line near its end right of the data";
         EXPECT_EQ(count(to.x + 14, to.y - 7, 5), 0) << "the line runs on past its end";
-        Capture(m_view->m_hWnd, "drawn-lines-right-of-the-data-" + std::to_string(c.kind) + (c.drag ? "-drag" : "-clicks"));
+        Capture(m_view->m_hWnd,
+                "drawn-lines-right-of-the-data-" + std::to_string(c.kind) + (c.drag ? "-drag" : "-clicks"));
 
         // Read again from the file: the same place.
         layer.LoadDrawLines();

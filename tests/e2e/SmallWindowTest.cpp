@@ -14,8 +14,8 @@
 #include "charts/intraday/FenShiWnd.h"
 #include "charts/kline/KLineWnd.h"
 #include "formula/FormularContent.h"
-#include "marketdata/Data.h"
 #include "frame/MainFrame.h"
+#include "marketdata/Data.h"
 #include "platform/DC.h"
 #include "platform/DrawnText.h"
 #include "platform/Encoding.h"
@@ -217,8 +217,8 @@ TEST_F(SmallWindow, AWeeklyChartWithTheTradersOwnIndicatorReadsInEveryLanguage) 
         for (CKLineView* chart : ChartViews(m_frame)) {
             CRect at;
             chart->GetWindowRect(&at);
-            SCOPED_TRACE(testing::Message() << "the chart of kind " << chart->GetChartKind() << " at " << at.left << ","
-                                            << at.top);
+            SCOPED_TRACE(testing::Message()
+                         << "the chart of kind " << chart->GetChartKind() << " at " << at.left << "," << at.top);
             if (chart->GetChartKind() == 1) {
                 CFenShiWnd& fenshi = chart->m_fenshi;
                 const RECT box = chart->m_screen.GetWndRect(&fenshi);

@@ -621,8 +621,8 @@ TEST_F(TwoChartsDrawingsOnX, APaletteToolGoesToTheChartDrawnOn) {
     ASSERT_EQ(CDlgDrawTool::CommandOfCode(CDlgDrawTool::GetButtonCode(0, 1)), DrawCommandOfTool(0));
 
     struct Case {
-        int kind;                   // what the right chart shows
-        int group, index, type;     // the palette's button and the tool it picks
+        int kind;               // what the right chart shows
+        int group, index, type; // the palette's button and the tool it picks
         bool twoClicks;
     };
     const Case cases[] = {{0, 0, 3, 1, false}, {1, 0, 3, 1, false}, {1, 0, 1, 0, true}};
@@ -640,7 +640,8 @@ TEST_F(TwoChartsDrawingsOnX, APaletteToolGoesToTheChartDrawnOn) {
 
         const RECT rp = drawnOn.GetChartKind()->GetPlotRect(0);
         // Each case's drawing clear of the one before (a press on a drawing picks it up).
-        const int rx = rp.left + (rp.right - rp.left) / 3, ry = (rp.top + rp.bottom) / 2 - 50 * static_cast<int>(&c - cases);
+        const int rx = rp.left + (rp.right - rp.left) / 3,
+                  ry = (rp.top + rp.bottom) / 2 - 50 * static_cast<int>(&c - cases);
         const auto clickOnRight = [&](int x, int y) {
             const POINT cl = right->m_screen.WndToClient(drawnOn.GetChartKind()->GetWidget(), POINT{x, y});
             CPoint s(cl.x, cl.y);

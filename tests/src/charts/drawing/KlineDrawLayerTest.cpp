@@ -155,8 +155,8 @@ TEST_F(KlineDrawTest, AnchorsFoldIntoStoredBars) {
         const char* what;
         DWORD time;
         double offset;
-        int bar;     // the bar it folds to; -1: not stored
-        int beyond;  // the bars still to come right of the last one, kept in the offset
+        int bar;    // the bar it folds to; -1: not stored
+        int beyond; // the bars still to come right of the last one, kept in the offset
     };
     const Case cases[] = {
         {"five bars right of F", d.T(f), 5.0, f + 5, 0},
