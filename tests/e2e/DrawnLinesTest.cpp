@@ -586,6 +586,99 @@ TEST_F(DrawnLinesOnX, ADragWithEachTwoPointToolDrawsFromThePressToTheRelease) {
     EXPECT_NE(output.find("objects=1\n"), std::string::npos) << output;
 }
 
+// A point placed right of the newest bar (K-line) or of the last minute (time-share) stands where it was placed: a
+// segment dragged with the button held and one drawn by two clicks ends at the release or the second click, in the
+// chart's memory, in its file (the last bar or minute and the slots beyond it) and on the screen, and so after the
+// chart reads its file again; on the time-share chart a segment drawn wholly in the day's empty part is a segment.
+TEST_F(DrawnLinesOnX, APointRightOfTheNewestBarOrMinuteStandsWhereItWasPlaced) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    OpenGoldChart();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        int kind;        // 0 K-line, 1 time-share
+        bool drag;       // else two clicks
+        double from, to; // the points' x as shares of the blank right of the data (negative: left of the data's end)
+    };
+    const Case cases[] = {{0, true, -0.5, 0.7}, {0, false, -0.4, 0.5}, {1, true, 0.2, 0.8}, {1, false, 0.3, 0.9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chart kind " << c.kind << (c.drag ? ", a drag" : ", two clicks"));
+        if (m_view->GetChartKind() != c.kind)
+            m_view->SwitchChart(c.kind);
+        ASSERT_TRUE(
+            PumpUntil([&] { return c.kind == 0 ? m_view->m_kline.m_bData : m_view->m_fenshi.HasPoints(); }, 20000));
+        PumpFor(800);
+        CDrawLayer& layer = c.kind == 0 ? static_cast<CDrawLayer&>(m_view->m_klineLayers[0])
+                                        : static_cast<CDrawLayer&>(m_view->m_fenshiLayers[0]);
+        CDrawChartKind& kind = *layer.GetChartKind();
+        CVirtualWnd* widget = kind.GetWidget();
+        m_view->SendMessage(WM_COMMAND, kDrawCmdDeleteAll, 0);
+        ASSERT_EQ(layer.GetCount(), 0);
+        const RECT plot = kind.GetPlotRect(0);
+        const int lastSlot = kind.GetLastSlotX(), lastPoint = kind.GetLastPointX();
+        const int blank = lastPoint - lastSlot;
+        ASSERT_GT(blank, 60) << "no blank right of the data to draw in";
+        const int cy = (plot.top + plot.bottom) / 2;
+        const POINT from{lastSlot + static_cast<int>(blank * c.from), cy + 30};
+        const POINT to{lastSlot + static_cast<int>(blank * c.to), cy - 30};
+        const auto moveTo = [&](POINT p) { Pointer(MoveTo(OnScreen(widget, p.x, p.y))); };
+        m_view->SendMessage(WM_COMMAND, 700, 0);
+        moveTo(POINT{from.x - 4, from.y + 3});
+        moveTo(from);
+        if (c.drag) {
+            Pointer("mousedown 1");
+            for (int step = 1; step <= 6; ++step)
+                moveTo(POINT{from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6});
+            Pointer("mouseup 1");
+        } else {
+            Pointer("click 1");
+            moveTo(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2});
+            moveTo(to);
+            Pointer("click 1");
+        }
+        PumpFor(300);
+        ASSERT_EQ(layer.GetCount(), 1) << "nothing was drawn";
+        const int slot = std::max(1, static_cast<int>(kind.GetSlotWidth()));
+        const auto expectPlaced = [&](const std::string& when) {
+            ASSERT_EQ(layer.GetPainter()->GetZones().size(), 1u) << when << ": the segment is not drawn";
+            const CDrawLineHitZone& z = layer.GetPainter()->GetZones().front();
+            EXPECT_NEAR(z.pt1.x, from.x, slot + 2) << when << ": the begin point moved";
+            EXPECT_NEAR(z.pt2.x, to.x, slot + 2) << when << ": the end point was pulled back to the data";
+            EXPECT_NEAR(z.pt2.y, to.y, 3) << when;
+        };
+        ASSERT_NO_FATAL_FAILURE(expectPlaced("placed"));
+
+        // The file: the end anchor on the data's last slot and the slots beyond it.
+        std::vector<std::unique_ptr<CDrawLineObject>> read;
+        DrawLineReadReport report;
+        ReadDrawLineFile(kind.GetFilePath(0), read, report);
+        ASSERT_EQ(read.size(), 1u) << "the segment is not in the file";
+        EXPECT_EQ(read[0]->m_end.dwTime, kind.GetLastTime());
+        // (within three pixels: a time-share minute may be narrower than a pixel)
+        EXPECT_NEAR(read[0]->m_end.dOffset, static_cast<double>(to.x - lastSlot) / kind.GetSlotWidth(),
+                    std::max(1.5, 3.0 / kind.GetSlotWidth()));
+
+        // The picture: the segment's ink near its end in the blank, none beyond its end.
+        const Picture shown = Shown();
+        const COLORREF ink = layer.Objects().front()->m_clr;
+        const auto count = [&](int x, int y, int half) {
+            const POINT tl = m_view->m_screen.WndToClient(widget, POINT{x - half, y - half});
+            return shown.Count(CRect(tl.x, tl.y, tl.x + 2 * half + 1, tl.y + 2 * half + 1),
+                               [&](COLORREF cl) { return cl == ink; });
+        };
+        const POINT near{to.x - (to.x - from.x) / 10, to.y - (to.y - from.y) / 10};
+        EXPECT_GT(count(near.x, near.y, 3), 2) << "no line near its end right of the data";
+        EXPECT_EQ(count(to.x + 14, to.y - 7, 5), 0) << "the line runs on past its end";
+        Capture(m_view->m_hWnd,
+                "drawn-lines-right-of-the-data-" + std::to_string(c.kind) + (c.drag ? "-drag" : "-clicks"));
+
+        // Read again from the file: the same place.
+        layer.LoadDrawLines();
+        layer.MapObjectsToPixels();
+        ASSERT_NO_FATAL_FAILURE(expectPlaced("read again"));
+    }
+}
+
 // The second run of the test above (skipped unless that test starts it): the gold chart's drawn objects.
 TEST(DrawnLinesSecondRun, ShowsTheDroppedLine) {
     if (!std::getenv(kDrawnLinesSecondRun))

@@ -584,3 +584,90 @@ TEST_F(TwoChartsDrawingsOnX, TheEnglishPencilOfEachChartOpensThePaletteInASmallW
     EXPECT_GT(onTheBar, 0);
     EXPECT_GT(fromTheMenu, 0);
 }
+
+// A tool picked in the palette with the pointer goes to the chart the trader then draws on, whichever chart was active
+// when it was picked and whatever that chart shows: the left chart's palette is opened from its pencil (the left chart
+// active), a horizontal line is picked, and the next click on the right chart places it there; the next plain click
+// on the left chart places nothing. So with the right chart on the time-share chart, and with a two-point line drawn
+// by two clicks on it.
+TEST_F(TwoChartsDrawingsOnX, APaletteToolGoesToTheChartDrawnOn) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    std::vector<CKLineView*> charts;
+    ASSERT_NO_FATAL_FAILURE(LogInToTheTwoChartPage(charts, true));
+    CKLineView* left = charts[0];
+    CKLineView* right = charts[1];
+    for (CKLineView* view : charts)
+        ASSERT_TRUE(GoldDaily(view)) << "no gold daily bars";
+    const CPoint pencil = ToolOnScreen(left, 26);
+    ASSERT_NE(pencil.x, 0) << "no pencil on the left chart";
+    CDlgDrawTool& palette = left->m_palette;
+    // A palette button clicked with the pointer, the left chart clicked first so that it is the active one.
+    const auto pick = [&](int group, int index) {
+        const RECT lp = left->m_klineLayers[0].GetChartKind()->GetPlotRect(0);
+        ClickOnChart(left, lp.left + 40, lp.bottom - 30);
+        ASSERT_EQ(IBusinessWnd::GetActiveBusinessWnd(), left);
+        if (!palette.GetSafeHwnd() || !palette.IsWindowVisible()) {
+            ASSERT_TRUE(xdisplay::ClickWithThePointer(pencil));
+            ASSERT_TRUE(PumpUntil([&] { return palette.IsWindowVisible() != FALSE; }, 5000)) << "no palette";
+            PumpFor(300);
+        }
+        const RECT b = palette.ButtonRect(group, index);
+        CPoint at((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        palette.ClientToScreen(&at);
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(at));
+        PumpFor(300);
+    };
+    ASSERT_EQ(CDlgDrawTool::CommandOfCode(CDlgDrawTool::GetButtonCode(0, 3)), DrawCommandOfTool(1));
+    ASSERT_EQ(CDlgDrawTool::CommandOfCode(CDlgDrawTool::GetButtonCode(0, 1)), DrawCommandOfTool(0));
+
+    struct Case {
+        int kind;               // what the right chart shows
+        int group, index, type; // the palette's button and the tool it picks
+        bool twoClicks;
+    };
+    const Case cases[] = {{0, 0, 3, 1, false}, {1, 0, 3, 1, false}, {1, 0, 1, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "right chart kind " << c.kind << ", tool " << c.type);
+        if (right->GetChartKind() != c.kind)
+            right->SwitchChart(c.kind);
+        ASSERT_TRUE(PumpUntil([&] { return c.kind == 0 || right->m_fenshi.HasPoints(); }, 20000));
+        PumpFor(500);
+        CDrawLayer& drawnOn = c.kind == 0 ? static_cast<CDrawLayer&>(right->m_klineLayers[0])
+                                          : static_cast<CDrawLayer&>(right->m_fenshiLayers[0]);
+        const int before = drawnOn.GetCount();
+        const int leftBefore = left->m_klineLayers[0].GetCount();
+        ASSERT_NO_FATAL_FAILURE(pick(c.group, c.index));
+
+        const RECT rp = drawnOn.GetChartKind()->GetPlotRect(0);
+        // Each case's drawing clear of the one before (a press on a drawing picks it up).
+        const int rx = rp.left + (rp.right - rp.left) / 3,
+                  ry = (rp.top + rp.bottom) / 2 - 50 * static_cast<int>(&c - cases);
+        const auto clickOnRight = [&](int x, int y) {
+            const POINT cl = right->m_screen.WndToClient(drawnOn.GetChartKind()->GetWidget(), POINT{x, y});
+            CPoint s(cl.x, cl.y);
+            right->m_screen.ClientToScreen(&s);
+            Pointer("mousemove " + std::to_string(s.x - 4) + " " + std::to_string(s.y + 3));
+            Pointer("mousemove " + std::to_string(s.x) + " " + std::to_string(s.y));
+            Pointer("click 1");
+        };
+        clickOnRight(rx, ry);
+        if (c.twoClicks)
+            clickOnRight(rx + 60, ry - 30);
+        PumpFor(300);
+        ASSERT_EQ(drawnOn.GetCount(), before + 1) << "the chart drawn on got nothing";
+        EXPECT_EQ(drawnOn.Objects().back()->m_nToolType, c.type);
+        EXPECT_TRUE(PumpUntil([&] { return palette.GetPressedIndex() == -1; }, 3000))
+            << "the palette still shows the spent tool pressed";
+
+        // A plain click on the left chart afterwards places nothing there.
+        const RECT lp = left->m_klineLayers[0].GetChartKind()->GetPlotRect(0);
+        ClickOnChart(left, (lp.left + lp.right) / 2, (lp.top + lp.bottom) / 2);
+        ClickOnChart(left, (lp.left + lp.right) / 2 + 50, (lp.top + lp.bottom) / 2 - 40);
+        PumpFor(300);
+        EXPECT_EQ(left->m_klineLayers[0].GetCount(), leftBefore + (c.kind == 0 ? 1 : 0))
+            << "the tool picked with the left chart active was spent on it";
+        EXPECT_EQ(g_nKlineDrawTool, kDrawToolNone);
+        EXPECT_EQ(g_nFenShiDrawTool, kDrawToolNone);
+    }
+    Capture(m_frame->m_hWnd, "two-charts-palette-tool-on-the-chart-drawn-on");
+}

@@ -46,9 +46,9 @@ public:
     void LoadImages();
     // Repaints the pressed button unpressed and forgets the pressed and the hovered button.
     void ClearSelection();
-    // ClearSelection on every palette that has a window. The current tool belongs to a chart kind, not to one chart
-    // host view: a palette's button armed the tool of whichever chart was active, and that chart's layer may be the
-    // one that spends it, so the pressed button of every palette goes with the tool.
+    // ClearSelection on every palette that has a window. The current tool belongs to no one chart host view: a
+    // palette's button arms it for whichever chart is drawn on next, and that chart's layer may be the one that
+    // spends it, so the pressed button of every palette goes with the tool.
     static void ClearEverySelection();
     // What the close box does: no tool for the active chart, and the palette hides.
     void OnCloseBox();

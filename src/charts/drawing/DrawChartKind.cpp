@@ -7,11 +7,11 @@
 #include "charts/intraday/ChartGeometry.h"
 #include "ui/widgets/VirtualScreen.h"
 
-// One-click objects keep their point between the data's first x and the last slot; other objects pull the end
-// that passed the data back onto it, the other end following when the width is kept.
+// One-click objects keep their point between the data's first x and the last point x; other objects pull the end
+// that passed it back onto it, the other end following when the width is kept.
 void CDrawChartKind::ClampToData(POINT& ptBegin, POINT& ptEnd, bool bKeepWidth, int nHotType) const {
     const int first = GetFirstX();
-    const int last = GetLastSlotX();
+    const int last = GetLastPointX();
     if (IsOneClickTool(nHotType)) {
         if (ptBegin.x < first)
             ptBegin.x = first;
@@ -33,11 +33,11 @@ void CDrawChartKind::ClampToData(POINT& ptBegin, POINT& ptEnd, bool bKeepWidth, 
 }
 
 int CDrawChartKind::SnapPlacedEndX(int x) const {
-    return std::min(SnapX(x), GetLastX());
+    return std::min(SnapX(x), std::max(GetLastX(), GetLastPointX()));
 }
 
 int CDrawChartKind::CapPlacedEndX(int x) const {
-    return std::min(x, GetLastSlotX());
+    return std::min(x, GetLastPointX());
 }
 
 std::int64_t CDrawChartKind::DialogTimeOf(const DrawLineAnchor& a) const {

@@ -44,6 +44,10 @@ public:
     // The x one slot right of the last data slot, and the x of the last data slot itself.
     virtual int GetLastX() const = 0;
     virtual int GetLastSlotX() const = 0;
+    // The right-most slot x a point is placed, dropped or dragged to: the last data slot; on a chart whose time axis
+    // goes on right of its data (the K-line chart's blank slots, the rest of the time-share chart's day), the last
+    // slot of the plot.
+    virtual int GetLastPointX() const { return GetLastSlotX(); }
     // Pixels per slot.
     virtual double GetSlotWidth() const = 0;
     // The first x of the data (the left end that moved objects are held to).
@@ -67,9 +71,10 @@ public:
     virtual bool AnchorToPoint(const DrawLineAnchor& anchor, int nPane, POINT& pt) const = 0;
     // Holds a moved or resized object's points within the data (see CDrawLayer::ClampToData).
     virtual void ClampToData(POINT& ptBegin, POINT& ptEnd, bool bKeepWidth, int nHotType) const;
-    // The x of a two-click object's second point from the rubber band's end: snapped, at most the data end.
+    // The x of a two-click object's second point from the rubber band's end: snapped, at most the data end or the
+    // last point x.
     virtual int SnapPlacedEndX(int x) const;
-    // The placed end x as it is stored: at most the last data slot.
+    // The placed end x as it is stored: at most the last point x.
     virtual int CapPlacedEndX(int x) const;
 
     // Slot stepping for the properties dialog.

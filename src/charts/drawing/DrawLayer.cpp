@@ -125,7 +125,7 @@ bool CDrawLayer::CancelPointerEdit() {
     }
     // A tool whose band is cancelled is spent as a used one: none is current, and the palette hears of it.
     if (placed >= 0 && placed <= kDrawToolEraser) {
-        m_kind.nTool = kDrawToolNone;
+        DropTool();
         PostToolCommand(placed);
     }
     return editing;
@@ -166,6 +166,11 @@ CDrawLineObject* CDrawLayer::FindSelected() {
             if (hot.SameAs(*o))
                 return o.get();
     return nullptr;
+}
+
+void CDrawLayer::DropTool() {
+    m_kind.nTool = kDrawToolNone;
+    SetDrawToolOfEveryKind(kDrawToolNone);
 }
 
 void CDrawLayer::SetAnchorsFromPoints(CDrawLineObject& o) const {
@@ -324,8 +329,9 @@ bool CDrawLayer::OnLButtonDown(int x, int y) {
         return false;
     Invalidate();
     if (!m_bHover && !m_bResizing) {
-        // Right of the data a first click is taken at the last slot, where its anchor resolves.
-        x = std::min(x, m_pKind->GetLastSlotX());
+        // Right of the last point x (the data's end where the chart's time axis ends with it) a first click is taken
+        // there, where its anchor resolves.
+        x = std::min(x, m_pKind->GetLastPointX());
         if (!m_pPainter->PtInPlot(x, y))
             return false;
     }
@@ -392,7 +398,7 @@ bool CDrawLayer::DropMoved(POINT pt) {
         return false;
     }
     if (m_pPainter->RemoveZone(HotZone())) {
-        const int lastX = m_pKind->GetLastX();
+        const int lastX = std::max(m_pKind->GetLastX(), m_pKind->GetLastPointX());
         if (z.pt1.x > lastX) {
             const int shift = z.pt1.x - lastX;
             z.pt1.x -= shift;
@@ -443,7 +449,7 @@ void CDrawLayer::FinishPlacing() {
         if (tool > kDrawToolLastShape || tool < 0) {
             if (tool == kDrawToolEraser)
                 PostToHost(WM_DRAW_TOOL_DONE, kDrawCmdEraser);
-            m_kind.nTool = kDrawToolNone;
+            DropTool();
             m_bPlacing = FALSE;
             ReleasePointerClip();
             screen->ReleaseWndDC(kLayerDrawing, pDC);
@@ -467,7 +473,7 @@ void CDrawLayer::FinishPlacing() {
         MapObjectsToPixels();
         SaveDrawLines();
         PostToolCommand(tool);
-        m_kind.nTool = kDrawToolNone;
+        DropTool();
         m_bPlacing = FALSE;
         ReleasePointerClip();
     }
@@ -529,7 +535,7 @@ bool CDrawLayer::OnLButtonUp(int x, int y) {
             m_ptEditBegin.x = m_pKind->SnapX(m_ptEditBegin.x);
             m_ptEditEnd.x = m_pKind->SnapX(m_ptEditEnd.x);
             if (m_pPainter->RemoveZone(HotZone())) {
-                m_ptEditBegin.x = std::min(m_ptEditBegin.x, m_pKind->GetLastX());
+                m_ptEditBegin.x = std::min(m_ptEditBegin.x, std::max(m_pKind->GetLastX(), m_pKind->GetLastPointX()));
                 m_pPainter->AddZone(m_ptEditBegin, m_ptEditEnd, type, m_hoverZone.crColor, &m_hoverZone.text);
             }
             m_bPlacing = FALSE;
@@ -564,7 +570,7 @@ void CDrawLayer::DeleteSelected() {
     m_bPlacing = FALSE;
     m_bMoving = FALSE;
     m_bResizing = FALSE;
-    m_kind.nTool = kDrawToolNone;
+    DropTool();
     m_nPlaceClicks = m_nMoveClicks = m_nResizeClicks = 0;
     m_pPainter->RemoveZone(HotZone());
     ShowTip(false, 0, 0);
@@ -602,7 +608,7 @@ void CDrawLayer::DeleteAll() {
     m_bPlacing = FALSE;
     m_bMoving = FALSE;
     ReleasePointerClip();
-    m_kind.nTool = kDrawToolNone;
+    DropTool();
     m_pPainter->ClearZones();
     if (ClearsSnailCalendar() && g_bSnailCalendarShown) {
         g_bSnailCalendarShown = false;

@@ -186,6 +186,8 @@ protected:
 
 private:
     int Tool() const { return m_kind.nTool; }
+    // The tool is spent or dropped: none is current for this kind, nor for the other kinds it waited on.
+    void DropTool();
     void ClipPointer();
     void ReleasePointerClip();
     // Drops a grab, a pick-up or a band in progress and gives the pointer back: what comes next (the object

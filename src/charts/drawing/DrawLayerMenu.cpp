@@ -117,7 +117,19 @@ bool CDrawLayer::EditProperties() {
         }
         return false;
     }
+    const std::int64_t shownFirst = m_pKind->DialogTimeOf(before.m_begin);
+    const std::int64_t shownSecond = IsOneClickTool(before.m_nToolType) ? 0 : m_pKind->DialogTimeOf(before.m_end);
     ApplyPropertiesTo(*target, dlg.m_tFirst, dlg.m_crColor, dlg.m_tSecond, dlg.m_dFirstPrice, dlg.m_dSecondPrice);
+    // A time left as the dialog showed it keeps the point's slot: a point right of the data stands on a bar or minute
+    // still to come, which has no time yet, and the dialog shows the nearest it has.
+    if (dlg.m_tFirst == shownFirst) {
+        target->m_begin.dwTime = before.m_begin.dwTime;
+        target->m_begin.dOffset = before.m_begin.dOffset;
+    }
+    if (!IsOneClickTool(before.m_nToolType) && dlg.m_tSecond == shownSecond) {
+        target->m_end.dwTime = before.m_end.dwTime;
+        target->m_end.dOffset = before.m_end.dOffset;
+    }
     MapObjectsToPixels();
     SaveDrawLines();
     Invalidate();
@@ -178,7 +190,7 @@ void CDrawLayer::InsertText() {
     }
     if (Tool() >= 0 && Tool() <= kDrawToolLastShape)
         PostToolCommand(Tool());
-    m_kind.nTool = kDrawToolNone;
+    DropTool();
     m_bPlacing = FALSE;
     ReleasePointerClip();
 }

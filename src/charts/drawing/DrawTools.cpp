@@ -9,6 +9,10 @@ int g_nKlineDrawTool = kDrawToolNone;
 int g_nFenShiDrawTool = kDrawToolNone;
 int g_nTickDrawTool = kDrawToolNone;
 
+void SetDrawToolOfEveryKind(int nTool) {
+    g_nKlineDrawTool = g_nFenShiDrawTool = g_nTickDrawTool = nTool;
+}
+
 namespace {
 
 constexpr DrawToolInfo kTools[] = {

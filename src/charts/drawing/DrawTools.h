@@ -59,6 +59,10 @@ bool IsArrowTool(int nType);
 extern int g_nKlineDrawTool;
 extern int g_nFenShiDrawTool;
 extern int g_nTickDrawTool;
+// Sets the current tool of all three chart kinds. A tool is picked (in the palette, which posts to whichever chart
+// was active) before the trader chooses the chart to draw on, and that chart may show another kind: the tool waits
+// on every kind, and the layer that spends or drops it takes it from every kind, so no other chart places it later.
+void SetDrawToolOfEveryKind(int nTool);
 
 // The red, green and blue bytes of a and b XOR-ed, top byte 0. A mark drawn by XOR in XorColor(wanted,
 // background) shows the wanted colour on plain background.

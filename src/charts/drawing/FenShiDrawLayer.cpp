@@ -70,6 +70,16 @@ int CFenShiChartKind::GetLastSlotX() const {
     return SlotX(MinuteCount() - 1);
 }
 
+int CFenShiChartKind::GetLastPointX() const {
+    const int right = GetPlotRect(0).right;
+    if (m_pChart->m_dStep <= 0.0)
+        return kPlotLeft;
+    int i = SlotIndex(right);
+    while (i > 0 && SlotX(i) > right)
+        --i;
+    return SlotX(i);
+}
+
 double CFenShiChartKind::GetSlotWidth() const {
     return m_pChart ? m_pChart->m_dStep : 0.0;
 }
@@ -88,7 +98,18 @@ DrawLineAnchor CFenShiChartKind::AnchorOfPoint(POINT pt, int nPane) const {
     return DrawLineAnchor{first, static_cast<double>(NearestSlot(pt.x)), m_pChart->YToValue(nPane, pt.y)};
 }
 
+// Minutes right of the last one are the day's minutes still to come: they stay in the offset (the anchor folds onto
+// the last minute), so that a point placed there keeps its place and lands on the minute that comes to it.
 bool CFenShiChartKind::NormalizeAnchor(DrawLineAnchor& a) const {
+    const int n = a.dOffset > 0.0 && a.dOffset < 2e9 ? static_cast<int>(a.dOffset) : 0;
+    if (n > 0 && StepTime(a.dwTime, n) == 0) {
+        const int index = CountSteps(GetFirstTime(), a.dwTime);
+        if (index >= 0) {
+            a.dOffset = static_cast<double>(n - (MinuteCount() - 1 - index));
+            a.dwTime = GetLastTime();
+            return true;
+        }
+    }
     return FoldSlotOffset(a);
 }
 

@@ -30,6 +30,8 @@ public:
     // One minute right of the last minute.
     int GetLastX() const override;
     int GetLastSlotX() const override;
+    // The last minute of the plot: the day's axis goes on right of the last minute.
+    int GetLastPointX() const override;
     double GetSlotWidth() const override;
     int GetFirstX() const override { return kPlotLeft; }
     float PriceAtY(int y, int nPane) const override;

@@ -86,10 +86,6 @@ int CKlineChartKind::SnapX(int x) const {
     return SlotX(IndexAtX(x));
 }
 
-int CKlineChartKind::SnapPlacedEndX(int x) const {
-    return SlotX(std::min(IndexAtX(x), m_pChart->XToIndex(x, TRUE)));
-}
-
 int CKlineChartKind::GetLastX() const {
     const BarWindow& bars = m_pChart->m_bars;
     return m_pChart->IndexToX(bars.nFirstVisible + bars.nVisible) - m_pChart->m_nHalfGap;
@@ -98,6 +94,12 @@ int CKlineChartKind::GetLastX() const {
 int CKlineChartKind::GetLastSlotX() const {
     const BarWindow& bars = m_pChart->m_bars;
     return SlotX(bars.nFirstVisible + bars.nVisible - 1);
+}
+
+int CKlineChartKind::GetLastPointX() const {
+    const int right = GetPlotRect(0).right;
+    const int i = IndexAtX(right);
+    return SlotX(SlotX(i) > right ? i - 1 : i);
 }
 
 double CKlineChartKind::GetSlotWidth() const {
@@ -123,11 +125,16 @@ DrawLineAnchor CKlineChartKind::AnchorOfPoint(POINT pt, int nPane) const {
     return DrawLineAnchor{BarTime(first), static_cast<double>(bars), m_pChart->YToValue(pt.y, nPane)};
 }
 
+// The bar steps stop at the newest stored bar: the bars still to come stay in the offset, so that a point placed in
+// the blank right of the bars keeps its place there and lands on the bar that comes to it.
 bool CKlineChartKind::NormalizeAnchor(DrawLineAnchor& a) const {
     if (a.dOffset != 0.0) {
-        a.dwTime = Store().GetTimeByBarOffset(m_pChart->m_nId, m_pChart->m_nPeriod, a.dwTime, WholeBars(a.dOffset),
-                                              m_pChart->GetCustomN());
-        a.dOffset = 0.0;
+        const int n = WholeBars(a.dOffset);
+        const int code = m_pChart->m_nId, period = m_pChart->m_nPeriod, custom = m_pChart->GetCustomN();
+        const DWORD t = Store().GetTimeByBarOffset(code, period, a.dwTime, n, custom);
+        const int stepped = n > 0 ? Store().CountBarsBetween(code, period, a.dwTime, t, custom) : -1;
+        a.dwTime = t;
+        a.dOffset = stepped >= 0 && stepped < n ? static_cast<double>(n - stepped) : 0.0;
     }
     return true;
 }
@@ -154,9 +161,8 @@ bool CKlineChartKind::AnchorToPoint(const DrawLineAnchor& a, int nPane, POINT& p
 }
 
 void CKlineChartKind::ClampToData(POINT& ptBegin, POINT& ptEnd, bool bKeepWidth, int nHotType) const {
-    const BarWindow& bars = m_pChart->m_bars;
-    const int left = m_pChart->IndexToX(bars.nFirstVisible);
-    const int right = m_pChart->IndexToX(bars.nFirstVisible + bars.nVisible - 1);
+    const int left = m_pChart->IndexToX(m_pChart->m_bars.nFirstVisible);
+    const int right = GetLastPointX() - m_pChart->m_nHalfGap / 2;
     if (IsOneClickTool(nHotType)) {
         ptBegin.x = std::max(left, std::min(ptBegin.x, right));
         return;

@@ -34,6 +34,8 @@ public:
     // The data end: the right end of the last visible bar.
     int GetLastX() const override;
     int GetLastSlotX() const override;
+    // The last slot of the plot: the blank slots right of the newest bar are the coming bars'.
+    int GetLastPointX() const override;
     double GetSlotWidth() const override;
     // The left edge of the first visible bar.
     int GetFirstX() const override;
@@ -43,11 +45,8 @@ public:
     DrawLineAnchor AnchorOfPoint(POINT pt, int nPane) const override;
     bool NormalizeAnchor(DrawLineAnchor& anchor) const override;
     bool AnchorToPoint(const DrawLineAnchor& anchor, int nPane, POINT& pt) const override;
-    // Over the visible bars' left edges, IndexToX(F) .. IndexToX(F + N - 1).
+    // Over the slots' left edges from the first visible bar's, IndexToX(F), to the last point x's.
     void ClampToData(POINT& ptBegin, POINT& ptEnd, bool bKeepWidth, int nHotType) const override;
-    // The slot x of the bar under x, clamped to the slots left of the blank ones; no cap at the last bar.
-    int SnapPlacedEndX(int x) const override;
-    int CapPlacedEndX(int x) const override { return x; }
     DWORD GetFirstTime() const override;
     DWORD GetLastTime() const override;
     bool IsSlotTime(DWORD t) const override;

@@ -220,7 +220,7 @@ int CKLineView::DrawToolOfCommand(UINT nCommand) {
     return ::DrawToolOfCommand(nCommand);
 }
 
-// The drawing commands 697..733 on the current chart kind's layers: the tool of the kind, the Snail Calendar
+// The drawing commands 697..733: the tool of every chart kind (see SetDrawToolOfEveryKind), the Snail Calendar
 // (K-line only), delete-selected and delete-all on every pane's layer, the properties of the hot pane's object.
 bool CKLineView::OnDrawingCommand(UINT id) {
     if (id == kCmdPalette) {
@@ -237,12 +237,7 @@ bool CKLineView::OnDrawingCommand(UINT id) {
     if (id < kDrawCmdNoTool || id > 733)
         return false;
     if (const int tool = DrawToolOfCommand(id); tool != -2) {
-        if (m_nChartKind == 0)
-            g_nKlineDrawTool = tool;
-        else if (m_nChartKind == 1)
-            g_nFenShiDrawTool = tool;
-        else if (m_nChartKind == 2)
-            g_nTickDrawTool = tool;
+        SetDrawToolOfEveryKind(tool);
         if (id == kDrawCmdNoTool) // also what the palette's close box sends once it hid
             SyncPaletteButton();
         return true;

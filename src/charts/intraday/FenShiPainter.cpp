@@ -238,6 +238,10 @@ void CFenShiWnd::DrawPriceAxis(CDC* pDC) {
         level(above, &grid, ChartUpColor(), pct);
     }
     std::vector<std::pair<int, int>> written; // the rows each written label covers
+    // A change the last-price tag would cover is left out: the tag names the price of its rows.
+    RECT tag{};
+    CString tagText;
+    const bool tagged = LastPriceTag(pDC, tag, tagText);
     for (const Level& l : levels) {
         const int th = pDC->GetTextExtent(l.left).cy;
         const int top = l.y - th / 2, bottom = top + th;
@@ -249,7 +253,7 @@ void CFenShiWnd::DrawPriceAxis(CDC* pDC) {
         RECT left{0, top, kAxisWidth - 4, bottom};
         pDC->DrawText(l.left, &left, kRightLabel);
         RECT rc{m_nWidth - kAxisWidth + 4, top, m_nWidth, bottom};
-        if (RightColumnFits())
+        if (RightColumnFits() && !(tagged && top < tag.bottom && tag.top < bottom))
             pDC->DrawText(l.right, &rc, kLeftLabel);
     }
     pDC->SelectObject(old);
@@ -291,16 +295,24 @@ void CFenShiWnd::DrawLastPriceLine(CDC* pDC) {
             line(yy);
     }
     pDC->SelectObject(oldPen);
-    if (!RightColumnFits())
-        return;
     CFont* old = pDC->SelectObject(&m_font);
+    RECT box{};
     CString text;
+    if (LastPriceTag(pDC, box, text))
+        DrawChartLabelBox(pDC, box, text);
+    pDC->SelectObject(old);
+}
+
+bool CFenShiWnd::LastPriceTag(CDC* pDC, RECT& box, CString& text) const {
+    float price = 0.0f;
+    if (!RightColumnFits() || !LastPriceOfTag(price))
+        return false;
+    const int y = RoundToPixel(static_cast<float>(ValueToY(0, price)));
     FormatPriceText(text, m_nDigits, price, true);
     const CSize size = pDC->GetTextExtent(text);
-    RECT box{m_nWidth - kAxisWidth + 4, y - size.cy, m_nWidth - kAxisWidth + 4 + size.cx + 5, y};
+    box = RECT{m_nWidth - kAxisWidth + 4, y - size.cy, m_nWidth - kAxisWidth + 4 + size.cx + 5, y};
     KeepInPanePlot(box, 0);
-    DrawChartLabelBox(pDC, box, text);
-    pDC->SelectObject(old);
+    return true;
 }
 
 void CFenShiWnd::DrawPriceLines(CDC* pDC) {

@@ -181,6 +181,9 @@ private:
     // Where the price pane's title words end: before the right column, or at the chart's edge without it.
     int PriceTitleLimit() const { return RightColumnFits() ? m_nWidth - kAxisWidth : m_nWidth; }
     bool LastPriceOfTag(float& price) const;
+    // The last-price tag's box on the right column and its text, measured in the font selected into pDC; false when
+    // no tag is drawn.
+    bool LastPriceTag(CDC* pDC, RECT& box, CString& text) const;
     void DrawLastPriceLine(CDC* pDC);
     void DrawPriceLines(CDC* pDC);
     void DrawAskBidLabels(CDC* pDC);

@@ -82,38 +82,57 @@ void LayoutPaneStack(std::vector<CChartPane*>& panes, int nWidth, int nHeight, i
         total += panes[i]->dWeight;
         last = static_cast<int>(i);
     }
-    // Every pane is laid out with at least its MinHeight where the chart has room for every pane's, else 37 rows
-    // (a legend's rows below the first that do not fit are not shown).
+    // Every pane is laid out with at least its MinHeight where the chart has room for every pane's (and the price
+    // pane loses nothing by it, below), else 37 rows (a legend's rows below the first that do not fit are not shown).
     int wanted = nBandAfterFirst;
     for (const CChartPane* pane : panes)
         if (pane->bVisible)
             wanted += pane->MinHeight();
-    const bool roomy = wanted <= free;
-    const auto least = [roomy](const CChartPane& pane) { return roomy ? pane.MinHeight() : kMinPaneHeight; };
-    for (std::size_t i = 0; i < panes.size(); ++i) {
-        CChartPane& pane = *panes[i];
-        if (!pane.bVisible)
-            continue;
-        const double share = total > 0.0 ? static_cast<double>(free) * pane.dWeight / total : 0.0;
-        pane.nHeight = std::max(static_cast<int>(share), least(pane));
-        free -= pane.nHeight;
-        if (i == 0)
-            free -= nBandAfterFirst;
-        total -= pane.dWeight;
+    const int room = free;
+    const double weights = total;
+    const auto share = [&](bool roomy) {
+        const auto least = [roomy](const CChartPane& pane) { return roomy ? pane.MinHeight() : kMinPaneHeight; };
+        free = room;
+        total = weights;
+        for (std::size_t i = 0; i < panes.size(); ++i) {
+            CChartPane& pane = *panes[i];
+            if (!pane.bVisible)
+                continue;
+            const double part = total > 0.0 ? static_cast<double>(free) * pane.dWeight / total : 0.0;
+            pane.nHeight = std::max(static_cast<int>(part), least(pane));
+            free -= pane.nHeight;
+            if (i == 0)
+                free -= nBandAfterFirst;
+            total -= pane.dWeight;
+        }
+        // Too little room for every pane's minimum: the first (price) pane gives up what it has above its own
+        // minimum before the last pane is cut.
+        if (free < 0)
+            for (CChartPane* first : panes)
+                if (first->bVisible) {
+                    const int give = std::min(-free, std::max(first->nHeight - least(*first), 0));
+                    first->nHeight -= give;
+                    free += give;
+                    break;
+                }
+        if (last >= 0) {
+            CChartPane& lastPane = *panes[static_cast<std::size_t>(last)];
+            lastPane.nHeight = std::max(lastPane.nHeight + free, least(lastPane));
+        }
+    };
+    // The rows of every legend are given where they cost the first (price) pane none of the rows the weights give it:
+    // else each pane has its 37, and a legend shows the rows it has room for. The price pane keeps its share.
+    CChartPane* first = nullptr;
+    for (CChartPane* pane : panes)
+        if (pane->bVisible && first == nullptr)
+            first = pane;
+    share(false);
+    if (first != nullptr && wanted <= room) {
+        const int plain = first->nHeight;
+        share(true);
+        if (first->nHeight < plain)
+            share(false);
     }
-    // Too little room for every pane's minimum: the first (price) pane gives up what it has above its own minimum
-    // before the last pane is cut.
-    if (free < 0)
-        for (CChartPane* first : panes)
-            if (first->bVisible) {
-                const int give = std::min(-free, std::max(first->nHeight - least(*first), 0));
-                first->nHeight -= give;
-                free += give;
-                break;
-            }
-    if (last >= 0)
-        panes[static_cast<std::size_t>(last)]->nHeight = std::max(panes[static_cast<std::size_t>(last)]->nHeight + free,
-                                                                  least(*panes[static_cast<std::size_t>(last)]));
     // Still too low: a lower pane whose first title row and least plot would not lie inside the widget is laid out
     // below it, with every pane under it, and the pane above takes their rows (a title row with no plot under it
     // shows nothing the trader can read).

@@ -58,8 +58,9 @@ void MakePaneStack(std::vector<std::unique_ptr<CChartPane>>& panes,
                    CVirtualSplitterWndEventHandler* pHandler, CVirtualWnd* pOwner, CVirtualScreen* pScreen);
 
 // Lays a stack of panes out in a widget of nHeight pixels: every visible pane takes its weight's share of what
-// the panes above it left (at least its MinHeight, or 37 pixels when the chart is too low for every pane's), the
-// last visible one the remainder; a pane with a splitter has it on the row above its top; nBandAfterFirst pixels (the date axis of the K-line chart) follow pane 0.
+// the panes above it left (at least its MinHeight, or 37 pixels when the chart is too low for every pane's or the
+// first pane would have fewer rows with them than with 37s), the last visible one the remainder; a pane with a
+// splitter has it on the row above its top; nBandAfterFirst pixels (the date axis of the K-line chart) follow pane 0.
 // A lower pane whose first title row and least plot would not lie inside the widget is laid out below it, with every
 // pane under it, and the pane above takes their rows.
 // Splitter widgets are moved through pScreen (when given) to (0, y, nWidth, y + 1).

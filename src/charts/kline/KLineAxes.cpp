@@ -37,6 +37,8 @@ bool Intraday(int period) {
 
 // The room kept between two labels of the date axis of an intraday chart.
 constexpr int kIntradayLabelGap = 8;
+// The room after a date of the daily, weekly and monthly axes before the next one: dates that touch read as one.
+constexpr int kDateLabelGap = 4;
 
 } // namespace
 
@@ -101,7 +103,7 @@ void CKLineWnd::DrawDateAxis(CDC* pDC) {
         label.Format(u"%d", prev.nYear);
     RECT first{GetPlotLeft(), y0, GetPlotLeft() + m_nWidth - kAxisWidth, y0 + 15};
     pDC->DrawText(label, &first, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
-    int f = GetPlotLeft() + pDC->GetTextExtent(label).cx + (Intraday(m_nPeriod) ? kIntradayLabelGap : 0);
+    int f = GetPlotLeft() + pDC->GetTextExtent(label).cx + (Intraday(m_nPeriod) ? kIntradayLabelGap : kDateLabelGap);
     pDC->MoveTo(GetPlotLeft(), y0 + 15);
     pDC->LineTo(m_nWidth - 80, y0 + 15);
     pDC->MoveTo(GetPlotLeft(), y0);
@@ -180,7 +182,7 @@ void CKLineWnd::DrawDateAxis(CDC* pDC) {
             continue;
         }
         drawSection(xc, label);
-        f = xc + w;
+        f = xc + w + kDateLabelGap;
     }
     const auto fits = [&](const IntradayLabel& l) {
         return std::none_of(intraday.begin(), intraday.end(),

@@ -408,6 +408,7 @@ void CKLineWnd::GetHighLowLabelRects(std::vector<RECT>& list) {
     CDC measure;
     const bool measured = measure.CreateCompatibleDC(nullptr) != FALSE;
     CFont* oldFont = measured ? measure.SelectObject(&m_font) : nullptr;
+    CRect high;
     for (int which = 0; which < 2; ++which) {
         const int bar = which == 0 ? hiBar : loBar;
         const float v = which == 0 ? Row(bar).m_fHigh : Row(bar).m_fLow;
@@ -423,7 +424,21 @@ void CKLineWnd::GetHighLowLabelRects(std::vector<RECT>& list) {
             rc.left -= rc.right - GetPlotRight();
             rc.right = GetPlotRight();
         }
-        list.push_back(rc);
+        // The text's own rows, centred on the label's, are held between the price pane's legend and the date axis;
+        // a label with no room there, or a low price's that meets the high price's, is dropped (an empty rectangle).
+        const int h = measured ? measure.GetTextExtent(text).cy : 12;
+        CRect ink(rc.left, (rc.top + rc.bottom - h) / 2, rc.right, (rc.top + rc.bottom - h) / 2 + h);
+        const int bandTop = GetPanePlotTop(0) - 9, bandBottom = m_nDateAxisTop;
+        if (ink.bottom > bandBottom)
+            ink.OffsetRect(0, bandBottom - ink.bottom);
+        if (ink.top < bandTop)
+            ink.OffsetRect(0, bandTop - ink.top);
+        CRect both;
+        if (ink.bottom > bandBottom || (which == 1 && both.IntersectRect(&high, &ink)))
+            ink.SetRectEmpty();
+        if (which == 0)
+            high = ink;
+        list.push_back(ink);
     }
     if (measured)
         measure.SelectObject(oldFont);
@@ -446,9 +461,11 @@ void CKLineWnd::DrawHighLowLabels(CDC* pDC) {
     pDC->SetBkMode(TRANSPARENT);
     pDC->SetTextColor(Theme(51));
     for (int which = 0; which < 2; ++which) {
+        RECT rc = rects[static_cast<std::size_t>(which)];
+        if (CRect(rc).IsRectEmpty())
+            continue;
         CString text;
         FormatPriceText(text, m_nDigits, which == 0 ? Row(hiBar).m_fHigh : Row(loBar).m_fLow, false);
-        RECT rc = rects[static_cast<std::size_t>(which)];
         pDC->DrawText(text, &rc, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     }
     pDC->SelectObject(old);

@@ -628,6 +628,23 @@ TEST_F(DrawLayerTest, Properties) {
     EXPECT_EQ(o.m_pt1.x, 100);
     EXPECT_EQ(o.m_pt2.x, r.kind.GetLastSlotX());
 
+    // A segment ending right of the data, where the time axis goes on, confirmed with its times as shown: it keeps its
+    // end there (the dialog shows the last slot's time for it); a time the trader changes is taken.
+    LayerRig g;
+    g.kind.timeGoesOn = true;
+    g.Place(0, {150, 200}, {380, 100});
+    ASSERT_EQ(g.layer.GetCount(), 1);
+    const DrawLineAnchor end = g.layer.Objects()[0]->m_end;
+    ASSERT_EQ(end.dwTime, g.kind.GetLastTime());
+    ASSERT_EQ(end.dOffset, 4.0); // x 380: slot 28, four past the last (24)
+    ASSERT_TRUE(g.layer.OnMouseMove(265, 150));
+    g.layer.properties = [](CDlgDrawlineProprety&) { return static_cast<INT_PTR>(IDOK); };
+    EXPECT_TRUE(g.layer.EditProperties());
+    EXPECT_EQ(g.layer.Objects()[0]->m_end.dwTime, end.dwTime);
+    EXPECT_EQ(g.layer.Objects()[0]->m_end.dOffset, end.dOffset);
+    EXPECT_EQ(g.layer.Objects()[0]->m_pt2.x, 380);
+    EXPECT_EQ(g.layer.Objects()[0]->m_begin.dwTime, drawtest::kFirstTime + 5 * 60);
+
     // A text confirmed unchanged keeps its on-screen colour.
     LayerRig t;
     t.layer.textEntry = [](CInputText& dlg) {

@@ -170,15 +170,24 @@ TEST_F(IntradayDrawTest, TimeShareSlotsAndTheMinuteAPointWasSnappedTo) {
     l.MapObjectsToPixels();
     EXPECT_EQ(l.Objects()[1]->m_pt1.x, 111 - 8);
     EXPECT_EQ(l.Objects()[1]->m_pt1.y, l.GetChartKind()->GetPlotRect(0).bottom);
-    // An anchor one minute right of the last minute, or at a minute the series lacks, is kept and not drawn.
+    // An anchor right of the last minute is drawn there, on the day's axis, and keeps its minutes beyond the last one
+    // (folded onto the last minute from three minutes before it); an anchor at a minute the series lacks is kept and
+    // not drawn.
     l.Objects().clear();
     const DWORD last = h.chart.m_points.back()->dwTime;
+    const int n = h.chart.PointCount();
     l.Append(Object(1, DrawLineAnchor{last, 1.0, 100.0f}));
+    l.Append(Object(1, DrawLineAnchor{h.chart.m_points[static_cast<std::size_t>(n - 4)]->dwTime, 5.0, 100.0f}));
     l.Append(Object(1, DrawLineAnchor{last + 7, 0.0, 100.0f}));
     l.MapObjectsToPixels();
-    EXPECT_TRUE(l.GetPainter()->GetZones().empty());
+    ASSERT_EQ(l.GetPainter()->GetZones().size(), 2u);
     EXPECT_EQ(l.Objects()[0]->m_begin.dwTime, last);
     EXPECT_EQ(l.Objects()[0]->m_begin.dOffset, 1.0);
+    EXPECT_EQ(l.Objects()[0]->m_pt1.x, l.GetLastX());
+    EXPECT_EQ(l.Objects()[1]->m_begin.dwTime, last);
+    EXPECT_EQ(l.Objects()[1]->m_begin.dOffset, 2.0);
+    EXPECT_EQ(l.Objects()[1]->m_pt1.x, kind->SlotX(n + 1));
+    EXPECT_EQ(l.Objects()[2]->m_begin.dwTime, last + 7);
 }
 
 // A segment placed by mouse on the live time-share chart is drawn along its line, moves by whole minutes, and a

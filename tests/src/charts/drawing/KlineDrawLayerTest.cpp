@@ -125,10 +125,16 @@ TEST_F(KlineDrawTest, BarSlotsDataEndAndSnapping) {
         EXPECT_EQ(l.SnapToBarSlot(d.chart.IndexToX(f + 1)), c.slotF1);
         // The data end is the right end of the last visible bar.
         EXPECT_EQ(l.GetLastX(), d.chart.IndexToX(f + d.N()) - c.w / 2);
-        // A second point in the blank slots is held left of them, not at the last bar.
-        const int clamped = l.SnapToBarSlot(d.chart.m_nWidth, true);
-        EXPECT_EQ(clamped, d.SlotX(f + d.chart.GetVisibleBarCount() - d.chart.KeptRightBlank() - 1));
+        // A second point in the blank slots stays there, not at the last bar; past the plot it is held to the plot's
+        // last slot.
         const RECT plot = l.GetChartKind()->GetPlotRect(0);
+        const int lastPoint = l.GetChartKind()->GetLastPointX();
+        EXPECT_LE(lastPoint, plot.right);
+        EXPECT_GT(lastPoint + p, plot.right);
+        if (d.SlotX(f + d.N() + 1) < plot.right) { // the bars as the chart laid them out, a blank right of them
+            EXPECT_EQ(l.SnapToBarSlot(d.SlotX(f + d.N() + 1), true), d.SlotX(f + d.N() + 1));
+            EXPECT_EQ(l.SnapToBarSlot(d.chart.m_nWidth, true), lastPoint);
+        }
         EXPECT_EQ(plot.left, c.axisLeft ? 81 : 0);
         EXPECT_EQ(plot.top, d.chart.GetPanePlotTop(0));
         EXPECT_EQ(plot.right - plot.left, d.chart.m_nWidth - 81);
@@ -149,14 +155,15 @@ TEST_F(KlineDrawTest, AnchorsFoldIntoStoredBars) {
         const char* what;
         DWORD time;
         double offset;
-        int bar; // the bar it folds to; -1: not stored
+        int bar;    // the bar it folds to; -1: not stored
+        int beyond; // the bars still to come right of the last one, kept in the offset
     };
     const Case cases[] = {
-        {"five bars right of F", d.T(f), 5.0, f + 5},
-        {"3.7 bars: the fraction is dropped", d.T(f), 3.7, f + 3},
-        {"ten bars from four before the last", d.T(last - 4), 10.0, last},
-        {"two bars left of F", d.T(f), -2.0, f - 2},
-        {"a time between two bars", d.T(f) + 3600, 0.0, -1},
+        {"five bars right of F", d.T(f), 5.0, f + 5, 0},
+        {"3.7 bars: the fraction is dropped", d.T(f), 3.7, f + 3, 0},
+        {"ten bars from four before the last", d.T(last - 4), 10.0, last, 6},
+        {"two bars left of F", d.T(f), -2.0, f - 2, 0},
+        {"a time between two bars", d.T(f) + 3600, 0.0, -1, 0},
     };
     CKlineDrawLayer& l = d.Main();
     for (const Case& c : cases) {
@@ -174,9 +181,12 @@ TEST_F(KlineDrawTest, AnchorsFoldIntoStoredBars) {
         }
         ASSERT_EQ(l.GetPainter()->GetZones().size(), 1u);
         EXPECT_EQ(o.m_begin.dwTime, d.T(c.bar));
-        EXPECT_EQ(o.m_begin.dOffset, 0.0);
-        EXPECT_EQ(o.m_pt1.x, d.SlotX(c.bar));
+        EXPECT_EQ(o.m_begin.dOffset, static_cast<double>(c.beyond));
+        EXPECT_EQ(o.m_pt1.x, d.SlotX(c.bar + c.beyond));
         EXPECT_EQ(o.m_pt1.y, d.YOf(1250.0f));
+        // Folded again (the next mapping pass), it stays where it is.
+        l.MapObjectsToPixels();
+        EXPECT_EQ(l.Objects()[0]->m_pt1.x, d.SlotX(c.bar + c.beyond));
     }
     // An arrow is drawn 8 pixels left of its slot, so that its glyph is centred on the bar.
     l.Objects().clear();
@@ -243,8 +253,8 @@ TEST_F(KlineDrawTest, SegmentPlacedAndMovedByMouseOnTheLiveChart) {
     EXPECT_EQ(d.Main().Objects()[0]->m_begin.dwTime, d.T(f + 8));
     EXPECT_EQ(d.Main().Objects()[0]->m_end.dwTime, d.T(f + 28));
 
-    // Dropped with its end right of the visible bars: shifted back so that it ends on the last visible bar's
-    // slot, keeping its width.
+    // Dropped with its end in the blank right of the visible bars: it stays there, its end on the bar still to come
+    // six bars right of the last one, its width kept.
     const CDrawLineObject& moved = *d.Main().Objects()[0];
     const POINT p1 = moved.m_pt1, p2 = moved.m_pt2;
     const POINT grab{(p1.x + p2.x) / 2, p1.y + (p2.y - p1.y) * ((p1.x + p2.x) / 2 - p1.x) / (p2.x - p1.x)};
@@ -254,8 +264,11 @@ TEST_F(KlineDrawTest, SegmentPlacedAndMovedByMouseOnTheLiveChart) {
     d.Click(dropX, grab.y);
     PumpFor(20);
     const int lastVisible = f + d.N() - 1;
+    ASSERT_GT(d.Main().GetChartKind()->GetLastPointX(), d.SlotX(lastVisible + 6)) << "no blank of six bars";
     EXPECT_EQ(d.Main().Objects()[0]->m_end.dwTime, d.T(lastVisible));
-    EXPECT_EQ(d.Main().Objects()[0]->m_begin.dwTime, d.T(lastVisible - 20));
+    EXPECT_EQ(d.Main().Objects()[0]->m_end.dOffset, 6.0);
+    EXPECT_EQ(d.Main().Objects()[0]->m_begin.dwTime, d.T(lastVisible - 14));
+    EXPECT_EQ(d.Main().Objects()[0]->m_pt2.x, d.SlotX(lastVisible + 6));
 }
 
 // Speed lines, Gann fans, regressions and cycle lines given right to left are drawn from their left point on

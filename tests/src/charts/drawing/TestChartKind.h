@@ -28,6 +28,7 @@ public:
     CString strFile;
     int nPeriod = 16;
     int digits = -1; // the product's decimals; -1: none known
+    bool timeGoesOn = false; // the time axis goes on right of the data, as on the K-line and time-share charts
 
     RECT GetPlotRect(int) const override { return plot; }
     bool HasData() const override { return slots > 0; }
@@ -56,7 +57,17 @@ public:
     DrawLineAnchor AnchorOfPoint(POINT pt, int) const override {
         return DrawLineAnchor{kFirstTime, (pt.x - plot.left) / slot, PriceAtY(pt.y, 0)};
     }
-    bool NormalizeAnchor(DrawLineAnchor& a) const override { return FoldSlotOffset(a); }
+    int GetLastPointX() const override { return timeGoesOn ? SnapX(plot.right) : GetLastSlotX(); }
+    // With timeGoesOn the slots past the last one stay in the offset, the anchor folded onto the last slot.
+    bool NormalizeAnchor(DrawLineAnchor& a) const override {
+        const int i = IndexOf(a.dwTime), n = static_cast<int>(a.dOffset);
+        if (timeGoesOn && i >= 0 && n > 0 && i + n > slots - 1) {
+            a.dOffset = i + n - (slots - 1);
+            a.dwTime = GetLastTime();
+            return true;
+        }
+        return FoldSlotOffset(a);
+    }
     bool AnchorToPoint(const DrawLineAnchor& a, int, POINT& pt) const override {
         const int index = CountSteps(kFirstTime, a.dwTime);
         if (index < 0)

@@ -213,8 +213,11 @@ TEST_F(ChartTest, PaneStackTakesSharesFromTopToBottom) {
         {90, {0, 1, 2}, {37, 37, 37}, {0, 32, 0}, 2},
         // A pane keeps a plot below its title's rows: the price pane gives it room as for the 37.
         {616, {0, 1, 2}, {390, 96, 97}, {16, 0, 32}},
-        {200, {0, 1, 2}, {61, 37, 69}, {0, 0, 32}},
-        {200, {0, 1, 2}, {61, 53, 53}, {16, 16, 16}},
+        // Unless the price pane would then have fewer rows than its weight gives it with 37s: 37 each, the rows that
+        // do not fit not shown (a small chart whose lower pane's legend wants two more rows).
+        {200, {0, 1, 2}, {93, 37, 37}, {16, 16, 16}},
+        {200, {0, 1, 2}, {93, 37, 37}, {0, 0, 32}},
+        {145, {0, 1}, {76, 37}, {0, 24}},
         // No room for every pane's rows: 37 each as without them (the rows that do not fit are not shown).
         {170, {0, 1, 2}, {63, 37, 37}, {0, 16, 32}},
     };
