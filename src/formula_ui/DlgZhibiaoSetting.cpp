@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ColorManager.h"
+#include "formula_ui/FormulaCommands.h"
 #include "marketdata/Data.h"
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
@@ -292,6 +293,7 @@ void CDlgZhibiaoSetting::OnOK() {
                 break;
             }
     }
+    SaveFormulaStore();
     EndDialog(IDOK);
 }
 

@@ -463,6 +463,45 @@ TEST(FormularComputeTest, CompileErrorsGiveTextAndPosition) {
     }
 }
 
+// A "color" name is a colour only with six hex digits after it, in either letter case (the store's text is compiled
+// in lower case); any other is an illegal colour where it stands.
+TEST(FormularComputeTest, ColourNamesAreSixHexDigits) {
+    const struct {
+        const char16_t* formula;
+        int colour; // -1: refused as an illegal colour at position 2
+    } cases[] = {
+        {u"c,color00ff00", static_cast<int>(RGB(0, 255, 0))},
+        {u"C,COLOR0000FF", static_cast<int>(RGB(255, 0, 0))},
+        {u"c,colorAbCdEf", static_cast<int>(RGB(0xEF, 0xCD, 0xAB))},
+        {u"C,COLORGGGGGG", -1},
+        {u"C,COLOR12345G", -1},
+        {u"c,colorg12345", -1},
+        {u"c,color00ff0", -1},
+        {u"c,color00ff00f", -1},
+        {u"c,color", -1},
+    };
+    BarRow row;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.formula)));
+        CFormularContent definition;
+        definition.m_strName = u"colours";
+        definition.m_strFormula = c.formula;
+        FormulaComputeRequest request;
+        request.nLastIndex = 0;
+        request.pRows = &row;
+        request.pDefinition = &definition;
+        CFormularCompute engine(request);
+        engine.Compile();
+        if (c.colour == -1) {
+            EXPECT_EQ(engine.m_strError, FormulaResText(FORMULA_TEXT_BAD_COLOR));
+            EXPECT_EQ(engine.m_nErrorPos, 2);
+        } else {
+            EXPECT_EQ(engine.m_nErrorPos, -1) << CStringToUtf8(engine.m_strError);
+            EXPECT_EQ(engine.m_nLineColor[0], c.colour);
+        }
+    }
+}
+
 // An unknown name is named in its message with its line and its character in the line, a function apart from any
 // other name; a name the engine knows in another letter case is no fault.
 TEST(FormularComputeTest, AnUnknownNameIsNamedWithWhereItStands) {

@@ -1,0 +1,119 @@
+// What a trader saves with a window's OK is on disk when the window closes, with the X server's own pointer and
+// keyboard (xdotool, on an X server of the test's own) against a tessera-server of the test's own: a second program on
+// the test's folder logs in, saves through the windows (指标管理 → 新增公式 zz8 `C8:MA(CLOSE,8);` → 确定 → 关闭; 快捷键
+// with a key typed into its grid → 确定), then ends by SIGKILL, the way `kill -KILL` ends it, with nothing of the
+// program's exit run. The store file holds zz8, and the next start of the program on the folder has zz8 and the key.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "charts/host/KLineView.h"
+#include "core/AppDir.h"
+#include "core/Config.h"
+#include "formula/FormulaStore.h"
+#include "formula_ui/KlineDlgEditScreenStock.h"
+#include "formula_ui/KlineIndicatorsManage.h"
+#include "frame/MainFrame.h"
+#include "marketdata/Data.h"
+#include "platform/Encoding.h"
+#include "prefs/DlgHotKey.h"
+#include "support/DemoLogin.h"
+#include "support/ProgramFiles.h"
+#include "support/Pump.h"
+#include "support/WhenModal.h"
+#include "support/XDisplay.h"
+
+namespace saved_through_a_kill {
+namespace {
+
+using namespace demo_login;
+using xdisplay::ClickWithThePointer;
+using xdisplay::Xdotool;
+
+constexpr const char* kKilledRun = "TESSERA_SAVED_THEN_KILLED_RUN";
+constexpr char16_t kName[] = u"zz8";
+constexpr char16_t kBody[] = u"C8:MA(CLOSE,8);";
+
+void ClickOn(CWnd& wnd) {
+    CRect rc;
+    wnd.GetWindowRect(&rc);
+    ASSERT_TRUE(ClickWithThePointer(rc.CenterPoint()));
+}
+
+CString StorePath() {
+    return GetAppDir() + u"UserData/" + CString(Utf8ToCString(kAccount)) + u"/formular.dat";
+}
+
+class SavedThroughAKillOnX : public DemoLoginFixture {};
+
+} // namespace
+
+TEST_F(SavedThroughAKillOnX, ANewFormulaSavedWithOkOutlivesAKill) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
+    std::string output;
+    RunSecondProgram(kKilledRun, "SavedThenKilledRun.*", output);
+    ASSERT_NE(output.find("[saved, now killed]"), std::string::npos) << output;
+
+    // On disk, as the killed program left it.
+    CFormulaList stored;
+    ASSERT_TRUE(ReadFormulaFile(StorePath(), stored)) << "no store file";
+    const CFormularContent* onDisk = stored.FindFormula(CString(kName));
+    ASSERT_NE(onDisk, nullptr) << "zz8 is not in the store file";
+    EXPECT_EQ(CStringToUtf8(onDisk->m_strFormula), CStringToUtf8(CString(kBody)));
+    EXPECT_FALSE(PathFileExists(StorePath() + u"备份")) << "the new file was left beside the store file";
+
+    // The next start on the folder.
+    ASSERT_NO_FATAL_FAILURE(LogInAsUser());
+    const CFormularContent* loaded = CData::GetInstance()->m_kline.FindFormula(CString(kName));
+    ASSERT_NE(loaded, nullptr) << "the next start has no zz8";
+    EXPECT_EQ(CStringToUtf8(loaded->m_strFormula), CStringToUtf8(CString(kBody)));
+    StopSpeedTests();
+}
+
+// The killed run (skipped unless the test above starts it).
+TEST(SavedThenKilledRun, SavesThroughTheWindowsThenDies) {
+    if (!std::getenv(kKilledRun))
+        GTEST_SKIP() << "run by SavedThroughAKillOnX";
+    CMainFrame* frame = StartAndLogInAgain();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !ChartViews(frame).empty(); }, 10000));
+    CKLineView* chart = ChartViews(frame).front();
+
+    // 指标管理 (Ctrl+F on the chart) → 新增公式: the name typed at once, the body into the formula box, 确定; 关闭.
+    bool editorDone = false;
+    WhenModal<CKlineDlgEditIndecator> editor([&](CKlineDlgEditIndecator& ed) {
+        Xdotool("type --delay 30 " + CStringToUtf8(CString(kName)));
+        ClickOn(*ed.GetDlgItem(CKlineDlgEditScreenStock::IDC_FORMULA));
+        Xdotool("type --delay 30 '" + CStringToUtf8(CString(kBody)) + "'");
+        PumpFor(300);
+        ClickOn(ed.m_btnOk);
+        PumpUntil([&] { return !ed.IsWindowVisible(); }, 5000);
+        editorDone = true;
+    });
+    bool managerDone = false;
+    WhenModal<CKlineIndicatorsManage> manager([&](CKlineIndicatorsManage& dlg) {
+        ClickOn(dlg.m_btnNew);
+        PumpUntil([&] { return editorDone && CWnd::GetActiveWindow() == &dlg; }, 30000);
+        PumpFor(300);
+        ClickOn(dlg.m_btnClose);
+        PumpUntil([&] { return !dlg.IsWindowVisible(); }, 5000);
+        managerDone = true;
+    });
+    ClickIntoChart(chart);
+    Xdotool("key ctrl+f");
+    ASSERT_TRUE(PumpUntil([&] { return managerDone; }, 60000)) << "the manager did not come or close";
+    ASSERT_TRUE(editorDone);
+    ASSERT_NE(CData::GetInstance()->m_kline.FindFormula(CString(kName)), nullptr) << "确定 did not make zz8";
+
+    std::printf("[saved, now killed]\n");
+    std::fflush(stdout);
+    kill(getpid(), SIGKILL);
+}
+
+} // namespace saved_through_a_kill
