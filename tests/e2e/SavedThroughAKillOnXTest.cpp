@@ -68,8 +68,8 @@ TEST_F(SavedThroughAKillOnX, ANewFormulaSavedWithOkOutlivesAKill) {
     EXPECT_EQ(CStringToUtf8(onDisk->m_strFormula), CStringToUtf8(CString(kBody)));
     EXPECT_FALSE(PathFileExists(StorePath() + u"备份")) << "the new file was left beside the store file";
 
-    // The next start on the folder.
-    ASSERT_NO_FATAL_FAILURE(LogInAsUser());
+    // The next start on the folder, the account the killed run left remembered.
+    ASSERT_NE(StartAndLogInAgain(), nullptr);
     const CFormularContent* loaded = CData::GetInstance()->m_kline.FindFormula(CString(kName));
     ASSERT_NE(loaded, nullptr) << "the next start has no zz8";
     EXPECT_EQ(CStringToUtf8(loaded->m_strFormula), CStringToUtf8(CString(kBody)));

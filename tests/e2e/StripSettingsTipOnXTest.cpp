@@ -1,0 +1,112 @@
+// The English 常用指标设置 (the chart's indicator strip → 设置) with the X server's own pointer (xdotool, on an X server
+// of the test's own) against a tessera-server of the test's own: an entry its list cuts shows whole in a tip while
+// the pointer rests on it; an entry shown whole gets none.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "charts/host/KLineView.h"
+#include "core/LangPublic.h"
+#include "formula_ui/DlgZhibiaoSetting.h"
+#include "frame/MainFrame.h"
+#include "platform/Encoding.h"
+#include "support/DemoLogin.h"
+#include "support/Picture.h"
+#include "support/Pump.h"
+#include "support/WhenModal.h"
+#include "support/XDisplay.h"
+
+namespace strip_settings_tip {
+namespace {
+
+using namespace demo_login;
+
+class StripSettingsTipOnX : public DemoLoginFixture {};
+
+// The screen point of a strip point (strip coordinates).
+CPoint OnTheStrip(CKLineView* chart, int x, int y) {
+    CZhiBiaoSwitchWnd& strip = chart->m_tabStrip;
+    CPoint p(strip.m_pScreen->WndToClient(&strip, POINT{x, y}));
+    strip.m_pScreen->ClientToScreen(&p);
+    return p;
+}
+
+// The entry's text fits the list's client area from where its label starts.
+bool ShownWhole(CListCtrl& list, int item) {
+    CClientDC dc(&list);
+    CFont* old = list.GetFont() ? dc.SelectObject(list.GetFont()) : nullptr;
+    const int needs = static_cast<int>(dc.GetTextExtent(list.GetItemText(item, 0)).cx);
+    if (old)
+        dc.SelectObject(old);
+    CRect client, label;
+    list.GetClientRect(&client);
+    list.GetItemRect(item, &label, LVIR_LABEL);
+    return label.left >= client.left && label.left + needs <= client.right;
+}
+
+} // namespace
+
+TEST_F(StripSettingsTipOnX, ACutEnglishEntryShowsWholeInATipUnderThePointer) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(LogInAsUser());
+    ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_ENGLISH));
+    PumpFor(500);
+    const std::vector<CKLineView*> charts = ChartViews(m_frame);
+    ASSERT_FALSE(charts.empty());
+    CZhiBiaoSwitchWnd& strip = charts.front()->m_tabStrip;
+    ASSERT_NE(strip.m_pScreen, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return strip.m_rcSettings.right > strip.m_rcSettings.left; }, 10000));
+    const CPoint settings = OnTheStrip(charts.front(), (strip.m_rcSettings.left + strip.m_rcSettings.right) / 2,
+                                       (strip.m_rcSettings.top + strip.m_rcSettings.bottom) / 2);
+
+    std::string cutEntry, tipOverCut, tipOverWhole = "(not looked at)";
+    bool tipShown = false;
+    WhenModal<CDlgZhibiaoSetting> dialog([&](CDlgZhibiaoSetting& dlg) {
+        CListCtrl& list = dlg.m_listLeft;
+        int cut = -1, whole = -1;
+        for (int i = 0; i < list.GetItemCount() && (cut < 0 || whole < 0); ++i) {
+            CRect row, client;
+            list.GetItemRect(i, &row, LVIR_BOUNDS);
+            list.GetClientRect(&client);
+            if (row.bottom > client.bottom)
+                break; // below the list's view
+            if (!ShownWhole(list, i)) {
+                if (cut < 0)
+                    cut = i;
+            } else if (whole < 0) {
+                whole = i;
+            }
+        }
+        ASSERT_GE(cut, 0) << "no entry of the list's view is cut";
+        cutEntry = CStringToUtf8(list.GetItemText(cut, 0));
+        const auto restOn = [&](int item) {
+            CRect label;
+            list.GetItemRect(item, &label, LVIR_LABEL);
+            list.ClientToScreen(&label);
+            xdisplay::Xdotool(xdisplay::MoveTo(CPoint(label.left + 30, label.CenterPoint().y)));
+            PumpFor(100);
+            xdisplay::Xdotool(xdisplay::MoveTo(CPoint(label.left + 32, label.CenterPoint().y + 1)));
+            PumpUntil([&] { return !dlg.m_toolTip.GetShownText().IsEmpty(); }, 3000);
+            return CStringToUtf8(dlg.m_toolTip.GetShownText());
+        };
+        tipOverCut = restOn(cut);
+        tipShown = dlg.m_toolTip.IsShown() != FALSE;
+        Capture(dlg.m_hWnd, "strip-settings-english-tip");
+        if (whole >= 0) {
+            dlg.m_toolTip.Pop();
+            tipOverWhole = restOn(whole);
+        }
+        dlg.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(settings));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.runs > 0; }, 20000)) << "设置 opened nothing";
+    ASSERT_FALSE(cutEntry.empty());
+    EXPECT_EQ(tipOverCut, cutEntry) << "no tip with the whole of the cut entry";
+    EXPECT_TRUE(tipShown);
+    EXPECT_EQ(tipOverWhole, "") << "a tip over an entry shown whole";
+    StopSpeedTests();
+}
+
+} // namespace strip_settings_tip
