@@ -16,6 +16,7 @@
 #include "charts/host/KLineView.h"
 #include "core/AppDir.h"
 #include "core/Config.h"
+#include "core/HotKey.h"
 #include "formula/FormulaStore.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
 #include "formula_ui/KlineIndicatorsManage.h"
@@ -39,6 +40,9 @@ using xdisplay::Xdotool;
 constexpr const char* kKilledRun = "TESSERA_SAVED_THEN_KILLED_RUN";
 constexpr char16_t kName[] = u"zz8";
 constexpr char16_t kBody[] = u"C8:MA(CLOSE,8);";
+constexpr UINT kHotKeysCommand = 32936;   // 系统 → 快捷键
+constexpr char kHotKey[] = "alt+7";       // as typed
+constexpr char kHotKeyStored[] = "ALT+7"; // as the grid shows and stores it
 
 void ClickOn(CWnd& wnd) {
     CRect rc;
@@ -54,7 +58,7 @@ class SavedThroughAKillOnX : public DemoLoginFixture {};
 
 } // namespace
 
-TEST_F(SavedThroughAKillOnX, ANewFormulaSavedWithOkOutlivesAKill) {
+TEST_F(SavedThroughAKillOnX, AFormulaAndAHotKeySavedWithOkOutliveAKill) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
     std::string output;
     RunSecondProgram(kKilledRun, "SavedThenKilledRun.*", output);
@@ -73,6 +77,16 @@ TEST_F(SavedThroughAKillOnX, ANewFormulaSavedWithOkOutlivesAKill) {
     const CFormularContent* loaded = CData::GetInstance()->m_kline.FindFormula(CString(kName));
     ASSERT_NE(loaded, nullptr) << "the next start has no zz8";
     EXPECT_EQ(CStringToUtf8(loaded->m_strFormula), CStringToUtf8(CString(kBody)));
+
+    // The hot key typed in the killed run.
+    const std::size_t at = output.find("[hot key ");
+    ASSERT_NE(at, std::string::npos) << output;
+    const int id = std::atoi(output.c_str() + at + 9);
+    std::string key = "(no record)";
+    for (const HotKeyRecord* record : CConfig::GetInstance()->m_lstHotKeys)
+        if (record->nId == id)
+            key = CStringToUtf8(CString(record->szKey));
+    EXPECT_EQ(key, kHotKeyStored) << "hot key " << id;
     StopSpeedTests();
 }
 
@@ -110,6 +124,31 @@ TEST(SavedThenKilledRun, SavesThroughTheWindowsThenDies) {
     ASSERT_TRUE(PumpUntil([&] { return managerDone; }, 60000)) << "the manager did not come or close";
     ASSERT_TRUE(editorDone);
     ASSERT_NE(CData::GetInstance()->m_kline.FindFormula(CString(kName)), nullptr) << "确定 did not make zz8";
+
+    // 系统 → 快捷键: a key typed into the fifth row's key cell with the keyboard, 确定.
+    const int row = 5;
+    std::string typed;
+    int hotKeyId = 0;
+    WhenModal<CDlgHotKey> hotKeys([&](CDlgHotKey& dlg) {
+        CRect cell;
+        ASSERT_TRUE(dlg.m_grid.GetCellRect(row, 1, &cell));
+        dlg.m_grid.ClientToScreen(&cell);
+        ASSERT_TRUE(ClickWithThePointer(cell.CenterPoint()));
+        PumpFor(200);
+        Xdotool("type --delay 50 " + std::string(kHotKey));
+        Xdotool("key Return");
+        PumpFor(300);
+        typed = CStringToUtf8(dlg.m_grid.GetItemText(row, 1));
+        if (auto* record = reinterpret_cast<HotKeyRecord*>(dlg.m_grid.GetItemData(row, 0)))
+            hotKeyId = record->nId;
+        ClickOn(dlg.m_btnOk);
+        PumpUntil([&] { return !dlg.IsWindowVisible(); }, 5000);
+    });
+    ASSERT_TRUE(ChooseFromSystemMenu(frame, kHotKeysCommand)) << "no 快捷键 in 系统";
+    ASSERT_TRUE(PumpUntil([&] { return hotKeys.runs > 0; }, 10000)) << "快捷键 did not come";
+    ASSERT_EQ(typed, kHotKeyStored) << "the grid did not take the key";
+    ASSERT_NE(hotKeyId, 0);
+    std::printf("[hot key %d]\n", hotKeyId);
 
     std::printf("[saved, now killed]\n");
     std::fflush(stdout);

@@ -1,9 +1,10 @@
-// The English 常用指标设置 (the chart's indicator strip → 设置) with the X server's own pointer (xdotool, on an X server
-// of the test's own) against a tessera-server of the test's own: an entry its list cuts shows whole in a tip while
-// the pointer rests on it; an entry shown whole gets none.
+// The English 常用指标设置 (the chart's indicator strip → 设置) with the X server's own pointer (xdotool, on an X
+// server of the test's own) against a tessera-server of the test's own: an entry its list cuts shows whole in a tip
+// while the pointer rests on it; an entry shown whole gets none.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,8 @@ CPoint OnTheStrip(CKLineView* chart, int x, int y) {
     return p;
 }
 
-// The entry's text fits the list's client area from where its label starts.
-bool ShownWhole(CListCtrl& list, int item) {
+// The share of the list's client width, from where its label starts, that the entry's text takes.
+double WidthShare(CListCtrl& list, int item) {
     CClientDC dc(&list);
     CFont* old = list.GetFont() ? dc.SelectObject(list.GetFont()) : nullptr;
     const int needs = static_cast<int>(dc.GetTextExtent(list.GetItemText(item, 0)).cx);
@@ -43,7 +44,7 @@ bool ShownWhole(CListCtrl& list, int item) {
     CRect client, label;
     list.GetClientRect(&client);
     list.GetItemRect(item, &label, LVIR_LABEL);
-    return label.left >= client.left && label.left + needs <= client.right;
+    return static_cast<double>(label.left - client.left + needs) / std::max(1, client.Width());
 }
 
 } // namespace
@@ -61,8 +62,9 @@ TEST_F(StripSettingsTipOnX, ACutEnglishEntryShowsWholeInATipUnderThePointer) {
     const CPoint settings = OnTheStrip(charts.front(), (strip.m_rcSettings.left + strip.m_rcSettings.right) / 2,
                                        (strip.m_rcSettings.top + strip.m_rcSettings.bottom) / 2);
 
-    std::string cutEntry, tipOverCut, tipOverWhole = "(not looked at)";
+    std::string cutEntry, tipOverCut, tipOverWhole;
     bool tipShown = false;
+    Picture tip;
     WhenModal<CDlgZhibiaoSetting> dialog([&](CDlgZhibiaoSetting& dlg) {
         CListCtrl& list = dlg.m_listLeft;
         int cut = -1, whole = -1;
@@ -72,14 +74,15 @@ TEST_F(StripSettingsTipOnX, ACutEnglishEntryShowsWholeInATipUnderThePointer) {
             list.GetClientRect(&client);
             if (row.bottom > client.bottom)
                 break; // below the list's view
-            if (!ShownWhole(list, i)) {
-                if (cut < 0)
-                    cut = i;
-            } else if (whole < 0) {
+            // Cut: past the list's right edge; whole: well inside it.
+            const double share = WidthShare(list, i);
+            if (share > 1.0 && cut < 0)
+                cut = i;
+            else if (share < 0.7 && whole < 0)
                 whole = i;
-            }
         }
         ASSERT_GE(cut, 0) << "no entry of the list's view is cut";
+        ASSERT_GE(whole, 0) << "no entry of the list's view is shown whole";
         cutEntry = CStringToUtf8(list.GetItemText(cut, 0));
         const auto restOn = [&](int item) {
             CRect label;
@@ -94,10 +97,9 @@ TEST_F(StripSettingsTipOnX, ACutEnglishEntryShowsWholeInATipUnderThePointer) {
         tipOverCut = restOn(cut);
         tipShown = dlg.m_toolTip.IsShown() != FALSE;
         Capture(dlg.m_hWnd, "strip-settings-english-tip");
-        if (whole >= 0) {
-            dlg.m_toolTip.Pop();
-            tipOverWhole = restOn(whole);
-        }
+        tip = Capture(dlg.m_toolTip.m_hWnd, "strip-settings-english-tip-shown");
+        dlg.m_toolTip.Pop();
+        tipOverWhole = restOn(whole);
         dlg.PostMessage(WM_COMMAND, IDCANCEL, 0);
     });
     ASSERT_TRUE(xdisplay::ClickWithThePointer(settings));
@@ -105,6 +107,9 @@ TEST_F(StripSettingsTipOnX, ACutEnglishEntryShowsWholeInATipUnderThePointer) {
     ASSERT_FALSE(cutEntry.empty());
     EXPECT_EQ(tipOverCut, cutEntry) << "no tip with the whole of the cut entry";
     EXPECT_TRUE(tipShown);
+    // The tip is wide enough for the whole entry and shows ink (its words) on its ground.
+    ASSERT_GT(tip.width, 0);
+    EXPECT_GT(tip.InkIn(CRect(0, 0, tip.width, tip.height), tip.At(1, 1)), 50) << "the tip shows no words";
     EXPECT_EQ(tipOverWhole, "") << "a tip over an entry shown whole";
     StopSpeedTests();
 }
