@@ -65,18 +65,18 @@ TEST_F(SavedThroughAKillOnX, AFormulaAndAHotKeySavedWithOkOutliveAKill) {
     ASSERT_NE(output.find("[saved, now killed]"), std::string::npos) << output;
 
     // On disk, as the killed program left it.
+    const auto formulaOf = [](const CFormularContent* f) {
+        return f ? CStringToUtf8(f->m_strFormula) : std::string("(no zz8)");
+    };
     CFormulaList stored;
-    ASSERT_TRUE(ReadFormulaFile(StorePath(), stored)) << "no store file";
-    const CFormularContent* onDisk = stored.FindFormula(CString(kName));
-    ASSERT_NE(onDisk, nullptr) << "zz8 is not in the store file";
-    EXPECT_EQ(CStringToUtf8(onDisk->m_strFormula), CStringToUtf8(CString(kBody)));
+    ReadFormulaFile(StorePath(), stored);
+    EXPECT_EQ(formulaOf(stored.FindFormula(CString(kName))), CStringToUtf8(CString(kBody))) << "the store file";
     EXPECT_FALSE(PathFileExists(StorePath() + u"备份")) << "the new file was left beside the store file";
 
     // The next start on the folder, the account the killed run left remembered.
     ASSERT_NE(StartAndLogInAgain(), nullptr);
-    const CFormularContent* loaded = CData::GetInstance()->m_kline.FindFormula(CString(kName));
-    ASSERT_NE(loaded, nullptr) << "the next start has no zz8";
-    EXPECT_EQ(CStringToUtf8(loaded->m_strFormula), CStringToUtf8(CString(kBody)));
+    EXPECT_EQ(formulaOf(CData::GetInstance()->m_kline.FindFormula(CString(kName))), CStringToUtf8(CString(kBody)))
+        << "the next start";
 
     // The hot key typed in the killed run.
     const std::size_t at = output.find("[hot key ");

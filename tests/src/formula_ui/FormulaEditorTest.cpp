@@ -455,10 +455,10 @@ TEST_F(FormulaEditorTest, TheTestOfAnEmptyFormulaNamesItWhateverCameBefore) {
         };
         dlg.DoModal();
         if (c.beforeText)
-            EXPECT_EQ(first, LoadResText(c.beforeText));
+            EXPECT_EQ(CStringToUtf8(first), CStringToUtf8(LoadResText(c.beforeText)));
         else
             EXPECT_FALSE(first.IsEmpty());
-        EXPECT_EQ(second, LoadResText(4931));
+        EXPECT_EQ(CStringToUtf8(second), CStringToUtf8(LoadResText(4931)));
         EXPECT_NE(dlg.m_nErrorPos, -1);
     }
 }
