@@ -1,8 +1,9 @@
 // What a trader saves with a window's OK is on disk when the window closes, with the X server's own pointer and
 // keyboard (xdotool, on an X server of the test's own) against a tessera-server of the test's own: a second program on
 // the test's folder logs in, saves through the windows (指标管理 → 新增公式 zz8 `C8:MA(CLOSE,8);` → 确定 → 关闭; 快捷键
-// with a key typed into its grid → 确定), then ends by SIGKILL, the way `kill -KILL` ends it, with nothing of the
-// program's exit run. The store file holds zz8, and the next start of the program on the folder has zz8 and the key.
+// with a key typed into its grid → 确定; the strip's 设置 with an entry moved across → 确定), then ends by SIGKILL, the
+// way `kill -KILL` ends it, with nothing of the program's exit run. The store file holds zz8, and the next start of the
+// program on the folder has zz8, the key and the entry's mark.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "core/Config.h"
 #include "core/HotKey.h"
 #include "formula/FormulaStore.h"
+#include "formula_ui/DlgZhibiaoSetting.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
 #include "formula_ui/KlineIndicatorsManage.h"
 #include "frame/MainFrame.h"
@@ -58,7 +60,7 @@ class SavedThroughAKillOnX : public DemoLoginFixture {};
 
 } // namespace
 
-TEST_F(SavedThroughAKillOnX, AFormulaAndAHotKeySavedWithOkOutliveAKill) {
+TEST_F(SavedThroughAKillOnX, AFormulaAHotKeyAndAStripMarkSavedWithOkOutliveAKill) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
     std::string output;
     RunSecondProgram(kKilledRun, "SavedThenKilledRun.*", output);
@@ -87,6 +89,16 @@ TEST_F(SavedThroughAKillOnX, AFormulaAndAHotKeySavedWithOkOutliveAKill) {
         if (record->nId == id)
             key = CStringToUtf8(CString(record->szKey));
     EXPECT_EQ(key, kHotKeyStored) << "hot key " << id;
+
+    // The entry marked in the strip settings.
+    const std::size_t strip = output.find("[strip mode ");
+    ASSERT_NE(strip, std::string::npos) << output;
+    const int mode = std::atoi(output.c_str() + strip + 12);
+    const std::size_t nameAt = output.find("] ", strip) + 2;
+    const std::string name = output.substr(nameAt, output.find('\n', nameAt) - nameAt);
+    const CFormularContent* marked = CData::GetInstance()->m_kline.FindFormula(Utf8ToCString(name));
+    ASSERT_NE(marked, nullptr) << name;
+    EXPECT_EQ(mode == 1 ? marked->m_bInStrip : marked->m_bCommon, 1) << name << " lost the mark of the strip settings";
     StopSpeedTests();
 }
 
@@ -149,6 +161,31 @@ TEST(SavedThenKilledRun, SavesThroughTheWindowsThenDies) {
     ASSERT_EQ(typed, kHotKeyStored) << "the grid did not take the key";
     ASSERT_NE(hotKeyId, 0);
     std::printf("[hot key %d]\n", hotKeyId);
+
+    // The strip's 设置 (常用指标设置): the first entry of the left list chosen with the pointer, moved across, 确定.
+    int stripMode = -1;
+    std::string marked;
+    WhenModal<CDlgZhibiaoSetting> stripSettings([&](CDlgZhibiaoSetting& dlg) {
+        stripMode = dlg.m_nMode;
+        ASSERT_GT(dlg.m_listLeft.GetItemCount(), 0);
+        CRect label;
+        dlg.m_listLeft.GetItemRect(0, &label, LVIR_LABEL);
+        dlg.m_listLeft.ClientToScreen(&label);
+        ASSERT_TRUE(ClickWithThePointer(CPoint(label.left + 20, label.CenterPoint().y)));
+        PumpFor(200);
+        if (const auto* copy = reinterpret_cast<const CFormularContent*>(dlg.m_listLeft.GetItemData(0)))
+            marked = CStringToUtf8(copy->m_strName);
+        ClickOn(dlg.m_btnMark);
+        PumpFor(300);
+        ClickOn(dlg.m_btnOk);
+        PumpUntil([&] { return !dlg.IsWindowVisible(); }, 5000);
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickStripSettings(chart));
+    ASSERT_TRUE(PumpUntil([&] { return stripSettings.runs > 0; }, 10000)) << "设置 did not open";
+    const CFormularContent* chosen = CData::GetInstance()->m_kline.FindFormula(Utf8ToCString(marked));
+    ASSERT_NE(chosen, nullptr) << "no entry was chosen";
+    ASSERT_EQ(stripMode == 1 ? chosen->m_bInStrip : chosen->m_bCommon, 1) << marked << " was not marked";
+    std::printf("[strip mode %d] %s\n", stripMode, marked.c_str());
 
     std::printf("[saved, now killed]\n");
     std::fflush(stdout);

@@ -26,14 +26,6 @@ using namespace demo_login;
 
 class StripSettingsTipOnX : public DemoLoginFixture {};
 
-// The screen point of a strip point (strip coordinates).
-CPoint OnTheStrip(CKLineView* chart, int x, int y) {
-    CZhiBiaoSwitchWnd& strip = chart->m_tabStrip;
-    CPoint p(strip.m_pScreen->WndToClient(&strip, POINT{x, y}));
-    strip.m_pScreen->ClientToScreen(&p);
-    return p;
-}
-
 // The share of the list's client width, from where its label starts, that the entry's text takes.
 double WidthShare(CListCtrl& list, int item) {
     CClientDC dc(&list);
@@ -56,11 +48,6 @@ TEST_F(StripSettingsTipOnX, ACutEnglishEntryShowsWholeInATipUnderThePointer) {
     PumpFor(500);
     const std::vector<CKLineView*> charts = ChartViews(m_frame);
     ASSERT_FALSE(charts.empty());
-    CZhiBiaoSwitchWnd& strip = charts.front()->m_tabStrip;
-    ASSERT_NE(strip.m_pScreen, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return strip.m_rcSettings.right > strip.m_rcSettings.left; }, 10000));
-    const CPoint settings = OnTheStrip(charts.front(), (strip.m_rcSettings.left + strip.m_rcSettings.right) / 2,
-                                       (strip.m_rcSettings.top + strip.m_rcSettings.bottom) / 2);
 
     std::string cutEntry, tipOverCut, tipOverWhole;
     bool tipShown = false;
@@ -102,7 +89,7 @@ TEST_F(StripSettingsTipOnX, ACutEnglishEntryShowsWholeInATipUnderThePointer) {
         tipOverWhole = restOn(whole);
         dlg.PostMessage(WM_COMMAND, IDCANCEL, 0);
     });
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(settings));
+    ASSERT_NO_FATAL_FAILURE(ClickStripSettings(charts.front()));
     ASSERT_TRUE(PumpUntil([&] { return dialog.runs > 0; }, 20000)) << "设置 opened nothing";
     ASSERT_FALSE(cutEntry.empty());
     EXPECT_EQ(tipOverCut, cutEntry) << "no tip with the whole of the cut entry";
