@@ -59,6 +59,13 @@ int IsPeriodName(const CString& strName) {
     return 0;
 }
 
+// "color" and six hex digits (the name in lower case): a colour written as blue, green and red pairs.
+bool IsColorName(const CString& name) {
+    const std::u16string& s = name.str();
+    const auto hex = [](char16_t ch) { return (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'f'); };
+    return s.size() == 11 && s.starts_with(u"color") && std::all_of(s.begin() + 5, s.end(), hex);
+}
+
 int ParseHexPair(char16_t chFirst, char16_t chSecond) {
     auto value = [](char16_t ch) { return (ch >= u'0' && ch <= u'9') ? ch - u'0' : static_cast<int>(ch) - 87; };
     return 16 * value(chFirst) + value(chSecond);
@@ -265,7 +272,7 @@ int CFormularComputeParent::CompileStatement(const CString& strStatement) {
                     return Fail(FORMULA_TEXT_TOO_MANY_LINES, i);
                 }
                 nClass = FORMULA_TOKEN_DECLARED;
-            } else if (name.GetLength() == 11 && name.Left(5) == u"color") {
+            } else if (IsColorName(name)) {
                 if (m_nColorCount >= FORMULA_MAX_COLORS)
                     return Fail(FORMULA_TEXT_SYNTAX, i);
                 m_strColor[m_nColorCount] = name.Mid(5);

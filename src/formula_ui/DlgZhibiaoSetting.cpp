@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ColorManager.h"
+#include "formula_ui/FormulaCommands.h"
 #include "marketdata/Data.h"
 #include "platform/WindowDC.h"
 #include "textres/TextRes.h"
@@ -43,6 +44,9 @@ constexpr ModeText kModeTexts[] = {
 CString LibText(UINT n) {
     return CTextRes::GetInstance()->LoadStringW(n, 1);
 }
+
+constexpr UINT_PTR kPointerTimer = 1;
+constexpr UINT kPointerPollMs = 100;
 
 CKLineData& Bars() {
     return CData::GetInstance()->m_kline;
@@ -141,6 +145,7 @@ BOOL CDlgZhibiaoSetting::OnInitDialog() {
         m_toolTip.AddTool(&m_listRight, u"", nullptr, IDC_RIGHT);
         m_toolTip.SetMaxTipWidth(600);
         m_toolTip.Activate(TRUE);
+        SetTimer(kPointerTimer, kPointerPollMs, nullptr);
     }
     PostMessage(WM_SIZE, SIZE_RESTORED, 0);
     return FALSE; // the focus is on the search box
@@ -292,6 +297,7 @@ void CDlgZhibiaoSetting::OnOK() {
                 break;
             }
     }
+    SaveFormulaStore();
     EndDialog(IDOK);
 }
 
@@ -315,16 +321,35 @@ CString CDlgZhibiaoSetting::CutEntryAt(CListCtrl& list, CPoint pt) {
     return CString();
 }
 
-BOOL CDlgZhibiaoSetting::PreTranslateMessage(MSG* pMsg) {
-    if (m_toolTip.GetSafeHwnd() && (pMsg->hwnd == m_listLeft.m_hWnd || pMsg->hwnd == m_listRight.m_hWnd)) {
-        if (pMsg->message == WM_MOUSEMOVE) {
-            CListCtrl& list = pMsg->hwnd == m_listLeft.m_hWnd ? m_listLeft : m_listRight;
-            const CString tip = CutEntryAt(list, CPoint(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam)));
-            if (tip != m_toolTip.GetShownText())
-                m_toolTip.UpdateTipText(tip, &list, &list == &m_listLeft ? IDC_LEFT : IDC_RIGHT);
-        }
-        m_toolTip.RelayEvent(pMsg);
+// The lists' own widgets take the pointer's moves without a message to the dialog: the pointer is followed here.
+void CDlgZhibiaoSetting::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != kPointerTimer || !m_toolTip.GetSafeHwnd()) {
+        CDialog::OnTimer(nIDEvent);
+        return;
     }
+    CPoint pt;
+    if (!GetCursorPos(&pt) || pt == m_ptPointer)
+        return;
+    m_ptPointer = pt;
+    for (CListCtrl* list : {&m_listLeft, &m_listRight}) {
+        CRect rc;
+        list->GetClientRect(&rc);
+        list->ClientToScreen(&rc);
+        if (!rc.PtInRect(pt))
+            continue;
+        CPoint client = pt;
+        list->ScreenToClient(&client);
+        // The tool's text follows the entry under the pointer, an empty one (no tip) included.
+        m_toolTip.UpdateTipText(CutEntryAt(*list, client), list, list == &m_listLeft ? IDC_LEFT : IDC_RIGHT);
+        MSG move{list->m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y), 0, {pt.x, pt.y}};
+        m_toolTip.RelayEvent(&move);
+        return;
+    }
+    MSG leave{m_hWnd, WM_MOUSELEAVE, 0, 0, 0, {pt.x, pt.y}};
+    m_toolTip.RelayEvent(&leave);
+}
+
+BOOL CDlgZhibiaoSetting::PreTranslateMessage(MSG* pMsg) {
     // Enter in the search box searches; it does not close the dialog.
     const CWnd* search = GetDlgItem(IDC_SEARCH_TEXT);
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && search &&

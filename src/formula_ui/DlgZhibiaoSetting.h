@@ -59,7 +59,8 @@ public:
 
     int m_nMode = 0; // 0: the frequently-used mark of every definition; 1: the strip mark of the user's own
     CListCtrl m_listLeft, m_listRight;
-    // The whole entry under the pointer, shown when its list cuts it (a long English description).
+    // The whole entry under the pointer, shown when its list cuts it (a long English description). The pointer is
+    // looked at ten times a second (OnTimer): the lists' widgets pass the dialog no moves.
     CToolTipCtrl m_toolTip;
     CPngButtonEx m_btnOk, m_btnCancel, m_btnSearch, m_btnMarkAll, m_btnMark, m_btnUnmark, m_btnUnmarkAll, m_btnRestore;
 
@@ -67,6 +68,7 @@ protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnSize(UINT nType, int cx, int cy) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
 
 private:
     // The copies the mode edits: every copy in mode 0, the user's own in mode 1.
@@ -79,6 +81,7 @@ private:
     // The tip's text for the pointer at a point of a list: the entry there when the list's client area cuts it,
     // else empty.
     CString CutEntryAt(CListCtrl& list, CPoint pt);
+    CPoint m_ptPointer{-1, -1};                              // where the pointer was at the last look (screen)
     std::vector<std::unique_ptr<CFormularContent>> m_copies; // owned for the dialog's life
     std::vector<CFormularContent*> m_listA, m_listB;
     CBrush m_brBackground;

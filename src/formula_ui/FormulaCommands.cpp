@@ -1,6 +1,7 @@
 #include "formula_ui/FormulaCommands.h"
 
 #include "core/LangPublic.h"
+#include "formula/FormulaStore.h"
 #include "formula_ui/DialogGSGLMM.h"
 #include "formula_ui/DialogLOGGSSM.h"
 #include "formula_ui/KlineDlgChangeIndexParam.h"
@@ -8,6 +9,12 @@
 #include "formula_ui/KlineIndicatorsManage.h"
 #include "formula_ui/KlineTreeCtl.h"
 #include "marketdata/Data.h"
+
+void SaveFormulaStore() {
+    CKLineData& bars = CData::GetInstance()->m_kline;
+    CMyLock lock(&bars.m_lock);
+    LoadSaveFormulas(FALSE, bars.m_listFormula);
+}
 
 bool IsFormulaManagerCommand(UINT nCommand) {
     return nCommand == FORMULA_CMD_MANAGE || nCommand == FORMULA_CMD_MANAGE_MENU ||

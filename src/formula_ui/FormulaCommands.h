@@ -22,3 +22,6 @@ void RunFormulaManager(UINT nCommand, CWnd* pParent);
 // Runs the chart host command on the named indicator; true when the chart must recompute it (a first-button
 // result of the parameter dialog or of the editor).
 bool RunIndicatorCommand(UINT nCommand, const CString& strIndicator, CWnd* pParent);
+// Writes the bar store's definitions to the user's store file at once, whole (a new file renamed over the old):
+// what a formula dialog's OK added, changed or deleted outlives the program however it ends.
+void SaveFormulaStore();

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "charts/host/KLineView.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "core/UserUsageHabit.h"
+#include "formula_ui/FormulaCommands.h"
 #include "marketdata/Data.h"
 #include "platform/Locale.h"
 #include "textres/TextRes.h"
 #include "ui/pane/BusinessWnd.h"
-#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {
@@ -271,6 +272,7 @@ void CKlineDlgChangeIndexParam::OnOK() {
             PeriodRow(i).fValue[slot] = m_fValue[i];
         }
     }
+    SaveFormulaStore();
     CConfig::GetInstance()->NotifyIndicatorsChanged();
     EndDialog(IDOK);
 }

@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "formula/FormulaStore.h"
 #include "formula_ui/DialogEDITZBGSHS.h"
 #include "formula_ui/DialogLOGGSSM.h"
+#include "formula_ui/FormulaCommands.h"
 #include "formula_ui/FunctionHelp.h"
 #include "formula_ui/KlineDlgCanUsedPeriod.h"
 #include "marketdata/Data.h"
 #include "platform/Desktop.h"
 #include "platform/Locale.h"
-#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 #include "ui/skin/MemDCLy.h"
 
@@ -349,6 +350,7 @@ void CKlineDlgEditScreenStock::TestFormula() {
 
 void CKlineDlgEditScreenStock::ShowTestResult(const FormulaTestRun& run) {
     if (run.outcome == FormulaTestOutcome::EmptyFormula) {
+        m_strStatus = m_strError; // an earlier test's verdict is no verdict on an empty formula
         UpdateData(FALSE);
         m_editFormula.SetFocus();
         return;
@@ -543,6 +545,7 @@ void CKlineDlgEditScreenStock::OnOK() {
     if (count != static_cast<int>(f.m_arrPeriodValue.size()) || renamed)
         f.ResetPeriodValues();
     f.TestCompile();
+    SaveFormulaStore();
     CConfig::GetInstance()->NotifyIndicatorsChanged();
     EndDialog(IDOK);
 }

@@ -3,10 +3,10 @@
 // The formula editor: the modal dialog in which the user makes an indicator definition or changes one - name,
 // description, password, frequently-used mark, placement, group, up to eight parameters, up to seven reference
 // lines, the formula text (coloured as it is typed, with a function tip), notes, explanation and usable periods.
-// OK checks what was typed (FormulaCheck.h), writes the definition into the bar store's formula list and tells
-// the chart windows (code 24). The caller sets m_strOrigName (empty for a new definition), m_nPeriodSlot,
-// m_nCommonSubCount and, for a new definition, m_strGroup, runs it, and after IDOK reads m_pFormula (in the list,
-// not owned) and m_nCommonSubCount.
+// OK checks what was typed (FormulaCheck.h), writes the definition into the bar store's formula list, saves the
+// store file and tells the chart windows (code 24). The caller sets m_strOrigName (empty for a new definition),
+// m_nPeriodSlot, m_nCommonSubCount and, for a new definition, m_strGroup, runs it, and after IDOK reads m_pFormula
+// (in the list, not owned) and m_nCommonSubCount.
 //
 // CKlineDlgEditIndecator is the indicator editor on template 141 with the indicator editor's texts. The kinds 0
 // and 1 of the base (m_nKind) keep their test rule; no caller opens them.

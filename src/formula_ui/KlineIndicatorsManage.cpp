@@ -1,17 +1,18 @@
 #include "formula_ui/KlineIndicatorsManage.h"
 
 #include "core/AppDir.h"
+#include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "formula/FormulaStore.h"
 #include "formula_ui/DlgFormularFugai.h"
 #include "formula_ui/ExportFormular.h"
+#include "formula_ui/FormulaCommands.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
 #include "marketdata/Data.h"
 #include "platform/Desktop.h"
 #include "platform/wnd/Keyboard.h"
 #include "textres/TextRes.h"
-#include "core/ColorManager.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace {
@@ -235,6 +236,7 @@ void CKlineIndicatorsManage::OnOK() {
     }
     f->m_bCommon = 1;
     m_tree.RewriteItem(selected, f);
+    SaveFormulaStore();
     CConfig::GetInstance()->NotifyIndicatorsChanged();
 }
 
@@ -260,6 +262,7 @@ void CKlineIndicatorsManage::DeleteSelected() {
         --m_tree.m_nCommonSubCount;
     f->m_bCommon = 0;
     m_tree.DeleteItem(selected);
+    SaveFormulaStore();
     CConfig::GetInstance()->NotifyIndicatorsChanged();
     OnTreeSelChanged();
 }
@@ -293,6 +296,7 @@ void CKlineIndicatorsManage::ToggleCommon() {
         m_btnToggle.SetWindowText(LoadResText(kTextUnmarkCommon));
         m_tree.RewriteItem(selected, f);
     }
+    SaveFormulaStore();
     CConfig::GetInstance()->NotifyIndicatorsChanged();
 }
 
@@ -315,6 +319,7 @@ void CKlineIndicatorsManage::Import() {
             RebuildFormulaGroupList(Bars().m_listFormula);
             if (g_nFormulaTab >= 0)
                 m_tree.ShowView(g_nFormulaTab);
+            SaveFormulaStore();
             CConfig::GetInstance()->NotifyIndicatorsChanged();
         }
     }

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <map>
 
-#include "formula_ui/DocIcons.h"
 #include "core/AppDir.h"
 #include "core/ColorManager.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "formula/FormulaStore.h"
 #include "formula_ui/DialogGSGLMM.h"
+#include "formula_ui/DocIcons.h"
+#include "formula_ui/FormulaCommands.h"
 #include "formula_ui/FormulaDialogButtons.h"
 #include "formula_ui/KlineDlgEditScreenStock.h"
 #include "marketdata/Data.h"
@@ -194,8 +195,10 @@ bool CKlineTreeCtl::NewFormula() {
     CFormularContent* f = OpenEditor(nullptr, CString(), group);
     if (!f)
         return false;
-    if (f->m_strGroup.IsEmpty())
+    if (f->m_strGroup.IsEmpty()) {
         f->m_strGroup = StoredAllGroup();
+        SaveFormulaStore();
+    }
     AddFormulaToGroup(f->m_strGroup, 0);
 
     HTREEITEM parent = selected;
@@ -252,6 +255,7 @@ int CKlineTreeCtl::DeleteFormula(HTREEITEM hItem) {
     DeleteItem(item);
     if (wasCommonSub)
         --m_nCommonSubCount;
+    SaveFormulaStore();
     CConfig::GetInstance()->NotifyIndicatorsChanged();
     return 1;
 }

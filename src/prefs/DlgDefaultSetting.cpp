@@ -147,6 +147,7 @@ void CDlgDefaultSetting::OnOptionClicked(int nOption) {
 
 LRESULT CDlgDefaultSetting::ApplyDefaultModes(WPARAM, LPARAM) {
     CUserUsageHabit* habit = CUserUsageHabit::GetInstance();
+    const int upDownBefore = habit->m_nUpDownColorMode;
     const BOOL white = IsSelected(OPT_WHITE);
     habit->SetTheme(white ? 1 : 0);
     CConfig::GetInstance()->m_nStyle = white ? 1 : 0;
@@ -160,10 +161,14 @@ LRESULT CDlgDefaultSetting::ApplyDefaultModes(WPARAM, LPARAM) {
         chartMode = 2;
     habit->SetChartMode(chartMode);
     habit->SetUpDownColorMode(IsSelected(OPT_RED_UP) ? 1 : 0);
-    if (IMainFrame* frame = IMainFrame::Get(); frame && frame->GetFrameWnd()->IsWindowVisible())
+    // The look is applied anew only when it changes (the skin against the one the main window wears, the colours
+    // against the stored ones): applying it re-skins every window of the page.
+    const bool bLookChanged =
+        (white ? 1 : 0) != CConfig::GetInstance()->m_nSchemeId || habit->m_nUpDownColorMode != upDownBefore;
+    if (IMainFrame* frame = IMainFrame::Get(); bLookChanged && frame && frame->GetFrameWnd()->IsWindowVisible())
         frame->ApplyUserTheme();
     OnOK();
-    return 0;
+    return bLookChanged ? 1 : 0;
 }
 
 BOOL CDlgDefaultSetting::PreTranslateMessage(MSG* pMsg) {

@@ -4,7 +4,8 @@
 // CDlgDefaultSettingFirst (template 646), the first-run pop-up after a first login. Three option groups that act as
 // radio buttons: skin {white, black}, chart layout {1, 2, 4} and colours {red for a rise, red for a fall}, preselected
 // from the user's [DefaultMode]. ApplyDefaultModes stores all three (each setter writes LastTime and tells the
-// habit's windows with code 181), switches the configuration's and the colour manager's theme and ends the dialog.
+// habit's windows with code 181), switches the configuration's and the colour manager's theme, applies the look to a
+// shown main window when the skin or the colours changed (its result is then 1, else 0) and ends the dialog.
 // In the pop-up the confirm button is the only way to store; the pop-up drags by any empty spot. Enter and Esc do
 // nothing. Interface thread only.
 

@@ -218,6 +218,7 @@ void CDlgHotKey::OnConfirm() {
     for (int row = m_grid.GetFixedRowCount(); row < m_grid.GetRowCount(); ++row)
         if (auto* record = reinterpret_cast<HotKeyRecord*>(m_grid.GetItemData(row, 0)))
             SetHotKeyText(record->szKey, std::size(record->szKey), m_grid.GetItemText(row, kEditableColumn));
+    CConfig::GetInstance()->SaveHotKeys();
     CDialog::OnOK();
 }
 

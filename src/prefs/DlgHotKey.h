@@ -4,7 +4,7 @@
 // (function name, key text; only the key column edits) and a help page describing the default keys. A typed key is
 // checked against the key grammar (NormalizeHotKeyText), shown in upper case, and refused when another function
 // already has it; an empty key is always accepted. OK copies the grid's key texts into the configuration's records
-// (the program's key handling uses them at once; the configuration stores them at exit); Cancel changes nothing.
+// (the program's key handling uses them at once) and stores them at once; Cancel changes nothing.
 // Interface thread only.
 
 #include "core/HotKey.h"

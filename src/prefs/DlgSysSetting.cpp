@@ -133,11 +133,13 @@ void CDlgSysSetting::OnTabChanged(int nTab) {
 }
 
 LRESULT CDlgSysSetting::OnSave() {
-    // The page's charts are the trader's: they are arranged anew only when the chart mode was changed here.
+    // The page is the trader's: its look is applied anew and its charts arranged anew only when that was changed
+    // here; an OK with nothing changed changes nothing on it.
     const int chartMode = CUserUsageHabit::GetInstance()->m_nChartMode;
-    m_page.ApplyDefaultModes();
+    const bool bLookChanged = m_page.ApplyDefaultModes() != 0;
     if (IMainFrame* frame = IMainFrame::Get(); frame && frame->GetFrameWnd()->m_hWnd) {
-        frame->ApplyUserTheme();
+        if (bLookChanged)
+            frame->ApplyUserTheme();
         if (CUserUsageHabit::GetInstance()->m_nChartMode != chartMode)
             frame->ApplyChartMode();
     }

@@ -1,6 +1,7 @@
 // The keyboard wizard typed over the quote list with the X server's own keys: four charts, a click on a row of
 // another product, then "xagusd" and Enter over the list. The linked charts show silver, and so do the tick view and
-// its one-click strip: the strip trades the product the linked charts show.
+// its one-click strip: the strip trades the product the linked charts show; 选项's Enter with nothing changed after
+// it leaves them so.
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,17 @@
 
 #include "charts/host/KLineView.h"
 #include "charts/intraday/FenbiView.h"
+#include "core/UserUsageHabit.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
 #include "layout/BusinessWndTree.h"
 #include "marketdata/Data.h"
 #include "prefs/DLGKeyAngel.h"
+#include "prefs/DlgSysSetting.h"
 #include "quotes/ReportView.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
+#include "support/WhenModal.h"
 #include "support/XDisplay.h"
 #include "trade/tickets/TradeWndEx.h"
 
@@ -26,8 +30,6 @@ namespace {
 using namespace demo_login;
 
 constexpr UINT kFourChartsCommand = 8008; // chart mode 2
-
-class WizardOverTheListOnX : public DemoLoginFixture {};
 
 CFenbiView* TickView(CMainFrame* frame) {
     std::vector<IBusinessWnd*> ticks;
@@ -43,51 +45,84 @@ std::vector<int> LinkedProducts(CMainFrame* frame) {
     return codes;
 }
 
+class WizardOverTheListOnX : public DemoLoginFixture {
+protected:
+    // Four charts, a click on a row of another product than silver, then "xagusd" and Enter over the list: the linked
+    // charts show silver (fatal failures otherwise).
+    void WizardToSilver() {
+        ASSERT_NO_FATAL_FAILURE(LogInAndWaitForDictionary());
+        ASSERT_TRUE(CData::GetInstance()->m_dict.FindByCodeText(u"XAGUSD", silver)) << "no silver in the dictionary";
+        ChartViews(m_frame).front()->SendMessage(WM_COMMAND, kFourChartsCommand, 0);
+        ASSERT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 4; }, 5000)) << "no four charts";
+        PumpFor(500);
+        tick = TickView(m_frame);
+        ASSERT_NE(tick, nullptr) << "the page has no tick view";
+        CDLGKeyAngel* wizard = CDLGKeyAngel::GetHost();
+        ASSERT_NE(wizard, nullptr);
+        CReportView* report = FirstQuoteList(m_frame);
+        ASSERT_NE(report, nullptr);
+
+        // A click on a row of another product: the linked charts, the tick view and its strip show it.
+        clicked = ClickRowOfAnotherProduct(m_frame, silver.nCodeId);
+        ASSERT_GT(clicked, 0);
+        ASSERT_TRUE(PumpUntil([&] { return IBusinessWnd::GetActiveBusinessWnd() == report; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return tick->m_tradeWnd.m_nCode == clicked; }, 5000));
+        ASSERT_FALSE(LinkedProducts(m_frame).empty()) << "no chart is linked";
+
+        // "xagusd" and Enter over the list.
+        ASSERT_TRUE(xdisplay::Xdotool("type --delay 30 xagusd"));
+        ASSERT_TRUE(PumpUntil([&] { return wizard->IsWindowVisible() && wizard->m_wizard.GetSelState() == 1; }, 3000))
+            << "the wizard did not come with a product";
+        ASSERT_EQ(static_cast<int>(wizard->m_wizard.GetSelItem()), silver.nCodeId) << "silver is not the first row";
+        ASSERT_TRUE(xdisplay::Xdotool("key Return"));
+        ASSERT_TRUE(PumpUntil([&] { return !wizard->IsWindowVisible(); }, 3000)) << "Enter left the wizard open";
+        ASSERT_TRUE(PumpUntil([&] { return AllShowSilver(); }, 5000)) << "the linked charts do not show silver";
+        PumpFor(500);
+    }
+    bool AllShowSilver() const {
+        for (int code : LinkedProducts(m_frame))
+            if (code != silver.nCodeId)
+                return false;
+        return true;
+    }
+    // The tick view and its one-click strip show silver.
+    void ExpectTheTickViewOnSilver() const {
+        EXPECT_EQ(tick->GetSymbol(), silver.nCodeId) << "the tick view stayed on " << tick->GetSymbol();
+        EXPECT_EQ(tick->m_tradeWnd.m_nCode, silver.nCodeId)
+            << "the one-click strip trades " << tick->m_tradeWnd.m_nCode << ", the charts show " << silver.nCodeId;
+    }
+
+    SymbolInfo silver;
+    CFenbiView* tick = nullptr;
+    int clicked = 0; // the product of the quote list's lit row
+};
+
 } // namespace
 
 TEST_F(WizardOverTheListOnX, TheTickViewsStripTradesWhatTheLinkedChartsShowAfterTheWizard) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    ASSERT_NO_FATAL_FAILURE(LogInAndWaitForDictionary());
-    SymbolInfo silver;
-    ASSERT_TRUE(CData::GetInstance()->m_dict.FindByCodeText(u"XAGUSD", silver)) << "no silver in the dictionary";
-    ChartViews(m_frame).front()->SendMessage(WM_COMMAND, kFourChartsCommand, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ChartViews(m_frame).size() == 4; }, 5000)) << "no four charts";
-    PumpFor(500);
-    CFenbiView* tick = TickView(m_frame);
-    ASSERT_NE(tick, nullptr) << "the page has no tick view";
-    CDLGKeyAngel* wizard = CDLGKeyAngel::GetHost();
-    ASSERT_NE(wizard, nullptr);
-    CReportView* report = FirstQuoteList(m_frame);
-    ASSERT_NE(report, nullptr);
-
-    // A click on a row of another product: the linked charts, the tick view and its strip show it.
-    const int clicked = ClickRowOfAnotherProduct(m_frame, silver.nCodeId);
-    ASSERT_GT(clicked, 0);
-    ASSERT_TRUE(PumpUntil([&] { return IBusinessWnd::GetActiveBusinessWnd() == report; }, 3000));
-    ASSERT_TRUE(PumpUntil([&] { return tick->m_tradeWnd.m_nCode == clicked; }, 5000));
-    ASSERT_FALSE(LinkedProducts(m_frame).empty()) << "no chart is linked";
-
-    // "xagusd" and Enter over the list.
-    ASSERT_TRUE(xdisplay::Xdotool("type --delay 30 xagusd"));
-    ASSERT_TRUE(PumpUntil([&] { return wizard->IsWindowVisible() && wizard->m_wizard.GetSelState() == 1; }, 3000))
-        << "the wizard did not come with a product";
-    ASSERT_EQ(static_cast<int>(wizard->m_wizard.GetSelItem()), silver.nCodeId) << "silver is not the first row";
-    ASSERT_TRUE(xdisplay::Xdotool("key Return"));
-    ASSERT_TRUE(PumpUntil([&] { return !wizard->IsWindowVisible(); }, 3000)) << "Enter left the wizard open";
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            for (int code : LinkedProducts(m_frame))
-                if (code != silver.nCodeId)
-                    return false;
-            return true;
-        },
-        5000))
-        << "the linked charts do not show silver";
-    PumpFor(500);
-    EXPECT_EQ(tick->GetSymbol(), silver.nCodeId) << "the tick view stayed on " << tick->GetSymbol();
-    EXPECT_EQ(tick->m_tradeWnd.m_nCode, silver.nCodeId)
-        << "the one-click strip trades " << tick->m_tradeWnd.m_nCode << ", the charts show " << silver.nCodeId;
+    ASSERT_NO_FATAL_FAILURE(WizardToSilver());
+    ExpectTheTickViewOnSilver();
     Capture(m_frame->m_hWnd, "wizard-over-the-list-tick-view");
+}
+
+// After the wizard, 选项 (Ctrl+O) and its Enter with nothing changed: the linked charts, the tick view and its strip
+// stay on silver, where the quote list's lit row is another product.
+TEST_F(WizardOverTheListOnX, AnUnchangedSettingsEnterLeavesThePageOnTheWizardsProduct) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(WizardToSilver());
+    const int theme = CUserUsageHabit::GetInstance()->m_nTheme;
+    WhenModal<CDlgSysSetting> settings([&](CDlgSysSetting& dlg) {
+        xdisplay::Xdotool("key Return");
+        PumpUntil([&] { return !dlg.IsWindowVisible(); }, 3000);
+    });
+    ASSERT_TRUE(xdisplay::Xdotool("key ctrl+o"));
+    ASSERT_TRUE(PumpUntil([&] { return settings.runs > 0; }, 10000)) << "no 选项";
+    PumpFor(1500);
+    EXPECT_EQ(CUserUsageHabit::GetInstance()->m_nTheme, theme);
+    EXPECT_TRUE(AllShowSilver()) << "the linked charts went back to the lit row's " << clicked;
+    ExpectTheTickViewOnSilver();
+    Capture(m_frame->m_hWnd, "wizard-over-the-list-after-settings");
 }
 
 } // namespace wizard_over_the_list

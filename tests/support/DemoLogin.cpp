@@ -281,6 +281,17 @@ void ClickIntoChart(CKLineView* chart) {
     ASSERT_TRUE(xdisplay::ClickWithThePointer(CPoint(rc.CenterPoint().x, rc.top + rc.Height() / 3)));
 }
 
+void ClickStripSettings(CKLineView* chart) {
+    CZhiBiaoSwitchWnd& strip = chart->m_tabStrip;
+    ASSERT_NE(strip.m_pScreen, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return strip.m_rcSettings.right > strip.m_rcSettings.left; }, 10000))
+        << "the strip shows no 设置";
+    CPoint p(strip.m_pScreen->WndToClient(&strip, POINT{(strip.m_rcSettings.left + strip.m_rcSettings.right) / 2,
+                                                        (strip.m_rcSettings.top + strip.m_rcSettings.bottom) / 2}));
+    strip.m_pScreen->ClientToScreen(&p);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(p));
+}
+
 std::vector<CKLineView*> ChartsInReadingOrder(CMainFrame* frame) {
     std::vector<CKLineView*> charts = ChartViews(frame);
     std::sort(charts.begin(), charts.end(), [](CKLineView* a, CKLineView* b) {

@@ -89,6 +89,9 @@ bool ChooseFromSystemMenu(CMainFrame* frame, UINT command);
 void ClickToolBarButton(UINT command);
 // A click of the X server's pointer into the upper middle of a chart.
 void ClickIntoChart(CKLineView* chart);
+// A click of the X server's pointer on the 设置 of a chart's indicator strip, once the strip shows it (fatal failures
+// otherwise): the strip settings (常用指标设置) open.
+void ClickStripSettings(CKLineView* chart);
 // The chart hosts in reading order: top row first, each row left to right.
 std::vector<CKLineView*> ChartsInReadingOrder(CMainFrame* frame);
 // A click of the X server's pointer on a box of a chart's title bar.

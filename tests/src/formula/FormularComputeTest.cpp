@@ -50,6 +50,23 @@ CString Compile(const char16_t* text, int& pos) {
     return engine.m_strError;
 }
 
+// A definition's formula compiled as the charts compile it (the text in lower case).
+struct CompiledDefinition {
+    CFormularContent definition;
+    BarRow row;
+    std::unique_ptr<CFormularCompute> engine;
+    CompiledDefinition(const char16_t* name, const char16_t* formula) {
+        definition.m_strName = name;
+        definition.m_strFormula = formula;
+        FormulaComputeRequest request;
+        request.nLastIndex = 0;
+        request.pRows = &row;
+        request.pDefinition = &definition;
+        engine = std::make_unique<CFormularCompute>(request);
+        engine->Compile();
+    }
+};
+
 using formula_test::NaN;
 
 void ExpectValues(const ARRAY_BE& line, int begin, int end, const std::vector<double>& values, const char* what) {
@@ -389,18 +406,9 @@ TEST(FormularComputeTest, DrawStylesApplyToTheirLine) {
         EXPECT_EQ(dots.engine->m_nLineType[0], 3);
     }
     // Unnamed lines take the definition's name; a definition named like a period is refused.
-    CFormularContent definition;
-    definition.m_strName = u"Day";
-    definition.m_strFormula = u"c";
-    BarRow row;
-    FormulaComputeRequest request;
-    request.nLastIndex = 0;
-    request.pRows = &row;
-    request.pDefinition = &definition;
-    CFormularCompute named(request);
-    named.Compile();
-    EXPECT_EQ(named.m_strError, FormulaResText(FORMULA_TEXT_PERIOD_NAME));
-    EXPECT_EQ(named.m_nErrorPos, 0);
+    const CompiledDefinition named(u"Day", u"c");
+    EXPECT_EQ(named.engine->m_strError, FormulaResText(FORMULA_TEXT_PERIOD_NAME));
+    EXPECT_EQ(named.engine->m_nErrorPos, 0);
 }
 
 TEST(FormularComputeTest, CompileErrorsGiveTextAndPosition) {
@@ -460,6 +468,37 @@ TEST(FormularComputeTest, CompileErrorsGiveTextAndPosition) {
         SCOPED_TRACE(testing::Message() << "formula #" << (&c - cases));
         EXPECT_EQ(error, FormulaResText(c.text));
         EXPECT_EQ(pos, c.pos);
+    }
+}
+
+// A "color" name is a colour only with six hex digits after it, in either letter case (the store's text is compiled
+// in lower case); any other is an illegal colour where it stands.
+TEST(FormularComputeTest, ColourNamesAreSixHexDigits) {
+    const struct {
+        const char16_t* formula;
+        int colour; // -1: refused as an illegal colour at position 2
+    } cases[] = {
+        {u"c,color00ff00", static_cast<int>(RGB(0, 255, 0))},
+        {u"C,COLOR0000FF", static_cast<int>(RGB(255, 0, 0))},
+        {u"c,colorAbCdEf", static_cast<int>(RGB(0xEF, 0xCD, 0xAB))},
+        {u"C,COLORGGGGGG", -1},
+        {u"C,COLOR12345G", -1},
+        {u"c,colorg12345", -1},
+        {u"c,color00ff0", -1},
+        {u"c,color00ff00f", -1},
+        {u"c,color", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CStringToUtf8(CString(c.formula)));
+        const CompiledDefinition compiled(u"colours", c.formula);
+        const CFormularCompute& engine = *compiled.engine;
+        if (c.colour == -1) {
+            EXPECT_EQ(CStringToUtf8(engine.m_strError), CStringToUtf8(FormulaResText(FORMULA_TEXT_BAD_COLOR)));
+            EXPECT_EQ(engine.m_nErrorPos, 2);
+        } else {
+            EXPECT_EQ(engine.m_nErrorPos, -1) << CStringToUtf8(engine.m_strError);
+            EXPECT_EQ(engine.m_nLineColor[0], c.colour);
+        }
     }
 }
 

@@ -430,6 +430,39 @@ TEST_F(FormulaEditorTest, TheTestNamesTheFaultAndPutsTheFocusOnIt) {
     }
 }
 
+// 测试 on an empty formula gives its own verdict, whatever the test before it said.
+TEST_F(FormulaEditorTest, TheTestOfAnEmptyFormulaNamesItWhateverCameBefore) {
+    const struct {
+        const char* what;
+        const char16_t* before;
+        UINT beforeText; // 0: the engine's own message
+    } cases[] = {
+        {"after a pass", u"a:ma(close,5)", 4918},
+        {"after a fault", u"a:ma(close,5", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scripted<Editor> dlg;
+        CString first, second;
+        dlg.script = [&](Scripted<Editor>& d) {
+            d.m_editFormula.SetWindowText(c.before);
+            d.SendMessage(CKlineDlgEditScreenStock::WM_TEST);
+            first = TextOf(d.GetDlgItem(CKlineDlgEditScreenStock::IDC_STATUS));
+            d.m_editFormula.SetWindowText(u"  ");
+            d.SendMessage(CKlineDlgEditScreenStock::WM_TEST);
+            second = TextOf(d.GetDlgItem(CKlineDlgEditScreenStock::IDC_STATUS));
+            d.EndDialog(IDCANCEL);
+        };
+        dlg.DoModal();
+        if (c.beforeText)
+            EXPECT_EQ(CStringToUtf8(first), CStringToUtf8(LoadResText(c.beforeText)));
+        else
+            EXPECT_FALSE(first.IsEmpty());
+        EXPECT_EQ(CStringToUtf8(second), CStringToUtf8(LoadResText(4931)));
+        EXPECT_NE(dlg.m_nErrorPos, -1);
+    }
+}
+
 TEST_F(FormulaEditorTest, TypingColoursEveryTokenAndKeepsTheCaret) {
     // A number, operators, a declared variable, a colour literal, functions, a parameter, a trailing ";".
     const char16_t* formula = u"x:=close*2+ma(close,n);a:x,colorff0000;";
