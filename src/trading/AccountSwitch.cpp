@@ -280,6 +280,10 @@ bool CBullionTraderDlg::SwitchAccount(int nKind, const CString& strAccount, cons
     CDataInterface::DeleteInstance();
     state->m_nMarketState = NET_STATE_NONE;
     CData::GetInstance()->Clear();
+    // The market data went with the old session: the new session's first market login has every chart ask again, as
+    // a reconnection's does (a chart no list links to is given its product by nothing else).
+    state->m_bStockResetPending = 1;
+    state->m_bDerivResetPending = 1;
 
     const bool bDemo = nKind == 1;
     const CString environment = bDemo ? CString(u"Demo") : CString(u"Real");

@@ -8,7 +8,9 @@
 #include <json/json.h>
 
 #include <string>
+#include <vector>
 
+#include "charts/host/KLineView.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
 #include "frame/MainFrame.h"
@@ -31,6 +33,7 @@ using xdisplay::Xdotool;
 
 constexpr const char* kRealAccount = "81000001"; // the real account bound to the demo account's customer
 constexpr const char* kRealPassword = "real0001";
+constexpr UINT kLinkageCommand = 33349; // a chart's 联动 switch
 
 CString TextOf(CWnd& wnd) {
     CString text;
@@ -125,6 +128,17 @@ TEST_F(DesktopAccountSwitchOnX, TheRealAccountsPasswordAndEnterInTheBoxLogInToTh
     m_frame->MoveWindow(0, 0, 1440, 900, TRUE);
     ASSERT_TRUE(CLangPublic::GetInstance()->SetLanguage(LANG_SIMPLIFIED_CHINESE));
     PumpFor(300);
+    // A time-share chart no list links to, with its minutes.
+    const std::vector<CKLineView*> charts = ChartViews(m_frame);
+    ASSERT_FALSE(charts.empty());
+    CKLineView* timeShare = charts.back();
+    timeShare->SwitchChart(1);
+    if (timeShare->m_nStateWord)
+        ASSERT_TRUE(timeShare->HandleCommand(kLinkageCommand));
+    ASSERT_EQ(timeShare->m_nStateWord, 0);
+    ASSERT_TRUE(PumpUntil([&] { return timeShare->m_fenshi.HasPoints(); }, 20000)) << "no minutes before the switch";
+    const int timeShareCode = timeShare->m_nCodeId;
+
     // The title bar's switch names the session the trader is in.
     CPngButtonEx& switchButton = m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kSwitch];
     EXPECT_EQ(CStringToUtf8(TextOf(switchButton)), "模拟账户");
@@ -157,6 +171,10 @@ TEST_F(DesktopAccountSwitchOnX, TheRealAccountsPasswordAndEnterInTheBoxLogInToTh
     EXPECT_EQ(CConfig::GetInstance()->m_bDemo, 0);
     EXPECT_EQ(controller->GetEnvironment(), CString(u"Real"));
     EXPECT_EQ(CStringToUtf8(TextOf(switchButton)), "真实账户");
+    // The charts fill in the real account's session: the unlinked time-share chart too, with its own product.
+    EXPECT_EQ(timeShare->m_nCodeId, timeShareCode);
+    EXPECT_TRUE(PumpUntil([&] { return timeShare->m_fenshi.HasPoints(); }, 20000))
+        << "the unlinked time-share chart stays blank after the switch";
     EXPECT_EQ(OwnLogText().find(kRealPassword), std::string::npos) << "the password reached the log";
 }
 
