@@ -2,7 +2,7 @@
 
 // CBindDialogBase: what the account-binding dialogs share: the OK and Cancel image buttons (WM_USER+111 and
 // WM_USER+112), the 12-pixel font, the prompt drawn at the top on the theme's face, and for the password dialogs
-// the password edit (1005) with the red failure line under it (2062), which typing clears. Enter does nothing,
+// the password edit (1005) with the red failure line under it (2062), which typing clears. Enter is the OK button,
 // Escape cancels. Interface thread only.
 
 #include <memory>
@@ -39,7 +39,7 @@ public:
 
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnOK() override {}
+    void OnOK() override { OnOkClick(); }
     void OnCancel() override;
 
 protected:

@@ -155,9 +155,16 @@ void ClearWebMessages() {
     }
     for (const char16_t* file : {u"config/webmsg.txt", u"config/webmsgD.txt"})
         DeleteFile(GetAppDir() + file);
+    // The message centre shows the messages of the account it was opened for: another account's login hides it, the
+    // same account's login again (a reconnection) leaves it open for the trader reading it.
+    static CString s_strAccount;
+    const CString account = CTradeData::GetInstance()->GetLoginName();
+    const bool otherAccount = account != s_strAccount;
+    s_strAccount = account;
     CBullionTraderDlg* controller = GetBullionTraderDlg();
     if (controller && controller->m_pWebMsgManager && g_pWebPageDlg && g_pWebPageDlg1 && g_pWebPageDlg1->m_hWnd) {
-        g_pWebPageDlg1->ShowWindow(SW_HIDE);
+        if (otherAccount)
+            g_pWebPageDlg1->ShowWindow(SW_HIDE);
         CWebPageDlg::RequestLatestNotices();
     }
 }

@@ -153,7 +153,7 @@ void CBullionTraderDlg::HandleDemoToRealResult(const RealSwitchResult& result) {
         SwitchLoginEx(true, account, password);
         return;
     }
-    if (ConfirmRealPassword(account) != 1)
+    if (ConfirmRealPassword(account, result.situation) != 1)
         HideWaiting();
 }
 
@@ -182,13 +182,13 @@ void CBullionTraderDlg::OnBindCustomerResult(const RealSwitchResult* pResult) {
         if (first && first->matchPassword && IsPasswordAccepted(result.situation)) {
             const CString password = result.password.empty() ? pLogic->GetPassword() : AnsiToCString(result.password);
             SwitchLoginEx(true, relatedAccount, password);
-        } else if (ConfirmRealPassword(relatedAccount) != 1) {
+        } else if (ConfirmRealPassword(relatedAccount, result.situation) != 1) {
             HideWaiting();
         }
         return;
     }
     if (first && !first->customerNumber.empty() && !first->matchPassword) {
-        if (ConfirmRealPassword(relatedAccount) != 1)
+        if (ConfirmRealPassword(relatedAccount, result.situation) != 1)
             HideWaiting();
         return;
     }
@@ -228,10 +228,15 @@ void CBullionTraderDlg::_HandlerNoRealAccount(const CString& strPhone, const CSt
     ShellExecute(nullptr, u"open", url.GetString(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-INT_PTR CBullionTraderDlg::ConfirmRealPassword(const CString& strReal) {
+INT_PTR CBullionTraderDlg::ConfirmRealPassword(const CString& strReal, int nSituation) {
     CDlgConfirmPwd dlg(this);
     dlg.SetRealAccount(strReal);
     dlg.SetDemoAccount(logic::GetInstance()->GetAccount());
+    // The box asks for the real account's password: that account is bound with it, in the real environment, and the
+    // session then logs in to it.
+    dlg.m_nSituation = nSituation;
+    dlg.m_bRealFirst = 1;
+    dlg.m_bLoginReal = 1;
     dlg.SetPrompt(kPromptRealAccount);
     return dlg.DoModal();
 }
@@ -275,6 +280,10 @@ bool CBullionTraderDlg::SwitchAccount(int nKind, const CString& strAccount, cons
     CDataInterface::DeleteInstance();
     state->m_nMarketState = NET_STATE_NONE;
     CData::GetInstance()->Clear();
+    // The market data went with the old session: the new session's first market login has every chart ask again, as
+    // a reconnection's does (a chart no list links to is given its product by nothing else).
+    state->m_bStockResetPending = 1;
+    state->m_bDerivResetPending = 1;
 
     const bool bDemo = nKind == 1;
     const CString environment = bDemo ? CString(u"Demo") : CString(u"Real");

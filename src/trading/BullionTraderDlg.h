@@ -382,7 +382,7 @@ public:
     // Offers (nAsk 0: asks first) and opens the add-real-account page for the customer's phone and uuid.
     void _HandlerNoRealAccount(const CString& strPhone, const CString& strUuid, int nAsk);
     // The password confirmation of the real account for the login account; returns the dialog's result.
-    INT_PTR ConfirmRealPassword(const CString& strReal);
+    INT_PTR ConfirmRealPassword(const CString& strReal, int nSituation);
     // The password confirmation for the demo account of the real one; returns the dialog's result.
     INT_PTR ConfirmDemoPassword(const CString& strReal, const CString& strDemo, int nSituation);
     // Logs the session out and sends the user back to the login window (the main frame's re-login prompt).

@@ -31,6 +31,7 @@
 #include "trading/BullionTraderDlg.h"
 #include "trading/FrameBars.h"
 #include "trading/SessionHelpers.h"
+#include "trading/TradeEntryHelpers.h"
 #include "trading/TradeMessages.h"
 #include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
@@ -720,6 +721,9 @@ void CBullionTraderDlg::Reset() {
     HideTradeWindows();
     DisconnectAll();
     ResetSessionData();
+    // The charts' trade lines go with the store's lists (a line held on the pointer is let go); the next login's
+    // lists draw them again.
+    RebuildChartTradeLines();
 }
 
 // ---- keep-alive and timers ----------------------------------------------------------------------------------------

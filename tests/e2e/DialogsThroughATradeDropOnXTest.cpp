@@ -17,12 +17,18 @@
 #include "formula_ui/KlineIndicatorsManage.h"
 #include "frame/MainFrame.h"
 #include "frame/PageManage.h"
+#include "frame/TitlBar.h"
+#include "frame/TopLogoWnd.h"
 #include "marketdata/Data.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
+#include "support/SkinnedBoxClicker.h"
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
+#include "trade/panes/DlgMiniMode.h"
+#include "trade/panes/DlgMiniProduct.h"
 #include "trading/BullionTraderDlg.h"
+#include "trading/TradeModule.h"
 #include "ui/skin/DlgMessage.h"
 
 namespace dialogs_through_a_drop {
@@ -289,6 +295,28 @@ TEST_F(DialogsThroughATradeDropOnX, WhatWasTypedIntoADialogBesideTheChartsOutliv
         ExpectKept(period, "custom period");
         EXPECT_NE(chart->m_kline.m_nCustomMinutes, 37) << "the cancelled period was applied";
     }
+}
+
+// A dialog a trade window opened goes with the trade windows at a drop: the mini window's product chooser (its 选择
+// button), open while the platform drops the trade session, is closed by the drop; the mini window stays.
+TEST_F(DialogsThroughATradeDropOnX, ADialogATradeWindowOpenedClosesAtADrop) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(LogInAndWaitForDictionary());
+    auto* mini = dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd);
+    ASSERT_NE(mini, nullptr);
+    ClickOn(m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
+    ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() != FALSE; }, 5000)) << "no mini window";
+    PumpFor(500);
+    TradeDrop trade(m_server);
+    SkinnedBoxClicker boxes; // the word that the trade windows were closed
+    Outcome chooser;
+    ThroughADrop<CDlgMiniProduct> script([](CDlgMiniProduct&) {},
+                                         [](CDlgMiniProduct&) { return std::vector<CString>{u"chooser"}; },
+                                         [&] { trade.Start(); }, [&] { return trade.Done(); }, chooser);
+    ClickOn(mini->m_buttonBottom);
+    ASSERT_TRUE(PumpUntil([&] { return chooser.ran; }, 120000)) << "no product chooser";
+    EXPECT_FALSE(chooser.keptOpen) << "the chooser the mini window opened outlived the drop";
+    EXPECT_TRUE(mini->IsWindowVisible()) << "the drop closed the mini window";
 }
 
 } // namespace dialogs_through_a_drop

@@ -43,6 +43,7 @@
 #include "ui/grid/InPlaceEdit.h"
 #include "ui/pane/DragWnd.h"
 #include "ui/skin/DlgMessage.h"
+#include "ui/skin/NewComboBox.h"
 #include "web/NewPopDlg.h"
 
 namespace focus_table_on_x {

@@ -345,6 +345,36 @@ TEST_F(DesktopMessageDetail, WithoutTheEngineThePopupAndTheListShowTheBodyAndEsc
     StopSpeedTests();
 }
 
+// The centre the trader reads stays open through a drop of the trade session and the sessions' login back, and
+// still lists the message.
+TEST_F(DesktopMessageDetail, TheOpenCentreStaysOpenThroughATradeDropAndTheLoginBack) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(240000);
+    ASSERT_NO_FATAL_FAILURE(LogInWith(false, 0));
+    Push(kMarginMessage);
+    ASSERT_NO_FATAL_FAILURE(OpenFromThePopup());
+    ASSERT_NO_FATAL_FAILURE(ExpectShown(kMarginMessage, "message-centre-before-the-drop"));
+    CBullionTraderDlg* controller = GetBullionTraderDlg();
+    Json::Value drop(Json::objectValue);
+    drop["env"] = "demo";
+    ASSERT_TRUE(m_server.Hook("trade_drop", drop)["ok"].asBool());
+    ASSERT_TRUE(PumpUntil([&] { return !controller->IsTradeLoggedIn(); }, 20000)) << "the drop was not noticed";
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return controller->IsTradeLoggedIn() &&
+                   controller->GetChannelState(1) == CBullionTraderDlg::CHANNEL_LOGGED_IN;
+        },
+        60000))
+        << "the sessions did not log in again";
+    PumpFor(3000);
+    EXPECT_TRUE(m_centre->IsWindowVisible()) << "the login back closed the message centre";
+    std::string words;
+    EXPECT_TRUE(
+        PumpUntil([&] { return (words = ShownWords()).find(kMarginMessage.title) != std::string::npos; }, 10000))
+        << "the open centre no longer lists the message: " << words;
+    Capture(m_centre->m_hWnd, "message-centre-after-the-drop");
+    StopSpeedTests();
+}
+
 // Every message never opened keeps its NEW mark until it is read: when another is read, when one is pushed while the
 // centre is open, and when the centre is opened again; only opened messages are stored as read.
 TEST_F(DesktopMessageDetail, AMessageNeverOpenedKeepsItsNewMarkThroughPushesAndReopening) {

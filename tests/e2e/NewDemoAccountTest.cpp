@@ -4,6 +4,7 @@
 // 101 until the platform restarted, and the switch ended in a message box).
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <string>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "charts/host/ChartLineFlags.h"
 #include "charts/host/IndicatorMenus.h"
 #include "charts/host/KLineView.h"
 #include "charts/intraday/OfferedIndicators.h"
@@ -934,9 +935,21 @@ bool CKLineView::HandleCommand(UINT id) {
     case kCmdPriceLinesLast: {
         // The tool strip keeps the switches and tells every chart host; this view then draws its lines again.
         const IMainView* main = GetMainView();
-        const HWND strip = main ? main->GetToolStripWnd() : nullptr;
-        if (const WPARAM command = ToolStripCommand(id); command != 0 && strip && ::IsWindow(strip))
+        HWND strip = main ? main->GetToolStripWnd() : nullptr;
+        if (strip && !::IsWindow(strip))
+            strip = nullptr;
+        if (id == 40014 || id == kCmdPriceLinesLast) {
+            // The trade lines turn over as this chart shows them, like the context menu's 持仓线: through the strip's
+            // switch when it turns them the same way, on this chart alone when there is no strip or the strip's
+            // switch stands otherwise (a page without the strip).
+            const BOOL on = m_tradeLines.m_bShowPositionLines ? FALSE : TRUE;
+            if (strip && GetChartLineFlags().bDealLine != on)
+                ::PostMessage(strip, WM_TOOLS_COMMAND, ToolStripCommand(id), 0);
+            else
+                m_tradeLines.ShowTradeLine(on);
+        } else if (const WPARAM command = ToolStripCommand(id); command != 0 && strip) {
             ::PostMessage(strip, WM_TOOLS_COMMAND, command, 0);
+        }
         if (m_nChartKind == 0) {
             m_tradeLines.Rebuild(static_cast<std::uint32_t>(m_kline.m_nId));
             m_kline.Redraw();

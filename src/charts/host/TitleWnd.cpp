@@ -36,6 +36,7 @@
 
 namespace {
 
+constexpr WORD kPriceLineMenu = 116; // the price-line drop-down of the language tables
 constexpr UINT kTextMinutes = 7485;
 constexpr UINT kTextHours = 7488;
 constexpr UINT kTextTimeShare = 33427;
@@ -850,11 +851,9 @@ void CTitleWnd::ShowIndicatorMenu() {
 // ---- price-line drop-down ---------------------------------------------------------------------------------------
 
 HMENU CTitleWnd::BuildPriceLineMenu() {
-    const bool simplified = ClientLanguageType(CLangPublic::GetInstance()->m_nLangType) == 2;
-    CMenu owner;
-    if (!owner.LoadMenu(simplified ? 116 : 199))
-        return nullptr;
-    CMenu* popup = owner.GetSubMenu(0);
+    // The language table's menu, in the interface's language; its pop-up is taken out of it and handed on.
+    CMenu* owner = LoadLangMenu(kPriceLineMenu);
+    CMenu* popup = owner ? owner->GetSubMenu(0) : nullptr;
     if (!popup)
         return nullptr;
     const ChartLineFlags& lines = GetChartLineFlags();
@@ -864,15 +863,16 @@ HMENU CTitleWnd::BuildPriceLineMenu() {
     tick(40012, lines.bBidLine);
     tick(40013, lines.bAskLine);
     tick(40015, lines.bDealAverageLine);
-    tick(40023, lines.bDealLine);
+    // The trade lines are ticked as this chart shows them.
+    tick(40023, m_pHost ? m_pHost->m_tradeLines.m_bShowPositionLines != 0 : lines.bDealLine);
     popup->DeleteMenu(40014, MF_BYCOMMAND);
     popup->DeleteMenu(40016, MF_BYCOMMAND);
     if (HostKind() != 0) {
         popup->DeleteMenu(40023, MF_BYCOMMAND);
         popup->DeleteMenu(40015, MF_BYCOMMAND);
     }
-    const HMENU result = owner.GetSubMenuHandle(0);
-    owner.RemoveMenu(0, MF_BYPOSITION);
+    const HMENU result = owner->GetSubMenuHandle(0);
+    owner->RemoveMenu(0, MF_BYPOSITION);
     return result;
 }
 

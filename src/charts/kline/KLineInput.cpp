@@ -64,6 +64,12 @@ void CKLineWnd::OnMouseEnter() {
         m_pTradeLines->OnMouseEnter();
 }
 
+void CKLineWnd::OnUserMessage(UINT message, WPARAM, LPARAM) {
+    // A box is coming over the program: a trade line held on the pointer goes back.
+    if (message == WM_CANCELMODE && TradeLinesLive() && m_pTradeLines->IsPickedUp())
+        m_pTradeLines->CancelPickUp();
+}
+
 void CKLineWnd::OnMouseLeave() {
     m_bMouseInside = FALSE;
     ClipCursor(nullptr);
@@ -336,6 +342,8 @@ void CKLineWnd::OnKeyDown(UINT nChar) {
             m_pHost->OnEnterEscKey(1);
         break;
     case VK_ESCAPE:
+        if (TradeLinesLive() && m_pTradeLines->OnEscape())
+            break;
         if (m_bData && m_bCrossHair) {
             m_bCrossHair = FALSE;
             SaveLayout(nullptr);

@@ -154,6 +154,10 @@ void CKLineTradeLines::Rebuild(std::uint32_t nCode) {
             bad, unmapped);
     for (const auto& [time, line] : byTime)
         m_lines.push_back(std::make_unique<TradeLineItem>(line));
+    // A line held that the rebuilt list no longer has (a trade drop emptied the store, another product is shown)
+    // is let go.
+    if ((m_bLineHot || m_bPickedUp) && !FindListed(s_dragItem.nId, s_dragItem.nKind))
+        CancelPickUp();
     UpdateAverages(nCode);
     const TradeProduct* product = store->FindProductInfo(UnpackShortCode(nCode));
     if (product && product->pSymbol)
@@ -209,7 +213,9 @@ void CKLineTradeLines::OnTradeRecord(const void* pRecord, int nEventKind, int nF
     OnTradeEvent(id, nEventKind, type, nCode);
 }
 
-void CKLineTradeLines::CancelPickUp() {
+bool CKLineTradeLines::CancelPickUp() {
+    if (!m_bLineHot && !m_bPickedUp)
+        return false;
     m_bPickedUp = 0;
     m_bPreviewShown = 0;
     ClipCursor(nullptr);
@@ -217,7 +223,15 @@ void CKLineTradeLines::CancelPickUp() {
     m_bHandlesShown = 0; // the repaint below takes them away
     m_nClickCount = 2;
     InvalidateLines();
-    m_bLabelMove = 0;
+    if (m_bLabelMove) {
+        // The live move is undone: the label goes back where it was at the pick-up.
+        if (TradeLineItem* item = FindListed(s_dragItem.nId, s_dragItem.nKind)) {
+            item->bCustomLabel = m_current.bCustomLabel;
+            item->fLabelFraction = m_current.fLabelFraction;
+        }
+        m_bLabelMove = 0;
+    }
+    return true;
 }
 
 bool CKLineTradeLines::RemoveLinesFor(std::uint32_t nId, int nEventKind, std::vector<TradeLineItem>* pSaved) {

@@ -100,8 +100,11 @@ public:
     // an added or changed record, 2 changed, 0 removed. A record already listed is changed rather than doubled.
     void OnTradeRecord(const void* pRecord, int nEventKind, int nFlag, std::uint32_t nCode);
 
-    // Ends a pick-up: flags cleared, the cursor clip released, layer 1 redrawn.
-    void CancelPickUp();
+    // Ends a hot line or a pick-up, the line back where it was (a label move undone): flags cleared, the cursor clip
+    // released, layer 1 redrawn. False when there was nothing to end.
+    bool CancelPickUp();
+    // Whether a line is picked up (a price or label move under way).
+    bool IsPickedUp() const { return m_bPickedUp != 0; }
 
     // ---- drawing (widget coordinates) ----
     // Layer 1: every line clipped to the plot, then the averages when they are on. Stores the plot rectangle.
@@ -132,6 +135,8 @@ public:
     int OnLButtonDown(int x, int y);
     int OnLButtonUp(int x, int y);
     int OnRButtonUp(int x, int y);
+    // Esc: a picked-up line goes back (true), else the key is not taken.
+    bool OnEscape();
     int OnSetCursor();
     void OnMouseEnter();
     // The settings button under the mouse is forgotten and drawn plain again.

@@ -1,6 +1,7 @@
 // The trade lines' mouse: hover with handles and tip, the chooser for overlapping lines, pick-up and drop of a
 // level (the drop opens the trading module's dialog preset with the price under the mouse), label moves by the
-// handles, and the menus of the label buttons.
+// handles, and the menus of the label buttons. A line is dropped by a second click, or by the release of a press that
+// dragged it; Esc, a right click, a box that takes the pointer or the lines' rebuild put it back.
 //
 // What the screen shows beside the layers is kept equal to what DrawDirect would draw from the flags: the handles
 // while a line is hot (not in a label move), the preview while a line is picked up for a price move. Every
@@ -36,10 +37,20 @@ constexpr UINT kTextBuy = 23413;
 constexpr UINT kTextSell = 23410;
 constexpr UINT kTextStopLoss = 30015;
 constexpr UINT kTextTakeProfit = 30018;
+// The line menus' words: 删除挂单, 市价平仓, 修改止盈止损, 位置 and its 左, 中, 右.
+constexpr UINT kTextCancelOrder = 65363;
+constexpr UINT kTextCloseAtMarket = 65364;
+constexpr UINT kTextModifyStops = 65365;
+constexpr UINT kTextLabelSlot = 65366;
+constexpr UINT kTextSlotLeft = 65367;
+constexpr UINT kTextSlotMiddle = 65368;
+constexpr UINT kTextSlotRight = 65369;
 // Line menu commands.
 constexpr UINT kCmdCancelOrClose = 1;
 constexpr UINT kCmdModify = 2;
 constexpr UINT kCmdSlotLeft = 4; // 4, 5, 6: label slot 0, 1, 2
+// A press that moves the pointer further than this before its release drags the line (pixels, either way).
+constexpr int kDragThreshold = 3;
 
 CBullionTraderDlg* Controller() {
     return dynamic_cast<CBullionTraderDlg*>(TradeModule::GetInstance()->GetController());
@@ -65,9 +76,9 @@ bool InsideInclusive(const RECT& rc, int x, int y) {
 HMENU SlotMenu(int nSlot) {
     CMenu sub;
     sub.CreatePopupMenu();
-    sub.AppendMenu(MF_STRING, kCmdSlotLeft, u"左");
-    sub.AppendMenu(MF_STRING, kCmdSlotLeft + 1, u"中");
-    sub.AppendMenu(MF_STRING, kCmdSlotLeft + 2, u"右");
+    sub.AppendMenu(MF_STRING, kCmdSlotLeft, LoadLangText(kTextSlotLeft));
+    sub.AppendMenu(MF_STRING, kCmdSlotLeft + 1, LoadLangText(kTextSlotMiddle));
+    sub.AppendMenu(MF_STRING, kCmdSlotLeft + 2, LoadLangText(kTextSlotRight));
     if (nSlot >= 0 && nSlot <= 2)
         sub.CheckMenuItem(kCmdSlotLeft + static_cast<UINT>(nSlot), MF_BYCOMMAND | MF_CHECKED);
     return sub.Detach();
@@ -383,33 +394,32 @@ void CKLineTradeLines::DropLine(int x, int y) {
             controller->OpenSlTpFromChart(m_pKLine->m_nId, dropped.nId, dropped.nKind, price);
 }
 
-int CKLineTradeLines::OnLButtonUp(int, int) {
+int CKLineTradeLines::OnLButtonUp(int x, int y) {
     if (!m_bLineHot)
         return 0;
-    if (!m_bPickedUp)
+    if (!m_bPickedUp) {
         InvalidateLines();
+        return 1;
+    }
+    // A press that dragged the line: the release is its drop. A release the pointer did not make (a box took the
+    // pointer while the button was down) puts the line back.
+    if (x < 0 && y < 0) {
+        CancelPickUp();
+        return 1;
+    }
+    if (std::abs(x - m_ptPickUp.x) > kDragThreshold || std::abs(y - m_ptPickUp.y) > kDragThreshold) {
+        ++m_nClickCount;
+        DropLine(x, y);
+    }
     return 1;
 }
 
 int CKLineTradeLines::OnRButtonUp(int, int) {
-    if (!m_bLineHot)
-        return 0;
-    m_bPickedUp = 0;
-    m_bPreviewShown = 0;
-    ClipCursor(nullptr);
-    m_bLineHot = 0;
-    m_bHandlesShown = 0;
-    m_nClickCount = 2;
-    InvalidateLines();
-    if (m_bLabelMove) {
-        // The live move is undone: the label goes back where it was at the pick-up.
-        if (TradeLineItem* item = FindListed(s_dragItem.nId, s_dragItem.nKind)) {
-            item->bCustomLabel = m_current.bCustomLabel;
-            item->fLabelFraction = m_current.fLabelFraction;
-        }
-        m_bLabelMove = 0;
-    }
-    return 1;
+    return CancelPickUp() ? 1 : 0;
+}
+
+bool CKLineTradeLines::OnEscape() {
+    return m_bPickedUp && CancelPickUp();
 }
 
 void CKLineTradeLines::OnMouseEnter() {
@@ -441,11 +451,11 @@ void CKLineTradeLines::ShowLineMenu(TradeLineItem* pItem) {
     CMenu menu;
     menu.CreatePopupMenu();
     if (kind == TRADE_LINE_ORDER)
-        menu.AppendMenu(MF_STRING, kCmdCancelOrClose, u"删除挂单");
+        menu.AppendMenu(MF_STRING, kCmdCancelOrClose, LoadLangText(kTextCancelOrder));
     if (kind == TRADE_LINE_POSITION)
-        menu.AppendMenu(MF_STRING, kCmdCancelOrClose, u"市价平仓");
-    menu.AppendMenu(MF_STRING, kCmdModify, u"修改止盈止损");
-    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(SlotMenu(pItem->nLabelSlot)), u"位置");
+        menu.AppendMenu(MF_STRING, kCmdCancelOrClose, LoadLangText(kTextCloseAtMarket));
+    menu.AppendMenu(MF_STRING, kCmdModify, LoadLangText(kTextModifyStops));
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(SlotMenu(pItem->nLabelSlot)), LoadLangText(kTextLabelSlot));
     const UINT command = TrackMenu(&menu, ToScreen(pItem->nBoxLeft + 1, pItem->nBoxBottom));
     const int code = m_pKLine ? m_pKLine->m_nId : 0;
     switch (command) {
@@ -474,7 +484,7 @@ void CKLineTradeLines::ShowLineMenu(TradeLineItem* pItem) {
 void CKLineTradeLines::ShowAverageMenu(TradeLineAverage* pAverage) {
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(SlotMenu(pAverage->nLabelSlot)), u"位置");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(SlotMenu(pAverage->nLabelSlot)), LoadLangText(kTextLabelSlot));
     const UINT command = TrackMenu(&menu, ToScreen(pAverage->nBoxLeft + 1, pAverage->nBoxBottom));
     if (command >= kCmdSlotLeft && command <= kCmdSlotLeft + 2) {
         pAverage->nLabelSlot = static_cast<int>(command - kCmdSlotLeft);

@@ -80,6 +80,8 @@ public:
     BOOL OnSetCursor(int x, int y) override;
     void OnMouseEnter() override;
     void OnMouseLeave() override;
+    // WM_CANCELMODE from the screen (a box is coming): a trade line held goes back.
+    void OnUserMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnMouseMove(int x, int y) override;
     void OnMouseWheel(int nDelta) override;
     void OnLButtonDblClk(int x, int y) override;

@@ -155,8 +155,10 @@ BOOL CDlgIndent::OnInitDialog() {
     for (int i = 0; i < 4; ++i)
         m_gridDetail[i].Create(CRect(0, 0, 0, 0), this, 2801 + static_cast<UINT>(i));
     ApplyCommissionName();
-    // The positions grid's tip over the current prices, which the close mode switches on and off.
-    CreateToolTip(this, PaneText(kCloseModeTip));
+    // The positions grid's tip over the current prices, which the close mode switches on and off. It starts off:
+    // the grid's notice of a price under the pointer switches it on, so no tip shows where there is no row.
+    if (CToolTipCtrl* priceTip = CreateToolTip(this, PaneText(kCloseModeTip)))
+        priceTip->Activate(FALSE);
     CtrlDll::GridCellTip tip;
     tip.nRowFrom = 1;
     tip.nRowTo = -1;

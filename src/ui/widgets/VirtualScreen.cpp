@@ -727,6 +727,15 @@ LRESULT CVirtualScreen::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_SETCURSOR)
         return FALSE; // the screen sets the cursor after each mouse event
+    // A modal box is coming: the windows under the pointer, pressed or with the keys end what they hold.
+    if (message == WM_CANCELMODE) {
+        std::vector<_WndNode*> told;
+        for (_WndNode* node : {m_pHover, m_pPressed, m_pFocus})
+            if (node && std::find(told.begin(), told.end(), node) == told.end()) {
+                told.push_back(node);
+                node->pWnd->OnUserMessage(message, wParam, lParam);
+            }
+    }
     return CWnd::WindowProc(message, wParam, lParam);
 }
 

@@ -746,7 +746,8 @@ TEST_F(HostIntradayTest, HotKeysSwitchTheActiveChartHost) {
 }
 
 // The price-line drop-down: the bid, ask and delete entries for every kind, the trade and position-average lines
-// on the K-line chart only, ticked by the chart tool strip's switches; simplified or traditional captions.
+// on the K-line chart only, ticked by the chart tool strip's switches (the trade lines as the chart shows them, which
+// the strip's switch need not say); captions in the interface's language.
 TEST_F(HostIntradayCommandTest, PriceLineDropDownFollowsTheKindAndTheSwitches) {
     HostedView h(900, 600);
     h.Show(kCode);
@@ -755,8 +756,9 @@ TEST_F(HostIntradayCommandTest, PriceLineDropDownFollowsTheKindAndTheSwitches) {
     const ChartLineFlags saved = lines;
     lines.bBidLine = TRUE;
     lines.bAskLine = FALSE;
-    lines.bDealLine = TRUE;
+    lines.bDealLine = FALSE;
     lines.bDealAverageLine = FALSE;
+    v.m_tradeLines.m_bShowPositionLines = 1;
     for (const int kind : {0, 1, 2}) {
         SCOPED_TRACE(kind);
         v.SwitchChart(kind);
@@ -779,14 +781,27 @@ TEST_F(HostIntradayCommandTest, PriceLineDropDownFollowsTheKindAndTheSwitches) {
         int language;
         const char16_t* bid;
     };
-    for (const Caption& c :
-         {Caption{LANG_SIMPLIFIED_CHINESE, u"买价线"}, Caption{LANG_TRADITIONAL_CHINESE, u"買價線"}}) {
+    const struct {
+        int language;
+        const char16_t* words[5]; // 买价线, 卖价线, 交易线, 持仓均价线, 删除全部价格线
+    } captions[] = {
+        {LANG_SIMPLIFIED_CHINESE, {u"买价线", u"卖价线", u"交易线", u"持仓均价线", u"删除全部价格线"}},
+        {LANG_TRADITIONAL_CHINESE, {u"買價線", u"賣價線", u"交易線", u"持倉均價線", u"刪除全部價格線"}},
+        {LANG_ENGLISH,
+         {u"Bid Line", u"Ask Line", u"Trade Lines", u"Average Position Price Line", u"Remove All Price Lines"}},
+    };
+    v.SwitchChart(0);
+    for (const auto& c : captions) {
+        SCOPED_TRACE(c.language);
         ASSERT_TRUE(lang->SetLanguage(c.language));
         CMenu menu;
         ASSERT_TRUE(menu.Attach(v.m_title.BuildPriceLineMenu()));
-        CString text;
-        menu.GetMenuString(40012, text, MF_BYCOMMAND);
-        EXPECT_EQ(text, CString(c.bid));
+        const UINT ids[5] = {40012, 40013, 40023, 40015, 40017};
+        for (int i = 0; i < 5; ++i) {
+            CString text;
+            menu.GetMenuString(ids[i], text, MF_BYCOMMAND);
+            EXPECT_EQ(text, CString(c.words[i]));
+        }
     }
     lang->SetLanguage(language);
     lines = saved;

@@ -540,6 +540,33 @@ TEST_F(IndentRowsPictureTest, ThePriceTipShowsOnlyWhileAPriceClickCloses) {
     }
 }
 
+// Over the positions page's empty part, below its rows, no tip comes, whatever the close mode: the price tip is off
+// until the pointer is over a price.
+TEST_F(IndentRowsPictureTest, NoTipOverThePositionsPagesEmptyPart) {
+    ASSERT_TRUE(pane.Create(CDlgIndent::IDD, nullptr));
+    pane.SetWindowPos(nullptr, 0, 0, 1300, 320, SWP_NOZORDER);
+    pane.ShowWindow(SW_SHOW);
+    if (pane.m_bExpand)
+        pane.OnExpandButton();
+    pane.ShowPositionPage();
+    CToolTipCtrl* tip = FindToolTip(pane.m_gridChiCang.m_hWnd);
+    ASSERT_NE(tip, nullptr);
+    Store().m_settings.CloseMode = 1;
+    pane.RefreshCloseModeButton();
+    CRect client;
+    pane.m_gridChiCang.GetClientRect(&client);
+    for (const CPoint empty :
+         {CPoint(client.Width() / 2, client.bottom - 10), CPoint(client.Width() / 3, client.bottom - 12)}) {
+        CPoint at = empty;
+        pane.m_gridChiCang.ClientToScreen(&at);
+        SimulateMouseInput(WM_MOUSEMOVE, at);
+        PumpFor(20);
+    }
+    PumpFor(600);
+    EXPECT_FALSE(tip->IsShown()) << "a tip over no row: " << CStringToUtf8(tip->GetShownText());
+    Store().m_settings.CloseMode = 0;
+}
+
 } // namespace
 
 // The positions page's batch-close button at the caption row's right end, in both themes and the three languages, at
