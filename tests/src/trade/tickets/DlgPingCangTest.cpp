@@ -158,6 +158,22 @@ protected:
         all.insert(all.end(), plain.texts.begin(), plain.texts.end());
         return all;
     }
+    // A gold buy of 1 lot at 1920.00 shown in the window, 0.50 of it submitted and sent at the next tick; the
+    // platform's record of the close that answers it.
+    _st_Data2_Pos SubmitHalfOf(std::uint32_t id) {
+        Push(1930.40, 1930.00, 1930.20);
+        Load(*AddPosition(id, 1, 1.00, 1920.00));
+        m_dlg.ShowWindow(SW_SHOW);
+        m_dlg.m_editLots.SetWindowTextW(u"0.50");
+        EXPECT_TRUE(Submit().empty());
+        Tick(300);
+        _st_Data2_Pos pos;
+        pos.posid = id;
+        pos.dr = 1;
+        pos.symbol = u"XAUUSD";
+        pos.curprice = 1930.0;
+        return pos;
+    }
     std::vector<CString> Submit() {
         return WithBoxes([&] { m_dlg.SendMessage(WM_CLOSEPOS_SUBMIT, 0, 0); });
     }
@@ -429,17 +445,7 @@ TEST_F(DlgPingCangTest, TheSuccessPageNamesTheProductInTheLanguageOfTheMoment) {
     const CString chinese = u"现货黄金", english = u"Spot Gold";
     AddDictSymbol(static_cast<int>(m_pGold->nCodeId), u"XAU", 2, 1, u"现货黄金");
     SetWide(CData::GetInstance()->m_dict.m_mapSymbols[static_cast<int>(m_pGold->nCodeId)]->szNameEn, u"Spot Gold");
-    Push(1930.40, 1930.00, 1930.20);
-    Load(*AddPosition(7031, 1, 1.00, 1920.00));
-    m_dlg.ShowWindow(SW_SHOW);
-    m_dlg.m_editLots.SetWindowTextW(u"0.50");
-    ASSERT_TRUE(Submit().empty());
-    Tick(300);
-    _st_Data2_Pos pos;
-    pos.posid = 7031;
-    pos.dr = 1;
-    pos.symbol = u"XAUUSD";
-    pos.curprice = 1930.0;
+    _st_Data2_Pos pos = SubmitHalfOf(7031);
     m_dlg.OnCloseAnswer(&pos, 0);
     ASSERT_EQ(m_dlg.m_nState, TICKET_STATE_RESULT);
     std::string line; // the page's line of the position, as painted
@@ -475,19 +481,9 @@ TEST_F(DlgPingCangTest, AnswersTimeOutsAndTheirButtons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Push(1930.40, 1930.00, 1930.20);
         m_dlg.m_nState = TICKET_STATE_INPUT;
-        Load(*AddPosition(7030, 1, 1.00, 1920.00));
-        m_dlg.ShowWindow(SW_SHOW);
-        m_dlg.m_editLots.SetWindowTextW(u"0.50");
-        ASSERT_TRUE(Submit().empty());
-        Tick(300);
         SoundCapture sounds;
-        _st_Data2_Pos pos;
-        pos.posid = 7030;
-        pos.dr = 1;
-        pos.symbol = u"XAUUSD";
-        pos.curprice = 1930.0;
+        _st_Data2_Pos pos = SubmitHalfOf(7030);
         pos.orderid = 88;
         if (c.result == TICKET_RESULT_TIMEOUT) {
             AdvanceTickCount(60000);
