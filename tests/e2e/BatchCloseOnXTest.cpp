@@ -42,6 +42,7 @@ using xkeys::Text;
 using xkeys::TypeKeys;
 
 constexpr int kLotsColumn = 2;
+constexpr int kProfitColumn = 4;
 constexpr UINT kFirstLanguageCommand = 32860; // the language menu's simplified Chinese; traditional and English follow
 constexpr UINT kTextLoading = 65104;          // "产品数据装载中..."
 
@@ -253,7 +254,8 @@ TEST_F(DesktopBatchCloseOnX, APositionFilledWhileLotsAreTypedIsShownAndNothingIs
 }
 
 // Three gold buys, the last with a stop-loss at 2630; "0.01" typed into the first row's lots; the price falls through
-// the stop, which closes the last position meanwhile. Enter shows the two rows left and sends nothing; Enter again
+// the stop, which closes the last position meanwhile: its row shows no profit. Enter shows the two rows left and
+// sends nothing; Enter again
 // closes 0.01 of the first and the second whole.
 TEST_F(DesktopBatchCloseOnX, APositionStoppedWhileLotsAreTypedIsShownAndNothingIsSent) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
@@ -283,6 +285,10 @@ TEST_F(DesktopBatchCloseOnX, APositionStoppedWhileLotsAreTypedIsShownAndNothingI
     ASSERT_TRUE(PumpUntil([&] { return batch->m_bRowsChangedUnderEdit; }, 10000))
         << "the window did not hear of the stop";
     ASSERT_NE(Editor(batch), nullptr) << "the stop closed the editor";
+    // The closed position's row shows no profit while it waits for the edit's end (it went on showing one).
+    EXPECT_TRUE(PumpUntil([&] { return batch->m_grid.GetItemText(3, kProfitColumn).IsEmpty(); }, 5000))
+        << "the closed row shows a profit of " << CStringToUtf8(batch->m_grid.GetItemText(3, kProfitColumn));
+    EXPECT_FALSE(batch->m_grid.GetItemText(1, kProfitColumn).IsEmpty());
     Keys("Return");
     ASSERT_TRUE(PumpUntil([&] { return batch->m_grid.GetRowCount() == 3 && Editor(batch) == nullptr; }, 5000))
         << "the rows left are not shown";

@@ -290,6 +290,7 @@ void CDlgPingCang::RebuildBatchRows() {
             WriteLog(3, u"close dialog: the batch rows changed while a row's lots were typed");
             m_bRowsChangedUnderEdit = true;
         }
+        UpdateBatchTotals(); // a row whose position went shows no profit, and counts for nothing
         return;
     }
     m_bRebuildAfterEdit = false;
@@ -483,8 +484,15 @@ void CDlgPingCang::UpdateBatchTotals() {
     double lots = 0, profit = 0;
     for (int row = 1; row < m_grid.GetRowCount(); ++row) {
         const ZEP4_CHICANG_INDENT* position = PositionOfRow(row);
-        if (!position)
+        if (!position) {
+            // Its position closed (a stop) while lots were typed: the row stays until the edit ends, with no profit,
+            // for it has none to close at.
+            if (!m_grid.GetItemText(row, kColProfit).IsEmpty()) {
+                m_grid.SetItemText(row, kColProfit, CString());
+                m_grid.RedrawCell(row, kColProfit);
+            }
             continue;
+        }
         auto entered = m_rowLots.find(position->strPosId);
         double rowLots = entered == m_rowLots.end() ? position->volume : entered->second;
         bool taken = true;
