@@ -136,21 +136,7 @@ COLORREF RatioTextColour(const CString& text) {
 
 // The name a list shows for a quote: the dictionary's name in the language of every window's product names.
 CString QuoteName(const MarketQuote& q, const TradeProduct* product) {
-    CString name = q.m_strName;
-    SymbolInfo info;
-    if (!CData::GetInstance()->m_dict.GetCodeInfo(q.m_nCodeId, info))
-        return name;
-    const int language = ProductNameLanguage();
-    name = language == 1 ? CString(info.szNameBig5) : language == 2 ? CString(info.szNameEn) : CString(info.szName);
-    if (language == 2 && product && product->pSymbol && product->pSymbol->type == 2) {
-        CString contract;
-        const CString code = AnsiToCString(product->strQuoteCode);
-        if (FormatContractName(code, contract))
-            name = contract;
-        else
-            name = TextAfterSlash(code);
-    }
-    return name.IsEmpty() ? q.m_strName : name;
+    return ProductShownName(q.m_nCodeId, q.m_strName, product);
 }
 
 CString SpreadText(const MarketQuote& q, int digits, const TradeProduct* product) {
@@ -169,6 +155,25 @@ CString SpreadText(const MarketQuote& q, int digits, const TradeProduct* product
 }
 
 } // namespace
+
+CString ProductShownName(int nCodeId, const CString& strName, const TradeProduct* product) {
+    SymbolInfo info;
+    if (!CData::GetInstance()->m_dict.GetCodeInfo(nCodeId, info))
+        return strName;
+    const int language = ProductNameLanguage();
+    CString name = language == 1   ? CString(info.szNameBig5)
+                   : language == 2 ? CString(info.szNameEn)
+                                   : CString(info.szName);
+    if (language == 2 && product && product->pSymbol && product->pSymbol->type == 2) {
+        CString contract;
+        const CString code = AnsiToCString(product->strQuoteCode);
+        if (FormatContractName(code, contract))
+            name = contract;
+        else
+            name = TextAfterSlash(code);
+    }
+    return name.IsEmpty() ? strName : name;
+}
 
 void CGridManager::FillRowKind4(int row, int index) {
     CGridCtrl& g = *m_pGrid;

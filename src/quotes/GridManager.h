@@ -24,6 +24,7 @@
 #include "ui/skin/PageWnd.h"
 
 class CWnd;
+struct TradeProduct;
 
 // The grid's report of the rows the user sees: first row, row count, sort column id, direction.
 using VisibleRowInfo = GRID_VISIBLE_ROWS;
@@ -164,3 +165,6 @@ private:
 
 // The trade mode of the trade settings (0 ticket, 1 one-click on a click, 2 on a double click).
 int CurrentTradeMode();
+// The name the lists and the tiles show for a product's quote code: the dictionary's name in the language of every
+// window's product names (ProductNameLanguage), read when it is shown; strName when the dictionary has none.
+CString ProductShownName(int nCodeId, const CString& strName, const TradeProduct* product);

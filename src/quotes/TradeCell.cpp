@@ -18,6 +18,7 @@
 #include "platform/ControlStyles.h"
 #include "platform/Encoding.h"
 #include "platform/wnd/Cursor.h"
+#include "quotes/GridManager.h"
 #include "quotes/RememberedLots.h"
 #include "quotes/TradeVirtualWnd.h"
 #include "trade/tickets/SubmitCycle.h"
@@ -760,7 +761,10 @@ void CTradeCell::OnDraw(CDC* pDC) {
     const BOOL bGreyName = state != 0 || IsTradeProductCode(m_cur.nCodeId);
     CRect rcName = m_rcHeader;
     rcName.left = nameLeft;
-    DrawLine(pDC, m_cur.strName, rcName, DT_LEFT, bGreyName ? kGrey : colours->GetColor(kThemeName), kFontText);
+    // The name in the language of the moment (a language switch repaints the tiles), as the quote list names it.
+    const CString name = ProductShownName(m_cur.nCodeId, m_cur.strName,
+                                          CTradeData::GetInstance()->FindProductInfo(ShortCode(m_cur.nCodeId)));
+    DrawLine(pDC, name, rcName, DT_LEFT, bGreyName ? kGrey : colours->GetColor(kThemeName), kFontText);
 
     // Last price.
     CRect rcLastLabel = m_rcLast;

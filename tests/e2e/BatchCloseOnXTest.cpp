@@ -13,16 +13,21 @@
 
 #include "core/LangPublic.h"
 #include "frame/MainFrame.h"
+#include "frame/TitlBar.h"
+#include "frame/TopLogoWnd.h"
 #include "marketdata/MoneyConversion.h"
 #include "platform/CommandBars.h"
 #include "src/trade/tickets/WindowInk.h"
 #include "support/DemoLogin.h"
+#include "support/Picture.h"
 #include "support/Pump.h"
 #include "support/TraderOnX.h"
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
 #include "textres/TextRes.h"
+#include "trade/panes/DlgMiniMode.h"
 #include "trade/tickets/DlgPingCang.h"
+#include "trading/TradeModule.h"
 #include "ui/grid/InPlaceEdit.h"
 #include "ui/skin/DlgMessage.h"
 
@@ -37,6 +42,7 @@ using xkeys::Text;
 using xkeys::TypeKeys;
 
 constexpr int kLotsColumn = 2;
+constexpr int kProfitColumn = 4;
 constexpr UINT kFirstLanguageCommand = 32860; // the language menu's simplified Chinese; traditional and English follow
 constexpr UINT kTextLoading = 65104;          // "产品数据装载中..."
 
@@ -248,7 +254,8 @@ TEST_F(DesktopBatchCloseOnX, APositionFilledWhileLotsAreTypedIsShownAndNothingIs
 }
 
 // Three gold buys, the last with a stop-loss at 2630; "0.01" typed into the first row's lots; the price falls through
-// the stop, which closes the last position meanwhile. Enter shows the two rows left and sends nothing; Enter again
+// the stop, which closes the last position meanwhile: its row shows no profit. Enter shows the two rows left and
+// sends nothing; Enter again
 // closes 0.01 of the first and the second whole.
 TEST_F(DesktopBatchCloseOnX, APositionStoppedWhileLotsAreTypedIsShownAndNothingIsSent) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
@@ -278,6 +285,10 @@ TEST_F(DesktopBatchCloseOnX, APositionStoppedWhileLotsAreTypedIsShownAndNothingI
     ASSERT_TRUE(PumpUntil([&] { return batch->m_bRowsChangedUnderEdit; }, 10000))
         << "the window did not hear of the stop";
     ASSERT_NE(Editor(batch), nullptr) << "the stop closed the editor";
+    // The closed position's row shows no profit while it waits for the edit's end (it went on showing one).
+    EXPECT_TRUE(PumpUntil([&] { return batch->m_grid.GetItemText(3, kProfitColumn).IsEmpty(); }, 5000))
+        << "the closed row shows a profit of " << CStringToUtf8(batch->m_grid.GetItemText(3, kProfitColumn));
+    EXPECT_FALSE(batch->m_grid.GetItemText(1, kProfitColumn).IsEmpty());
     Keys("Return");
     ASSERT_TRUE(PumpUntil([&] { return batch->m_grid.GetRowCount() == 3 && Editor(batch) == nullptr; }, 5000))
         << "the rows left are not shown";
@@ -542,9 +553,153 @@ TEST_F(DesktopBatchCloseOnX, AfterARefusalTheLotsBoxTakesTheKeys) {
     }
 }
 
+// Two gold buys of 0.30 and 0.10. The product chosen in its box (silver, then gold back), a side clicked (多仓, or
+// 空仓 then 多仓), a click on the 手数 box, a figure typed: the 手数 box shows the total and takes no keys (greyed, no
+// caret), and the figure opens the first row's editor on screen; Enter closes what it shows: 0.15 of the first row
+// and the second whole, or, for 0.35 (more than the row holds), a refusal and nothing. The keys used to stay on the
+// side just clicked, where they went nowhere, and Enter closed both rows whole.
+TEST_F(DesktopBatchCloseOnX, AfterASwitchTheKeysOpenTheRowTheTraderSees) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(600000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_NE(Buy("0.30"), 0);
+    ASSERT_NE(Buy("0.10"), 0);
+    ASSERT_TRUE(Holds({0.30, 0.10}));
+    struct Case {
+        const char* what;
+        bool sellFirst;
+        const char* figure;
+        std::vector<double> left;
+    } cases[] = {
+        {"多仓, 0.35: refused", false, "0.35", {0.30, 0.10}},
+        {"空仓 then 多仓, 0.15", true, "0.15", {0.15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        batch = OpenBatch(2);
+        ASSERT_NE(batch, nullptr);
+        CComboBox& products = batch->m_comboBatchProduct;
+        const int gold = products.GetCurSel();
+        ASSERT_GE(gold, 0);
+        ASSERT_GE(products.GetCount(), 2) << "one product only: the box has nothing else to choose";
+        // Another product, then gold again: each a choice of the trader's through the open list and its keys.
+        for (const int to : {gold == 0 ? 1 : 0, gold}) {
+            CRect rc;
+            products.GetClientRect(&rc);
+            PointerClick(&products, CPoint(rc.right - 6, rc.CenterPoint().y));
+            ASSERT_TRUE(PumpUntil([&] { return products.GetDroppedState() != FALSE; }, 5000))
+                << "the list did not open";
+            Keys(to > products.GetCurSel() ? "Down" : "Up");
+            Keys("Return");
+            ASSERT_TRUE(PumpUntil([&] { return products.GetCurSel() == to && !products.GetDroppedState(); }, 5000));
+            PumpFor(200);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return batch->m_grid.GetRowCount() == 3; }, 5000))
+            << "gold's rows did not come back";
+        if (c.sellFirst) {
+            PointerClickMiddle(&batch->m_radioSellPositions);
+            ASSERT_TRUE(PumpUntil([&] { return batch->m_grid.GetRowCount() == 1; }, 5000))
+                << "the sell side shows rows";
+        }
+        PointerClickMiddle(&batch->m_radioBuyPositions);
+        ASSERT_TRUE(PumpUntil([&] { return batch->m_grid.GetRowCount() == 3; }, 5000));
+        PumpFor(200);
+        PointerClickMiddle(&batch->m_editLots);
+        PumpFor(200);
+        // The box shows the total and that it takes no keys: greyed, never the keys' box.
+        EXPECT_FALSE(batch->m_editLots.IsWindowEnabled());
+        EXPECT_NE(CWnd::GetFocus(), &batch->m_editLots);
+        {
+            const Picture shown =
+                Capture(batch->m_hWnd, std::string("batch-close-on-x-switch-") + std::to_string(&c - cases));
+            CRect box;
+            batch->m_editLots.GetWindowRect(&box);
+            batch->ScreenToClient(&box);
+            const COLORREF fill = shown.At(box.right - 4, box.top + 3);
+            EXPECT_NE(fill, RGB(255, 255, 255)) << "the 手数 box looks as if it took typing";
+        }
+        RefusalAnswerer answerer([](CDlgMessage&) { EXPECT_TRUE(xdisplay::Xdotool("sleep 0.5 key Return &")); });
+        TypeKeys(c.figure);
+        ASSERT_NE(Editor(batch), nullptr) << "the figure typed opened no editor: the keys went nowhere";
+        EXPECT_EQ(batch->m_grid.m_idEditCell.row, 1);
+        EXPECT_EQ(Text(*Editor(batch)), c.figure);
+        Keys("Return");
+        PumpFor(3000);
+        EXPECT_TRUE(PumpUntil([&] { return Holds(c.left); }, 20000)) << "the platform holds " << Held();
+        PumpFor(500);
+        EXPECT_TRUE(Holds(c.left)) << "the platform holds " << Held();
+        EXPECT_EQ(answerer.texts.size(), std::string(c.figure) == "0.35" ? 1u : 0u);
+        EXPECT_EQ(answerer.leftOpen, 0);
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !batch->IsWindowVisible(); }, 5000));
+    }
+}
+
+// "0.0" typed into a row's lots, then a look away: a click on the chart, on a menu title (the menu opens; Esc), on
+// the mini-mode button (and back). The editor keeps the half-typed figure with the keys: a click on the window's face
+// and "5" make 0.05, and Enter closes 0.05. A look away used to end the edit: a refusal came at once and the figure
+// was thrown away (the menu did not open).
+TEST_F(DesktopBatchCloseOnX, AHalfTypedFigureOutlivesALookAway) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(600000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_NE(Buy("0.50"), 0);
+    double held = 0.50;
+    CMenuBar* menuBar = m_frame->GetTitleBar().GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    enum class Away { Chart, MenuTitle, MiniMode };
+    for (const Away away : {Away::Chart, Away::MenuTitle, Away::MiniMode}) {
+        SCOPED_TRACE(static_cast<int>(away));
+        batch = OpenBatch(1);
+        ASSERT_NE(batch, nullptr);
+        RefusalAnswerer answerer([](CDlgMessage&) { EXPECT_TRUE(xdisplay::Xdotool("sleep 0.5 key Return &")); });
+        TypeKeys("0.0");
+        ASSERT_NE(Editor(batch), nullptr);
+        switch (away) {
+        case Away::Chart:
+            LookAtTheChart();
+            break;
+        case Away::MenuTitle: {
+            CRect title = menuBar->GetItemRect(0);
+            menuBar->ClientToScreen(&title);
+            ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(title.CenterPoint()) + " click 1 sleep 1.5 key Escape &"));
+            PumpFor(2500);
+            break;
+        }
+        case Away::MiniMode: {
+            auto* mini = dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd);
+            ASSERT_NE(mini, nullptr);
+            PointerClickMiddle(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode]);
+            ASSERT_TRUE(PumpUntil([&] { return mini->IsWindowVisible() != FALSE; }, 5000)) << "no mini window";
+            PumpFor(500);
+            EXPECT_TRUE(batch->IsWindowVisible());
+            PointerClickMiddle(&mini->m_buttonRestore);
+            ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+            PumpFor(500);
+            break;
+        }
+        }
+        PumpFor(500);
+        EXPECT_TRUE(answerer.texts.empty()) << "a refusal came before the send: "
+                                            << CStringToUtf8(answerer.texts.empty() ? CString() : answerer.texts[0]);
+        ASSERT_NE(Editor(batch), nullptr) << "the look away ended the edit";
+        EXPECT_EQ(Text(*Editor(batch)), "0.0");
+        PointerClick(batch, CPoint(40, 230)); // the window's face, below the labels
+        PumpFor(300);
+        TypeKeys("5");
+        ASSERT_NE(Editor(batch), nullptr);
+        EXPECT_EQ(Text(*Editor(batch)), "0.05");
+        Keys("Return");
+        held = std::round((held - 0.05) * 100) / 100;
+        EXPECT_TRUE(PumpUntil([&] { return Holds({held}); }, 20000)) << "the platform holds " << Held();
+        Capture(batch->m_hWnd, std::string("batch-close-on-x-look-away-") + std::to_string(static_cast<int>(away)));
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !batch->IsWindowVisible(); }, 5000));
+    }
+}
+
 // The ways a trader sends from the batch window's first row (one position), each with a figure the row takes and one
 // it refuses ("0,01"): Enter; 确定 clicked; 确定 pressed, its release landing while the refusal shows; a click on the
-// menu bar's first title (the menu opens as the edit ends), then Enter or Esc on the refusal; Esc on the refusal. A
+// menu bar's first title (the menu opens, the figure stays in its editor), Esc, then the send and Enter or Esc on
+// the refusal; Esc on the refusal. A
 // refusal takes the keys (Enter or Esc close it, the batch window staying) and the platform's records stay as they
 // were; a good figure closes exactly itself. The refusal after a menu title's click took no key (the editor's window
 // took the toolkit's focus back as the menu closed and the editor hid), and Esc closed the batch window. Then the
@@ -575,8 +730,8 @@ TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
         {"refused, Enter", Way::Enter, false},
         {"refused, 确定 clicked", Way::Click, false},
         {"refused, 确定 released on the refusal", Way::ReleaseOnRefusal, false},
-        {"refused, a menu title clicked, Enter on the refusal", Way::MenuTitle, false},
-        {"refused, a menu title clicked, Esc on the refusal", Way::MenuTitleThenEsc, false},
+        {"refused, a menu title clicked, Enter, Enter on the refusal", Way::MenuTitle, false},
+        {"refused, a menu title clicked, Enter, Esc on the refusal", Way::MenuTitleThenEsc, false},
         {"refused, Esc on the refusal", Way::EscOnRefusal, false},
         {"good, Enter", Way::Enter, true},
         {"good, 确定 clicked", Way::Click, true},
@@ -613,15 +768,22 @@ TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
         case Way::MenuTitle:
         case Way::MenuTitleThenEsc:
             // The menu runs its own loop from the press: what follows is typed in the background meanwhile.
-            ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(title.CenterPoint()) + " click 1" +
-                                          (c.good ? " sleep 1.5 key Escape &" : " &")));
+            ASSERT_TRUE(xdisplay::Xdotool(xdisplay::MoveTo(title.CenterPoint()) + " click 1 sleep 1.5 key Escape &"));
             break;
         }
         PumpFor(3000);
-        if (c.good && c.way == Way::MenuTitle) {
+        if (c.way == Way::MenuTitle || c.way == Way::MenuTitleThenEsc) {
+            // The look at the menu leaves the figure in its editor, judged at the send.
             EXPECT_TRUE(Holds({held})) << "the click on the menu sent the batch";
-            EXPECT_EQ(batch->m_grid.GetItemText(1, kLotsColumn), CString(u"0.01")) << "the figure was lost";
-            PointerClickMiddle(&batch->m_buttonSubmit);
+            EXPECT_TRUE(answerer.texts.empty()) << "the click on the menu brought a refusal";
+            ASSERT_NE(Editor(batch), nullptr) << "the click on the menu ended the edit";
+            EXPECT_EQ(Text(*Editor(batch)), c.good ? "0.01" : "0,01") << "the figure was lost";
+            if (c.good) {
+                PointerClickMiddle(&batch->m_buttonSubmit);
+            } else {
+                Keys("Return");
+                PumpFor(2000);
+            }
         }
         if (c.good) {
             held = std::round((held - 0.01) * 100) / 100;

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -889,11 +890,115 @@ TEST_F(DesktopTicketFocusOnX, AFigureOnItsWayIsShownAsTypedAndJudgedAtTheSend) {
     ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
 }
 
+// A double-click on a pending order's side or product cell asks whether to cancel it; the question defaults to the
+// answer that keeps the order: Return (a trader's Enter, or the key after a double-click) leaves the order pending at
+// the platform, and only a click on OK cancels it. Return used to cancel it, OK being the default.
+TEST_F(DesktopTicketFocusOnX, ACancelQuestionDefaultsToKeepingTheOrder) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_NO_FATAL_FAILURE(PlaceBuyLimit("2620", "0.01"));
+    ASSERT_EQ(Record().PendingOrders().size(), 1u);
+    PointerClick(pane, pane->m_rcTabs[INDENT_PAGE_ORDERS].CenterPoint());
+    ASSERT_TRUE(
+        PumpUntil([&] { return pane->m_nCurTab == INDENT_PAGE_ORDERS && pane->m_gridGuaDan.GetRowCount() == 2; }, 5000))
+        << "the pending page does not show the order";
+    const auto doubleClick = [&](int column) {
+        CRect cell;
+        ASSERT_TRUE(pane->m_gridGuaDan.GetCellRect(1, column, &cell));
+        CPoint at = cell.CenterPoint();
+        pane->m_gridGuaDan.ClientToScreen(&at);
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(at, 2));
+    };
+    for (const int column : {IndentColumns::ORDER_DIRECTION, IndentColumns::ORDER_PRODUCT}) {
+        SCOPED_TRACE(column);
+        BoxClosedWithEnter answer;
+        ASSERT_NO_FATAL_FAILURE(doubleClick(column));
+        ASSERT_TRUE(PumpUntil([&] { return !answer.texts.empty(); }, 5000)) << "no question came";
+        ASSERT_TRUE(PumpUntil([&] { return !dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow()); }, 5000))
+            << "Return did not answer the question";
+        PumpFor(1500); // a cancel sent would have reached the platform by now
+        ASSERT_EQ(Record().PendingOrders().size(), 1u) << "Return on the question cancelled the order";
+    }
+    {
+        SkinnedBoxClicker ok; // a click on the question's OK
+        ASSERT_NO_FATAL_FAILURE(doubleClick(IndentColumns::ORDER_DIRECTION));
+        ASSERT_TRUE(PumpUntil([&] { return !ok.texts.empty(); }, 5000)) << "no question came";
+        EXPECT_TRUE(PumpUntil([&] { return Record().PendingOrders().empty(); }, 10000))
+            << "OK did not cancel the order";
+    }
+}
+
+// A tab or a check box clicked, then a figure typed at once, against the platform's records: a ticket from gold's
+// buy price, a click on the pending tab, "2620", Enter: a buy limit at 2620 (the keys used to stay in the lots, which
+// the figure replaced); the result page's 继续下单, "2610", Enter: another at 2610 (the same box, the page reached
+// another way); 继续下单, the market tab, "0.02" (its lots), the stop-loss ticked, "2600", Enter: 0.02 bought with a
+// stop-loss at 2600. The tick used to leave the keys on the check box, the stop typed went nowhere, and Enter sent the
+// default level.
+TEST_F(DesktopTicketFocusOnX, ATabOrATickedLevelGivesItsBoxTheKeys) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    BoxClosedWithEnter boxes; // a refusal would say which figure went where
+    const auto noBox = [&] {
+        EXPECT_TRUE(boxes.texts.empty()) << CStringToUtf8(boxes.texts.empty() ? CString() : boxes.texts[0]);
+    };
+    CDlgOdd* ticket = OpenTicketFromQuoteList(); // gold's buy price: a buy, on the market page
+    ASSERT_NE(ticket, nullptr);
+    ASSERT_EQ(ticket->m_nOrderType, 0);
+    const auto pendingOrder = [&](const char* price, std::size_t count) {
+        TypeKeys(price);
+        EXPECT_EQ(Text(ticket->m_editPrice), price) << "the price box does not hold the figure typed";
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 20000)) << "no answer came";
+        ASSERT_TRUE(ticket->m_bSuccess) << "refused with " << ticket->m_nResult;
+        ASSERT_TRUE(PumpUntil([&] { return Record().PendingOrders().size() == count; }, 10000));
+        EXPECT_NEAR(Record().PendingOrders().back().price, std::atof(price), 1e-9);
+        EXPECT_GT(Record().PendingOrders().back().volume, 0);
+    };
+    PointerClick(ticket, CPoint(130, 15)); // the pending tab
+    ASSERT_EQ(ticket->m_nOrderType, 1) << "the pending page did not open";
+    PumpFor(200);
+    EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editPrice);
+    ASSERT_NO_FATAL_FAILURE(pendingOrder("2620", 1));
+    noBox();
+    PointerClickMiddle(&ticket->m_buttonSubmit); // 继续下单
+    ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_INPUT; }, 5000));
+    PumpFor(200);
+    ASSERT_EQ(ticket->m_nOrderType, 1);
+    ASSERT_NO_FATAL_FAILURE(pendingOrder("2610", 2));
+    noBox();
+    PointerClickMiddle(&ticket->m_buttonSubmit);
+    ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_INPUT; }, 5000));
+    PointerClick(ticket, CPoint(40, 15)); // the market tab
+    ASSERT_EQ(ticket->m_nOrderType, 0) << "the market page did not open";
+    PumpFor(200);
+    TypeKeys("0.02");
+    EXPECT_EQ(Text(ticket->m_editLots), "0.02");
+    if (!ticket->m_bExpanded)
+        PointerClickMiddle(&ticket->m_buttonMore);
+    ASSERT_TRUE(ticket->m_bExpanded);
+    PointerClickMiddle(&ticket->m_chkStopLoss);
+    PumpFor(300);
+    ASSERT_TRUE(ticket->m_chkStopLoss.m_bChecked);
+    EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editStopLoss) << "the ticked level's box did not take the keys";
+    ExpectShowsWhatItHolds(ticket->m_editStopLoss, "ticket-focus-ticked-stop-loss");
+    TypeKeys("2600");
+    EXPECT_EQ(Text(ticket->m_editStopLoss), "2600");
+    Keys("Return");
+    ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == 1; }, 20000)) << "nothing bought";
+    EXPECT_NEAR(Record().OpenPositions()[0].volume, 0.02, 1e-9);
+    EXPECT_NEAR(Record().OpenPositions()[0].stopLoss, 2600, 1e-9) << "the order went with a level not typed";
+    noBox();
+    PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 5000);
+    Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+}
+
 // A check box that had the keys when the order went ticks at the next opening: F4, the ticket expanded, a click on
-// its stop-loss check box (the box then holds a level), Enter; the result page closed with Esc, then Enter, then
-// Space; F4 again and a click on the check box, the pointer left where it was all along (the ticket comes back under
-// a still pointer, as a trader's hand rests on the mouse). Every order reaches the platform with the stop-loss the box
-// showed; at the last opening Space on the check box with the keys switches it off and on, as a click does.
+// its stop-loss check box (the box then holds a level and takes the keys), Enter; the result page closed with Esc, then
+// Enter, then Space; F4 again and a click on the check box, the pointer left where it was all along (the ticket comes
+// back under a still pointer, as a trader's hand rests on the mouse). Every order reaches the platform with the
+// stop-loss the box showed; at the last opening Space on the check box with the keys switches it off and on, as a click
+// does.
 TEST_F(DesktopTicketFocusOnX, ACheckBoxThatHadTheKeysTicksAtEveryOpening) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     ASSERT_NO_FATAL_FAILURE(SetUpTrader());
@@ -916,14 +1021,20 @@ TEST_F(DesktopTicketFocusOnX, ACheckBoxThatHadTheKeysTicksAtEveryOpening) {
         ASSERT_TRUE(Xdotool(xdisplay::MoveTo(rc.CenterPoint()) + " click 1"));
         PumpFor(300);
         ASSERT_TRUE(ticket->m_chkStopLoss.m_bChecked) << "the click did not tick the stop-loss";
-        EXPECT_EQ(CWnd::GetFocus(), &ticket->m_chkStopLoss);
+        EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editStopLoss) << "the ticked level's box did not take the keys";
         const double stopLoss = ticket->m_editStopLoss.GetValue();
         ASSERT_GT(stopLoss, 0) << "the ticked stop-loss holds no level: " << Text(ticket->m_editStopLoss);
         if (!*closing) {
+            // Unticked by a click, the keys stay on the check box: Space there ticks it again, as a click does, and
+            // its box takes the keys.
+            ASSERT_TRUE(Xdotool("click 1"));
+            PumpFor(300);
+            EXPECT_FALSE(ticket->m_chkStopLoss.m_bChecked) << "the click did not switch the stop-loss off";
+            EXPECT_EQ(CWnd::GetFocus(), &ticket->m_chkStopLoss);
             Keys("space");
-            EXPECT_FALSE(ticket->m_chkStopLoss.m_bChecked) << "Space did not switch the stop-loss off";
-            Keys("space");
+            PumpFor(300);
             EXPECT_TRUE(ticket->m_chkStopLoss.m_bChecked) << "Space did not switch the stop-loss on";
+            EXPECT_EQ(CWnd::GetFocus(), &ticket->m_editStopLoss);
             break;
         }
         const std::size_t before = Record().OpenPositions().size();

@@ -38,6 +38,9 @@ constexpr const char* kBatchCloseCode = "XAUUSD";
 // The closed-profit grid's column whose click tells a product closed to trading.
 constexpr int kClosedNoticeColumn = WIN_SWAP;
 constexpr UINT kBoxOk = 1;
+// OK and Cancel with the question mark; Cancel, which keeps the orders, is the default answer: an Enter (or a second
+// Return after a double-click) never cancels an order the trader did not mean to.
+constexpr UINT kCancelQuestionFlags = 0x121;
 
 CBullionTraderDlg* Controller() {
     return dynamic_cast<CBullionTraderDlg*>(TradeModule::GetInstance()->GetController());
@@ -147,7 +150,7 @@ void CDlgIndent::OnGridCommand(UINT id) {
             controller->CloseOtherDialogs();
         const std::uint32_t orderId = order->id;
         if (ShowMessageBoxEx(id == kCmdCancel ? CancelQuestion(*order) : PaneText(kConfirmCancelAllText),
-                             PaneText(kCaption), 0x21) != kBoxOk)
+                             PaneText(kCaption), kCancelQuestionFlags) != kBoxOk)
             return;
         if (id == kCmdCancel) {
             SendCancel(controller, orderId);
@@ -317,7 +320,7 @@ LRESULT CDlgIndent::OnCancelOrderButton() {
     if (controller)
         controller->CloseOtherDialogs();
     const std::uint32_t orderId = order->id;
-    if (ShowMessageBoxEx(CancelQuestion(*order), PaneText(kCaption), 0x21) == kBoxOk)
+    if (ShowMessageBoxEx(CancelQuestion(*order), PaneText(kCaption), kCancelQuestionFlags) == kBoxOk)
         SendCancel(controller, orderId);
     return 0;
 }

@@ -482,6 +482,12 @@ void CDlgOdd::OnSlTpSwitch(BOOL bStopLoss) {
         if (!HoldsLevel(edit)) {
             box.m_bChecked = FALSE;
             box.Invalidate();
+        } else if (edit.m_hWnd && edit.IsWindowVisible() && edit.IsWindowEnabled() && m_hWnd && IsWindowVisible()) {
+            // The level switched on takes the keys with its figure selected, as the stop window's switch does: the
+            // level typed next replaces the default (left on the switch, the keys went nowhere and Enter sent the
+            // default the trader had not typed).
+            GotoDlgCtrl(&edit);
+            edit.SetSel(0, -1);
         }
     } else if (!HoldsLevel(edit)) {
         edit.SetWindowTextW(m_strNotSet);

@@ -678,6 +678,11 @@ void CDlgOdd::SwitchMode(int nOrderType) {
         }
     }
     ShowControlsForState();
+    // Each page gives the keys to its first box however it is reached (a tab, the result page's 继续下单, an
+    // opening): the pending page's price, the market page's lots. Left where they were, "3.2" after a click on the
+    // pending tab went into the lots.
+    if (m_hWnd && IsWindowVisible())
+        FocusFirstInput();
     Invalidate();
 }
 

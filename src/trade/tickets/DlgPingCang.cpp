@@ -127,7 +127,6 @@ void CDlgPingCang::FillPositions(const ZEP4_CHICANG_INDENT& row, int, int bNoAut
         CDataInterface::GetInstance()->ReplaceSubscription(m_nSubscribedCode, static_cast<int>(product->nCodeId), true);
         m_nSubscribedCode = static_cast<int>(product->nCodeId);
     }
-    m_strShowName = store->GetSymbolShowName(row.symbol.Get());
     m_bBuySide = row.dir == 1;
     // The product's own snapshot, else its current quote; the caller's price only seeds a product without any.
     if (!GetProductCurrentQuote(code, &m_quotes, m_quote) && dPrice > 0 && std::isfinite(dPrice)) {
@@ -877,6 +876,7 @@ LRESULT CDlgPingCang::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         if (HIWORD(wParam) == CBN_SELCHANGE && LOWORD(wParam) == CLOSEPOS_ID_BATCH_PRODUCT) {
             OnBatchProductChange();
+            GiveKeysToRowsAfterSwitch();
             return 0;
         }
         break;

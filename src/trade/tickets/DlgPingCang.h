@@ -185,6 +185,8 @@ public:
     void GiveKeysCellBack(const KeysCell& keys);
     // The keys to the first row's lots cell (chosen as the grid's focus cell), or to the grid without rows.
     void FocusBatchLots();
+    // After a side or product switch: the keys to the rows' keys cell when there is a row.
+    void GiveKeysToRowsAfterSwitch();
     void UpdateBatchBand();
     void UpdateBatchTotals();
     void UpdateHeaderState();
@@ -226,7 +228,6 @@ public:
     BOOL m_bSuccess = TRUE;
     int m_nResult = 0;
     ZEP4_CHICANG_INDENT m_row; // the position loaded for a single close
-    CString m_strShowName;
     double m_dPosLots = 0;
     double m_dMinLots = 0.05;
     double m_dLotStep = 0.1;

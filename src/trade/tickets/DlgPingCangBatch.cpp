@@ -185,7 +185,14 @@ void CDlgPingCang::OnBatchProductChange() {
     const int index = m_comboBatchProduct.GetCurSel();
     if (index >= 0 && index < static_cast<int>(m_batchCodes.size())) {
         m_comboProduct.SetCurSel(index);
-        m_strBatchCode = m_batchCodes[static_cast<std::size_t>(index)];
+        const std::string code = m_batchCodes[static_cast<std::size_t>(index)];
+        if (code != m_strBatchCode) {
+            // What was told of one product's closes is no part of another's page.
+            m_batchClosed.clear();
+            m_batchRefused.clear();
+            m_nOutcomeScroll = 0;
+        }
+        m_strBatchCode = code;
     }
     CTradeData* store = CTradeData::GetInstance();
     m_nDigits = store->GetSymbolDigits(m_strBatchCode);
@@ -223,8 +230,19 @@ void CDlgPingCang::OnBatchSide(BOOL bBuy) {
     m_radioSell.SetCheck(!m_bBuySide);
     RebuildBatchRows();
     UpdateBatchBand();
+    GiveKeysToRowsAfterSwitch();
     if (m_hWnd)
         Invalidate();
+}
+
+void CDlgPingCang::GiveKeysToRowsAfterSwitch() {
+    // A switch (a side radio, the product box) builds the rows anew and keeps their keys cell (GiveKeysCellBack);
+    // the keys themselves leave the switch for that cell, so the figure typed next opens its row's editor on screen.
+    // Left on a radio they went nowhere, and Enter closed every row whole. With no row, the keys stay where they are.
+    if (!m_hWnd || !IsWindowVisible() || !m_grid.m_hWnd || m_grid.GetRowCount() < 2 || !m_grid.IsWindowEnabled())
+        return;
+    if (::GetFocus() != m_grid.m_hWnd)
+        m_grid.SetFocus();
 }
 
 void CDlgPingCang::ClearGrid() {
@@ -272,6 +290,7 @@ void CDlgPingCang::RebuildBatchRows() {
             WriteLog(3, u"close dialog: the batch rows changed while a row's lots were typed");
             m_bRowsChangedUnderEdit = true;
         }
+        UpdateBatchTotals(); // a row whose position went shows no profit, and counts for nothing
         return;
     }
     m_bRebuildAfterEdit = false;
@@ -465,8 +484,15 @@ void CDlgPingCang::UpdateBatchTotals() {
     double lots = 0, profit = 0;
     for (int row = 1; row < m_grid.GetRowCount(); ++row) {
         const ZEP4_CHICANG_INDENT* position = PositionOfRow(row);
-        if (!position)
+        if (!position) {
+            // Its position closed (a stop) while lots were typed: the row stays until the edit ends, with no profit,
+            // for it has none to close at.
+            if (!m_grid.GetItemText(row, kColProfit).IsEmpty()) {
+                m_grid.SetItemText(row, kColProfit, CString());
+                m_grid.RedrawCell(row, kColProfit);
+            }
             continue;
+        }
         auto entered = m_rowLots.find(position->strPosId);
         double rowLots = entered == m_rowLots.end() ? position->volume : entered->second;
         bool taken = true;
@@ -710,11 +736,24 @@ void CDlgPingCang::OnBatchCloseAnswer(std::uint32_t nSequence, int nResult) {
     }
 }
 
+namespace {
+
+// The rows told in the order of their position numbers (#2 before #11), as the grid lists them, whatever order
+// their answers came in.
+template <class Item> std::vector<Item> InNumberOrder(std::vector<Item> items) {
+    const auto number = [](const CString& id) { return std::strtoull(CStringToUtf8(id).c_str(), nullptr, 10); };
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const Item& a, const Item& b) { return number(a.first) < number(b.first); });
+    return items;
+}
+
+} // namespace
+
 CString CDlgPingCang::BatchOutcomeText() const {
     CString text;
     if (!m_batchClosed.empty()) {
         CString items;
-        for (const auto& [id, lots] : m_batchClosed) {
+        for (const auto& [id, lots] : InNumberOrder(m_batchClosed)) {
             CString item;
             item.Format(TicketText(kTextClosedItem), id, lots);
             items += (items.IsEmpty() ? u"" : u", ") + item;
@@ -723,7 +762,7 @@ CString CDlgPingCang::BatchOutcomeText() const {
     }
     if (!m_batchRefused.empty()) {
         CString items;
-        for (const auto& [id, reason] : m_batchRefused) {
+        for (const auto& [id, reason] : InNumberOrder(m_batchRefused)) {
             CString item;
             item.Format(TicketText(kTextRefusedItem), id, reason);
             items += (items.IsEmpty() ? u"" : u", ") + item;

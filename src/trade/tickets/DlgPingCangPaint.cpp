@@ -379,7 +379,10 @@ void CDlgPingCang::DrawSuccessPage(CDC* pDC) {
     DrawText16(pDC, FormatServerTime(m_pos.UUTime), CRect(120, 65, 440, 85), text);
     // The position by its own number and side: the closing deal has the other side and numbers of its own.
     CString position;
-    position.Format(u"%s  %s #%u", m_strShowName.GetString(), TicketText(62006).GetString(), m_pos.posid);
+    // The product named in the language of the moment, as the input page names it (a language switch after the
+    // window opened renames it).
+    const CString name = CTradeData::GetInstance()->GetSymbolShowName(m_row.symbol.Get());
+    position.Format(u"%s  %s #%u", name.GetString(), TicketText(62006).GetString(), m_pos.posid);
     DrawText16(pDC, position, CRect(120, 87, 440, 107), text);
     CString lots;
     lots.Format(u"%.2f", m_dCloseLots);

@@ -273,6 +273,15 @@ void CInPlaceEdit::FitToText() {
         pSpin->MoveWindow(m_Rect.right, m_Rect.top, m_nSpinWidth, m_Rect.Height());
 }
 
+bool CInPlaceEdit::TakesTheKeysInItsWindow(HWND hFocus) const {
+    // A window hidden under its editor (closed, a session's end) ends the edit as before.
+    CWnd* top = GetTopLevelParent();
+    if (!top || !top->IsWindowVisible())
+        return true;
+    CWnd* focus = hFocus ? CWnd::FromHandlePermanent(hFocus) : nullptr;
+    return focus && focus->GetTopLevelParent() == top;
+}
+
 void CInPlaceEdit::EndEdit() {
     EndInPlaceEdit(this, m_bEnded, m_nRow, m_nColumn, m_nLastChar);
 }
@@ -405,6 +414,11 @@ LRESULT CInPlaceEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             SetFocus(); // a click on the spin keeps the edit going
             return result;
         }
+        // The keys leaving for another window (the main window's chart or menu, the mini window, another program)
+        // leave the figure half typed, as a box keeps its text and caret: the window made active again gives the
+        // keys back to this editor. Ended there, a half-typed "0.0" was judged and refused at once, and thrown away.
+        if (!TakesTheKeysInItsWindow(reinterpret_cast<HWND>(wParam)))
+            return result;
         EndEdit();
         return result;
     }

@@ -76,6 +76,9 @@ public:
     void ApplySettings(const GRID_EDIT_SETTINGS& settings);
     // Reports the text to the grid and closes the editor (once; later calls do nothing).
     void EndEdit();
+    // The window taking the keys is in the editor's own top-level window (or that window is hidden): the edit ends;
+    // leaving for another window (or none) they leave it open, to come back.
+    bool TakesTheKeysInItsWindow(HWND hFocus) const;
     // Shows the cell's figure again after its spin wrote its own form of it ("1" for "1.00"), selected as the first
     // key wants it.
     void ShowFigure(const CString& strText);

@@ -33,6 +33,8 @@ constexpr int kMessageCharHeight = 13; // pixels of a character, not of its cell
 constexpr UINT kTwoButtonBits = 0x1 | 0x4;
 constexpr UINT kYesNoBit = 0x4;
 constexpr UINT kIconMask = 0x30;
+constexpr UINT kSecondDefaultBit = 0x100;
+constexpr UINT kFocusSecondDefault = WM_USER + 231; // posted: the second button, the default, takes the focus
 
 constexpr int kMinWidth = 400;
 constexpr int kWidthMargin = 30;
@@ -174,8 +176,11 @@ BOOL CDlgMessage::OnInitDialog() {
     CRect rc;
     GetClientRect(&rc);
     PostMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.Width(), rc.Height()));
-    // The first button is the default one and has the focus as the box opens.
+    // The default button has the focus as the box opens: the first, or the second (flag 0x100) once the box is up
+    // and its layout has shown it.
     GotoDlgCtrl(&m_btnFirst);
+    if (HasTwoButtons() && (m_nFlags & kSecondDefaultBit))
+        PostMessage(kFocusSecondDefault);
     return FALSE;
 }
 
@@ -234,6 +239,17 @@ LRESULT CDlgMessage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MSGBOX_SECOND_BUTTON:
         EndDialog(MSGBOX_SECOND);
         return 0;
+    case kFocusSecondDefault:
+        if (m_btnSecond.m_hWnd && m_btnSecond.IsWindowVisible())
+            GotoDlgCtrl(&m_btnSecond);
+        return 0;
+    case WM_COMMAND:
+        // Enter answers the default button: the second one under flag 0x100.
+        if (LOWORD(wParam) == IDOK && HasTwoButtons() && (m_nFlags & kSecondDefaultBit)) {
+            EndDialog(MSGBOX_SECOND);
+            return 0;
+        }
+        break;
     case WM_SYSCOMMAND:
         if ((static_cast<UINT>(wParam) & 0xFFF0) == SC_CLOSE) {
             EndDialog(MSGBOX_CLOSED);

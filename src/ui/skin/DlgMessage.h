@@ -8,8 +8,10 @@
 // (AfxMessageBox, MessageBox) keep IDYES/IDNO.
 //
 // Flags follow the system box's type word, but only these bits count: 0x1 or 0x4 two buttons; 0x4 the
-// texts "是" and "否" (the language's Yes and No) unless the caller gave both texts; 0x30 = 0x10, 0x20 or 0x30 the error, question or
-// warning icon. Interface thread only; the box runs its own modal loop.
+// texts "是" and "否" (the language's Yes and No) unless the caller gave both texts; 0x30 = 0x10, 0x20 or 0x30 the
+// error, question or warning icon; 0x100 makes the second button the default (it has the focus as the box opens and
+// Enter answers it: a question whose first answer cancels an order defaults to the one that keeps it). Interface thread
+// only; the box runs its own modal loop.
 
 #include <memory>
 #include <vector>

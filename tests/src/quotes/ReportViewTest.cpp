@@ -19,6 +19,7 @@
 #include "marketdata/Data.h"
 #include "marketdata/StockPublic.h"
 #include "platform/Encoding.h"
+#include "platform/Profile.h"
 #include "platform/WindowDC.h"
 #include "platform/wnd/SyntheticInput.h"
 #include "prefs/DlgSpecifications.h"
@@ -873,6 +874,44 @@ TEST_F(ReportViewTest, ARestoredQuoteListKeepsTheDefaultPagesTabs) {
         EXPECT_EQ(grid.GetRowCount() - grid.GetFixedRowCount(), 3);
         EXPECT_TRUE(LogHas("no tab at position " + std::to_string(position) + ", the first is shown"));
     }
+}
+
+// The shipped configuration names each quote-list page as the product blocks' list names the same block, in every
+// language, and no two pages alike: block 525059, which holds Silver CNH alone, was a second "指数" beside the
+// indices' tab.
+TEST(ShippedBlockNames, EveryPageIsNamedAsItsBlockAndNoTwoAlike) {
+    const CString ini = CString(TESSERA_SOURCE_DIR) + u"/runtime/files/config/qdclt.ini";
+    std::map<int, std::vector<CString>> blockNames; // the product blocks' names by block id
+    const auto names = [&](LPCTSTR section, int n) {
+        std::vector<CString> out;
+        for (LPCTSTR key : {u"blockname", u"blocknamew", u"blocknamee"}) {
+            CString name;
+            name.Format(u"%s%d", key, n);
+            out.push_back(GetPrivateProfileString(section, name, u"", ini));
+        }
+        return out;
+    };
+    const auto id = [&](LPCTSTR section, int n) {
+        CString key;
+        key.Format(u"blockid%d", n);
+        return static_cast<int>(GetPrivateProfileInt(section, key, 0, ini));
+    };
+    for (int n = 1; id(u"SELECTBLOCK", n) != 0; ++n)
+        blockNames[id(u"SELECTBLOCK", n)] = names(u"SELECTBLOCK", n);
+    ASSERT_FALSE(blockNames.empty());
+    std::vector<std::vector<CString>> pages;
+    for (int n = 1; id(u"BLOCK", n) != 0; ++n) {
+        SCOPED_TRACE(id(u"BLOCK", n));
+        const std::vector<CString> page = names(u"BLOCK", n);
+        const auto block = blockNames.find(id(u"BLOCK", n));
+        if (block != blockNames.end())
+            EXPECT_EQ(page, block->second) << CStringToUtf8(page[0]) << " names block " << CStringToUtf8(block->second[0]);
+        for (const std::vector<CString>& other : pages)
+            for (std::size_t language = 0; language < page.size(); ++language)
+                EXPECT_NE(page[language], other[language]) << "two pages named " << CStringToUtf8(page[language]);
+        pages.push_back(page);
+    }
+    EXPECT_GE(pages.size(), 3u);
 }
 
 // The category tabs of the main view's quote list are named in the interface language, however the list came (the

@@ -11,6 +11,8 @@
 #include "core/ColorManager.h"
 #include "core/NumberText.h"
 #include "core/Config.h"
+#include "core/LangPublic.h"
+#include "marketdata/Data.h"
 #include "marketdata/DeepReportData.h"
 #include "platform/Encoding.h"
 #include "platform/Resources.h"
@@ -20,6 +22,7 @@
 #include "quotes/TradeVirtualWnd.h"
 #include "src/marketdata/FeedFixture.h"
 #include "src/trade/tickets/TypedFigures.h"
+#include "src/trade/tickets/WindowInk.h"
 #include "src/trading/SessionTestSupport.h"
 #include "src/trading/TradeTestSupport.h"
 #include "support/Contrast.h"
@@ -547,6 +550,30 @@ TEST_F(TradeCellTest, TheVolumeBoxKeepsEveryKeyAndAClickSendsTheFigureOrRefusesI
 }
 
 // Pictures of three tiles (rising, falling, unchanged) in both themes and in modes 0 and 1.
+// A tile names its product as the quote list does, in the language of the moment: a language switch renames it at the
+// next paint, with no quote in between. It kept the name it was built with.
+TEST_F(TradeCellTest, TheNameFollowsTheLanguage) {
+    const int gold = Product(u"现货黄金", "XAU", 1, 2, 10);
+    SymbolInfo& info = *CData::GetInstance()->m_dict.m_mapSymbols[gold];
+    SetWide(info.szNameBig5, u"現貨黃金");
+    SetWide(info.szNameEn, u"Spot Gold");
+    CTradeCell& tile = Tile();
+    Feed(tile, Quote(gold, u"XAUUSD", 2030.55, 2030.15));
+    const auto painted = [&](const char16_t* name) {
+        for (const DrawnTextRun& run : PaintedRuns(*host))
+            if (run.text == name)
+                return true;
+        return false;
+    };
+    const int language = CLangPublic::GetInstance()->m_nLangType;
+    const char16_t* names[] = {u"现货黄金", u"現貨黃金", u"Spot Gold"};
+    for (const int lang : {LANG_SIMPLIFIED_CHINESE, LANG_ENGLISH, LANG_TRADITIONAL_CHINESE}) {
+        CLangPublic::GetInstance()->m_nLangType = lang;
+        EXPECT_TRUE(painted(names[lang])) << "language " << lang;
+    }
+    CLangPublic::GetInstance()->m_nLangType = language;
+}
+
 TEST_F(TradeCellTest, PicturesInBothThemes) {
     const int gold = Product(u"XAUUSD", "XAU", 1, 2, 10, {0.1, 0.5}, 20);
     const int silver = Product(u"XAGUSD", "XAG", 2, 3, 1);

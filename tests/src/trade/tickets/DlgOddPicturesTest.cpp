@@ -111,6 +111,8 @@ protected:
         m_ticket.m_chkStopLoss.m_bChecked = TRUE;
         m_ticket.SendMessage(WM_TICKET_STOPLOSS, 0, 0);
         m_ticket.m_editStopLoss.SetWindowTextW(level);
+        // The tick gave the level's box the keys; the trader moves on to the lots, and the level shows unselected.
+        m_ticket.GotoDlgCtrl(&m_ticket.m_editLots);
     }
     ZEP4_CHICANG_INDENT Position(double stopLoss, double takeProfit) {
         ZEP4_CHICANG_INDENT row;

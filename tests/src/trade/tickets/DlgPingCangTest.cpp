@@ -158,6 +158,22 @@ protected:
         all.insert(all.end(), plain.texts.begin(), plain.texts.end());
         return all;
     }
+    // A gold buy of 1 lot at 1920.00 shown in the window, 0.50 of it submitted and sent at the next tick; the
+    // platform's record of the close that answers it.
+    _st_Data2_Pos SubmitHalfOf(std::uint32_t id) {
+        Push(1930.40, 1930.00, 1930.20);
+        Load(*AddPosition(id, 1, 1.00, 1920.00));
+        m_dlg.ShowWindow(SW_SHOW);
+        m_dlg.m_editLots.SetWindowTextW(u"0.50");
+        EXPECT_TRUE(Submit().empty());
+        Tick(300);
+        _st_Data2_Pos pos;
+        pos.posid = id;
+        pos.dr = 1;
+        pos.symbol = u"XAUUSD";
+        pos.curprice = 1930.0;
+        return pos;
+    }
     std::vector<CString> Submit() {
         return WithBoxes([&] { m_dlg.SendMessage(WM_CLOSEPOS_SUBMIT, 0, 0); });
     }
@@ -423,6 +439,34 @@ TEST_F(DlgPingCangTest, EnterPressedFiveTimesRegistersOneClose) {
     EXPECT_EQ(CTradeData::NextClientSequence(), before + 2); // nothing else took a number
 }
 
+// The success page names the product in the language of the moment: a language switch after the close renames it, as
+// it renames the input page's product. It kept the name of the language the window had opened in.
+TEST_F(DlgPingCangTest, TheSuccessPageNamesTheProductInTheLanguageOfTheMoment) {
+    const CString chinese = u"现货黄金", english = u"Spot Gold";
+    AddDictSymbol(static_cast<int>(m_pGold->nCodeId), u"XAU", 2, 1, u"现货黄金");
+    SetWide(CData::GetInstance()->m_dict.m_mapSymbols[static_cast<int>(m_pGold->nCodeId)]->szNameEn, u"Spot Gold");
+    _st_Data2_Pos pos = SubmitHalfOf(7031);
+    m_dlg.OnCloseAnswer(&pos, 0);
+    ASSERT_EQ(m_dlg.m_nState, TICKET_STATE_RESULT);
+    std::string line; // the page's line of the position, as painted
+    const auto names = [&](const CString& name) {
+        line.clear();
+        for (const DrawnTextRun& run : PaintedRuns(m_dlg))
+            if (run.text.Find(u"#7031") >= 0)
+                line = CStringToUtf8(run.text);
+        return line.rfind(CStringToUtf8(name), 0) == 0;
+    };
+    const int language = CLangPublic::GetInstance()->m_nLangType;
+    CLangPublic::GetInstance()->m_nLangType = 0;
+    EXPECT_TRUE(names(chinese)) << line;
+    CLangPublic::GetInstance()->m_nLangType = 2;
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_EN);
+    m_dlg.UpdateLang();
+    EXPECT_TRUE(names(english)) << "the success page kept the name of the language it opened in: " << line;
+    CLangPublic::GetInstance()->m_nLangType = language;
+    CTextRes::GetInstance()->SetLangType(LANG_TYPE_GB);
+}
+
 TEST_F(DlgPingCangTest, AnswersTimeOutsAndTheirButtons) {
     struct Case {
         const char* name;
@@ -437,19 +481,9 @@ TEST_F(DlgPingCangTest, AnswersTimeOutsAndTheirButtons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Push(1930.40, 1930.00, 1930.20);
         m_dlg.m_nState = TICKET_STATE_INPUT;
-        Load(*AddPosition(7030, 1, 1.00, 1920.00));
-        m_dlg.ShowWindow(SW_SHOW);
-        m_dlg.m_editLots.SetWindowTextW(u"0.50");
-        ASSERT_TRUE(Submit().empty());
-        Tick(300);
         SoundCapture sounds;
-        _st_Data2_Pos pos;
-        pos.posid = 7030;
-        pos.dr = 1;
-        pos.symbol = u"XAUUSD";
-        pos.curprice = 1930.0;
+        _st_Data2_Pos pos = SubmitHalfOf(7030);
         pos.orderid = 88;
         if (c.result == TICKET_RESULT_TIMEOUT) {
             AdvanceTickCount(60000);
@@ -1902,6 +1936,26 @@ TEST_F(DlgPingCangBatchTest, TheProductBoxesNameTheProductsInTheInterfacesLangua
     EXPECT_EQ(m_dlg.m_strBatchCode, "XAGUSD");
     ASSERT_EQ(m_dlg.m_grid.GetRowCount(), 2);
     EXPECT_EQ(m_dlg.m_grid.GetItemText(1, 1), CString(u"8005"));
+}
+
+// What a batch closed and had refused is told in the order of the position numbers, whatever order the answers came
+// in (text order put #11 before #2), and belongs to its product's page: silver chosen shows none of gold's closes.
+TEST_F(DlgPingCangBatchTest, TheOutcomeListsPositionsByNumberOnItsProductsPage) {
+    m_dlg.m_batchClosed = {{u"12", 0.10}, {u"2", 0.20}, {u"11", 0.30}, {u"1", 0.40}};
+    m_dlg.m_batchRefused = {{u"20", u"价格已变动"}, {u"3", u"价格已变动"}};
+    const CString told = m_dlg.BatchOutcomeText();
+    const std::vector<int> at = {told.Find(u"#1 "), told.Find(u"#2 "), told.Find(u"#11 "), told.Find(u"#12 ")};
+    for (std::size_t i = 0; i < at.size(); ++i)
+        ASSERT_GE(at[i], 0) << CStringToUtf8(told);
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << CStringToUtf8(told);
+    EXPECT_LT(told.Find(u"#3 "), told.Find(u"#20 ")) << CStringToUtf8(told);
+    // The same product chosen again keeps it; another product's page tells nothing of it.
+    m_dlg.OnBatchProductChange();
+    EXPECT_EQ(m_dlg.BatchOutcomeText(), told);
+    m_dlg.m_comboBatchProduct.SetCurSel(1 - m_dlg.m_comboBatchProduct.GetCurSel());
+    m_dlg.OnBatchProductChange();
+    EXPECT_EQ(m_dlg.m_strBatchCode, "XAGUSD");
+    EXPECT_TRUE(m_dlg.BatchOutcomeText().IsEmpty()) << CStringToUtf8(m_dlg.BatchOutcomeText());
 }
 
 // The position of the row being edited closes (its stop reached) while its lots are typed: Enter sends nothing, and the

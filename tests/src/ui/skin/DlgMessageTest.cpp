@@ -95,8 +95,8 @@ TEST_F(DlgMessageTest, ResultsAreOneTwoAndEight) {
 }
 
 // The keys on the box's buttons, pressed through the platform's key path: the first (default) button has the focus
-// as the box opens and shows it, Tab moves it between the buttons, Space presses the focused one, Enter the default
-// one and Escape the second.
+// as the box opens and shows it (the second under flag 0x100), Tab moves it between the buttons, Space presses the
+// focused one, Enter the default one and Escape the second.
 TEST_F(DlgMessageTest, TheButtonsTakeTheKeysAsADesktopBoxsDo) {
     auto press = [](UINT vk) {
         SimulateKeyInput(vk, TRUE);
@@ -117,11 +117,15 @@ TEST_F(DlgMessageTest, TheButtonsTakeTheKeysAsADesktopBoxsDo) {
         {"Tab, Enter", 4, {VK_TAB, VK_RETURN}, 1},
         {"Enter", 4, {VK_RETURN}, 1},
         {"Escape", 4, {VK_ESCAPE}, 2},
+        // The second button the default (flag 0x100): it has the focus, Enter and Space answer it.
+        {"Enter, the second the default", 0x121, {VK_RETURN}, 2},
+        {"Space, the second the default", 0x121, {VK_SPACE}, 2},
+        {"Tab, Space, the second the default", 0x121, {VK_TAB, VK_SPACE}, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Run(u"问题", c.flags,
                       [&](ScriptedBox& b) {
-                          EXPECT_EQ(CWnd::GetFocus(), &b.m_btnFirst) << c.what;
+                          EXPECT_EQ(CWnd::GetFocus(), (c.flags & 0x100) ? &b.m_btnSecond : &b.m_btnFirst) << c.what;
                           for (UINT vk : c.keys)
                               press(vk);
                           PumpFor(50);
