@@ -254,6 +254,7 @@ struct DemoPlatform::Impl {
     FixtureData shipped;
     std::unique_ptr<asio::steady_timer> clockTimer;
     std::int64_t clockDrivenMs = 0; // the time every component has caught up to
+    std::int64_t clockAheadSeconds = 0, clockMovedFrom = 0; // what the start did to the clock (PlatformContext)
     std::mutex clockMutex;          // one clock move at a time
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false}; // from the ports file's writing to the stop
@@ -417,6 +418,10 @@ struct DemoPlatform::Impl {
             clock->SetOffsetMs(clock->OffsetMs() + (platformNow - startNow) * 1000);
         }
         clockDrivenMs = clock->NowMs();
+        if (!clock->IsVirtual()) {
+            clockAheadSeconds = platformNow - startNow;
+            clockMovedFrom = platformNow;
+        }
         if (!note.empty()) {
             std::fprintf(stderr, "tessera-server: %s\n", note.c_str());
             log.Write(2, note);
@@ -659,6 +664,8 @@ struct DemoPlatform::Impl {
         }
         ctx = std::make_unique<PlatformContext>(options, log, *clock, *store, io, tradeIo);
         ctx->dataFolder = dataFolder.fd;
+        ctx->clockAheadSeconds = clockAheadSeconds;
+        ctx->clockMovedFrom = clockMovedFrom;
         ctx->SetOpening(shipped.opening);
         if (options.testHooks)
             ctx->journal.Enable();

@@ -1031,6 +1031,20 @@ TEST(ServerProcessTest, TheFirstSeedStaysWithTheDataFolder) {
     EXPECT_NE(third.StandardError().find("prices come from seed 1"), std::string::npos);
 }
 
+namespace {
+
+// Sets a value of the meta table of a stopped platform's store.
+void PlantMeta(const std::filesystem::path& dataDir, const std::string& key, const std::string& value) {
+    std::string error;
+    ServerLog log;
+    Store store(log);
+    ASSERT_TRUE(store.Open(dataDir / "platform.db", error)) << error;
+    store.SetMeta(key, value);
+    store.Close();
+}
+
+} // namespace
+
 TEST(ServerProcessTest, AStoredNumberThatIsNotOneStopsTheStartWithItsReason) {
     for (const char* key : {"price_origin", "seed"}) {
         TempFolder data;
@@ -1041,14 +1055,7 @@ TEST(ServerProcessTest, AStoredNumberThatIsNotOneStopsTheStartWithItsReason) {
             ASSERT_TRUE(server.Start());
             EXPECT_EQ(server.Stop(), 0);
         }
-        {
-            std::string error;
-            ServerLog log;
-            Store store(log);
-            ASSERT_TRUE(store.Open(o.dataDir / "platform.db", error)) << error;
-            store.SetMeta(key, "12abc");
-            store.Close();
-        }
+        PlantMeta(o.dataDir, key, "12abc");
         const ServerRun run = RunServerToEnd(
             DemoServer::Binary(),
             {"--ports", "auto", "--data", o.dataDir.string(), "--ports-file", (data.path / "ports.json").string()},
@@ -1260,14 +1267,7 @@ TEST(ServerProcessTest, AStoredEngineTimeOutsideTheClocksRangeStopsTheStartWithT
         ASSERT_TRUE(server.Start());
         EXPECT_EQ(server.Stop(), 0);
     }
-    auto plant = [&](const std::string& value) {
-        std::string error;
-        ServerLog log;
-        Store store(log);
-        ASSERT_TRUE(store.Open(o.dataDir / "platform.db", error)) << error;
-        store.SetMeta("engine_time", value);
-        store.Close();
-    };
+    auto plant = [&](const std::string& value) { PlantMeta(o.dataDir, "engine_time", value); };
     const std::vector<std::vector<std::string>> clocks = {
         {"--clock", "real"}, {"--clock", "virtual", "--start", "2026-03-02T08:00:00Z"}, {"--clock", "market"}};
     for (const char* value : {"abc", "", "12abc", "-1", "253402300800", "9223372036854775807", "99999999999999999999"})

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -183,6 +184,59 @@ TEST(MarketClock, ARealClockStartAfterTheMarketClockRanAheadGoesOnFromWhereThePl
     ASSERT_TRUE(trade_test::FreezeGold(second, kMarketClockBid - 20.0));
     EXPECT_FALSE(c.Until(wire::kCodeDealAdd, std::chrono::seconds(15)).empty()) << "the pending order was not dealt";
     EXPECT_EQ(second.Stop(), 0);
+}
+
+// The terminal is told: while the clock runs moved ahead, every message login is pushed a notice in each of the
+// terminal's languages (it keeps the one of its own) naming how far ahead and from when; at an open hour, none.
+// Before, only the shell that started the platform said why every time the terminal showed was days ahead.
+TEST(MarketClock, WhileTheClockIsMovedEveryLoginIsPushedANoticeInTheTerminalsLanguages) {
+    const struct {
+        const char* realTime;
+        bool moved;
+    } cases[] = {{"2026-12-26T01:32:00Z", true}, {"2026-03-03T10:00:00Z", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.realTime);
+        DemoServer server(OnTheMarketClockAt(c.realTime));
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        const std::string sid = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+        trade_test::AddWebSession(server, "31000001", sid);
+        for (int login = 0; login < 2; ++login) {
+            trade_test::Client m(server.Port("message_demo"));
+            wire::MessageLoginRequest r;
+            r.strSessionId = sid;
+            r.strLoginName = "31000001";
+            r.strCompanyId = "1";
+            r.strEnvironment = "demo";
+            m.Send(r, 0);
+            const auto answer = m.Until(wire::kCodeMessageLoginAnswer);
+            ASSERT_FALSE(answer.empty());
+            ASSERT_EQ(trade_test::Body<wire::MessageLoginAnswer>(answer.back())->cResult, 0);
+            m.Send(wire::KeepAliveRequest{}, 7);
+            std::map<std::string, std::string> said; // language -> title and text
+            for (const wire::Frame& f : m.Until(wire::kCodeKeepAliveAnswer))
+                if (const auto* push = trade_test::Body<wire::MessagePush>(f)) {
+                    Json::Value json;
+                    ASSERT_TRUE(Json::Reader().parse(push->strJson, json));
+                    said[json["data"]["lang"].asString()] =
+                        json["data"]["title"].asString() + " " + json["data"]["description"].asString();
+                }
+            if (!c.moved) {
+                EXPECT_TRUE(said.empty());
+                continue;
+            }
+            ASSERT_EQ(said.size(), 3u) << "login " << login;
+            // Saturday 01:32 to the Sunday open at 23:00: 1 day 21 h 28 min.
+            EXPECT_NE(said["en"].find("ahead of the real time by 1 day 21 h 28 min, from 2026-12-27 23:00:"),
+                      std::string::npos)
+                << said["en"];
+            EXPECT_NE(said["zh_CN"].find("比真实时间快1天21小时28分钟，从 2026-12-27 23:00:"), std::string::npos)
+                << said["zh_CN"];
+            EXPECT_NE(said["zh_TW"].find("比真實時間快1天21小時28分鐘，從 2026-12-27 23:00:"), std::string::npos)
+                << said["zh_TW"];
+        }
+        EXPECT_EQ(server.Stop(), 0);
+    }
 }
 
 // The README's start command starts the platform on this clock unless asked for the real one. The script runs as it
