@@ -387,8 +387,8 @@ struct DemoPlatform::Impl {
                 metal ? catalog.NextTradingTime(*metal, from, kMarketClockSearchDays * 86400LL) : std::nullopt;
             if (!open) {
                 note = "the market clock found no trading time in the next " + std::to_string(kMarketClockSearchDays) +
-                       " days; the platform runs on the real clock";
-                platformNow = startNow;
+                       " days; the platform runs on the real clock" +
+                       (ranTo > startNow ? ", from where it stopped, " + UtcText(ranTo) : std::string());
             } else if (ranTo > startNow) {
                 platformNow = *open;
                 note = ranAhead + ", so its market goes on from where it stopped" +
