@@ -269,7 +269,8 @@ void TradeServer::Drain(TradeEngine& engine) {
         // closed; their clients log in again and send the unanswered requests anew.
         m_ctx.log.Printf(1, "Trade: the store refused the commit of %zu requests (%s); their sessions are closed",
                          handled, error.c_str());
-        engine.Reload();
+        // The engine's catch-up inside the batch is undone with it: it goes on again from the stored time.
+        engine.Load(m_ctx.clock.Now());
         for (const SessionPtr& s : held) {
             s->heldBytes.clear();
             s->conn->Close();
