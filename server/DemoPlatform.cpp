@@ -52,6 +52,7 @@ constexpr std::int64_t kVirtualStepMs = 1000;        // a virtual advance is rep
 constexpr int kHistoryDays = 400;                    // price history before the first start
 constexpr const char* kMarketClockSymbol = "XAUUSD"; // the market clock opens the metals' market
 constexpr int kMarketClockSearchDays = 31;           // how far ahead the market clock looks for an open market
+constexpr std::int64_t kLastClockTime = 253402300799; // 9999-12-31 23:59:59 UTC, the last time --start takes
 // A stop lets the pool run until every listener, connection and timer is gone; past this it is cut short (a delay
 // hook's answer still waiting, ...), well within the 2 s a stop is promised in.
 constexpr auto kStopDrain = std::chrono::milliseconds(800);
@@ -200,6 +201,22 @@ bool IsPlatform(const std::string& pid) {
     return theirs.st_dev == ours.st_dev && theirs.st_ino == ours.st_ino && user && *user == ::getuid();
 }
 
+// The path of process pid's program file as the system names it ("self" for this one): "<path> (deleted)" once the
+// file was replaced or removed; empty when it cannot be read.
+std::string ProgramPath(const std::string& pid) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink("/proc/" + pid + "/exe", ec);
+    return ec ? std::string() : target.string();
+}
+
+// Whether process pid is a platform of another build: run by this process's real user from a program file at this
+// program's path that has since been replaced (a rebuild writes a new file there).
+bool IsPlatformOfAnotherBuild(const std::string& pid) {
+    const std::string ours = ProgramPath("self");
+    const std::optional<uid_t> user = RealUser(pid);
+    return !ours.empty() && ProgramPath(pid) == ours + " (deleted)" && user && *user == ::getuid();
+}
+
 } // namespace
 
 struct DemoPlatform::Impl {
@@ -237,6 +254,7 @@ struct DemoPlatform::Impl {
     FixtureData shipped;
     std::unique_ptr<asio::steady_timer> clockTimer;
     std::int64_t clockDrivenMs = 0; // the time every component has caught up to
+    std::int64_t clockAheadSeconds = 0, clockMovedFrom = 0; // what the start did to the clock (PlatformContext)
     std::mutex clockMutex;          // one clock move at a time
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false}; // from the ports file's writing to the stop
@@ -297,6 +315,10 @@ struct DemoPlatform::Impl {
         else if (IsPlatform(pid))
             error = folder + " is in use by the platform running as process " + pid +
                     ": stop it, or start this one with another --data folder";
+        else if (IsPlatformOfAnotherBuild(pid))
+            error = folder + " is in use by a platform of another build running as process " + pid +
+                    " (its program file was replaced since it started): stop it, or start this one with another " +
+                    "--data folder";
         else
             error = folder + " is locked by process " + pid + " (" + CommandName(pid) +
                     "), which is not a platform: end it, or start this one with another --data folder";
@@ -324,38 +346,82 @@ struct DemoPlatform::Impl {
         return sim;
     }
 
-    // The market clock: the real clock when the metals trade at the start, else moved ahead to their next open, so a
-    // trader can deal on any day and at any hour. It never goes back behind a time the platform has already run to
-    // (an earlier start's clock moved ahead), so the trade engine goes on from where it stopped. Says what it did.
-    void SetMarketClock(std::int64_t realNow) {
-        const MarketCatalog catalog = LoadCatalog(*store);
-        const Instrument* metal = catalog.FindByName(kMarketClockSymbol);
-        if (!metal && !catalog.instruments.empty())
-            metal = &catalog.instruments.front();
-        std::int64_t from = realNow;
-        std::int64_t ranTo = 0;
-        if (const auto stored = store->GetMeta("engine_time"); stored && ParseWhole(*stored, ranTo))
-            from = std::max(from, ranTo);
-        const std::optional<std::int64_t> open =
-            metal ? catalog.NextTradingTime(*metal, from, kMarketClockSearchDays * 86400LL) : std::nullopt;
+    // The time the trade engine ran to, as the store holds it (0: none yet); false with the reason when the stored
+    // value is not a time of the clock's range (what --start takes).
+    bool ReadEngineTime(std::int64_t& ranTo, std::string& error) {
+        ranTo = 0;
+        const std::optional<std::string> stored = store->GetMeta("engine_time");
+        if (!stored)
+            return true;
+        if (ParseWhole(*stored, ranTo) && ranTo >= 0 && ranTo <= kLastClockTime)
+            return true;
+        std::string shown = stored->substr(0, 40);
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+                c = '?';
+        error = "the stored engine time '" + shown + (stored->size() > 40 ? "..." : "") + "' (key engine_time of " +
+                "the table meta in " + (options.dataDir / kDatabaseFile).string() +
+                ") is not a time from 1970-01-01 to 9999-12-31 UTC in seconds: mend or delete the key, or start " +
+                "on another data folder (--data)";
+        return false;
+    }
+
+    // Every start goes on from where the platform stopped: whatever the clock, it never starts behind the time the
+    // trade engine ran to (an earlier start's market clock moved ahead, a virtual clock run forward), so no order is
+    // stamped or dealt before one the store already holds and the engine never waits for the clock in silence.
+    // The market clock: the real clock when the metals trade, else moved ahead to their next open, so a trader can
+    // deal on any day and at any hour. Says what it did.
+    void StartClock(std::int64_t startNow, std::int64_t ranTo) {
         std::string note;
-        std::int64_t platformNow = from;
-        if (!open) {
-            note = "the market clock found no trading time in the next " + std::to_string(kMarketClockSearchDays) +
-                   " days; the platform runs on the real clock";
-            platformNow = realNow;
-        } else if (*open == realNow) {
-            log.Printf(2, "Market clock: the market is open at the real time %s", UtcText(realNow).c_str());
-        } else {
-            platformNow = *open;
-            note = "the market is closed at the real time " + UtcText(realNow) +
-                   " (a weekend, a holiday or the daily break), so the demo platform's market runs on a clock " +
-                   DurationText(platformNow - realNow) + " ahead, from " + UtcText(platformNow) +
-                   ", where it is open; start it with --clock real for the real clock";
+        std::int64_t platformNow = std::max(startNow, ranTo);
+        const std::string ranAhead = "the demo platform ran to " + UtcText(ranTo) + " before, ahead of the " +
+                                     (clock->IsVirtual() ? "start " : "real time ") + UtcText(startNow);
+        const std::string fresh = "; a platform on a new data folder (--data) starts from the ";
+        if (options.clock == ServerOptions::ClockKind::Market) {
+            const MarketCatalog catalog = LoadCatalog(*store);
+            const Instrument* metal = catalog.FindByName(kMarketClockSymbol);
+            if (!metal && !catalog.instruments.empty())
+                metal = &catalog.instruments.front();
+            const std::int64_t from = platformNow;
+            const std::optional<std::int64_t> open =
+                metal ? catalog.NextTradingTime(*metal, from, kMarketClockSearchDays * 86400LL) : std::nullopt;
+            if (!open) {
+                note = "the market clock found no trading time in the next " + std::to_string(kMarketClockSearchDays) +
+                       " days; the platform runs on the real clock" +
+                       (ranTo > startNow ? ", from where it stopped, " + UtcText(ranTo) : std::string());
+            } else if (ranTo > startNow) {
+                platformNow = *open;
+                note = ranAhead + ", so its market goes on from where it stopped" +
+                       (*open == from ? ""
+                                      : ", closed then (a weekend, a holiday or the daily break), from its next open") +
+                       ": it runs on a clock " + DurationText(platformNow - startNow) + " ahead, from " +
+                       UtcText(platformNow) + fresh + "real time";
+            } else if (*open == startNow) {
+                log.Printf(2, "Market clock: the market is open at the real time %s", UtcText(startNow).c_str());
+            } else {
+                platformNow = *open;
+                note = "the market is closed at the real time " + UtcText(startNow) +
+                       " (a weekend, a holiday or the daily break), so the demo platform's market runs on a clock " +
+                       DurationText(platformNow - startNow) + " ahead, from " + UtcText(platformNow) +
+                       ", where it is open; start it with --clock real for the real clock";
+            }
+        } else if (ranTo > startNow) {
+            note =
+                ranAhead + (clock->IsVirtual() ? ", so its virtual clock goes on from there" + fresh + "--start time"
+                                               : ", so its real clock goes on from where it stopped, " +
+                                                     DurationText(ranTo - startNow) + " ahead" + fresh + "real time");
         }
-        // The offset so far takes the system clock to the real time taken (--start); the move ahead adds to it.
-        clock->SetOffsetMs(clock->OffsetMs() + (platformNow - realNow) * 1000);
+        if (clock->IsVirtual()) {
+            if (platformNow != startNow)
+                clock->SetMs(platformNow * 1000);
+        } else { // the offset so far takes the system clock to the real time taken (--start); the move adds to it
+            clock->SetOffsetMs(clock->OffsetMs() + (platformNow - startNow) * 1000);
+        }
         clockDrivenMs = clock->NowMs();
+        if (!clock->IsVirtual()) {
+            clockAheadSeconds = platformNow - startNow;
+            clockMovedFrom = platformNow;
+        }
         if (!note.empty()) {
             std::fprintf(stderr, "tessera-server: %s\n", note.c_str());
             log.Write(2, note);
@@ -585,8 +651,10 @@ struct DemoPlatform::Impl {
                 WriteFixture(*store, shipped);
                 log.Write(2, "Empty database filled from the fixture");
             }
-            if (options.clock == ServerOptions::ClockKind::Market)
-                SetMarketClock(startMs / 1000);
+            std::int64_t ranTo = 0;
+            if (!ReadEngineTime(ranTo, error))
+                return Fail(2, "database: " + error);
+            StartClock(startMs / 1000, ranTo);
             if (!store->GetMeta("price_origin"))
                 store->SetMeta("price_origin", std::to_string(UtcDayOf(clock->Now()) - kHistoryDays * 86400LL));
             if (!ReadStoredNumbers(error))
@@ -596,6 +664,8 @@ struct DemoPlatform::Impl {
         }
         ctx = std::make_unique<PlatformContext>(options, log, *clock, *store, io, tradeIo);
         ctx->dataFolder = dataFolder.fd;
+        ctx->clockAheadSeconds = clockAheadSeconds;
+        ctx->clockMovedFrom = clockMovedFrom;
         ctx->SetOpening(shipped.opening);
         if (options.testHooks)
             ctx->journal.Enable();

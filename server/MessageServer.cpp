@@ -25,7 +25,52 @@ MessageServer::MessageServer(PlatformContext& ctx)
 
 MessageServer::~MessageServer() = default;
 
+namespace {
+
+// "1 day 21 h 30 min" in the terminal's languages ("zh_CN", "zh_TW", "en").
+std::string AheadText(std::int64_t seconds, const std::string& lang) {
+    const std::int64_t minutes = (seconds + 59) / 60;
+    const bool en = lang == "en";
+    const char* day = en ? " day" : "天";
+    const char* hour = en ? " h" : lang == "zh_TW" ? "小時" : "小时";
+    const char* minute = en ? " min" : lang == "zh_TW" ? "分鐘" : "分钟";
+    std::string out;
+    auto part = [&](std::int64_t n, const char* unit) {
+        if (!out.empty() && en)
+            out += ' ';
+        out += std::to_string(n) + unit + (en && n != 1 && unit == day ? "s" : "");
+    };
+    if (minutes >= 1440)
+        part(minutes / 1440, day);
+    if (minutes % 1440 >= 60)
+        part(minutes % 1440 / 60, hour);
+    if (minutes % 60 || out.empty())
+        part(minutes % 60, minute);
+    return out;
+}
+
+} // namespace
+
 void MessageServer::Start(std::vector<asio::ip::tcp::acceptor> acceptors) {
+    if (m_ctx.clockAheadSeconds >= 60) {
+        const std::string from = MessageTimeText(m_ctx.clockMovedFrom) + " UTC";
+        struct Words {
+            const char *lang, *title, *ahead, *from, *then;
+        };
+        const Words words[] = {
+            {"zh_CN", "模拟平台的市场时钟已调快", "模拟平台的市场时钟比真实时间快", "，从 ",
+             " 起运行：状态栏、下单窗口、日志和成交中的时间都是平台的时间。"},
+            {"zh_TW", "模擬平台的市場時鐘已調快", "模擬平台的市場時鐘比真實時間快", "，從 ",
+             " 起運行：狀態列、下單視窗、日誌和成交中的時間都是平台的時間。"},
+            {"en", "The demo market runs on a clock moved ahead",
+             "The demo platform's market runs ahead of the real time by ", ", from ",
+             ": the times of the status bar, the order tickets, the journal and the deals are the platform's."},
+        };
+        for (const Words& w : words)
+            m_clockNotices.push_back(
+                StoreMessage(0, "1", "", w.lang, w.title,
+                             w.ahead + AheadText(m_ctx.clockAheadSeconds, w.lang) + w.from + from + w.then, ""));
+    }
     m_sockets.Start(std::move(acceptors), [this](size_t i) { Accept(i); });
 }
 
@@ -115,15 +160,26 @@ void MessageServer::OnFrame(const SessionPtr& s, wire::Frame& frame) {
                          frame.wCode);
         return;
     }
+    // The notices follow a login's answer.
+    const bool notify = login && s->accountId && !m_clockNotices.empty();
+    auto sendNotices = [this, s] {
+        for (const std::string& json : m_clockNotices)
+            s->conn->Send(wire::MessagePush{1, json}, 0);
+    };
     if (!fault || fault->kind == SessionFault::kReject) {
         s->conn->SendFrame(answer);
+        if (notify)
+            sendNotices();
     } else if (fault->kind == SessionFault::kSwallow) {
         m_ctx.log.Printf(3, "Message: answer to 0x%04X of %s swallowed (hook)", frame.wCode, s->conn->Peer().c_str());
     } else {
         auto timer = std::make_shared<asio::steady_timer>(m_strand, std::chrono::milliseconds(fault->delayMs));
-        timer->async_wait([timer, s, answer](const std::error_code& ec) {
-            if (!ec)
-                s->conn->SendFrame(answer);
+        timer->async_wait([timer, s, answer, notify, sendNotices](const std::error_code& ec) {
+            if (ec)
+                return;
+            s->conn->SendFrame(answer);
+            if (notify)
+                sendNotices();
         });
     }
 }
@@ -219,43 +275,11 @@ void MessageServer::RegisterHooks(HookServer& hooks) {
                 return HookResult::Fail("no " + env + " account " + body["account"].asString());
             accountId = st.Int(0);
         }
-        const std::int64_t now = m_ctx.clock.Now();
-        const std::string column = body.get("column", "1").asString(), subcolumn = body.get("subcolumn", "").asString();
-        const std::string title = body.get("title", "").asString(), text = body.get("description", "").asString();
-        const std::string url = body.get("url", "").asString();
         std::int64_t dataid = 0;
-        m_ctx.store.Transaction([&](Store& s) {
-            Statement insert(s.Handle(), "INSERT INTO messages (account_id, column_type, subcolumn, lang, title, "
-                                         "content, url, createtime, updatetime) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
-                                         "?8, ?8)");
-            if (accountId)
-                insert.Bind(1, accountId);
-            else
-                insert.BindNull(1);
-            insert.Bind(2, column)
-                .Bind(3, subcolumn)
-                .Bind(4, lang)
-                .Bind(5, title)
-                .Bind(6, text)
-                .Bind(7, url)
-                .Bind(8, now);
-            insert.Run();
-            dataid = sqlite3_last_insert_rowid(s.Handle());
-        });
-        Json::Value data(Json::objectValue);
-        data["dataid"] = Json::Int64(dataid);
-        data["type"]["column"] = column;
-        data["type"]["subcolumn"] = subcolumn;
-        data["lang"] = lang;
-        data["title"] = title;
-        data["description"] = text;
-        data["updatetime"] = MessageTimeText(now); // as the message service lists it
-        data["url"] = url;
-        Json::Value root(Json::objectValue);
-        root["data"] = data;
-        Json::StreamWriterBuilder w;
-        w["indentation"] = "";
-        const std::string json = Json::writeString(w, root);
+        const std::string json =
+            StoreMessage(accountId, body.get("column", "1").asString(), body.get("subcolumn", "").asString(), lang,
+                         body.get("title", "").asString(), body.get("description", "").asString(),
+                         body.get("url", "").asString(), &dataid);
         auto sent = std::make_shared<std::promise<int>>();
         auto future = sent->get_future();
         asio::post(m_strand, [this, sent, env, accountId, kind, json] {
@@ -275,6 +299,41 @@ void MessageServer::RegisterHooks(HookServer& hooks) {
         r.data["sent"] = future.get();
         return r;
     });
+}
+
+std::string MessageServer::StoreMessage(std::int64_t accountId, const std::string& column, const std::string& subcolumn,
+                                        const std::string& lang, const std::string& title, const std::string& text,
+                                        const std::string& url, std::int64_t* storedId) {
+    const std::int64_t now = m_ctx.clock.Now();
+    std::int64_t dataid = 0;
+    m_ctx.store.Transaction([&](Store& s) {
+        Statement insert(s.Handle(), "INSERT INTO messages (account_id, column_type, subcolumn, lang, title, "
+                                     "content, url, createtime, updatetime) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+                                     "?8, ?8)");
+        if (accountId)
+            insert.Bind(1, accountId);
+        else
+            insert.BindNull(1);
+        insert.Bind(2, column).Bind(3, subcolumn).Bind(4, lang).Bind(5, title).Bind(6, text).Bind(7, url).Bind(8, now);
+        insert.Run();
+        dataid = sqlite3_last_insert_rowid(s.Handle());
+    });
+    if (storedId)
+        *storedId = dataid;
+    Json::Value data(Json::objectValue);
+    data["dataid"] = Json::Int64(dataid);
+    data["type"]["column"] = column;
+    data["type"]["subcolumn"] = subcolumn;
+    data["lang"] = lang;
+    data["title"] = title;
+    data["description"] = text;
+    data["updatetime"] = MessageTimeText(now); // as the message service lists it
+    data["url"] = url;
+    Json::Value root(Json::objectValue);
+    root["data"] = data;
+    Json::StreamWriterBuilder w;
+    w["indentation"] = "";
+    return Json::writeString(w, root);
 }
 
 void MessageServer::Reset() {

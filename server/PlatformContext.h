@@ -36,6 +36,10 @@ public:
     // carried out, committed and answered on it without a hand-off to another thread.
     asio::io_context& tradeIo;
     HookJournal journal;
+    // How far the start moved the clock ahead of the real time (the market clock, or a start that went on from where
+    // the platform stopped) and the platform time it ran from; 0 when it runs at the real time or on the virtual clock.
+    std::int64_t clockAheadSeconds = 0;
+    std::int64_t clockMovedFrom = 0;
     // The failed password attempts of every service that checks one (trade logins, web logins, customer queries,
     // binds): one budget per person.
     AttemptLimits loginLimits;

@@ -140,6 +140,13 @@ void TradeComponent::OnClock(std::int64_t, std::int64_t toMs, std::function<void
     });
 }
 
+void TradeComponent::Stop() {
+    asio::post(m_strand, [this] {
+        Publish(Engine().Advance(m_ctx.clock.Now()));
+        m_engine.KeepProcessedTime();
+    });
+}
+
 void TradeComponent::Reset() {
     m_reload = true;
 }

@@ -33,7 +33,8 @@ public:
     void RegisterHooks(HookServer& hooks) override;
     void OnClock(std::int64_t fromMs, std::int64_t toMs, std::function<void()> done) override;
     void Reset() override;
-    void Stop() override {}
+    // Lets the engine catch up with the clock and store the time it ran to, so that a start goes on from there.
+    void Stop() override;
 
     // Adds a listener of engine events (before Start).
     void AddListener(Listener listener) { m_listeners.push_back(std::move(listener)); }

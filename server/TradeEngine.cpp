@@ -1,6 +1,7 @@
 #include "TradeEngine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <set>
 
@@ -50,9 +51,31 @@ TradeEngine::~TradeEngine() = default;
 void TradeEngine::Load(std::int64_t now) {
     LoadState();
     const auto stored = m_store.GetMeta("engine_time");
-    m_processed = stored ? std::stoll(*stored) : now;
-    if (!stored)
+    std::int64_t t = 0;
+    const char* end = stored ? stored->data() + stored->size() : nullptr;
+    const bool read = stored && !stored->empty() && [&] {
+        const auto [p, ec] = std::from_chars(stored->data(), end, t);
+        return ec == std::errc() && p == end;
+    }();
+    // The platform refuses to start on a stored time that is not one; a reset's fresh store holds none.
+    if (stored && !read)
+        m_log.Printf(1, "Trade engine: the stored engine time '%s' is not a time; the engine goes on from now",
+                     stored->c_str());
+    m_processed = read ? t : now;
+    m_storedTime = m_processed;
+    if (!read)
         m_store.SetMeta("engine_time", std::to_string(m_processed));
+}
+
+void TradeEngine::KeepProcessedTime() {
+    if (m_storedTime >= m_processed)
+        return;
+    try {
+        m_store.SetMeta("engine_time", std::to_string(m_processed));
+        m_storedTime = m_processed;
+    } catch (const StoreError& e) {
+        m_log.Printf(1, "Trade engine: the store refused the engine time (%s)", e.what());
+    }
 }
 
 void TradeEngine::LoadState() {
@@ -156,7 +179,7 @@ void TradeEngine::LoadState() {
 
     Statement o(db, "SELECT id, account_id, link_id, position_id, symbol, dir, type, status, volume, price, "
                     "stop_loss, take_profit, \"range\", expiry_type, client_seq, comment, order_time, fill_price, "
-                    "fill_time FROM orders WHERE status IN (1, 3) AND type IN (2, 4)");
+                    "fill_time, updated FROM orders WHERE status IN (1, 3) AND type IN (2, 4)");
     while (o.Step()) {
         TradeOrder x;
         x.id = o.Int(0);
@@ -178,6 +201,7 @@ void TradeEngine::LoadState() {
         x.orderTime = o.Int(16);
         x.fillPrice = o.Double(17);
         x.fillTime = o.Int(18);
+        x.levelsTime = o.Int(19); // a pending order's last change is its placement or the change of its levels
         m_orders[x.id] = x;
     }
 
@@ -199,6 +223,7 @@ void TradeEngine::LoadState() {
         x.orderId = p.Int(11);
         x.comment = p.Text(12);
         x.closeTime = p.Int(13);
+        x.levelsTime = x.closeTime; // its last change, at or after the setting of its levels
         m_positions[x.id] = x;
     }
 
@@ -359,6 +384,7 @@ bool TradeEngine::Commit(Change& c) {
         LoadState();
         return false;
     }
+    m_storedTime = std::max(m_storedTime, c.processed);
     for (const TradeOrder& o : c.orders) {
         if ((o.type == 2 || o.type == 4) && (o.status == 1 || o.status == 3))
             m_orders[o.id] = o;
@@ -700,6 +726,7 @@ std::vector<EngineEvent> TradeEngine::OpenMarket(const OrderRequest& r, std::int
 
     Change c;
     c.time = now;
+    c.processed = now;
     TradeOrder o;
     o.id = m_nextOrderId;
     o.accountId = a.id;
@@ -800,6 +827,7 @@ TradePosition TradeEngine::OpenPositionFromFill(Change& c, const TradeOrder& ord
     p.comment = order.comment;
     p.closeTime = t;
     p.closePrice = price;
+    p.levelsTime = t;
     c.positions.push_back(p);
     return p;
 }
@@ -829,6 +857,7 @@ std::vector<EngineEvent> TradeEngine::OpenPending(const OrderRequest& r, std::in
 
     Change c;
     c.time = now;
+    c.processed = now;
     TradeOrder o;
     o.id = m_nextOrderId;
     o.accountId = a.id;
@@ -846,6 +875,7 @@ std::vector<EngineEvent> TradeEngine::OpenPending(const OrderRequest& r, std::in
     o.clientSeq = r.clientSeq;
     o.comment = Cut(r.comment, kMaxComment);
     o.orderTime = now;
+    o.levelsTime = now;
     c.orders.push_back(o);
     c.logged = Change::Logged{a.id, r.instanceId, r.clientSeq, answered, o.id};
     if (!Commit(c))
@@ -892,8 +922,10 @@ std::vector<EngineEvent> TradeEngine::ModifyOrder(const OrderRequest& r, std::in
     o.takeProfit = r.takeProfit;
     o.expiryType = expiry;
     o.status = 1;
+    o.levelsTime = now;
     Change c;
     c.time = now;
+    c.processed = now;
     c.orders.push_back(o);
     c.logged = Change::Logged{a->id, r.instanceId, r.clientSeq, answered, o.id};
     if (!Commit(c))
@@ -925,6 +957,7 @@ std::vector<EngineEvent> TradeEngine::CancelOrder(std::int64_t accountId, std::u
     o.status = 5;
     Change c;
     c.time = now;
+    c.processed = now;
     c.orders.push_back(o);
     c.logged = Change::Logged{accountId, instanceId, clientSeq, answered, o.id};
     if (!Commit(c))
@@ -966,8 +999,10 @@ std::vector<EngineEvent> TradeEngine::SetStops(std::int64_t accountId, std::uint
     p.status = 1;
     p.closePrice = CloseSide(p.dir, prices);
     p.closeTime = now;
+    p.levelsTime = now;
     Change c;
     c.time = now;
+    c.processed = now;
     c.positions.push_back(p);
     c.logged = Change::Logged{accountId, instanceId, clientSeq, answered, p.id};
     if (!Commit(c))
@@ -1058,6 +1093,7 @@ std::vector<EngineEvent> TradeEngine::ClosePosition(const OrderRequest& r, std::
 
     Change c;
     c.time = now;
+    c.processed = now;
     TradeOrder o;
     o.id = m_nextOrderId;
     o.accountId = a.id;

@@ -19,7 +19,11 @@
 // Time: Advance(now) walks the price ticks of the symbols in use from the last processed second to now, in time
 // order, with the daily settlement (22:00 UTC, Monday to Friday) and the end of dated contracts in between. The
 // processed second is kept in the store, so a restart replays what fell due while the server was down (at most
-// kMaxReplayDays), once: whatever already happened is in the store and is not done again.
+// kMaxReplayDays), once: whatever already happened is in the store and is not done again. The stored time is never
+// behind a change the store holds: every event and every request stores its time in its own transaction (a request
+// comes after the engine has caught up with its time: the trade server advances it first), and a stop stores the
+// time run to. A restart therefore never matches an order against prices from before it, and an order's or a
+// position's levels are matched only against prices after they were set.
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +57,8 @@ struct TradeOrder {
     std::int64_t orderTime = 0;
     double fillPrice = 0;
     std::int64_t fillTime = 0;
+    // When its price levels were set (placed or changed): only prices after it trigger a pending order.
+    std::int64_t levelsTime = 0;
 };
 
 struct TradePosition {
@@ -68,6 +74,8 @@ struct TradePosition {
     double closePrice = 0;      // the current closing price, or the price it closed at
     std::int64_t closeTime = 0; // the time of the last change or of the close
     std::string comment;
+    // When its stop-loss and take-profit were set (opened or changed): only prices after it reach them.
+    std::int64_t levelsTime = 0;
 };
 
 struct TradeDeal {
@@ -165,9 +173,14 @@ public:
     // when none is stored (a fresh database).
     void Load(std::int64_t now);
     std::int64_t ProcessedTime() const { return m_processed; }
+    // Stores the processed time (a stopping platform's last step).
+    void KeepProcessedTime();
     // Reads symbols, tiers, trading times and accounts again after the store was edited outside the engine (the edit
     // hooks).
-    void Reload() { LoadState(); }
+    void Reload() {
+        LoadState();
+        m_storedTime = 0; // what the store holds is read again at the next store of the time
+    }
     // Reads one account the store gained while the engine ran (a demo account opened through the web), so that it
     // trades at once; its orders and positions are none yet.
     void LoadAccount(std::int64_t accountId);
@@ -251,6 +264,7 @@ private:
     ServerLog& m_log;
     SimulatorSource m_simulator;
     std::int64_t m_processed = 0;
+    std::int64_t m_storedTime = 0; // the processed time the store holds
 
     std::map<std::pair<int, std::string>, TradeSymbol> m_symbols; // (group, name)
     std::map<int, std::vector<MarginTier>> m_tiers;               // by symbol id

@@ -103,8 +103,10 @@ std::vector<EngineEvent> TradeEngine::Advance(std::int64_t now) {
         cursor = boundary;
     }
     m_processed = now;
-    if (out.empty() && now / 60 != from / 60)
-        m_store.SetMeta("engine_time", std::to_string(now));
+    // Once a minute besides the events' and the requests' own: what a restart replays since then is what this run
+    // has matched already against the same orders and positions.
+    if (now / 60 != m_storedTime / 60)
+        KeepProcessedTime();
     return out;
 }
 
@@ -123,6 +125,8 @@ void TradeEngine::ProcessTick(std::uint32_t codeId, std::int64_t t, PriceView& v
         if (it == m_orders.end())
             continue;
         TradeOrder o = it->second;
+        if (o.levelsTime >= t)
+            continue; // a price from before its levels were set
         const AccountState& a = *Account(o.accountId);
         const TradeSymbol& s = *Symbol(a.groupId, o.symbol);
         if (!InTradingTime(s, t))
@@ -209,6 +213,8 @@ void TradeEngine::ProcessTick(std::uint32_t codeId, std::int64_t t, PriceView& v
         if (it == m_positions.end())
             continue;
         TradePosition p = it->second;
+        if (p.levelsTime >= t)
+            continue;
         const AccountState& a = *Account(p.accountId);
         const TradeSymbol& s = *Symbol(a.groupId, p.symbol);
         if (!InTradingTime(s, t))

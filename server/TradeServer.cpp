@@ -269,7 +269,8 @@ void TradeServer::Drain(TradeEngine& engine) {
         // closed; their clients log in again and send the unanswered requests anew.
         m_ctx.log.Printf(1, "Trade: the store refused the commit of %zu requests (%s); their sessions are closed",
                          handled, error.c_str());
-        engine.Reload();
+        // The engine's catch-up inside the batch is undone with it: it goes on again from the stored time.
+        engine.Load(m_ctx.clock.Now());
         for (const SessionPtr& s : held) {
             s->heldBytes.clear();
             s->conn->Close();
@@ -518,6 +519,9 @@ void TradeServer::Handle(const SessionPtr& s, wire::Frame& frame, TradeEngine& e
     auto refuse = [&](std::uint16_t code, TradeResult r) {
         s->Send(wire::SimpleResponse{code, 0, Code(r), ResultName(Code(r)), seq}, seq);
     };
+    // A request that changes orders or positions comes after every price up to its time has been matched, so that
+    // the time it stores lies behind no price the engine has yet to match.
+    auto catchUp = [&] { m_trade.Publish(engine.Advance(now)); };
     std::visit(
         [&](auto& m) {
             using M = std::decay_t<decltype(m)>;
@@ -573,6 +577,7 @@ void TradeServer::Handle(const SessionPtr& s, wire::Frame& frame, TradeEngine& e
                     refuse(frame.wCode, TradeResult::NotAllowed);
                     return;
                 }
+                catchUp();
                 OrderRequest r;
                 r.accountId = s->accountId;
                 r.instanceId = s->instance;
@@ -615,8 +620,10 @@ void TradeServer::Handle(const SessionPtr& s, wire::Frame& frame, TradeEngine& e
                     refuse(frame.wCode, TradeResult::NotAllowed);
                     return;
                 }
+                catchUp();
                 Dispatch(engine.CancelOrder(s->accountId, s->instance, m.nOrderId, m.nSeq ? m.nSeq : seq, now), s);
             } else if constexpr (std::is_same_v<M, wire::PositionChangeRequest>) {
+                catchUp();
                 Dispatch(engine.SetStops(s->accountId, s->instance, m.position.posid, m.position.stoploss,
                                          m.position.takeprofit, m.nSeq ? m.nSeq : seq, now),
                          s);

@@ -1019,7 +1019,7 @@ TEST(ServerProcessTest, TheFirstSeedStaysWithTheDataFolder) {
     o.seed = 2;
     DemoServer again(o);
     ASSERT_TRUE(again.Start());
-    ASSERT_TRUE(again.Hook("clock", Advance(37000))["ok"].asBool());
+    // The clock goes on from where the first start stopped, 37 s after the start.
     EXPECT_EQ(again.Hook("price", Symbol("XAUUSD"))["bid"].asString(), first);
     EXPECT_NE(again.StandardError().find("prices come from seed 1; --seed 2 is not used"), std::string::npos)
         << again.StandardError();
@@ -1031,6 +1031,20 @@ TEST(ServerProcessTest, TheFirstSeedStaysWithTheDataFolder) {
     EXPECT_NE(third.StandardError().find("prices come from seed 1"), std::string::npos);
 }
 
+namespace {
+
+// Sets a value of the meta table of a stopped platform's store.
+void PlantMeta(const std::filesystem::path& dataDir, const std::string& key, const std::string& value) {
+    std::string error;
+    ServerLog log;
+    Store store(log);
+    ASSERT_TRUE(store.Open(dataDir / "platform.db", error)) << error;
+    store.SetMeta(key, value);
+    store.Close();
+}
+
+} // namespace
+
 TEST(ServerProcessTest, AStoredNumberThatIsNotOneStopsTheStartWithItsReason) {
     for (const char* key : {"price_origin", "seed"}) {
         TempFolder data;
@@ -1041,14 +1055,7 @@ TEST(ServerProcessTest, AStoredNumberThatIsNotOneStopsTheStartWithItsReason) {
             ASSERT_TRUE(server.Start());
             EXPECT_EQ(server.Stop(), 0);
         }
-        {
-            std::string error;
-            ServerLog log;
-            Store store(log);
-            ASSERT_TRUE(store.Open(o.dataDir / "platform.db", error)) << error;
-            store.SetMeta(key, "12abc");
-            store.Close();
-        }
+        PlantMeta(o.dataDir, key, "12abc");
         const ServerRun run = RunServerToEnd(
             DemoServer::Binary(),
             {"--ports", "auto", "--data", o.dataDir.string(), "--ports-file", (data.path / "ports.json").string()},
@@ -1245,4 +1252,81 @@ TEST(ServerProcessTest, WhatIsPlantedWhileThePlatformRunsIsNeverWrittenThrough) 
     ASSERT_EQ(::chmod(data.c_str(), 0700), 0);
     stop();
     ::close(folder);
+}
+
+// A stored engine time that is not a time of the clock's range (what --start takes: 1970 to 9999) stops the start
+// with status 2 and a message naming the database and the key, whatever the clock; before, 'abc' ended the start in
+// an uncaught exception, and a number past the range overflowed the clock into a year far before 1970 and left a
+// platform that SIGTERM did not end. The last second of the range starts on every clock, and SIGTERM ends it.
+TEST(ServerProcessTest, AStoredEngineTimeOutsideTheClocksRangeStopsTheStartWithTheFileAndKeyNamed) {
+    TempFolder data;
+    DemoServer::Options o;
+    o.dataDir = data.path / "d";
+    {
+        DemoServer server(o);
+        ASSERT_TRUE(server.Start());
+        EXPECT_EQ(server.Stop(), 0);
+    }
+    auto plant = [&](const std::string& value) { PlantMeta(o.dataDir, "engine_time", value); };
+    const std::vector<std::vector<std::string>> clocks = {
+        {"--clock", "real"}, {"--clock", "virtual", "--start", "2026-03-02T08:00:00Z"}, {"--clock", "market"}};
+    for (const char* value : {"abc", "", "12abc", "-1", "253402300800", "9223372036854775807", "99999999999999999999"})
+        for (const auto& clock : clocks) {
+            SCOPED_TRACE(std::string("'") + value + "', " + clock[1]);
+            plant(value);
+            std::vector<std::string> args = {"--ports",          "auto",         "--data",
+                                             o.dataDir.string(), "--ports-file", (data.path / "ports.json").string()};
+            args.insert(args.end(), clock.begin(), clock.end());
+            const ServerRun run = RunServerToEnd(DemoServer::Binary(), args, data.path);
+            EXPECT_EQ(run.status, 2) << run.err;
+            EXPECT_NE(run.err.find("engine_time"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find((o.dataDir / "platform.db").string()), std::string::npos) << run.err;
+        }
+    for (const auto& clock : clocks) {
+        SCOPED_TRACE(clock[1]);
+        plant("253402300799");
+        DemoServer::Options last = o;
+        last.virtualClock = false;
+        last.extraArgs = clock;
+        DemoServer server(last);
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        EXPECT_GE(server.Hook("clock")["now_ms"].asInt64() / 1000, 253402300799) << "the clock went back";
+        EXPECT_EQ(server.Stop(), 0);
+    }
+}
+
+// A platform still running from an earlier build (its program file replaced by a rebuild, so that its /proc/N/exe
+// names a removed file) holds the data folder: the next start names it a platform of another build with its process,
+// not "not a platform: end it" as before.
+TEST(ServerProcessTest, APlatformOfAnEarlierBuildHoldingTheFolderIsNamedAPlatformOfAnotherBuild) {
+    TempFolder dir;
+    const std::filesystem::path program = dir.path / "app", data = dir.path / "data", ports = dir.path / "ports.json";
+    std::filesystem::create_directory(program);
+    for (const auto& entry : std::filesystem::directory_iterator(DemoServer::ProgramDir()))
+        if (entry.path().filename() != "tessera-server" && entry.path().filename() != "server-data")
+            std::filesystem::create_symlink(entry.path(), program / entry.path().filename());
+    std::filesystem::copy_file(DemoServer::Binary(), program / "tessera-server");
+    const pid_t first =
+        Spawn(program / "tessera-server",
+              {"--ports", "auto", "--ports-file", ports.string(), "--data", data.string(), "--clock", "virtual"},
+              dir.path, dir.path / "first.out", dir.path / "first.err");
+    ASSERT_GT(first, 0);
+    for (int i = 0; i < 600 && !std::filesystem::exists(ports); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(std::filesystem::exists(ports)) << "the first platform did not get ready";
+    // The rebuild: a new program file where the running one was.
+    std::filesystem::copy_file(DemoServer::Binary(), program / "tessera-server.new");
+    std::filesystem::rename(program / "tessera-server.new", program / "tessera-server");
+
+    const ServerRun refused =
+        RunServerToEnd(program / "tessera-server", {"--ports", "auto", "--data", data.string()}, dir.path);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("the data folder " + data.string() + " is in use by a platform of another build " +
+                               "running as process " + std::to_string(first)),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.err.find("not a platform"), std::string::npos) << refused.err;
+    ::kill(first, SIGTERM);
+    EXPECT_EQ(WaitForChild(first, 10000), 0);
 }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "PasswordHash.h"
+#include "ServerLog.h"
+#include "Store.h"
 #include "support/DemoServer.h"
 #include "wire/Codec.h"
 #include "wire/Connection.h"
@@ -147,6 +150,23 @@ inline wire::LoginReply LogInReply(Client& c, const char* number, const char* pa
 // The login reply's user id (0 when refused).
 inline std::uint32_t LogIn(Client& c, const char* number, const char* password) {
     return LogInReply(c, number, password).user.m_nUserID;
+}
+
+// Stores a live web session of the account as the web login does (the session id only as its digest), for logins to
+// the message server.
+inline void AddWebSession(const DemoServer& server, const char* number, const std::string& sid) {
+    ServerLog log;
+    Store store(log);
+    std::string error;
+    ASSERT_TRUE(store.Open(server.DataDir() / "platform.db", error)) << error;
+    store.Transaction([&](Store& s) {
+        Statement(s.Handle(), "INSERT INTO web_sessions (account_id, sid_digest, created, expiry) SELECT id, ?1, 0, ?2 "
+                              "FROM accounts WHERE number = ?3")
+            .Bind(1, PasswordHash::Digest(sid))
+            .Bind(2, std::int64_t{4102444800000})
+            .Bind(3, std::string(number))
+            .Run();
+    });
 }
 
 // Holds gold at bid through the price hook, so that fills and refusals don't depend on the simulated path.

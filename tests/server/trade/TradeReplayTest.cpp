@@ -1,7 +1,10 @@
 // What fell due while the platform was down: a pending order whose price the path reached during the downtime is
-// filled once at start (at the time it fell due), and neither the next start nor a later one fills it again.
+// filled once at start (at the time it fell due), and neither the next start nor a later one fills it again; and what
+// the platform had matched before it ended is not matched again against orders placed after it.
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -10,6 +13,7 @@
 #include "Store.h"
 #include "TradeClient.h"
 #include "support/DemoServer.h"
+#include "support/PlatformStore.h"
 
 using namespace trade_test;
 
@@ -118,4 +122,124 @@ TEST(TradeReplayTest, ATriggerThatFellDueWhileDownIsExecutedOnceAtStart) {
     }
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
+}
+
+// A restart never matches an order, a stop-loss or a take-profit against a price from before it was placed or set,
+// however the platform ended and whatever its clock: gold dips to 2700.00 and comes back to 2750.00, then an order is
+// placed that the dip would have dealt (a buy limit at 2710.00; a market buy with its stop-loss at 2720.00); the
+// platform ends (SIGTERM or SIGKILL) within the minute and starts again on the same folder. The stored engine time
+// never lies behind the orders and deals the store holds, the order is not dealt, and every deal comes after its
+// order and after the deals before it. Before, the engine stored its time only when a minute turned without an event,
+// and the start replayed the dip against the order.
+TEST(TradeReplayTest, ARestartNeverMatchesAnOrderAgainstPricesFromBeforeIt) {
+    struct Recipe {
+        const char* what;
+        bool marketClock; // else virtual, moved by the test
+        bool limit;       // a buy limit at 2710.00; else a market buy with its stop-loss at 2720.00
+    };
+    const Recipe recipes[] = {
+        {"virtual clock, a buy limit after the dip", false, true},
+        {"virtual clock, a market buy with its stop-loss after the dip", false, false},
+        {"market clock, a buy limit after the dip", true, true},
+    };
+    for (const Recipe& recipe : recipes)
+        for (const bool kill : {false, true}) {
+            SCOPED_TRACE(std::string(recipe.what) + (kill ? ", SIGKILL" : ", SIGTERM"));
+            DemoServer::Options options;
+            if (recipe.marketClock) {
+                // The daily break of a Tuesday: the market clock runs from the open at 23:00, at the real pace.
+                options.virtualClock = false;
+                options.extraArgs = {"--clock", "market", "--start", "2026-02-03T22:30:00Z"};
+            } else {
+                options.start = "2026-03-02T10:00:00Z";
+            }
+            DemoServer server(options);
+            std::string error;
+            ASSERT_TRUE(server.Start(&error)) << error;
+            // The price hook's dip, a second or more apart on the real pace, five seconds on the virtual clock.
+            auto wait = [&](int virtualMs) {
+                if (recipe.marketClock) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+                    return;
+                }
+                Json::Value advance;
+                advance["advance_ms"] = virtualMs;
+                ASSERT_TRUE(server.Hook("clock", advance)["ok"].asBool());
+            };
+            ASSERT_TRUE(FreezeGold(server, 2750.00));
+            wait(5000);
+            ASSERT_TRUE(FreezeGold(server, 2700.00));
+            wait(5000);
+            ASSERT_TRUE(FreezeGold(server, 2750.00));
+            wait(40000);
+            {
+                Client c(server.Port("trade_demo"));
+                const std::uint32_t user = LogIn(c, "31000001", "demo0001");
+                ASSERT_NE(user, 0u);
+                auto order = BuyGold(user, recipe.limit ? wire::kOrderTypeLimit : wire::kOrderTypeMarket, 0.1, 31);
+                if (recipe.limit) {
+                    order.order.price = 2710.00;
+                    order.order.Type = 2;
+                } else {
+                    order.order.stoploss = 2720.00;
+                }
+                c.Send(order, 31);
+                const auto answer = c.Until(wire::kCodeSimpleResponse);
+                ASSERT_FALSE(answer.empty());
+                ASSERT_EQ(Body<wire::SimpleResponse>(answer.back())->nResult, 0u);
+            }
+            if (kill)
+                server.Kill();
+            else
+                ASSERT_EQ(server.Stop(), 0);
+            const auto database = server.DataDir() / "platform.db";
+            {
+                PlatformDatabase db(database);
+                std::int64_t stored = 0, latest = 0;
+                db.Query("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'engine_time'",
+                         [&](sqlite3_stmt* st) { stored = sqlite3_column_int64(st, 0); });
+                db.Query("SELECT MAX(t) FROM (SELECT order_time AS t FROM orders UNION ALL SELECT time FROM deals)",
+                         [&](sqlite3_stmt* st) { latest = sqlite3_column_int64(st, 0); });
+                EXPECT_GT(latest, 0);
+                EXPECT_GE(stored, latest) << "the stored engine time lies behind the store's orders and deals";
+            }
+
+            if (recipe.marketClock) {
+                ASSERT_TRUE(server.Restart("", &error)) << error;
+                // At the real pace until past the order's time, whatever the clock took up at the start.
+                std::int64_t placed = 0;
+                PlatformDatabase(database).Query("SELECT MAX(order_time) FROM orders",
+                                                 [&](sqlite3_stmt* st) { placed = sqlite3_column_int64(st, 0); });
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (server.Hook("clock")["now_ms"].asInt64() / 1000 < placed + 2 &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            } else {
+                ASSERT_TRUE(server.Restart("2026-03-02T10:01:30Z", &error)) << error;
+                wait(30000);
+            }
+            ASSERT_EQ(server.Stop(), 0);
+
+            PlatformDatabase db(database);
+            int pending = 0, open = 0, deals = 0;
+            db.Query("SELECT COUNT(*) FROM orders WHERE status = 1",
+                     [&](sqlite3_stmt* st) { pending = sqlite3_column_int(st, 0); });
+            db.Query("SELECT COUNT(*) FROM positions WHERE status <> 2",
+                     [&](sqlite3_stmt* st) { open = sqlite3_column_int(st, 0); });
+            db.Query("SELECT COUNT(*) FROM deals", [&](sqlite3_stmt* st) { deals = sqlite3_column_int(st, 0); });
+            EXPECT_EQ(pending, recipe.limit ? 1 : 0) << "the buy limit was dealt at the dip before it";
+            EXPECT_EQ(open, recipe.limit ? 0 : 1) << "the position was closed at the dip before it";
+            EXPECT_EQ(deals, recipe.limit ? 0 : 1);
+            // Every deal after its order (or, closing, after its position's opening) and after the deals before it.
+            std::int64_t before = 0;
+            db.Query("SELECT d.id, d.time, COALESCE(o.order_time, p.open_time) FROM deals d LEFT JOIN orders o ON "
+                     "o.id = d.order_id LEFT JOIN positions p ON p.id = d.position_id ORDER BY d.id",
+                     [&](sqlite3_stmt* st) {
+                         const std::int64_t time = sqlite3_column_int64(st, 1);
+                         EXPECT_GE(time, sqlite3_column_int64(st, 2)) << "deal " << sqlite3_column_int64(st, 0);
+                         EXPECT_GE(time, before) << "deal " << sqlite3_column_int64(st, 0);
+                         before = time;
+                     });
+        }
 }

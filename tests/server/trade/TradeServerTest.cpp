@@ -442,21 +442,8 @@ TEST(TradeServerRestartTest, PositionsAndOrdersSurviveAKillOnTheSamePorts) {
 }
 
 TEST_F(TradeServerTest, TheMessageServerTakesOnlyALiveWebSessionOfTheLoginAndPushesItsMessages) {
-    // A web session as the web login stores it: the session id only as its digest.
     const std::string sid = "5f0c9a7e2b4d4c1e8a6b3d2f1e0c9b8a";
-    {
-        ServerLog log;
-        Store store(log);
-        std::string error;
-        ASSERT_TRUE(store.Open(server.DataDir() / "platform.db", error)) << error;
-        store.Transaction([&](Store& s) {
-            Statement(s.Handle(), "INSERT INTO web_sessions (account_id, sid_digest, created, expiry) SELECT id, ?1, "
-                                  "0, ?2 FROM accounts WHERE number = '31000001'")
-                .Bind(1, PasswordHash::Digest(sid))
-                .Bind(2, std::int64_t{4102444800000})
-                .Run();
-        });
-    }
+    AddWebSession(server, "31000001", sid);
     auto login = [&](Client& c, const std::string& session, const char* name, const char* env) {
         wire::MessageLoginRequest r;
         r.nWebLoginTime = 1772438400;
