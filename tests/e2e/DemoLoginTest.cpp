@@ -412,6 +412,8 @@ TEST_F(DemoLoginEndToEnd, MiniModeTakesTheMainWindowsPlaceAndFollowsTheAccountAn
 }
 
 TEST_F(DemoLoginEndToEnd, AFormulaWrittenInTheManagerIsDrawnByTheChartAndKept) {
+    FoldTheQuoteListBeforeTheLogin();
+    FoldTheTickViewBeforeTheLogin();
     LogInAsUser();
     if (HasFatalFailure())
         return;
@@ -469,6 +471,8 @@ TEST_F(DemoLoginEndToEnd, AFormulaWrittenInTheManagerIsDrawnByTheChartAndKept) {
     };
     walk(&menu);
     EXPECT_TRUE(offered);
+    // The chart has the width of the folded list and tick view: a line needs two bars or more.
+    ASSERT_GT(chart->m_kline.m_bars.nVisible, 10);
     chart->m_kline.SelectIndicator(u"E2EMA");
     auto drawn = [&] {
         for (const auto& series : chart->m_kline.m_subSeries)
