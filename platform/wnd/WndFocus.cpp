@@ -155,6 +155,24 @@ bool wndimpl::GiveFocusBackOnDesktopActivation(CWnd* pWnd) {
     return true;
 }
 
+std::vector<HWND> wndimpl::DisableForModalBox(CWnd* box) {
+    std::vector<HWND> disabled;
+    const std::vector<CWnd*> tops = g_topLevels; // a window's WM_ENABLE may make or end windows
+    for (CWnd* w : tops)
+        if (Alive(w) && w != box && ((ImplOf(w)->style & WS_VISIBLE) || w == ImplOf(box)->owner) &&
+            !(ImplOf(w)->style & WS_DISABLED) && !OwnedBy(w, box)) {
+            disabled.push_back(w->m_hWnd);
+            w->EnableWindow(FALSE);
+        }
+    return disabled;
+}
+
+void wndimpl::EnableAfterModalBox(const std::vector<HWND>& windows) {
+    for (HWND h : windows)
+        if (CWnd* w = Live(h))
+            w->EnableWindow(TRUE);
+}
+
 CWnd* CWnd::GetLastActivePopup() const {
     if (!Alive(this))
         return nullptr;
@@ -240,10 +258,6 @@ void wndimpl::ActivateForPress(CWnd* pressed, CWnd* clickFocus) {
     // until some later activation, which would then take the focus from wherever the user has put it since.
     if (QWidget* widget = ImplOf(top)->widget; widget && !widget->isActiveWindow())
         AskDesktopToActivate(top);
-    // A window clicked into comes to the front, as on the desktop (a window that stays on top stays above it).
-    RaiseTopLevel(top);
-    if (!Alive(top))
-        return;
     // As on the desktop, the window clicked into takes the focus once its top-level window is active; the window
     // that had the focus when it was left gets it back only when it is made active some other way.
     const HWND focusTarget =

@@ -151,6 +151,12 @@ bool StaleDesktopActivation(CWnd* pWnd);
 // takes the layer's focus with its caret and selection as they were (true).
 bool GiveFocusBackOnDesktopActivation(CWnd* pWnd);
 
+// A modal box (a dialog's modal loop, a message box) owns the program's clicks and keys until it is answered, as on
+// the desktop: every other shown top-level window of the program, not the box nor one it owns, is disabled (its
+// owner among them) and takes no click, key or focus. Returns the windows disabled, which EnableAfterModalBox enables
+// again as the loop ends.
+std::vector<HWND> DisableForModalBox(CWnd* box);
+void EnableAfterModalBox(const std::vector<HWND>& windows);
 // A modal box is coming (its loop about to run): every press, drag and capture under it ends, as the desktop's
 // cancel mode ends them. Each window that shows hears WM_CANCELMODE (the capture's and the pressed window's first),
 // the capture is given back, a caption drag ends, and while a button of the mouse is still held its release reaches
