@@ -142,10 +142,13 @@ void CComboBox::ConnectPeer() {
     // A choice by the user (mouse or keys) that changes the entry notifies; SetCurSel does not, nor the entry already
     // chosen picked again from the list.
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, self, combo](int index) {
-        if (!IsWindow(self)) return;
+        if (!IsWindow(self))
+            return;
         auto* desktop = dynamic_cast<DesktopComboBox*>(combo);
-        if (!(desktop && desktop->ChoseWhatWasChosen(index))) NotifyCommand(CBN_SELCHANGE);
-        if (IsWindow(self)) NotifyCommand(CBN_SELENDOK);
+        if (!(desktop && desktop->ChoseWhatWasChosen(index)))
+            NotifyCommand(CBN_SELCHANGE);
+        if (IsWindow(self))
+            NotifyCommand(CBN_SELENDOK);
     });
     if (combo->isEditable()) {
         RECT rc{};

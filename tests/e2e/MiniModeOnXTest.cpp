@@ -21,6 +21,7 @@
 #include "frame/TopLogoWnd.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
+#include "prefs/DLGKeyAngel.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
@@ -31,7 +32,6 @@
 #include "textres/TextRes.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/panes/DlgMiniProduct.h"
-#include "prefs/DLGKeyAngel.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
 #include "trading/BullionTraderDlg.h"
@@ -390,7 +390,8 @@ protected:
         int start = -1, end = -1;
         box.GetSel(start, end);
         const int after = static_cast<int>(figure.size());
-        EXPECT_TRUE(start == after && end == after) << "the caret moved or text is selected: " << start << " to " << end;
+        EXPECT_TRUE(start == after && end == after)
+            << "the caret moved or text is selected: " << start << " to " << end;
     }
     // Over the mini window on the X server's screen, when that shows.
     void ExpectAboveTheMiniWindow(CWnd* window) {
@@ -491,8 +492,8 @@ TEST_F(DesktopComingBackOnX, TheCloseWindowKeepsItsHalfTypedFigureAndStaysAboveT
             mini.DeflateRect(10, 10);
             close->GetWindowRect(&over);
             CPoint face(-1, -1);
-            for (const CPoint at : {mini.TopLeft(), CPoint(mini.right, mini.top), CPoint(mini.left, mini.bottom),
-                                    mini.BottomRight()})
+            for (const CPoint at :
+                 {mini.TopLeft(), CPoint(mini.right, mini.top), CPoint(mini.left, mini.bottom), mini.BottomRight()})
                 if (!over.PtInRect(at))
                     face = at;
             ASSERT_NE(face.x, -1) << "the close window covers the mini window";

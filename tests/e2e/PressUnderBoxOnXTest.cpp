@@ -301,8 +301,8 @@ TEST_F(DesktopPressUnderBoxOnX, AClickOnTheWindowUnderARefusalTakesNothingAndThe
         face.DeflateRect(12, 40, 12, 12);
         box.GetWindowRect(&over);
         CPoint at(-1, -1);
-        for (const CPoint p : {face.TopLeft(), CPoint(face.right, face.top), CPoint(face.left, face.bottom),
-                               face.BottomRight()})
+        for (const CPoint p :
+             {face.TopLeft(), CPoint(face.right, face.top), CPoint(face.left, face.bottom), face.BottomRight()})
             if (!over.PtInRect(p))
                 at = p;
         ASSERT_NE(at.x, -1) << "the box covers the batch window";
