@@ -87,12 +87,12 @@ public:
 
         const HWND hActiveBefore = ::GetActiveWindow(); // where the trader was: it gets the keys back at the end
         HWND hOwner = owner ? owner->m_hWnd : nullptr;
-        const std::vector<HWND> disabled = wndimpl::DisableForModalBox(this);
         // A box takes the keys whatever pop-up menu was open when it came (one opened from a menu bar's title
         // while the message that brings the box waited): the menu closes and chooses nothing. A press under it (a
         // button held, a drag) ends, and its release is no click.
         EndMenu();
         wndimpl::CancelModes();
+        const std::vector<HWND> disabled = wndimpl::DisableForModalBox(this);
         ShowWindow(SW_SHOW);
         wndimpl::RaiseModalBox(this);
         SetActiveWindow();
