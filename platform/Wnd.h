@@ -423,6 +423,9 @@ public:
     void BringWindowToTop();
     BOOL SetForegroundWindow();
     CWnd* SetActiveWindow();
+    // Of a top-level window: the window it owns that was active last, when that came after its own activation and
+    // still shows; else the window itself.
+    CWnd* GetLastActivePopup() const;
     static CWnd* GetActiveWindow();
     void CenterWindow(CWnd* pAlternateOwner = nullptr);
     static const CWnd wndTop;

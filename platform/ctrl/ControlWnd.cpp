@@ -225,8 +225,14 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
         // The toolkit handing its focus back to a widget of a window that is hidden by now (a list closing over a
         // dialog hidden meanwhile) moves no focus: a window that is not shown never holds the keys.
         if (wndimpl::InHiddenWindow(owner)) return false;
-        if (CWnd::GetFocus() != owner && static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason &&
-            wndimpl::ActivateForFocusHandedBack(owner))
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (CWnd::GetFocus() != owner && reason == Qt::PopupFocusReason && wndimpl::ActivateForFocusHandedBack(owner))
+            return false;
+        // The desktop's activation of the control's window: an old one the layer has left since moves nothing; else
+        // the window is made active again and its box keeps its caret and selection, as any window coming back.
+        if (CWnd::GetFocus() != owner && reason == Qt::ActiveWindowFocusReason &&
+            (wndimpl::StaleDesktopActivation(owner) || wndimpl::ActivateForFocusHandedBack(owner) ||
+             wndimpl::GiveFocusBackOnDesktopActivation(owner)))
             return false;
         if (CWnd::GetFocus() != owner) {
             owner->SetFocus();

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include "platform/ctrl/CtrlInternal.h"
 #include "platform/wnd/WndInternal.h"
@@ -55,6 +56,7 @@ class DesktopComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
     void showPopup() override {
+        m_chosenAtOpen = currentIndex();
         if (count() > 0) {
             QComboBox::showPopup();
             return;
@@ -75,8 +77,13 @@ public:
         if (m_empty && m_empty->isVisible())
             m_empty->hide();
         QComboBox::hidePopup();
+        // The choice the closing list makes comes right after this; then the list is over.
+        QTimer::singleShot(0, this, [this] { m_chosenAtOpen = kNoList; });
     }
     bool EmptyListShown() const { return m_empty && m_empty->isVisible(); }
+    // Whether the entry chosen is the one the list opened on: the entry already chosen picked again, or the list
+    // closed by its arrow, which changes nothing (no CBN_SELCHANGE, as on the desktop).
+    bool ChoseWhatWasChosen(int index) const { return m_chosenAtOpen != kNoList && index == m_chosenAtOpen; }
 
 private:
     class EmptyList : public QFrame {
@@ -96,6 +103,8 @@ private:
         }
     };
     EmptyList* m_empty = nullptr; // owned by the box (its parent)
+    static constexpr int kNoList = -2;
+    int m_chosenAtOpen = kNoList; // the entry chosen when the list opened, while it is open
 };
 
 } // namespace
@@ -130,11 +139,16 @@ void CComboBox::ConnectPeer() {
     // The click outside an open list that closes it is eaten, as on the desktop: it reaches no window under it (the
     // toolkit's X integration replays none; some others would).
     combo->view()->window()->setAttribute(Qt::WA_NoMouseReplay);
-    // A choice by the user (mouse or keys) notifies; SetCurSel does not.
-    QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, self](int) {
-        if (!IsWindow(self)) return;
-        NotifyCommand(CBN_SELCHANGE);
-        if (IsWindow(self)) NotifyCommand(CBN_SELENDOK);
+    // A choice by the user (mouse or keys) that changes the entry notifies; SetCurSel does not, nor the entry already
+    // chosen picked again from the list.
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, self, combo](int index) {
+        if (!IsWindow(self))
+            return;
+        auto* desktop = dynamic_cast<DesktopComboBox*>(combo);
+        if (!(desktop && desktop->ChoseWhatWasChosen(index)))
+            NotifyCommand(CBN_SELCHANGE);
+        if (IsWindow(self))
+            NotifyCommand(CBN_SELENDOK);
     });
     if (combo->isEditable()) {
         RECT rc{};

@@ -186,14 +186,13 @@ INT_PTR CDialog::RunModal() {
     CWnd* owner = GetOwner();
     HWND hOwner = owner ? owner->m_hWnd : nullptr;
     const HWND hActiveBefore = ::GetActiveWindow(); // where the trader was: it gets the keys back at the end
-    const bool disabledOwner = owner && owner->IsWindowEnabled();
     if (!m_bEnded) {
-        if (disabledOwner) owner->EnableWindow(FALSE);
         // A box takes the keys whatever pop-up menu was open when it came (one opened from a menu bar's title
         // while the message that brings the box waited): the menu closes and chooses nothing. A press under it (a
         // button held, a drag) ends, and its release is no click.
         EndMenu();
         wndimpl::CancelModes();
+        const std::vector<HWND> disabled = wndimpl::DisableForModalBox(this);
         ShowWindow(SW_SHOW);
         wndimpl::RaiseModalBox(this);
         SetActiveWindow();
@@ -204,7 +203,7 @@ INT_PTR CDialog::RunModal() {
         wndimpl::EndModalBox(this);
         m_bInModalLoop = FALSE;
         m_pLoop = nullptr;
-        if (disabledOwner && IsWindow(hOwner)) owner->EnableWindow(TRUE);
+        wndimpl::EnableAfterModalBox(disabled);
     }
     const int result = m_nResult;
     if (m_hWnd) {

@@ -85,15 +85,14 @@ public:
         m_single = count == 1 ? buttons.front().id : 0;
         CenterWindow(owner);
 
-        const bool disabledOwner = owner && owner->IsWindowEnabled();
         const HWND hActiveBefore = ::GetActiveWindow(); // where the trader was: it gets the keys back at the end
         HWND hOwner = owner ? owner->m_hWnd : nullptr;
-        if (disabledOwner) owner->EnableWindow(FALSE);
         // A box takes the keys whatever pop-up menu was open when it came (one opened from a menu bar's title
         // while the message that brings the box waited): the menu closes and chooses nothing. A press under it (a
         // button held, a drag) ends, and its release is no click.
         EndMenu();
         wndimpl::CancelModes();
+        const std::vector<HWND> disabled = wndimpl::DisableForModalBox(this);
         ShowWindow(SW_SHOW);
         wndimpl::RaiseModalBox(this);
         SetActiveWindow();
@@ -109,7 +108,7 @@ public:
         wndimpl::EndModalBox(this);
         g_boxes.erase(std::remove(g_boxes.begin(), g_boxes.end(), this), g_boxes.end());
         --g_openBoxes;
-        if (disabledOwner && IsWindow(hOwner)) owner->EnableWindow(TRUE);
+        wndimpl::EnableAfterModalBox(disabled);
         DestroyWindow();
         wndimpl::ActivateAfterModal(hOwner, hActiveBefore);
         return m_result;

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 #include "platform/PlatformLog.h"
 #include "platform/wnd/WndParts.h"
 
@@ -21,6 +23,28 @@ bool EffectivelyEnabled(const CWnd* w) {
 namespace {
 HWND g_clickFocus = nullptr; // the window a press activating its top-level window gives the focus
 HWND g_focusComesBack = nullptr; // the window given back the focus it had, while it is given it
+std::vector<HWND> g_activated;   // the top-level windows by their last activation, the latest first
+unsigned g_activationAsks = 0;   // how many times the layer asked the desktop to make a window active
+
+void NoteActivated(HWND h) {
+    std::erase_if(g_activated, [h](HWND o) { return o == h || !Live(o); });
+    g_activated.insert(g_activated.begin(), h);
+}
+
+bool OwnedBy(const CWnd* w, const CWnd* owner) {
+    for (CWnd* o = ImplOf(w)->owner; Alive(o); o = ImplOf(o)->owner)
+        if (o == owner)
+            return true;
+    return false;
+}
+
+// The control given the focus it had when its window was left: its caret and selection as they were.
+void GiveFocusBack(CWnd* control) {
+    const HWND outer = g_focusComesBack;
+    g_focusComesBack = control->m_hWnd;
+    control->SetFocus();
+    g_focusComesBack = outer;
+}
 
 bool HoldsFocus(const CWnd* top) {
     CWnd* focus = CWnd::GetFocus();
@@ -38,10 +62,7 @@ void GiveFocusOnActivation(CWnd* top, UINT how) {
         return;
     const HWND h = top->m_hWnd;
     if (CWnd* last = wndimpl::LastFocusWithin(top); last && last->IsWindowVisible() && EffectivelyEnabled(last)) {
-        const HWND outer = g_focusComesBack;
-        g_focusComesBack = last->m_hWnd;
-        last->SetFocus();
-        g_focusComesBack = outer;
+        GiveFocusBack(last);
         return;
     }
     Dispatch(top, WM_NEXTDLGCTL, 0, 0);
@@ -62,8 +83,16 @@ CWnd* HeirOfActivation(CWnd* leaving) {
     for (CWnd* o = ImplOf(leaving)->owner; Alive(o); o = ImplOf(o)->owner)
         if (canTake(o))
             return o;
-    if (CWnd* main = AfxGetMainWnd(); main && canTake(main))
-        return main;
+    // The main window hands them to the window of its own the trader worked in last (its trade window).
+    if (CWnd* main = AfxGetMainWnd(); main && canTake(main)) {
+        CWnd* popup = main->GetLastActivePopup();
+        return popup && popup != leaving ? popup : main;
+    }
+    // The window the trader worked in last (a trade window open when the main window hides for mini mode), then
+    // the topmost.
+    for (HWND h : g_activated)
+        if (CWnd* w = Live(h); w && canTake(w) && !(ImplOf(w)->exStyle & WS_EX_TOOLWINDOW))
+            return w;
     for (CWnd* w : g_topLevels)
         if (canTake(w) && !(ImplOf(w)->exStyle & WS_EX_TOOLWINDOW))
             return w;
@@ -77,6 +106,7 @@ void Activate(CWnd* top, UINT how) {
         return;
     g_active = top->m_hWnd;
     const HWND h = top->m_hWnd;
+    NoteActivated(h);
     if (CWnd* o = Live(old))
         Dispatch(o, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
     if (Live(h) == top)
@@ -87,7 +117,75 @@ void Activate(CWnd* top, UINT how) {
         ImplOf(top)->opening = false;
 }
 
+void AskDesktopToActivate(CWnd* top) {
+    if (!Alive(top))
+        return;
+    ImplOf(top)->askedActivation = ++g_activationAsks;
+    if (QWidget* widget = ImplOf(top)->widget)
+        widget->activateWindow();
+}
+
 } // namespace wndparts
+
+void wndimpl::ActivateComingBack(CWnd* top) {
+    if (!Alive(top))
+        return;
+    CWnd* to = top->GetLastActivePopup();
+    AskDesktopToActivate(to);
+    Activate(to);
+}
+
+bool wndimpl::StaleDesktopActivation(CWnd* pWnd) {
+    CWnd* top = Alive(pWnd) ? pWnd->GetTopLevelParent() : nullptr;
+    CWnd* active = Live(g_active);
+    if (!top || !active || top == active || !ImplOf(top)->askedActivation ||
+        ImplOf(top)->askedActivation > ImplOf(active)->askedActivation || !active->IsWindowVisible())
+        return false;
+    // An answer to an ask the layer has since overtaken (the trade window handed the keys as the main window hid,
+    // then the mini window shown): the desktop's keyboard goes back to the window the layer made active.
+    AskDesktopToActivate(active);
+    return true;
+}
+
+bool wndimpl::GiveFocusBackOnDesktopActivation(CWnd* pWnd) {
+    CWnd* top = Alive(pWnd) ? pWnd->GetTopLevelParent() : nullptr;
+    if (!top || top != Live(g_active) || LastFocusWithin(top) != pWnd)
+        return false;
+    GiveFocusBack(pWnd);
+    return true;
+}
+
+std::vector<HWND> wndimpl::DisableForModalBox(CWnd* box) {
+    std::vector<HWND> disabled;
+    const std::vector<CWnd*> tops = g_topLevels; // a window's WM_ENABLE may make or end windows
+    for (CWnd* w : tops)
+        if (Alive(w) && w != box && ((ImplOf(w)->style & WS_VISIBLE) || w == ImplOf(box)->owner) &&
+            !(ImplOf(w)->style & WS_DISABLED) && !OwnedBy(w, box)) {
+            disabled.push_back(w->m_hWnd);
+            w->EnableWindow(FALSE);
+        }
+    return disabled;
+}
+
+void wndimpl::EnableAfterModalBox(const std::vector<HWND>& windows) {
+    for (HWND h : windows)
+        if (CWnd* w = Live(h))
+            w->EnableWindow(TRUE);
+}
+
+CWnd* CWnd::GetLastActivePopup() const {
+    if (!Alive(this))
+        return nullptr;
+    CWnd* self = const_cast<CWnd*>(this);
+    for (HWND h : g_activated) {
+        CWnd* w = Live(h);
+        if (w == self)
+            break;
+        if (w && OwnedBy(w, self) && CanTakeActivation(w))
+            return w;
+    }
+    return self;
+}
 
 void wndimpl::NoteShownAnew(CWnd* top) {
     if (!Alive(top))
@@ -117,8 +215,7 @@ void wndimpl::HandOnActivation(CWnd* leaving, bool tellLeaving) {
         g_active = nullptr;
     if (CWnd* heir = HeirOfActivation(leaving)) {
         // The desktop's keyboard follows: a hidden window's keys would otherwise fall to the root window.
-        if (QWidget* widget = ImplOf(heir)->widget)
-            widget->activateWindow();
+        AskDesktopToActivate(heir);
         Activate(heir);
         return;
     }
@@ -160,7 +257,7 @@ void wndimpl::ActivateForPress(CWnd* pressed, CWnd* clickFocus) {
     // The toolkit's active window follows too, so that the focus it gives a widget of the window is not held back
     // until some later activation, which would then take the focus from wherever the user has put it since.
     if (QWidget* widget = ImplOf(top)->widget; widget && !widget->isActiveWindow())
-        widget->activateWindow();
+        AskDesktopToActivate(top);
     // As on the desktop, the window clicked into takes the focus once its top-level window is active; the window
     // that had the focus when it was left gets it back only when it is made active some other way.
     const HWND focusTarget =
@@ -182,7 +279,7 @@ bool wndimpl::KeysStayWithModalBox(CWnd* pWnd) {
         if (w == box)
             return false;
     if (QWidget* widget = ImplOf(box)->widget; widget && !widget->isActiveWindow())
-        widget->activateWindow();
+        AskDesktopToActivate(box);
     if (g_active != box->m_hWnd)
         Activate(box);
     CWnd* focus = Live(g_focus);
@@ -281,10 +378,8 @@ BOOL CWnd::SetForegroundWindow() {
     if (!top)
         return FALSE;
     top->BringWindowToTop();
-    if (ImplOf(top)->widget) {
-        ImplOf(top)->widget->activateWindow();
-    }
-    Activate(top);
+    // The program brought to the front (the tray, a second start): the window the trader worked in gets the keys.
+    wndimpl::ActivateComingBack(top);
     return TRUE;
 }
 
@@ -292,8 +387,7 @@ CWnd* CWnd::SetActiveWindow() {
     CWnd* old = Live(g_active);
     CWnd* top = GetTopLevelParent();
     if (top) {
-        if (ImplOf(top)->widget)
-            ImplOf(top)->widget->activateWindow();
+        AskDesktopToActivate(top);
         Activate(top);
     }
     return old;

@@ -96,6 +96,11 @@ void RaiseTopLevel(CWnd* w) {
     if (DesktopArranges(w))
         ImplOf(w)->widget->raise();
     StackOwnedAbove(w);
+    // The windows that stay on top stay above it, as the desktop keeps them (no window manager may do it for us).
+    if (!(ImplOf(w)->exStyle & WS_EX_TOPMOST) && !OffscreenDesktop())
+        for (auto it = g_topLevels.rbegin(); it != g_topLevels.rend(); ++it)
+            if (CWnd* t = *it; t != w && (ImplOf(t)->exStyle & WS_EX_TOPMOST) && (ImplOf(t)->style & WS_VISIBLE))
+                ImplOf(t)->widget->raise();
     // A window raised while a modal box runs goes under the box, unless it stays on top (a tip).
     if (ImplOf(w)->exStyle & WS_EX_TOPMOST)
         return;
@@ -280,6 +285,9 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         d->minimized = true;
         d->widget->showMinimized();
         Dispatch(this, WM_SIZE, SIZE_MINIMIZED, 0);
+        // A minimised window is no longer the one typed into: the activation goes on (to the trade window in use).
+        if (Live(self) == this && g_active == self && nCmdShow == SW_MINIMIZE)
+            wndimpl::HandOnActivation(this, true);
         return wasVisible;
     } else if (top && nCmdShow == SW_RESTORE && (d->maximized || d->minimized)) {
         const bool wasMax = d->maximized;
@@ -325,8 +333,9 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         // control of the window that had the keyboard before. Asked every time: after a press on another window the
         // X server has given that window the keys while the toolkit still counts this one active, and a window shown
         // again from that press would never take the keys back.
-        d->widget->activateWindow();
-        Activate(this);
+        // The keys go to the window the trader worked in last, this one or a window it owns: a window coming back
+        // (shown again, restored) gives them back to its dialog that had them.
+        wndimpl::ActivateComingBack(this);
     } else if (top && d->owner && !wasVisible) {
         KeepAboveOwner(this); // shown without activation where it stands, but never under its owner
     }

@@ -143,6 +143,10 @@ bool WndWidget::event(QEvent* e) {
         }
         return true;
     }
+    case QEvent::WindowActivate:
+        if (IsTopLevel(wnd))
+            wndimpl::StaleDesktopActivation(wnd);
+        return QWidget::event(e);
     case QEvent::Close: // the desktop's close box: the system command, whose default is WM_CLOSE
         e->ignore();
         Dispatch(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);

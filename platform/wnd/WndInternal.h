@@ -139,7 +139,24 @@ bool KeysStayWithModalBox(CWnd* pWnd);
 // the window must not take the focus itself (that would select its whole text). False when the top-level window is
 // active already or cannot take the activation.
 bool ActivateForFocusHandedBack(CWnd* pWnd);
+// A window coming back (shown again, restored, brought to the front): the window it owns that was active last
+// (GetLastActivePopup) is made active, else the window itself; the focus in it comes back with its caret and
+// selection as they were.
+void ActivateComingBack(CWnd* top);
+// The desktop made active (or gave the keyboard focus to a control of) a top-level window the layer has left since
+// it asked for it: the desktop is asked again for the layer's active window and true is returned; nothing of the
+// layer's focus moves. False when the desktop's activation is not such a stale one.
+bool StaleDesktopActivation(CWnd* pWnd);
+// The toolkit gave its focus back to the control of the active window that had the layer's focus there last: it
+// takes the layer's focus with its caret and selection as they were (true).
+bool GiveFocusBackOnDesktopActivation(CWnd* pWnd);
 
+// A modal box (a dialog's modal loop, a message box) owns the program's clicks and keys until it is answered, as on
+// the desktop: every other shown top-level window of the program, not the box nor one it owns, is disabled (its
+// owner among them) and takes no click, key or focus. Returns the windows disabled, which EnableAfterModalBox enables
+// again as the loop ends.
+std::vector<HWND> DisableForModalBox(CWnd* box);
+void EnableAfterModalBox(const std::vector<HWND>& windows);
 // A modal box is coming (its loop about to run): every press, drag and capture under it ends, as the desktop's
 // cancel mode ends them. Each window that shows hears WM_CANCELMODE (the capture's and the pressed window's first),
 // the capture is given back, a caption drag ends, and while a button of the mouse is still held its release reaches

@@ -93,6 +93,8 @@ struct CWnd::Impl {
     HWND focusWithin = nullptr;
     // Of a top-level window shown anew and not yet active: its next activation is its opening.
     bool opening = false;
+    // Of a top-level window: when the layer last asked the desktop to make it active (a count, 0: never).
+    unsigned askedActivation = 0;
     HICON bigIcon = nullptr; // WM_SETICON's icons (LoadIconFile handles)
     HICON smallIcon = nullptr;
     // A special instance (wndTop & co.) only carries its handle value.
@@ -183,6 +185,8 @@ void LinkTopLevel(CWnd* w, bool front);
 // Raises a top-level window in the program's stacking and on the desktop; the visible windows it owns are raised with
 // it and stay above it, each right above its owner.
 void RaiseTopLevel(CWnd* w);
+// Asks the desktop to make the top-level window active (its keyboard follows), noting when it was asked.
+void AskDesktopToActivate(CWnd* top);
 // Moves an owned top-level window that stands under its owner to right above it (a window shown without activation
 // keeps its place otherwise).
 void KeepAboveOwner(CWnd* w);

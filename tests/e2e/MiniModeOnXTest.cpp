@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "frame/TopLogoWnd.h"
 #include "marketdata/Data.h"
 #include "platform/Encoding.h"
+#include "prefs/DLGKeyAngel.h"
 #include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
@@ -31,6 +33,7 @@
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/panes/DlgMiniProduct.h"
 #include "trade/tickets/DlgOdd.h"
+#include "trade/tickets/DlgPingCang.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
 #include "ui/pane/DragWnd.h"
@@ -343,6 +346,180 @@ TEST_F(DesktopFloatingListSkin, TheFloatingCaptionStripFollowsTheSkinWhileItFloa
     ExpectTheCaptionInTheSkin(floating, pane, 0, "floating-list-caption-dark");
     ASSERT_NO_FATAL_FAILURE(SwitchSkin(1));
     ExpectTheCaptionInTheSkin(floating, pane, 1, "floating-list-caption-light-again");
+}
+
+} // namespace mini_mode_on_x
+
+namespace mini_mode_on_x {
+
+// How the main window goes and comes back while a trade window shows.
+enum class Move { MiniMode, MinimiseAndRestore };
+struct MoveCase {
+    const char* what;
+    Move move;
+};
+const MoveCase kMoves[] = {
+    {"the mini-mode button clicked", Move::MiniMode},
+    {"the minimise button clicked, the main window restored", Move::MinimiseAndRestore},
+};
+
+class DesktopComingBackOnX : public DesktopMiniModeOnX {
+protected:
+    CDlgMiniMode* Mini() const { return dynamic_cast<CDlgMiniMode*>(TradeModule::GetInstance()->m_pMiniModeWnd); }
+    // The move made with the pointer on the main window's caption buttons; restored as the task bar does.
+    void MakeTheMove(const MoveCase& c) {
+        CTopLogoWnd& caption = m_frame->GetTitleBar().m_wndTopLogo;
+        if (c.move == Move::MiniMode) {
+            PointerClickMiddle(&caption.m_buttons[CTopLogoWnd::kMiniMode]);
+            ASSERT_TRUE(PumpUntil([&] { return Mini()->IsWindowVisible() && !m_frame->IsWindowVisible(); }, 5000))
+                << "no mini window came";
+        } else {
+            PointerClickMiddle(&caption.m_buttons[CTopLogoWnd::kMinimize]);
+            ASSERT_TRUE(PumpUntil([&] { return m_frame->IsIconic() != FALSE; }, 5000)) << "not minimised";
+            PumpFor(300);
+            m_frame->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+            ASSERT_TRUE(PumpUntil([&] { return !m_frame->IsIconic(); }, 5000)) << "not restored";
+        }
+        PumpFor(500);
+    }
+    // The window has the keys in its box, which shows the half figure with the caret after it and nothing selected.
+    static void ExpectTheBoxAsLeft(CWnd* window, CEdit& box, const std::string& figure) {
+        EXPECT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == window; }, 3000)) << "the window lost the keys";
+        EXPECT_EQ(CWnd::GetFocus(), &box) << "the keys are not in the box";
+        EXPECT_EQ(Text(box), figure);
+        int start = -1, end = -1;
+        box.GetSel(start, end);
+        const int after = static_cast<int>(figure.size());
+        EXPECT_TRUE(start == after && end == after)
+            << "the caret moved or text is selected: " << start << " to " << end;
+    }
+    // Over the mini window on the X server's screen, when that shows.
+    void ExpectAboveTheMiniWindow(CWnd* window) {
+        if (!Mini()->IsWindowVisible())
+            return;
+        xdisplay::XConnection x;
+        ASSERT_TRUE(x.Ok());
+        EXPECT_TRUE(x.Above(window->m_hWnd, Mini()->m_hWnd)) << "the window lies behind the mini window";
+    }
+    void LeaveMiniMode() {
+        if (!Mini()->IsWindowVisible())
+            return;
+        PointerClickMiddle(&Mini()->m_buttonRestore);
+        ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+        PumpFor(500);
+    }
+};
+
+// | step                                                   | expected                                          |
+// |--------------------------------------------------------|---------------------------------------------------|
+// | F4, "0.0"; mini mode (or minimise and restore)         | the ticket active over the mini window, "0.0"     |
+// |                                                        | with the caret after it, nothing selected         |
+// | "6", Enter                                             | 0.06 on the platform (it bought 6 lots)           |
+// | mini mode: F4 in it, "0.0", its restore button, "7"    | the ticket's 0.07, not the keyboard wizard; 0.07  |
+TEST_F(DesktopComingBackOnX, ATicketKeepsItsHalfTypedFigureAndTheKeysWhileTheMainWindowGoesAndComesBack) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    int digit = 5;
+    for (const MoveCase& c : kMoves) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = Record().OpenPositions().size();
+        ASSERT_NO_FATAL_FAILURE(LookAtTheChart());
+        Keys("F4");
+        CDlgOdd* ticket = controller->m_pDlgOdd;
+        ASSERT_TRUE(
+            PumpUntil([&] { return ticket && ticket->IsWindowVisible() && CWnd::GetActiveWindow() == ticket; }, 5000))
+            << "F4 opened no ticket";
+        PumpFor(200);
+        TypeKeys("0.0");
+        ASSERT_NO_FATAL_FAILURE(MakeTheMove(c));
+        ExpectTheBoxAsLeft(ticket, ticket->m_editLots, "0.0");
+        ExpectAboveTheMiniWindow(ticket);
+        ++digit;
+        TypeKeys(std::to_string(digit));
+        ASSERT_EQ(Text(ticket->m_editLots), "0.0" + std::to_string(digit)) << "the figure was replaced";
+        Capture(ticket->m_hWnd, "coming-back-ticket-" + std::to_string(&c - kMoves));
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 1; }, 20000)) << "no position";
+        EXPECT_NEAR(Record().OpenPositions().back().volume, digit / 100.0, 1e-9);
+        PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 5000);
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        if (c.move != Move::MiniMode)
+            continue;
+        // Back from the mini window with a figure half typed in its ticket.
+        CDlgOdd* fromMini = TicketFromF4();
+        ASSERT_NE(fromMini, nullptr);
+        TypeKeys("0.0");
+        ASSERT_NO_FATAL_FAILURE(LeaveMiniMode());
+        ExpectTheBoxAsLeft(fromMini, fromMini->m_editLots, "0.0");
+        TypeKeys("7");
+        CDLGKeyAngel* wizard = CDLGKeyAngel::GetHost();
+        EXPECT_FALSE(wizard && wizard->IsWindowVisible()) << "the keys went into the keyboard wizard";
+        ASSERT_EQ(Text(fromMini->m_editLots), "0.07");
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == before + 2; }, 20000)) << "no position";
+        EXPECT_NEAR(Record().OpenPositions().back().volume, 0.07, 1e-9);
+        PumpUntil([&] { return fromMini->m_nState == TICKET_STATE_RESULT; }, 5000);
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !fromMini->IsWindowVisible(); }, 5000));
+    }
+}
+
+// | step                                                   | expected                                          |
+// |--------------------------------------------------------|---------------------------------------------------|
+// | the close window of a 0.10 position, "0.0"; the move   | active over the mini window, "0.0" as left        |
+// | a click on the mini window's face, then on the close   | the close window stays above the mini window, and |
+// | window's caption                                       | the caption click gives it the keys as left       |
+// | "1", Enter                                             | 0.01 closed: the platform holds 0.09 (then 0.08)  |
+TEST_F(DesktopComingBackOnX, TheCloseWindowKeepsItsHalfTypedFigureAndStaysAboveTheMiniWindow) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.10");
+    ASSERT_NE(id, 0);
+    double held = 0.10;
+    for (const MoveCase& c : kMoves) {
+        SCOPED_TRACE(c.what);
+        CDlgPingCang* close = OpenCloseWindow(id);
+        ASSERT_NE(close, nullptr);
+        TypeKeys("0.0");
+        ASSERT_NO_FATAL_FAILURE(MakeTheMove(c));
+        ExpectTheBoxAsLeft(close, close->m_editLots, "0.0");
+        ExpectAboveTheMiniWindow(close);
+        if (Mini()->IsWindowVisible()) {
+            // A point of the mini window's quote list that the close window does not cover.
+            CRect mini, over;
+            Mini()->m_gridQuote.GetWindowRect(&mini);
+            mini.DeflateRect(10, 10);
+            close->GetWindowRect(&over);
+            CPoint face(-1, -1);
+            for (const CPoint at :
+                 {mini.TopLeft(), CPoint(mini.right, mini.top), CPoint(mini.left, mini.bottom), mini.BottomRight()})
+                if (!over.PtInRect(at))
+                    face = at;
+            ASSERT_NE(face.x, -1) << "the close window covers the mini window";
+            Mini()->ScreenToClient(&face);
+            PointerClick(Mini(), face);
+            ASSERT_EQ(CWnd::GetActiveWindow(), Mini());
+            ExpectAboveTheMiniWindow(close);
+            CRect rc;
+            close->GetClientRect(&rc);
+            PointerClick(close, CPoint(rc.Width() / 2, 10));
+            ExpectTheBoxAsLeft(close, close->m_editLots, "0.0");
+        }
+        TypeKeys("1");
+        ASSERT_EQ(Text(close->m_editLots), "0.01") << "the figure was replaced";
+        Keys("Return");
+        held = std::round((held - 0.01) * 100) / 100;
+        EXPECT_TRUE(PumpUntil([&] { return Holds({held}); }, 20000)) << "the platform holds " << Held();
+        PumpUntil([&] { return close->m_nState == TICKET_STATE_RESULT; }, 5000);
+        PumpFor(300);
+        if (close->m_buttonCancel.IsWindowVisible())
+            PointerClickMiddle(&close->m_buttonCancel);
+        else
+            Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+        ASSERT_NO_FATAL_FAILURE(LeaveMiniMode());
+    }
 }
 
 } // namespace mini_mode_on_x

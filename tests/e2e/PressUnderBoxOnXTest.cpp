@@ -278,4 +278,68 @@ TEST_F(DesktopPressUnderBoxOnX, ABoxOverAHeld确定EndsThePressAndItsReleaseSend
     }
 }
 
+// The batch window of one 0.05 position, "0.0" typed into its row, a click on the chart: the refusal comes. While
+// it shows, a click on the batch window's face and "2": the click takes nothing (the box stays the active
+// window with the keys) and "2" goes nowhere behind the box; nothing is sent. The click used to give the batch window
+// the keys, and the "2" went into the row behind the box.
+TEST_F(DesktopPressUnderBoxOnX, AClickOnTheWindowUnderARefusalTakesNothingAndTheBoxKeepsTheKeys) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_NE(Buy("0.05"), 0);
+    CDlgPingCang* batch = OpenBatch(1);
+    ASSERT_NE(batch, nullptr);
+    TypeKeys("0.0");
+    ASSERT_NE(Editor(batch), nullptr) << "the keys typed at once opened no editor on the first row's lots";
+    ASSERT_EQ(Text(*Editor(batch)), "0.0");
+    std::vector<CString> refusals;
+    bool activeAfterClick = false, activeAfterKey = false;
+    WhenModal<CDlgMessage> answerer([&](CDlgMessage& box) {
+        refusals.push_back(box.m_strMessage);
+        // A point of the batch window's face that the box does not cover.
+        CRect face, over;
+        batch->GetWindowRect(&face);
+        face.DeflateRect(12, 40, 12, 12);
+        box.GetWindowRect(&over);
+        CPoint at(-1, -1);
+        for (const CPoint p :
+             {face.TopLeft(), CPoint(face.right, face.top), CPoint(face.left, face.bottom), face.BottomRight()})
+            if (!over.PtInRect(p))
+                at = p;
+        ASSERT_NE(at.x, -1) << "the box covers the batch window";
+        ASSERT_TRUE(xdisplay::ClickWithThePointer(at));
+        PumpFor(300);
+        activeAfterClick = CWnd::GetActiveWindow() == &box;
+        EXPECT_TRUE(xdisplay::Xdotool("type --delay 30 2"));
+        PumpFor(300);
+        activeAfterKey = CWnd::GetActiveWindow() == &box && box.IsWindowVisible();
+    });
+    // A look at the chart, where the batch window does not cover it.
+    CRect onChart, over;
+    chart->GetWindowRect(&onChart);
+    onChart.DeflateRect(30, 30);
+    batch->GetWindowRect(&over);
+    CPoint look(-1, -1);
+    for (const CPoint p : {onChart.TopLeft(), CPoint(onChart.right, onChart.top), CPoint(onChart.left, onChart.bottom),
+                           onChart.BottomRight()})
+        if (!over.PtInRect(p))
+            look = p;
+    ASSERT_NE(look.x, -1) << "the batch window covers the chart";
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(look));
+    ASSERT_TRUE(PumpUntil([&] { return answerer.runs > 0; }, 5000)) << "no refusal came";
+    PumpFor(500);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_TRUE(activeAfterClick) << "the click under the box took the activation";
+    EXPECT_TRUE(activeAfterKey) << "the box lost the keys";
+    CInPlaceEdit* editor = Editor(batch);
+    const std::string row = editor ? Text(*editor) : CStringToUtf8(batch->m_grid.GetItemText(1, kLotsColumn));
+    EXPECT_EQ(row.find('2'), std::string::npos) << "the key typed under the box went into the row: " << row;
+    EXPECT_TRUE(Holds({0.05})) << "the platform holds " << Held();
+    EXPECT_TRUE(batch->m_sentRows.empty()) << "the batch window sent closes";
+    Capture(batch->m_hWnd, "press-under-box-click-under-refusal");
+    Keys("Escape");
+    if (batch->IsWindowVisible())
+        Keys("Escape");
+    ASSERT_TRUE(PumpUntil([&] { return !batch->IsWindowVisible(); }, 5000));
+}
+
 } // namespace press_under_box_on_x

@@ -270,6 +270,11 @@ bool CDlgMiniMode::ShowModeWindows(BOOL bMini) {
     SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     ShowWindow(bMini ? SW_SHOWNOACTIVATE : SW_HIDE);
     BringWindowToTop();
+    // The trade window the trader was typing in (the main window handed it the keys as it hid) keeps them over the
+    // mini window: its figure goes on where it stopped.
+    if (CWnd* main = MainWindow(this); bMini && main)
+        if (CWnd* inUse = main->GetLastActivePopup(); inUse && inUse != main)
+            inUse->SetActiveWindow();
     return true;
 }
 

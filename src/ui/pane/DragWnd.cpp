@@ -322,6 +322,12 @@ void CDragWnd::FilterMessage(const MSG* pMsg, CWnd* pDockedPane) {
     }
 }
 
+void CDragWnd::OnCancelMode() {
+    if (m_bDragging)
+        EndDrag();
+    CWnd::OnCancelMode();
+}
+
 void CDragWnd::EndDrag() {
     m_bDragging = FALSE;
     ReleaseCapture();

@@ -130,4 +130,6 @@ protected:
     LRESULT OnNcHitTest(CPoint point) override;
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void OnDestroy() override;
+    // A modal box ends the drag where it stands (the pointer's moves no longer carry the window).
+    void OnCancelMode() override;
 };

@@ -107,7 +107,8 @@ TEST(PopupRulesOnX, AnOpenListOwnsEscEnterAndTheArrowsAndAClickOutsideOnlyCloses
         {"Esc", "key Escape", 1, false},
         {"Down and Enter", "key Down sleep 0.2 key Return", 2, true},
         {"Up and Enter", "key Up sleep 0.2 key Return", 0, true},
-        {"Enter", "key Return", 1, true},
+        // The entry already chosen picked again: nothing changed, nothing told.
+        {"Enter on the entry already chosen", "key Return", 1, false},
         {"a click on the button outside", xdisplay::MoveTo(buttonBox.CenterPoint()) + " click 1", 1, false},
         {"a click on the edit outside", xdisplay::MoveTo(editBox.CenterPoint()) + " click 1", 1, false},
         {"a click on a drawn button outside", xdisplay::MoveTo(drawnBox.CenterPoint()) + " click 1", 1, false},

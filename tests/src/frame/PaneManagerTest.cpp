@@ -229,6 +229,33 @@ TEST(PaneManagerTest, ADragWhoseReleaseNeverCameEndsAtTheNextMoveWithoutTheButto
     EXPECT_EQ(s.Manager().m_nState, CPaneManager::kStateFloating);
 }
 
+TEST(PaneManagerTest, AModalBoxEndsTheDragAndTheMovesAfterItCarryNothing) {
+    PaneSetup s;
+    s.Request(PANE_DOCK, &s.pane->wnd);
+    const CPoint press = ScreenCentre(s.pane->caption);
+    MSG down = Mouse(s.pane->caption, WM_LBUTTONDOWN, press);
+    s.drag.FilterMessage(&down, &s.pane->caption);
+    MSG tear = Mouse(s.drag, WM_MOUSEMOVE, press + CPoint(0, -40));
+    s.drag.FilterMessage(&tear, &s.pane->caption);
+    PumpFor(20);
+    ASSERT_TRUE(s.drag.m_bDragging);
+    CRect placed;
+    s.drag.GetWindowRect(&placed);
+
+    // The box's coming tells the window holding the capture to cancel its mode; the button still held, the pointer
+    // moves on and the window stays where it was.
+    ASSERT_EQ(CWnd::GetCapture(), &s.drag);
+    s.drag.SendMessage(WM_CANCELMODE, 0, 0);
+    EXPECT_FALSE(s.drag.m_bDragging);
+    EXPECT_NE(CWnd::GetCapture(), &s.drag);
+    EXPECT_FALSE(s.drag.m_wndAim.IsWindowVisible());
+    MSG follow = Mouse(s.drag, WM_MOUSEMOVE, press + CPoint(300, -150));
+    s.drag.FilterMessage(&follow, &s.pane->caption);
+    CRect now;
+    s.drag.GetWindowRect(&now);
+    EXPECT_EQ(now, placed);
+}
+
 TEST(PaneManagerTest, AReleaseOverTheAimBandDocksElsewhereThePaneStaysFloating) {
     for (const bool overAim : {true, false}) {
         SCOPED_TRACE(overAim ? "over the aim band" : "elsewhere");
