@@ -502,6 +502,7 @@ protected:
             m_line.str("");
             m_line << "#" << i << " " << e.Name();
             const Shown before = shown_windows::Read(Windows());
+            m_xKeysBefore = XKeysWindow(before);
             Execute(e, before);
             Settle();
             const Shown after = shown_windows::Read(Windows());
@@ -551,6 +552,15 @@ protected:
             }
         }
         return hit;
+    }
+    // The shown window of the program the X server gives the keys to (null: none).
+    HWND XKeysWindow(const Shown& s) {
+        const std::uint32_t xFocus = m_x.InputFocus();
+        const std::uint32_t top = xFocus > 1 ? m_x.TopOf(xFocus) : 0;
+        for (HWND h : s.tops)
+            if (top && m_x.TopOf(static_cast<std::uint32_t>(DesktopWindowId(h))) == top)
+                return h;
+        return nullptr;
     }
     // A drop-down list of a shown window is open: the next click closes it and does nothing else.
     bool ListOpen() const { return shown_windows::Read({}).dropped; }
@@ -1237,7 +1247,7 @@ protected:
     void Settle() {
         const auto sending = [&] {
             return ticket->m_nState == TICKET_STATE_SUBMITTING || close->m_nState == TICKET_STATE_SUBMITTING ||
-                   !close->m_sentRows.empty();
+                   stops->m_nState == TICKET_STATE_SUBMITTING || !close->m_sentRows.empty();
         };
         if (!PumpUntil([&] { return !m_answerer->BusyNow() && !sending(); }, 25000))
             ADD_FAILURE() << m_line.str() << ": a box, a menu or a send did not end";
@@ -1352,17 +1362,20 @@ protected:
     }
 
     // The window a move's keys or click could send from: the trade window active before the move (keys, its buttons
-    // and the boxes answered on its behalf go there), or the strip whose buy or sell price the move clicked.
+    // and the boxes answered on its behalf go there) or the one the X server gave the keys to, or the strip whose buy
+    // or sell price the move clicked.
     enum class Sender { None, Ticket, Close, Stops, Strip };
     Sender SenderOf(const Shown& before) const {
         if (m_stripSide)
             return Sender::Strip;
-        if (before.active == ticket->m_hWnd)
-            return Sender::Ticket;
-        if (before.active == close->m_hWnd)
-            return Sender::Close;
-        if (before.active == stops->m_hWnd)
-            return Sender::Stops;
+        for (HWND keys : {before.active, m_xKeysBefore}) {
+            if (keys && keys == ticket->m_hWnd)
+                return Sender::Ticket;
+            if (keys && keys == close->m_hWnd)
+                return Sender::Close;
+            if (keys && keys == stops->m_hWnd)
+                return Sender::Stops;
+        }
         return Sender::None;
     }
 
@@ -1493,6 +1506,10 @@ protected:
         case Move::HoldSubmit:
         case Move::ClickCancel:
             a.selection.insert(before.active);
+            a.selection.insert(m_xKeysBefore);
+            if (!m_answerer->boxes.empty()) // a refusal selects the figure refused, in the window it came from
+                for (CWnd* w : {static_cast<CWnd*>(ticket), static_cast<CWnd*>(close), static_cast<CWnd*>(stops)})
+                    a.selection.insert(w->m_hWnd);
             if (before.dropped || (before.focusTop == close->m_hWnd && close->m_bBatch))
                 keyed(before);
             break;
@@ -1584,7 +1601,10 @@ protected:
             EXPECT_TRUE(kept) << where << ": box " << CWnd::FromHandle(b.hwnd)->GetDlgCtrlID() << " of \""
                               << xkeys::Text(*CWnd::FromHandle(b.top)) << "\" read \"" << w.text << "\" (" << w.selStart
                               << "-" << w.selEnd << " selected) and reads \"" << b.text << "\" (" << b.selStart << "-"
-                              << b.selEnd << "), and the move typed nothing into it";
+                              << b.selEnd << "), and the move typed nothing into it (its window "
+                              << (before.IsOnScreen(b.top) ? "shown" : "not shown")
+                              << (before.active == b.top ? ", active" : "")
+                              << (m_xKeysBefore == b.top ? ", with the X keys" : "") << " before the move)";
         }
         for (auto it = m_seen.begin(); it != m_seen.end();)
             if (allowed.boxes.count(it->first) || allowed.windows.count(it->second.top) || !::IsWindow(it->first))
@@ -1703,9 +1723,10 @@ protected:
                                 << ": the figure typed into the batch window's rows went nowhere:" << Describe(after);
         }
 
-        // A look away leaves the keys in the box that had them (CheckBoxesKept holds its text and selection).
+        // A look away leaves the keys in the box that had them (CheckBoxesKept holds its text and selection). The
+        // restore from the main window's icon menu gives the main window the keys, as a click on it does.
         const bool look = e.move == Move::MenuTitle || e.move == Move::Language || e.move == Move::Skin ||
-                          e.move == Move::MiniAndBack || e.move == Move::Minimise;
+                          e.move == Move::MiniAndBack;
         if (look && m_answerer->boxes.empty()) {
             const shown_windows::Box* was = before.BoxOf(before.focus);
             CWnd* owner = before.active ? CWnd::FromHandle(before.active) : nullptr;
@@ -1780,6 +1801,7 @@ protected:
     HWND m_keysMeantFor = nullptr, m_keysFound = nullptr;
     std::string m_keysMeant;
     CWnd* m_levelClicked = nullptr;                         // the level box of the switch the move clicked
+    HWND m_xKeysBefore = nullptr;                           // the window the X server gave the keys to before the move
     std::optional<bool> m_stripSide;                        // the strip's buy (true) or sell price clicked
     std::optional<std::pair<HWND, std::string>> m_listText; // a list closed on its entry, and its text
     std::vector<std::string> m_notSetWords;                 // the words of a level not set, before a language switch
