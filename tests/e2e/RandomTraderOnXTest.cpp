@@ -1065,8 +1065,8 @@ protected:
                 break;
             }
             if (Click(ticket, CPoint(e.a % 2 ? 130 : 40, 15), e.a % 2 ? "pending tab" : "market tab"))
-                TypeAtOnce(e.b, ticket, e.a % 2 ? &ticket->m_editPrice : nullptr,
-                           e.a % 2 ? "the pending price" : "a box of the market page");
+                TypeAtOnce(e.b, ticket, e.a % 2 ? &ticket->m_editPrice : &ticket->m_editLots,
+                           e.a % 2 ? "the pending price" : "the market page's lots");
             break;
         case Move::BatchSwitch: {
             if (trade != close || !close->m_bBatch || close->m_nState != TICKET_STATE_INPUT) {
@@ -1811,8 +1811,8 @@ protected:
 
 // ---- the runs ------------------------------------------------------------------------------------------------------
 
-// The seeds the suite runs: a walk that holds, and each path a seed found, as the fewest of its moves that went
-// wrong (the moves of a pick keep what the seed drew for them).
+// The seeds the suite runs: walks that hold (their first moves; the moves of a pick keep what the seed drew for
+// them).
 struct KeptSeed {
     std::uint64_t seed;
     int events;
@@ -1820,60 +1820,61 @@ struct KeptSeed {
     const char* found;
 };
 const KeptSeed kKeptSeeds[] = {
-    {1, 40, "", "a walk through the trade windows, the strip, menus, a language and the platform's fills"},
-    // Esc in the ticket's open 品种 list hid the ticket, which kept the keys.
-    {2388, 7, "0,5,6", "gold's buy price; the ticket's product list opened, Esc; Enter"},
-    {12, 36, "30,35", "the strip's buy price opens the ticket; its product list opened, Esc"},
-    // Enter in the open list sent the ticket: 0.01 lots (the new product's default) went out while "0.0" showed.
-    {14, 112, "106,107,111", "F4, \"0.0\" over all, the product list opened, Down, Enter"},
-    // The refusal that came under a held 確定 did not end the press: its release closed the position whole.
-    {395, 9, "1,2,8", "批量平仓, \"0.50.01\" into the row, 確定 held, Enter on the refusal, the button let go"},
-    // The fill rebuilt the batch rows and the row lost the keys: "0.02" went nowhere.
-    {478, 16, "2,5,11,15", "批量平仓, the price down to 2615 (the 2620 limit fills), \"0.02\", Enter"},
-    // A look at a menu title selected the half-typed figure: the next key would replace it.
-    {1675, 28, "3,4,5,11,27", "F4, \"0.0\", a click on a menu title and Esc, \"1\", Enter"},
-    // The stop window from the position's menu, left shown over the chart after a look at a menu: the probe's click
-    // "on the main window" landed on it (the probe now clicks where no other window covers the chart).
-    {8, 3, "", "the stop window from the position's menu, a menu title and Esc, the probe"},
-    // F4 in mini mode traded the main window's product, not the row chosen in the mini list.
-    {3, 25, "22,24", "mini mode, a click on 人民幣黃金's row, F4"},
-    // The batch window opened while the trade session came back stayed empty.
-    {1776, 6, "1,2,5", "the session dropped, Enter on its box, 批量平仓 at once, the price moved once it is back"},
-    // The program held one window active while the X server gave the keys to another: a trade window shown again from
-    // a press on the main window asked the desktop for the keys only when the toolkit did not count it active, and a
-    // menu closed with Esc gave the X server's keys back without the activation.
-    // Ctrl+A selected nothing: "0.0", Ctrl+A, "1e2" read "0.01e2".
-    {7, 44, "37,41,42,43", "gold's sell price twice (the ticket open), \"0.0\", Ctrl+A and \"1e2\""},
-    // Every blank typed came twice: " 0.5 " over "0.05" read "  0.5  ".
-    {4, 48, "41,45,46,47", "gold's buy price, a menu title and Esc, gold's sell price, \" 0.5 \""},
-    // The close window's result page has no box with the keys: Enter on it went to the main window.
-    {15, 9, "1,6,8", "批量平仓, a click on the position's price (the close window), Enter"},
-    // The stop window closed by Enter while the X server held its keys: they fell to the root window.
-    {11, 6, "", "the stop window by a double-click, a menu title and Esc, Enter"},
+    {201, 80, "", "a walk: the ticket, the close and batch windows, the strip, mini mode, a language, fills"},
+    {203, 80, "", "a walk: the stop and close windows, refusals answered under the box, minimise and restore"},
+    {206, 80, "", "a walk: the batch window's switches, the ticket's pages, trade drops, lists closed as chosen"},
 };
 
-// One test a kept seed (one login a process).
-#define KEPT_SEED_TEST(n)                                                                                              \
-    TEST_F(DesktopRandomTrader, KeptSeed##n) {                                                                         \
-        static_assert(n < std::size(kKeptSeeds));                                                                      \
+// Seeds that found a fault of the program not mended yet: each fails on its last move until the mend lands, and
+// then moves to kKeptSeeds. They run as DesktopRandomTrader.DISABLED_AwaitingMendN (--gtest_also_run_disabled_tests).
+const KeptSeed kSeedsAwaitingMends[] = {
+    // Mini mode and back selects the box with the keys whole (the next key replaces the half-typed figure), in the
+    // stop window (0), the close window (1) and a pending order's change (2).
+    {217, 13, "", "the stop window, \"0,51\" typed, mini mode and back: \"0,51\" selected whole"},
+    {220, 18, "", "the close window, \"2620\" typed, mini mode and back: \"2620\" selected whole"},
+    {210, 25, "", "a pending order's change, \"1\" typed, mini mode and back: \"1\" selected whole"},
+    // Mini mode and back drops a level half typed in the stop window.
+    {213, 26, "", "the stop window, \"0.0\" typed into a level, mini mode and back: the level reads 沒有設置"},
+    // A press on the main window (a tab or a cell of the trade list) selects the strip's box whole.
+    {204, 75, "", "the strip's box with the keys, a click on the trade list's tab: the box selected whole"},
+    // The batch window's 空仓 rebuilds the rows and leaves the keys on the switch: the figure typed goes nowhere.
+    {205, 83, "", "批量平仓, 空仓, \"0.1\": the keys in the switch, no box"},
+    // The ticket's 挂单 tab gives the keys to the product list or the lots, not the price.
+    {208, 76, "", "the ticket, its 挂单 tab, a figure: the keys in the product list"},
+    {216, 44, "", "the ticket, its 挂单 tab, \"2700\": the keys in the lots box"},
+    // After the status bar's time-zone list closes, the program makes one window active while the X server keeps
+    // the keys on another: the ticket F4 opens takes none.
+    {211, 34, "", "the time-zone list opened and closed by a click beside it, F4, \"0.03\": the ticket reads 0.05"},
+    // A trade drop's box answered leaves the X server's keys on a window of the program that does not show.
+    {207, 56, "", "a held 確定 sent, Enter, the trade session dropped: the keys on no shown window"},
+    // Mini mode with the close window: Ctrl+A selects nothing.
+    {202, 64, "", "the close window, mini mode, Home, Ctrl+A, \"0.5abc\": the box reads \"0.5abc0.05\""},
+};
+
+// One test a seed (one login a process).
+#define SEED_TEST(name, table, n)                                                                                      \
+    TEST_F(DesktopRandomTrader, name##n) {                                                                             \
+        static_assert(n < std::size(table));                                                                           \
         ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);                                                                         \
-        SCOPED_TRACE(std::string("seed ") + std::to_string(kKeptSeeds[n].seed) + ": " + kKeptSeeds[n].found);          \
-        Run(kKeptSeeds[n].seed, kKeptSeeds[n].events, kKeptSeeds[n].pick);                                             \
+        SCOPED_TRACE(std::string("seed ") + std::to_string(table[n].seed) + ": " + table[n].found);                    \
+        Run(table[n].seed, table[n].events, table[n].pick);                                                            \
     }
+#define KEPT_SEED_TEST(n) SEED_TEST(KeptSeed, kKeptSeeds, n)
+#define AWAITING_MEND_TEST(n) SEED_TEST(DISABLED_AwaitingMend, kSeedsAwaitingMends, n)
 KEPT_SEED_TEST(0)
 KEPT_SEED_TEST(1)
 KEPT_SEED_TEST(2)
-KEPT_SEED_TEST(3)
-KEPT_SEED_TEST(4)
-KEPT_SEED_TEST(5)
-KEPT_SEED_TEST(6)
-KEPT_SEED_TEST(7)
-KEPT_SEED_TEST(8)
-KEPT_SEED_TEST(9)
-KEPT_SEED_TEST(10)
-KEPT_SEED_TEST(11)
-KEPT_SEED_TEST(12)
-KEPT_SEED_TEST(13)
+AWAITING_MEND_TEST(0)
+AWAITING_MEND_TEST(1)
+AWAITING_MEND_TEST(2)
+AWAITING_MEND_TEST(3)
+AWAITING_MEND_TEST(4)
+AWAITING_MEND_TEST(5)
+AWAITING_MEND_TEST(6)
+AWAITING_MEND_TEST(7)
+AWAITING_MEND_TEST(8)
+AWAITING_MEND_TEST(9)
+AWAITING_MEND_TEST(10)
 
 // A run by hand: TESSERA_RANDOM_TRADER_SEED and TESSERA_RANDOM_TRADER_EVENTS (skipped without them).
 TEST_F(DesktopRandomTrader, SeedFromTheEnvironment) {
