@@ -16,6 +16,7 @@
 #include "trade/tickets/DlgPingCang.h"
 #include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trade/tickets/TradeWndEx.h"
+#include "tradedata/TradeData.h"
 #include "ui/grid/GridDefs.h"
 
 namespace shown_windows {
@@ -227,7 +228,8 @@ inline Shown Read(const TradeWindows& trade) {
         v.shown = s.IsOnScreen(c->m_hWnd);
         v.input = c->m_nState == TICKET_STATE_INPUT;
         v.batch = c->m_bBatch != FALSE;
-        v.product = v.batch ? TextOf(c->m_comboBatchProduct) : CStringToUtf8(c->m_strShowName);
+        v.product = v.batch ? TextOf(c->m_comboBatchProduct)
+                            : CStringToUtf8(CTradeData::GetInstance()->GetSymbolShowName(c->m_row.symbol.Get()));
         v.buy = (v.batch ? c->m_radioBuyPositions.IsChecked() : c->m_radioBuy.IsChecked()) != FALSE;
         v.position = CStringToUtf8(c->m_row.strPosId);
         v.lots = TextOf(c->m_editLots);
