@@ -168,6 +168,10 @@ inline Shown Read(const TradeWindows& trade) {
             CWnd* w = CWnd::FromHandle(h);
             if (!w || !ShownChild(w))
                 continue;
+            CRect placed;
+            w->GetWindowRect(&placed);
+            if (placed.IsRectEmpty()) // never placed: no one sees it
+                continue;
             if (auto* edit = dynamic_cast<CEdit*>(w)) {
                 Box b;
                 b.hwnd = h;
