@@ -4,11 +4,14 @@
 // holds them through boxes, looks at menus, switches skin and language; between any two moves the platform fills
 // orders, moves the price (stops close) and drops the trade session. Before every move the test reads what the
 // windows show (shown_windows::Read); after it, it asserts what must hold whatever the path:
-//   - every order, close and level the platform received is a figure a shown window held when it was sent, and a move
-//     on which a refusal box came sent nothing;
+//   - every order, close and level the platform received is what the window that sent it showed when it was sent
+//     (that window, shown: its product, side, lots and levels as their texts stood), and a move on which a refusal
+//     box came sent nothing;
+//   - every box's text, caret and selection are as they were unless the move typed into it (or opened its window
+//     afresh, or chose another entry of its window's list), however long the box was hidden;
 //   - the keys belong to a shown window (the program's focus and the X server's input focus);
-//   - keys typed into a box land in it, and a look away (a menu title, a switch of skin or language) leaves the box,
-//     its caret and its selection as they were, with the keys;
+//   - keys typed into a box land in it, a tab or a ticked level gives its box the keys, and a look away (a menu
+//     title, a switch of skin or language, mini mode and back, minimise and restore) leaves the keys in the box;
 //   - a ticket opened on a product trades that product; a batch window shown while the session is up shows its rows;
 //   - after Esc, Esc and a click on the main window, F4 opens a ticket; the program is alive.
 // On a failure the seed and the last moves are printed: the same seed replays the same moves. docs/random-trader.md
@@ -26,6 +29,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -34,8 +38,10 @@
 #include "charts/intraday/FenbiView.h"
 #include "core/Config.h"
 #include "core/LangPublic.h"
+#include "e2e/RandomTraderParts.h"
 #include "frame/MainFrame.h"
 #include "frame/MainView.h"
+#include "frame/TitlBar.h"
 #include "frame/TopLogoWnd.h"
 #include "platform/CommandBars.h"
 #include "platform/dlg/MenuInternal.h"
@@ -61,340 +67,7 @@ namespace random_trader_on_x {
 using shown_windows::Shown;
 using xdisplay::Xdotool;
 
-constexpr UINT kFirstLanguageCommand = 32860; // the system menu's language items, simplified Chinese first
-constexpr std::size_t kHistory = 30;          // moves printed on a failure
-
-// ---- the moves ----------------------------------------------------------------------------------------------------
-
-enum class Move {
-    QuotePrice,     // a click on gold's buy (a even) or sell price in the quote list
-    F4,             // F4
-    PositionCell,   // a click on a cell of position row a: current price, stop-loss, take-profit, product
-    PositionDouble, // a double-click on one of those
-    PositionMenu,   // the row's right-click menu, its close (b even) or stops item chosen with the keys
-    OrderCell,      // a click on a pending order's price cell (change) or a double-click on its kind (cancel)
-    OrderMenu,      // the order's right-click menu, change (b even) or cancel
-    BatchButton,    // the positions page's batch close button
-    MiniMode,       // into mini mode, or back with its restore button
-    MiniRowF4,      // mini mode: a click on row a's name, then F4
-    MiniPrice,      // mini mode: a click on row a's buy or sell price
-    Type,           // a figure typed key by key (after Ctrl+A when b is odd)
-    Backspace,      // BackSpace 1 to 3 times
-    Caret,          // Home, End, Left or shift+Home
-    StepKey,        // Up or Down 1 to 3 times
-    Wheel,          // the wheel up or down over the box with the keys
-    SpinArrow,      // the ticket's lots arrows
-    Tab,            // Tab or shift+Tab
-    DropDown,       // a click on a drop-down of the active window, closed by Esc, Enter, Down Enter, a click
-                    // beside it, or left open
-    Return,         // Enter
-    Escape,         // Esc
-    ClickSubmit,    // a click on the active trade window's send button
-    ClickCancel,    // a click on its cancel button
-    HoldSubmit,     // the send button pressed, any box answered while it is held, then let go
-    Preset,         // a click on a ticket's lots preset
-    CheckBox,       // a click on a check box of the active trade window
-    TicketPage,     // a click on the ticket's market or pending tab
-    MenuTitle,      // a click on a title of the main menu bar, the menu closed with Esc
-    Skin,           // the other skin, through the settings window
-    Language,       // a language from the system menu
-    Glance,         // a click on the main window's chart
-    Strip,          // the one-click strip of the tick view: a click into its lots box, on a preset, or on its buy or
-                    // sell price
-    Price,          // the platform moves gold's price (fills limits, closes by stops)
-    TradeDrop,      // the platform drops the trade session
-    Probe,          // Esc, Esc, a click on the main window: F4 opens a ticket
-};
-
-struct MoveKind {
-    Move move;
-    int weight;
-    const char* name;
-};
-const MoveKind kMoves[] = {
-    {Move::QuotePrice, 6, "quote price"},
-    {Move::F4, 5, "F4"},
-    {Move::PositionCell, 5, "position cell"},
-    {Move::PositionDouble, 2, "position double-click"},
-    {Move::PositionMenu, 3, "position menu"},
-    {Move::OrderCell, 2, "order cell"},
-    {Move::OrderMenu, 2, "order menu"},
-    {Move::BatchButton, 4, "batch button"},
-    {Move::MiniMode, 2, "mini mode"},
-    {Move::MiniRowF4, 2, "mini row, F4"},
-    {Move::MiniPrice, 2, "mini price"},
-    {Move::Type, 22, "type"},
-    {Move::Backspace, 3, "backspace"},
-    {Move::Caret, 2, "caret"},
-    {Move::StepKey, 4, "step key"},
-    {Move::Wheel, 3, "wheel"},
-    {Move::SpinArrow, 3, "spin arrow"},
-    {Move::Tab, 2, "tab"},
-    {Move::DropDown, 8, "drop-down"},
-    {Move::Return, 10, "Enter"},
-    {Move::Escape, 4, "Esc"},
-    {Move::ClickSubmit, 6, "click send"},
-    {Move::ClickCancel, 2, "click cancel"},
-    {Move::HoldSubmit, 5, "hold send"},
-    {Move::Preset, 2, "preset"},
-    {Move::CheckBox, 3, "check box"},
-    {Move::TicketPage, 3, "ticket page"},
-    {Move::MenuTitle, 4, "menu title"},
-    {Move::Skin, 1, "skin"},
-    {Move::Language, 2, "language"},
-    {Move::Glance, 2, "glance"},
-    {Move::Strip, 4, "strip"},
-    {Move::Price, 4, "price"},
-    {Move::TradeDrop, 1, "trade drop"},
-    {Move::Probe, 3, "probe"},
-};
-
-// Figures a trader types, good and malformed; "" is the box emptied.
-const char* const kFigures[] = {"0.05", "0.50.01", "1e2", "0,5",  " 0.5 ", "-0.1", "",     "0.01", "0.02",
-                                "0.1",  "0.0",     "1",   "0.03", "2620",  "2700", "2600", ".5",   "0.5abc"};
-const double kPrices[] = {2650.00, 2640.00, 2660.00, 2615.00, 2700.00, 2625.00};
-const char* const kAnswers[] = {"Return", "Escape", "a click"};
-
-struct Event {
-    Move move = Move::F4;
-    unsigned a = 0, b = 0;
-    int answer = 0; // how a box that comes is answered: kAnswers
-    const char* Name() const {
-        for (const MoveKind& k : kMoves)
-            if (k.move == move)
-                return k.name;
-        return "?";
-    }
-};
-
-// The seed's moves: each move takes the same four draws, whatever the state, so a seed is one list of moves.
-class MoveSource {
-public:
-    explicit MoveSource(std::uint64_t seed) : m_state(seed) {
-        m_state = Draw(); // seeds next to each other start far apart
-    }
-    Event Next() {
-        int total = 0;
-        for (const MoveKind& k : kMoves)
-            total += k.weight;
-        int pick = static_cast<int>(Draw() % static_cast<std::uint64_t>(total));
-        Event e;
-        for (const MoveKind& k : kMoves) {
-            if (pick < k.weight) {
-                e.move = k.move;
-                break;
-            }
-            pick -= k.weight;
-        }
-        e.a = static_cast<unsigned>(Draw() % 1000);
-        e.b = static_cast<unsigned>(Draw() % 1000);
-        const unsigned answer = static_cast<unsigned>(Draw() % 10);
-        e.answer = answer < 6 ? 0 : answer < 9 ? 1 : 2;
-        return e;
-    }
-
-private:
-    std::uint64_t Draw() { // splitmix64: the same numbers on every machine
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::uint64_t m_state;
-};
-
-// xdotool's key names for a figure's characters, typed one by one.
-std::string KeysOf(const std::string& figure) {
-    std::string keys;
-    for (char c : figure) {
-        std::string k;
-        switch (c) {
-        case '.':
-            k = "period";
-            break;
-        case ',':
-            k = "comma";
-            break;
-        case ' ':
-            k = "space";
-            break;
-        case '-':
-            k = "minus";
-            break;
-        default:
-            k = std::string(1, c);
-        }
-        keys += (keys.empty() ? "" : " ") + k;
-    }
-    return keys;
-}
-
-// A figure as a trader reads it: digits with one point, blanks around it dropped; nullopt for anything else.
-std::optional<double> FigureOf(const std::string& text) {
-    std::size_t from = text.find_first_not_of(' '), to = text.find_last_not_of(' ');
-    if (from == std::string::npos)
-        return std::nullopt;
-    const std::string t = text.substr(from, to - from + 1);
-    int points = 0, digits = 0;
-    for (char c : t) {
-        if (c == '.')
-            ++points;
-        else if (c >= '0' && c <= '9')
-            ++digits;
-        else
-            return std::nullopt;
-    }
-    if (points > 1 || digits == 0)
-        return std::nullopt;
-    return std::atof(t.c_str());
-}
-
-// ---- the platform's records ----------------------------------------------------------------------------------------
-
-struct SentOrder {
-    long long id = 0;
-    int type = 0; // 1 market, 2 and 4 pending, 8 close
-    double volume = 0, price = 0;
-    long long position = 0;
-};
-struct Levels {
-    double price = 0, stopLoss = 0, takeProfit = 0;
-    bool operator==(const Levels&) const = default;
-};
-struct Records {
-    long long lastOrder = 0;
-    std::map<long long, Levels> pending;   // pending orders: price and levels
-    std::map<long long, Levels> positions; // open positions: levels
-};
-
-class Ledger : public trader_on_x::PlatformRecord {
-public:
-    using PlatformRecord::PlatformRecord;
-    Records Now() const {
-        Records r;
-        Query("SELECT COALESCE(MAX(id), 0) FROM orders",
-              [&](sqlite3_stmt* st) { r.lastOrder = sqlite3_column_int64(st, 0); });
-        Query("SELECT id, price, stop_loss, take_profit FROM orders WHERE type IN (2, 4) AND status IN (1, 3)",
-              [&](sqlite3_stmt* st) {
-                  r.pending[sqlite3_column_int64(st, 0)] = {sqlite3_column_double(st, 1), sqlite3_column_double(st, 2),
-                                                            sqlite3_column_double(st, 3)};
-              });
-        Query("SELECT id, stop_loss, take_profit FROM positions WHERE status = 0", [&](sqlite3_stmt* st) {
-            r.positions[sqlite3_column_int64(st, 0)] = {0, sqlite3_column_double(st, 1), sqlite3_column_double(st, 2)};
-        });
-        return r;
-    }
-    std::vector<SentOrder> SentSince(long long lastOrder) const {
-        std::vector<SentOrder> out;
-        const std::string sql =
-            "SELECT id, type, volume, price, position_id FROM orders WHERE client_seq > 0 AND id > " +
-            std::to_string(lastOrder) + " ORDER BY id";
-        Query(sql.c_str(), [&](sqlite3_stmt* st) {
-            out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), sqlite3_column_double(st, 2),
-                           sqlite3_column_double(st, 3), sqlite3_column_int64(st, 4)});
-        });
-        return out;
-    }
-};
-
-// ---- the answers to boxes and menus
-// ----------------------------------------------------------------------------------
-
-// While it lives: every skinned box that comes is answered as the move says (with the X keyboard or pointer) once it
-// has shown a moment; an open menu gets the move's keys (Esc when it has none); a modal dialog no move opened is
-// closed with Esc. What came is noted for the move's line; a box or menu that does not take its key is closed by
-// other means after a while, and counted.
-class Answerer : public CWnd {
-public:
-    Answerer() {
-        CreateEx(0, nullptr, u"random trader answerer", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
-        SetTimer(1, 40);
-    }
-    ~Answerer() override {
-        if (m_hWnd)
-            DestroyWindow();
-    }
-    // A new move: how its boxes are answered, the keys for its menu.
-    void Begin(int answer, std::string menuKeys) {
-        m_answer = answer;
-        m_menuKeys = std::move(menuKeys);
-        m_menuKeysSent = false;
-        boxes.clear();
-        stuck.clear();
-    }
-    bool BusyNow() const { return menuimpl::IsMenuOpen() || dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow()); }
-    std::vector<std::string> boxes; // the boxes' words this move
-    std::vector<std::string> stuck; // what did not take its key this move
-
-protected:
-    void OnTimer(UINT_PTR) override {
-        const std::uint64_t now = GetTickCount64();
-        if (menuimpl::IsMenuOpen()) {
-            if (!m_menuSince)
-                m_menuSince = now;
-            if (!m_menuKeysSent && now - m_menuSince >= 250) {
-                m_menuKeysSent = true;
-                Xdotool("key --delay 40 " + (m_menuKeys.empty() ? std::string("Escape") : m_menuKeys));
-            } else if (now - m_menuSince > 4000) {
-                stuck.push_back("a menu kept open after its keys");
-                m_menuSince = now;
-                EndMenu();
-            }
-            return;
-        }
-        m_menuSince = 0;
-        CWnd* active = CWnd::GetActiveWindow();
-        if (auto* box = dynamic_cast<CDlgMessage*>(active); box && box->IsWindowVisible()) {
-            if (box->m_hWnd != m_box) {
-                m_box = box->m_hWnd;
-                m_boxSince = now;
-                m_boxAnswered = false;
-                boxes.push_back(CStringToUtf8(box->m_strMessage));
-            }
-            if (!m_boxAnswered && now - m_boxSince >= 300) {
-                m_boxAnswered = true;
-                if (m_answer == 2 && box->m_btnFirst.IsWindowVisible()) {
-                    CRect rc;
-                    box->m_btnFirst.GetWindowRect(&rc);
-                    xdisplay::ClickWithThePointer(rc.CenterPoint());
-                } else {
-                    Xdotool(std::string("key ") + (m_answer == 1 ? "Escape" : "Return"));
-                }
-            } else if (m_boxAnswered && now - m_boxSince > 5000) {
-                stuck.push_back("a box that did not take its " + std::string(kAnswers[m_answer]) + ": " +
-                                CStringToUtf8(box->m_strMessage));
-                m_boxSince = now;
-                box->EndDialog(MSGBOX_FIRST);
-            }
-            return;
-        }
-        auto* dialog = dynamic_cast<CDialog*>(active);
-        if (dialog && dialog->IsModalRunning() && !m_bOwnDialog) {
-            if (dialog->m_hWnd != m_dialog) {
-                m_dialog = dialog->m_hWnd;
-                m_dialogSince = now;
-                boxes.push_back("a dialog \"" + xkeys::Text(*dialog) + "\"");
-            } else if (now - m_dialogSince > 2000 && now - m_dialogSince < 2100) {
-                Xdotool("key Escape");
-            } else if (now - m_dialogSince > 6000) {
-                stuck.push_back("a dialog that did not take Esc: " + xkeys::Text(*dialog));
-                m_dialogSince = now;
-                dialog->EndDialog(IDCANCEL);
-            }
-        }
-    }
-
-public:
-    bool m_bOwnDialog = false; // a move's own script runs the modal dialog
-
-private:
-    int m_answer = 0;
-    std::string m_menuKeys;
-    bool m_menuKeysSent = false;
-    std::uint64_t m_menuSince = 0, m_boxSince = 0, m_dialogSince = 0;
-    bool m_boxAnswered = false;
-    HWND m_box = nullptr, m_dialog = nullptr;
-};
+constexpr std::size_t kHistory = 30; // moves printed on a failure
 
 // ---- the trader --------------------------------------------------------------------------------------------------
 
@@ -419,6 +92,7 @@ protected:
         ASSERT_TRUE(m_x.Ok());
 
         Answerer answerer;
+        answerer.mainWindow = m_frame;
         m_answerer = &answerer;
         MoveSource source(seed);
         m_records = Ledger(m_server.DataDir() / "platform.db").Now();
@@ -430,10 +104,11 @@ protected:
                 continue;
             m_line.str("");
             m_line << "#" << i << " " << e.Name();
-            const Shown before = shown_windows::Read(close);
+            const Shown before = shown_windows::Read(Windows());
+            m_xKeysBefore = XKeysWindow(before);
             Execute(e, before);
             Settle();
-            const Shown after = shown_windows::Read(close);
+            const Shown after = shown_windows::Read(Windows());
             if (!answerer.boxes.empty()) {
                 m_line << " | came:";
                 for (const std::string& b : answerer.boxes)
@@ -462,6 +137,36 @@ protected:
     }
 
     // ---- reading ----
+
+    shown_windows::TradeWindows Windows() const { return {ticket, close, stops, tick ? &tick->m_tradeWnd : nullptr}; }
+    // The shown top-level window a click at the point of the screen lands on: the uppermost in the X server's
+    // stacking whose rectangle holds it (null: none of the program's).
+    HWND TopAt(CPoint screen) {
+        const std::vector<std::uint32_t> stacking = m_x.MappedStacking();
+        HWND hit = nullptr;
+        int best = -1;
+        for (HWND top : shown_windows::Read({}).tops) {
+            CRect r;
+            ::GetWindowRect(top, &r);
+            const int at = xdisplay::StackIndex(stacking, m_x.TopOf(static_cast<std::uint32_t>(DesktopWindowId(top))));
+            if (r.PtInRect(screen) && at > best) {
+                best = at;
+                hit = top;
+            }
+        }
+        return hit;
+    }
+    // The shown window of the program the X server gives the keys to (null: none).
+    HWND XKeysWindow(const Shown& s) {
+        const std::uint32_t xFocus = m_x.InputFocus();
+        const std::uint32_t top = xFocus > 1 ? m_x.TopOf(xFocus) : 0;
+        for (HWND h : s.tops)
+            if (top && m_x.TopOf(static_cast<std::uint32_t>(DesktopWindowId(h))) == top)
+                return h;
+        return nullptr;
+    }
+    // A drop-down list of a shown window is open: the next click closes it and does nothing else.
+    bool ListOpen() const { return shown_windows::Read({}).dropped; }
 
     CWnd* ActiveTradeWindow() const {
         CWnd* active = CWnd::GetActiveWindow();
@@ -492,20 +197,34 @@ protected:
 
     // ---- the moves ----
 
-    void Click(CWnd* w, CPoint at, const std::string& what) {
+    // A click on a point of the window (in its client). False when another window covers the point (the trader does
+    // not click then) or an open list took the click.
+    bool Click(CWnd* w, CPoint at, const std::string& what) {
         m_line << " " << what;
+        CPoint screen = at;
+        w->ClientToScreen(&screen);
+        if (HWND top = TopAt(screen); top != w->GetTopLevelParent()->m_hWnd) {
+            m_line << " (covered by \"" << (top ? xkeys::Text(*CWnd::FromHandle(top)) : std::string()) << "\")";
+            return false;
+        }
+        const bool listOpen = ListOpen();
         xkeys::PointerClick(w, at);
+        if (listOpen)
+            m_line << " (an open list took the click)";
+        return !listOpen;
     }
-    void ClickMiddle(CWnd* w, const std::string& what) {
+    bool ClickMiddle(CWnd* w, const std::string& what) {
         CRect rc;
         w->GetClientRect(&rc);
-        Click(w, rc.CenterPoint(), what);
+        return Click(w, rc.CenterPoint(), what);
     }
     void Key(const std::string& keys) {
         m_line << " [" << keys << "]";
         xkeys::Keys(keys);
     }
-    // A cell of a grid of the pane, by a click (clicks 1), a double-click (2) or a right-click (3).
+    // A cell of a grid of the pane, by a click (clicks 1), a double-click (2) or a right-click (3). False when the
+    // cell is not in view, another window covers it (the trader does not click it then), or an open list takes the
+    // click (made, but it reaches no cell).
     bool ClickCell(CGridCtrl& grid, int row, int column, int clicks) {
         CRect cell, client;
         grid.GetClientRect(&client);
@@ -515,6 +234,12 @@ protected:
         }
         CPoint at = cell.CenterPoint();
         grid.ClientToScreen(&at);
+        if (HWND top = TopAt(at); top != grid.GetTopLevelParent()->m_hWnd) {
+            m_line << " (cell " << row << "," << column << " covered by \""
+                   << (top ? xkeys::Text(*CWnd::FromHandle(top)) : std::string()) << "\")";
+            return false;
+        }
+        const bool listOpen = ListOpen();
         m_line << " cell " << row << "," << column << (clicks == 3 ? " right" : clicks == 2 ? " double" : "");
         if (clicks == 3) {
             Xdotool(xdisplay::MoveTo(at + CPoint(-5, 3)));
@@ -526,6 +251,10 @@ protected:
         }
         Xdotool(xdisplay::MoveTo(CPoint(1900, 1060)));
         PumpFor(150);
+        if (listOpen) {
+            m_line << " (an open list took the click)";
+            return false;
+        }
         return true;
     }
     bool ShowPanePage(int page) {
@@ -544,10 +273,50 @@ protected:
         return -1;
     }
 
+    // A figure typed key by key into the box with the keys (over all of it after Ctrl+A when `all`); `now` is what
+    // the windows show before the first key. m_typed is what that box then reads when every key lands in it.
+    void TypeFigure(const std::string& figure, bool all, const Shown& now) {
+        all = all || figure.empty();
+        m_line << " \"" << figure << "\"" << (all ? " over all" : "");
+        m_typedFrom = now;
+        m_typedFigure = figure;
+        if (const shown_windows::Box* box = now.BoxOf(now.focus); box && box->enabled) {
+            const std::u16string text = Utf8ToUtf16(box->text);
+            const std::size_t from = all ? 0 : static_cast<std::size_t>(std::min(box->selStart, box->selEnd));
+            const std::size_t to = all ? text.size() : static_cast<std::size_t>(std::max(box->selStart, box->selEnd));
+            m_typed = Utf16ToUtf8(text.substr(0, from)) + figure + Utf16ToUtf8(text.substr(std::min(to, text.size())));
+        }
+        if (all)
+            xkeys::Keys("ctrl+a");
+        if (figure.empty())
+            xkeys::Keys("BackSpace");
+        else
+            xkeys::Keys(KeysOf(figure));
+    }
+    // After a click that gives a box the keys (a tab, a ticked level), the figure of draw b typed at once when b is
+    // odd; the box meant to have the keys then is `meant` (null: any shown box of the window).
+    void TypeAtOnce(unsigned b, CWnd* window, CWnd* meant, const std::string& what) {
+        if (b % 2 == 0)
+            return;
+        PumpFor(150);
+        const Shown now = shown_windows::Read(Windows());
+        m_keysMeantFor = meant ? meant->m_hWnd : nullptr;
+        m_keysMeantWindow = window->m_hWnd;
+        m_keysMeant = what;
+        m_keysFound = now.focus;
+        TypeFigure(kFigures[(b / 2) % std::size(kFigures)], false, now);
+    }
+
     void Execute(const Event& e, const Shown& before) {
         m_answerer->Begin(e.answer, "");
         m_expectTicketFor.clear();
         m_typed.reset();
+        m_typedFrom.reset();
+        m_keysMeantWindow = m_keysMeantFor = m_keysFound = nullptr;
+        m_notSetWords.clear();
+        m_listText.reset();
+        m_levelClicked = nullptr;
+        m_stripSide.reset();
         CWnd* trade = ActiveTradeWindow();
         switch (e.move) {
         case Move::QuotePrice: {
@@ -637,6 +406,37 @@ protected:
             }
             PumpFor(300);
             break;
+        case Move::MiniAndBack:
+            if (!m_frame->IsWindowVisible() || InMiniMode()) {
+                m_line << " (no main window)";
+                break;
+            }
+            if (!ClickMiddle(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMiniMode], "mini"))
+                break;
+            PumpUntil([&] { return InMiniMode(); }, 5000);
+            PumpFor(300);
+            if (InMiniMode() && ClickMiddle(&mini->m_buttonRestore, "restore"))
+                PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000);
+            PumpFor(300);
+            break;
+        case Move::Minimise: {
+            if (!m_frame->IsWindowVisible() || InMiniMode()) {
+                m_line << " (no main window)";
+                break;
+            }
+            if (!ClickMiddle(&m_frame->GetTitleBar().m_wndTopLogo.m_buttons[CTopLogoWnd::kMinimize], "minimise"))
+                break;
+            m_line << (PumpUntil([&] { return m_frame->IsIconic() != FALSE; }, 3000) ? "" : " (not minimised)");
+            PumpFor(300);
+            // Restored as from the taskbar's window menu: a click on the caption's icon, 还原 (its first item).
+            CTitlBar& title = m_frame->GetTitleBar();
+            m_answerer->Begin(e.answer, "Down Return");
+            Click(&title, title.m_rcIcon.CenterPoint(), "icon menu, restore");
+            PumpUntil([&] { return !menuimpl::IsMenuOpen() && !m_frame->IsIconic(); }, 5000);
+            m_line << (m_frame->IsIconic() ? " (still minimised)" : "");
+            PumpFor(300);
+            break;
+        }
         case Move::MiniRowF4:
         case Move::MiniPrice: {
             if (!InMiniMode()) {
@@ -660,27 +460,9 @@ protected:
             }
             break;
         }
-        case Move::Type: {
-            const std::string figure = kFigures[e.a % std::size(kFigures)];
-            const bool all = e.b % 2 == 1 || figure.empty();
-            m_line << " \"" << figure << "\"" << (all ? " over all" : "");
-            // What the box with the keys reads afterwards when every key lands in it.
-            if (const shown_windows::Box* box = before.BoxOf(before.focus); box && box->enabled) {
-                const std::u16string text = Utf8ToUtf16(box->text);
-                const std::size_t from = all ? 0 : static_cast<std::size_t>(std::min(box->selStart, box->selEnd));
-                const std::size_t to =
-                    all ? text.size() : static_cast<std::size_t>(std::max(box->selStart, box->selEnd));
-                m_typed =
-                    Utf16ToUtf8(text.substr(0, from)) + figure + Utf16ToUtf8(text.substr(std::min(to, text.size())));
-            }
-            if (all)
-                xkeys::Keys("ctrl+a");
-            if (figure.empty())
-                xkeys::Keys("BackSpace");
-            else
-                xkeys::Keys(KeysOf(figure));
+        case Move::Type:
+            TypeFigure(kFigures[e.a % std::size(kFigures)], e.b % 2 == 1, before);
             break;
-        }
         case Move::Backspace: {
             std::string keys = "BackSpace";
             for (unsigned n = 0; n < e.a % 3; ++n)
@@ -753,15 +535,43 @@ protected:
                 break;
             }
             CComboBox* combo = combos[e.a % combos.size()];
-            ClickMiddle(combo, "drop-down " + std::to_string(combo->GetDlgCtrlID()));
+            const std::vector<std::uint32_t> mappedBefore = m_x.MappedStacking();
+            if (!ClickMiddle(combo, "drop-down " + std::to_string(combo->GetDlgCtrlID())))
+                break;
             PumpUntil([&] { return combo->GetDroppedState() != FALSE; }, 1000);
             m_line << (combo->GetDroppedState() ? " open" : " (did not open)");
-            static const char* const kClose[] = {"Escape", "Return", "Down Return", "beside", "left open"};
-            const std::string way = kClose[e.b % 5];
+            // A list that opened over its box (near the screen's edge) lights the entry under the pointer, which
+            // Enter chooses, and covers the box's arrow and the points beside it, where a click chooses an entry.
+            CRect comboRect, listRect;
+            combo->GetWindowRect(&comboRect);
+            for (std::uint32_t window : m_x.MappedStacking()) // the list: the X window its opening mapped
+                if (xdisplay::StackIndex(mappedBefore, window) < 0)
+                    listRect.UnionRect(&listRect, m_x.Rect(window));
+            const bool underPointer = listRect.PtInRect(comboRect.CenterPoint()) != FALSE;
+            const CPoint arrow(comboRect.Width() - 8, comboRect.Height() / 2);
+            CPoint beside(8, 8);
+            active->ClientToScreen(&beside);
+            static const char* const kClose[] = {"Escape", "Return", "Down Return", "beside", "left open", "arrow"};
+            std::string way = kClose[e.b % 6];
             if (!combo->GetDroppedState()) // the closing key of a list that did not open would be a move of its own
                 break;
+            if ((way == "arrow" && listRect.PtInRect(comboRect.TopLeft() + arrow)) ||
+                (way == "beside" && listRect.PtInRect(beside))) {
+                m_line << " (" << way << " covered by the list)";
+                way = "Escape";
+            }
+            // Closed on the entry already chosen (every way but Down Return), nothing of the window changes.
+            if (way != "Down Return" && way != "left open" && !(way == "Return" && underPointer)) {
+                m_listText = {combo->m_hWnd, shown_windows::TextOf(*combo)};
+            }
+            if (underPointer)
+                m_line << " (under the pointer)";
             if (way == "beside") {
-                Click(active, CPoint(8, 8), "beside");
+                xkeys::PointerClick(active, CPoint(8, 8));
+                m_line << " beside";
+            } else if (way == "arrow") {
+                xkeys::PointerClick(combo, arrow);
+                m_line << " its arrow again";
             } else if (way == "Down Return") {
                 Key("Down");
                 m_line << (combo->GetDroppedState() ? " (open)" : " (closed)");
@@ -838,7 +648,18 @@ protected:
                 break;
             }
             CWnd* box = usable[e.a % usable.size()];
-            ClickMiddle(box, "check " + std::to_string(box->GetDlgCtrlID()));
+            if (!ClickMiddle(box, "check " + std::to_string(box->GetDlgCtrlID())))
+                break;
+            // A level ticked gives its box the keys, its level selected.
+            CWnd* level = box == &ticket->m_chkStopLoss     ? &ticket->m_editStopLoss
+                          : box == &ticket->m_chkTakeProfit ? &ticket->m_editTakeProfit
+                          : box == &stops->m_chkStopLoss    ? &stops->m_editStopLoss
+                          : box == &stops->m_chkTakeProfit  ? &stops->m_editTakeProfit
+                                                            : nullptr;
+            m_levelClicked = level;
+            auto* check = dynamic_cast<CSkinCheckBox*>(box);
+            if (level && check && check->m_bChecked)
+                TypeAtOnce(e.b, trade, level, "the level ticked");
             break;
         }
         case Move::TicketPage:
@@ -846,8 +667,52 @@ protected:
                 m_line << " (no ticket)";
                 break;
             }
-            Click(ticket, CPoint(e.a % 2 ? 130 : 40, 15), e.a % 2 ? "pending tab" : "market tab");
+            if (Click(ticket, CPoint(e.a % 2 ? 130 : 40, 15), e.a % 2 ? "pending tab" : "market tab"))
+                TypeAtOnce(e.b, ticket, e.a % 2 ? &ticket->m_editPrice : &ticket->m_editLots,
+                           e.a % 2 ? "the pending price" : "the market page's lots");
             break;
+        case Move::BatchSwitch: {
+            if (trade != close || !close->m_bBatch || close->m_nState != TICKET_STATE_INPUT) {
+                m_line << " (no batch window)";
+                break;
+            }
+            bool clicked = false;
+            switch (e.a % 4) {
+            case 0:
+            case 1: {
+                CMySkinRadioButton& side = e.a % 4 == 0 ? close->m_radioBuyPositions : close->m_radioSellPositions;
+                clicked = Usable(side) && ClickMiddle(&side, e.a % 4 == 0 ? "多仓" : "空仓");
+                break;
+            }
+            case 2: {
+                CComboBox& products = close->m_comboBatchProduct;
+                if (!Usable(products) || products.GetCount() < 2) {
+                    m_line << " (one product)";
+                    break;
+                }
+                if (ClickMiddle(&products, "product list")) {
+                    if (!PumpUntil([&] { return products.GetDroppedState() != FALSE; }, 1000)) {
+                        m_line << " (did not open)";
+                        break;
+                    }
+                    Key(e.b % 4 < 2 ? "Down Return" : "Up Return");
+                    clicked = true;
+                }
+                break;
+            }
+            default:
+                if (shown_windows::ShownChild(&close->m_editLots)) {
+                    CRect rc;
+                    close->m_editLots.GetClientRect(&rc);
+                    clicked = Click(&close->m_editLots, CPoint(rc.right - 4, rc.CenterPoint().y), "手数 box");
+                }
+                break;
+            }
+            // With rows, the keys go to a box of the batch window; without, the switch may keep them.
+            if (clicked && close->m_grid.GetRowCount() > 1)
+                TypeAtOnce(e.b, close, nullptr, "a box of the batch window");
+            break;
+        }
         case Move::MenuTitle: {
             CMenuBar* bar = m_frame->GetTitleBar().GetMenuBar();
             if (InMiniMode() || !bar || !bar->IsWindowVisible() || bar->GetItemCount() == 0) {
@@ -888,12 +753,24 @@ protected:
                 m_line << " (no menu bar)";
                 break;
             }
+            CMenuBar* bar = m_frame->GetTitleBar().GetMenuBar();
+            if (!bar || !bar->IsWindowVisible() || bar->GetItemCount() == 0) {
+                m_line << " (no menu bar)";
+                break;
+            }
+            // 系统 → 语言 (its first item) → the language: simplified Chinese, traditional Chinese, English.
             const int language = static_cast<int>(e.a % 3);
             m_line << " " << language;
-            m_answerer->Begin(e.answer, "");
-            const bool chosen = demo_login::ChooseFromSystemMenu(m_frame, kFirstLanguageCommand + language);
+            m_notSetWords = {CStringToUtf8(ticket->m_strNotSet), CStringToUtf8(stops->m_strNotSet)};
+            std::string keys = "Down Right";
+            for (int i = 0; i < language; ++i)
+                keys += " Down";
+            m_answerer->Begin(e.answer, keys + " Return");
+            if (!Click(bar, bar->GetItemRect(0).CenterPoint(), "系统"))
+                break;
+            PumpUntil([&] { return !menuimpl::IsMenuOpen(); }, 5000);
+            const bool chosen = PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == language; }, 5000);
             m_line << (chosen ? "" : " (not chosen)");
-            PumpUntil([&] { return CLangPublic::GetInstance()->m_nLangType == language; }, 5000);
             PumpFor(300);
             break;
         }
@@ -936,7 +813,8 @@ protected:
                 m_line << " (" << what << " not shown)";
                 break;
             }
-            Click(&tick->m_screen, target.CenterPoint(), what);
+            if (Click(&tick->m_screen, target.CenterPoint(), what) && e.a % 3 == 2)
+                m_stripSide = e.b % 2 == 0;
             break;
         }
         case Move::Price: {
@@ -973,7 +851,7 @@ protected:
     void Settle() {
         const auto sending = [&] {
             return ticket->m_nState == TICKET_STATE_SUBMITTING || close->m_nState == TICKET_STATE_SUBMITTING ||
-                   !close->m_sentRows.empty();
+                   stops->m_nState == TICKET_STATE_SUBMITTING || !close->m_sentRows.empty();
         };
         if (!PumpUntil([&] { return !m_answerer->BusyNow() && !sending(); }, 25000))
             ADD_FAILURE() << m_line.str() << ": a box, a menu or a send did not end";
@@ -986,7 +864,7 @@ protected:
         CRect rc;
         chart->GetClientRect(&rc);
         std::vector<CRect> covers;
-        for (HWND top : shown_windows::Read(nullptr).tops)
+        for (HWND top : shown_windows::Read({}).tops)
             if (top != m_frame->m_hWnd) {
                 CRect r;
                 ::GetWindowRect(top, &r);
@@ -1051,44 +929,303 @@ protected:
 
     // ---- the checks ----
 
-    // The figures shown windows held for an opening order (ticket, strip, tiles: any box but the close windows') and
-    // for a close (the batch window's ticked rows, the single close window's lots).
-    struct Figures {
-        std::vector<double> open, close;
-        static bool Has(const std::vector<double>& in, double v) {
-            for (double f : in)
-                if (std::fabs(f - v) < 1e-6)
-                    return true;
-            return false;
-        }
-    };
-    Figures FiguresOf(const Shown& s) const {
-        Figures f;
-        for (const shown_windows::Box& b : s.boxes) {
-            const std::optional<double> v = FigureOf(b.text);
-            if (!v)
-                continue;
-            if (b.top == close->m_hWnd) {
-                if (!close->m_bBatch && b.hwnd == close->m_editLots.m_hWnd)
-                    f.close.push_back(*v);
-            } else {
-                f.open.push_back(*v);
-            }
-        }
-        for (const shown_windows::BatchRow& r : s.batch)
-            if (r.checked)
-                if (const std::optional<double> v = FigureOf(r.lots))
-                    f.close.push_back(*v);
-        return f;
+    static bool Holds(const std::string& text, double v) {
+        const std::optional<double> f = FigureOf(text);
+        return f && std::fabs(*f - v) < 5e-6;
     }
+    // A level goes into the order as its box stands while its switch is on, and as none (0) while it is off.
+    static bool Holds(const shown_windows::Level& level, double v) { return level.on ? Holds(level.text, v) : v == 0; }
+    static std::string ShowName(const std::string& symbol) {
+        return CStringToUtf8(CTradeData::GetInstance()->GetSymbolShowName(symbol));
+    }
+    static std::string Describe(const shown_windows::Level& l) { return (l.on ? "on \"" : "off \"") + l.text + "\""; }
     static std::string Describe(const Shown& s) {
         std::ostringstream out;
-        for (const shown_windows::Box& b : s.boxes)
-            if (!b.text.empty())
-                out << " \"" << b.text << "\"";
+        const shown_windows::TicketShown& t = s.ticket;
+        out << "\n  ticket " << (t.shown ? "shown" : "not shown") << (t.input ? "" : " (no input page)")
+            << (t.modify ? " changing order " + std::to_string(t.order) : "") << ": " << t.product << ", "
+            << (t.pending ? "pending kind " + std::to_string(t.kind)
+                : t.buy   ? "buy"
+                          : "sell")
+            << ", lots \"" << t.lots << "\", price \"" << t.price << "\", stop-loss " << Describe(t.stopLoss)
+            << ", take-profit " << Describe(t.takeProfit) << (t.points ? " (in points)" : "");
+        const shown_windows::CloseShown& c = s.close;
+        out << "\n  close window " << (c.shown ? "shown" : "not shown") << (c.batch ? " (batch)" : "") << ": "
+            << c.product << ", " << (c.buy ? "buy" : "sell") << " positions";
+        if (!c.batch)
+            out << ", position " << c.position << ", lots \"" << c.lots << "\"";
         for (const shown_windows::BatchRow& r : s.batch)
-            out << " row " << r.id << " " << r.lots << (r.checked ? " ticked" : "") << (r.editing ? " edited" : "");
+            out << ", row " << r.id << " \"" << r.lots << "\"" << (r.checked ? " ticked" : "")
+                << (r.editing ? " edited" : "");
+        const shown_windows::StopsShown& w = s.stops;
+        out << "\n  stop window " << (w.shown ? "shown" : "not shown") << ": " << w.product << " position "
+            << w.position << ", stop-loss " << Describe(w.stopLoss) << ", take-profit " << Describe(w.takeProfit);
+        out << "\n  strip " << (s.strip.shown ? "shown" : "not shown") << ": code " << s.strip.code << ", lots \""
+            << s.strip.lots << "\"";
         return out.str();
+    }
+
+    // The window a move's keys or click could send from: the trade window active before the move (keys, its buttons
+    // and the boxes answered on its behalf go there) or the one the X server gave the keys to, or the strip whose buy
+    // or sell price the move clicked.
+    enum class Sender { None, Ticket, Close, Stops, Strip };
+    Sender SenderOf(const Shown& before) const {
+        if (m_stripSide)
+            return Sender::Strip;
+        for (HWND keys : {before.active, m_xKeysBefore}) {
+            if (keys && keys == ticket->m_hWnd)
+                return Sender::Ticket;
+            if (keys && keys == close->m_hWnd)
+                return Sender::Close;
+            if (keys && keys == stops->m_hWnd)
+                return Sender::Stops;
+        }
+        return Sender::None;
+    }
+
+    // Each order, close and change of levels the platform received in the move is what the window that sent it
+    // showed before the move, as its texts stood.
+    bool CheckSent(const std::string& where, const Shown& before, const Records& now, const Ledger& ledger) {
+        const Sender sender = SenderOf(before);
+        const std::string shown = Describe(before);
+        const shown_windows::TicketShown& t = before.ticket;
+        bool changed = false;
+        for (const SentOrder& o : ledger.SentSince(m_records.lastOrder)) {
+            changed = true;
+            m_line << " | sent #" << o.id << " type " << o.type << " dir " << o.dir << " " << o.symbol << " "
+                   << o.volume << (o.type == 2 || o.type == 4 ? " at " + std::to_string(o.price) : "");
+            const std::string order = where + ": order " + std::to_string(o.id) + " (type " + std::to_string(o.type) +
+                                      ", dir " + std::to_string(o.dir) + ", " + o.symbol + ", " +
+                                      std::to_string(o.volume) + " lots, price " + std::to_string(o.price) +
+                                      ", levels " + std::to_string(o.stopLoss) + " " + std::to_string(o.takeProfit) +
+                                      ")";
+            if (o.type == 8) {
+                const HeldPosition p = ledger.PositionOf(o.position);
+                const shown_windows::CloseShown& c = before.close;
+                if (sender != Sender::Close || !c.shown || !c.input) {
+                    ADD_FAILURE() << order << " closed position " << o.position
+                                  << ", and no close window that showed had the keys:" << shown;
+                    continue;
+                }
+                EXPECT_EQ(c.product, ShowName(p.symbol))
+                    << order << ": the close window showed another product:" << shown;
+                EXPECT_EQ(c.buy, p.dir == 1) << order << ": the close window showed the other side:" << shown;
+                bool held = false;
+                if (c.batch) {
+                    for (const shown_windows::BatchRow& r : before.batch)
+                        held = held || (r.checked && r.id.find(std::to_string(o.position)) != std::string::npos &&
+                                        Holds(r.lots, o.volume));
+                } else {
+                    held = c.position == std::to_string(o.position) && Holds(c.lots, o.volume);
+                }
+                EXPECT_TRUE(held) << order << ": the close window did not show position " << o.position << " with "
+                                  << o.volume << " lots:" << shown;
+            } else if (sender == Sender::Strip) {
+                const shown_windows::StripShown& s = before.strip;
+                const TradeProduct* product = nullptr;
+                for (const auto& [code, p] : CTradeData::GetInstance()->GetProducts())
+                    if (p && static_cast<int>(p->nCodeId) == s.code)
+                        product = p;
+                EXPECT_TRUE(s.shown && o.type == 1 && o.dir == (*m_stripSide ? 1 : 2) && Holds(s.lots, o.volume) &&
+                            product && product->strTradeCode == o.symbol)
+                    << order << ": not what the strip showed (" << (*m_stripSide ? "buy" : "sell")
+                    << " clicked):" << shown;
+            } else if (sender == Sender::Ticket && t.shown && t.input && !t.modify) {
+                EXPECT_EQ(t.product, ShowName(o.symbol)) << order << ": the ticket showed another product:" << shown;
+                EXPECT_EQ(o.type, t.pending ? (t.kind < 2 ? 2 : 4) : 1)
+                    << order << ": another kind than the ticket showed:" << shown;
+                EXPECT_EQ(o.dir, t.buy ? 1 : 2) << order << ": the ticket showed the other side:" << shown;
+                EXPECT_TRUE(Holds(t.lots, o.volume)) << order << ": lots the ticket's box did not show:" << shown;
+                if (t.pending) {
+                    EXPECT_TRUE(Holds(t.price, o.price))
+                        << order << ": a price the ticket's box did not show:" << shown;
+                }
+                if (!t.points) {
+                    EXPECT_TRUE(Holds(t.stopLoss, o.stopLoss) && Holds(t.takeProfit, o.takeProfit))
+                        << order << ": levels the ticket did not show:" << shown;
+                }
+            } else {
+                ADD_FAILURE() << order << ", and no ticket that showed its input page had the keys:" << shown;
+            }
+        }
+        for (const auto& [id, levels] : now.pending)
+            if (auto was = m_records.pending.find(id); was != m_records.pending.end() && !(was->second == levels)) {
+                changed = true;
+                m_line << " | order " << id << " changed to " << levels.price << " " << levels.stopLoss << " "
+                       << levels.takeProfit;
+                EXPECT_TRUE(
+                    sender == Sender::Ticket && t.shown && t.input && t.modify && t.order == id &&
+                    Holds(t.price, levels.price) &&
+                    (t.points || (Holds(t.stopLoss, levels.stopLoss) && Holds(t.takeProfit, levels.takeProfit))))
+                    << where << ": order " << id << " changed to " << levels.price << ", levels " << levels.stopLoss
+                    << " " << levels.takeProfit << ", not what a shown ticket changing it showed:" << shown;
+            }
+        for (const auto& [id, levels] : now.positions)
+            if (auto was = m_records.positions.find(id); was != m_records.positions.end() && !(was->second == levels)) {
+                changed = true;
+                m_line << " | position " << id << " levels " << levels.stopLoss << " " << levels.takeProfit;
+                const shown_windows::StopsShown& w = before.stops;
+                EXPECT_TRUE(sender == Sender::Stops && w.shown && w.input && w.position == std::to_string(id) &&
+                            Holds(w.stopLoss, levels.stopLoss) && Holds(w.takeProfit, levels.takeProfit))
+                    << where << ": position " << id << " got levels " << levels.stopLoss << " " << levels.takeProfit
+                    << ", not what a shown stop window of it showed:" << shown;
+            }
+        return changed;
+    }
+
+    // The boxes a move may change: those it typed into, the windows it opened afresh or rebuilt (their boxes
+    // wholly), the window its send went from (the selection of its shown boxes: a refused figure is selected).
+    struct Allowed {
+        std::set<HWND> boxes, windows, selection;
+        bool onlyTyped = false; // the platform moved: only the boxes the trader typed into must keep their text
+    };
+    Allowed AllowedBy(const Event& e, const Shown& before, const Shown& after) const {
+        Allowed a;
+        const auto tradeWindows = [&] {
+            for (CWnd* w : {static_cast<CWnd*>(ticket), static_cast<CWnd*>(close), static_cast<CWnd*>(stops)})
+                a.windows.insert(w->m_hWnd);
+        };
+        // Keys typed: the box with the keys; a window whose focus is no box (a list, a button, the batch rows) may
+        // take them anywhere.
+        const auto keyed = [&](const Shown& s) {
+            if (s.BoxOf(s.focus) && !s.dropped && !(s.focusTop == close->m_hWnd && close->m_bBatch))
+                a.boxes.insert(s.focus);
+            else if (s.focusTop)
+                a.windows.insert(s.focusTop);
+        };
+        switch (e.move) {
+        case Move::Type:
+        case Move::Backspace:
+        case Move::Caret:
+        case Move::StepKey:
+        case Move::Wheel:
+            keyed(before);
+            break;
+        case Move::Tab:
+            keyed(before);
+            a.boxes.insert(after.focus);
+            break;
+        case Move::Return:
+        case Move::ClickSubmit:
+        case Move::HoldSubmit:
+        case Move::ClickCancel:
+            a.selection.insert(before.active);
+            a.selection.insert(m_xKeysBefore);
+            if (!m_answerer->boxes.empty()) // a refusal selects the figure refused, in the window it came from
+                for (CWnd* w : {static_cast<CWnd*>(ticket), static_cast<CWnd*>(close), static_cast<CWnd*>(stops)})
+                    a.selection.insert(w->m_hWnd);
+            if (before.dropped || (before.focusTop == close->m_hWnd && close->m_bBatch))
+                keyed(before);
+            break;
+        case Move::F4:
+        case Move::PositionCell:
+        case Move::PositionDouble:
+        case Move::PositionMenu:
+        case Move::OrderCell:
+        case Move::OrderMenu:
+        case Move::BatchButton:
+        case Move::MiniRowF4:
+        case Move::MiniPrice:
+        case Move::Probe:
+            tradeWindows();
+            break;
+        case Move::Strip:
+            tradeWindows();
+            [[fallthrough]];
+        case Move::QuotePrice: // the strip follows the product chosen in the list
+            if (e.move == Move::QuotePrice)
+                tradeWindows();
+            if (tick)
+                a.boxes.insert(tick->m_tradeWnd.m_editLots.m_hWnd);
+            break;
+        case Move::DropDown:
+            if (!m_listText && before.active) // another entry chosen, or the list left open
+                a.windows.insert(before.active);
+            break;
+        case Move::Preset:
+        case Move::SpinArrow:
+            a.boxes.insert(ticket->m_editLots.m_hWnd);
+            break;
+        case Move::TicketPage:
+        case Move::BatchSwitch:
+            if (before.active)
+                a.windows.insert(before.active);
+            break;
+        case Move::CheckBox:
+            if (m_levelClicked) // the level of the switch clicked takes its default, or none
+                a.boxes.insert(m_levelClicked->m_hWnd);
+            break;
+        case Move::Price:
+        case Move::TradeDrop:
+            a.onlyTyped = true;
+            break;
+        default: // looks away, mini mode, minimising: nothing changes
+            break;
+        }
+        if (m_typedFrom)
+            keyed(*m_typedFrom);
+        // A window the move opened (the keyboard wizard a key opens, a dialog) other than the trade windows, which
+        // keep their boxes however they are hidden and shown again.
+        for (HWND top : after.tops)
+            if (!before.IsOnScreen(top) && top != ticket->m_hWnd && top != close->m_hWnd && top != stops->m_hWnd)
+                a.windows.insert(top);
+        return a;
+    }
+
+    // Every box the move typed nothing into reads as it did when last seen, with its caret and selection, however
+    // long it was hidden in between.
+    void CheckBoxesKept(const std::string& where, const Event& e, const Shown& before, const Shown& after) {
+        const Allowed allowed = AllowedBy(e, before, after);
+        // A page of the window the move acted on that was hidden may come back as that window sets it.
+        for (auto it = m_seen.begin(); it != m_seen.end();)
+            if (it->second.top == before.active && !before.BoxOf(it->first))
+                it = m_seen.erase(it);
+            else
+                ++it;
+        for (const shown_windows::Box& b : after.boxes) {
+            const auto was = m_seen.find(b.hwnd);
+            if (was == m_seen.end() || allowed.boxes.count(b.hwnd) || allowed.windows.count(b.top))
+                continue;
+            if (allowed.onlyTyped && !m_typedBoxes.count(b.hwnd))
+                continue;
+            const shown_windows::Box& w = was->second;
+            // A box that takes no keys shows the window's figure (the batch window's total), and the strip's lots
+            // follow the product's last trade until the trader types into them.
+            if (!w.enabled || !b.enabled)
+                continue;
+            if (tick && b.hwnd == tick->m_tradeWnd.m_editLots.m_hWnd && !m_typedBoxes.count(b.hwnd) &&
+                (e.move == Move::Return || e.move == Move::ClickSubmit || e.move == Move::HoldSubmit))
+                continue;
+            const bool wordChanged =
+                std::find(m_notSetWords.begin(), m_notSetWords.end(), w.text) != m_notSetWords.end();
+            if (wordChanged)
+                continue;
+            const bool selectionOnly = allowed.selection.count(b.top) && before.BoxOf(b.hwnd);
+            const bool kept = w.text == b.text && (selectionOnly || (w.selStart == b.selStart && w.selEnd == b.selEnd));
+            EXPECT_TRUE(kept) << where << ": box " << CWnd::FromHandle(b.hwnd)->GetDlgCtrlID() << " of \""
+                              << xkeys::Text(*CWnd::FromHandle(b.top)) << "\" read \"" << w.text << "\" (" << w.selStart
+                              << "-" << w.selEnd << " selected) and reads \"" << b.text << "\" (" << b.selStart << "-"
+                              << b.selEnd << "), and the move typed nothing into it (its window "
+                              << (before.IsOnScreen(b.top) ? "shown" : "not shown")
+                              << (before.active == b.top ? ", active" : "")
+                              << (m_xKeysBefore == b.top ? ", with the X keys" : "") << " before the move)";
+        }
+        for (auto it = m_seen.begin(); it != m_seen.end();)
+            if (allowed.boxes.count(it->first) || allowed.windows.count(it->second.top) || !::IsWindow(it->first))
+                it = m_seen.erase(it);
+            else
+                ++it;
+        for (const shown_windows::Box& b : after.boxes)
+            m_seen[b.hwnd] = b;
+        // The trader's own figures, which a move of the platform leaves as they stand, until their window is set
+        // afresh.
+        for (auto it = m_typedBoxes.begin(); it != m_typedBoxes.end();)
+            if (!::IsWindow(*it) || allowed.windows.count(CWnd::FromHandle(*it)->GetTopLevelParent()->m_hWnd))
+                it = m_typedBoxes.erase(it);
+            else
+                ++it;
+        for (HWND h : allowed.boxes)
+            m_typedBoxes.insert(h);
     }
 
     void Check(const Event& e, const Shown& before, const Shown& after) {
@@ -1097,51 +1234,22 @@ protected:
         ASSERT_TRUE(::IsWindow(m_frame->m_hWnd)) << where << ": the main window is gone";
         EXPECT_TRUE(m_frame->IsWindowVisible() || mini->IsWindowVisible()) << where << ": no main window shows";
 
-        // What the platform received is what shown windows held.
+        // What the platform received is what the window that sent it showed; no box changed that the move did not
+        // type into.
         Ledger ledger(m_server.DataDir() / "platform.db");
         const Records now = ledger.Now();
-        const std::vector<SentOrder> sent = ledger.SentSince(m_records.lastOrder);
-        const Figures shown = FiguresOf(before);
-        bool changed = !sent.empty();
-        for (const SentOrder& o : sent) {
-            m_line << " | sent #" << o.id << " type " << o.type << " " << o.volume;
-            if (o.type == 8) {
-                EXPECT_TRUE(Figures::Has(shown.close, o.volume))
-                    << where << ": closed " << o.volume << " lots of position " << o.position
-                    << ", a figure no shown close window held:" << Describe(before);
-            } else {
-                EXPECT_TRUE(Figures::Has(shown.open, o.volume))
-                    << where << ": an order of " << o.volume
-                    << " lots, a figure no shown window held:" << Describe(before);
-                if (o.type == 2 || o.type == 4) {
-                    EXPECT_TRUE(Figures::Has(shown.open, o.price))
-                        << where << ": a pending order at " << o.price
-                        << ", a price no shown window held:" << Describe(before);
-                }
-            }
-        }
-        const auto levelShown = [&](double v) { return v == 0 || Figures::Has(shown.open, v); };
-        for (const auto& [id, levels] : now.pending)
-            if (auto was = m_records.pending.find(id); was != m_records.pending.end() && !(was->second == levels)) {
-                changed = true;
-                m_line << " | order " << id << " changed to " << levels.price << " " << levels.stopLoss << " "
-                       << levels.takeProfit;
-                EXPECT_TRUE(levelShown(levels.price) && levelShown(levels.stopLoss) && levelShown(levels.takeProfit))
-                    << where << ": order " << id << " changed to a level no shown window held:" << Describe(before);
-            }
-        for (const auto& [id, levels] : now.positions)
-            if (auto was = m_records.positions.find(id); was != m_records.positions.end() && !(was->second == levels)) {
-                changed = true;
-                m_line << " | position " << id << " levels " << levels.stopLoss << " " << levels.takeProfit;
-                EXPECT_TRUE(levelShown(levels.stopLoss) && levelShown(levels.takeProfit))
-                    << where << ": position " << id << " got a level no shown window held:" << Describe(before);
-            }
+        const bool changed = CheckSent(where, before, now, ledger);
         const bool sendMove = e.move == Move::Return || e.move == Move::ClickSubmit || e.move == Move::HoldSubmit;
         if (sendMove && !m_answerer->boxes.empty()) {
             EXPECT_FALSE(changed) << where << ": a refusal came, and the platform received a send all the same:"
                                   << Describe(before);
         }
         m_records = now;
+        CheckBoxesKept(where, e, before, after);
+        if (m_listText) {
+            EXPECT_EQ(shown_windows::TextOf(*CWnd::FromHandle(m_listText->first)), m_listText->second)
+                << where << ": the list closed on the entry already chosen, and it shows another";
+        }
 
         for (const std::string& s : m_answerer->stuck)
             ADD_FAILURE() << where << ": " << s;
@@ -1187,43 +1295,48 @@ protected:
                 m_line << " | X focus on another shown window than the active one";
         }
 
+        // A tab or a ticked level gives its box the keys.
+        if (m_keysMeantWindow && m_typedFrom && m_answerer->boxes.empty()) {
+            const shown_windows::Box* box = m_typedFrom->BoxOf(m_keysFound);
+            EXPECT_TRUE(box && box->enabled && box->top == m_keysMeantWindow &&
+                        (!m_keysMeantFor || m_keysFound == m_keysMeantFor))
+                << where << ": the keys are not in " << m_keysMeant << " but in "
+                << (box           ? "box " + std::to_string(CWnd::FromHandle(m_keysFound)->GetDlgCtrlID())
+                    : m_keysFound ? std::string(typeid(*CWnd::FromHandle(m_keysFound)).name())
+                                  : std::string("nothing"));
+        }
         // Keys typed into a box land in it.
-        if (e.move == Move::Type && m_typed && m_answerer->boxes.empty() && before.focus == after.focus) {
+        if (m_typed && m_typedFrom && m_answerer->boxes.empty() && m_typedFrom->focus == after.focus) {
+            const shown_windows::Box* was = m_typedFrom->BoxOf(m_typedFrom->focus);
             const shown_windows::Box* box = after.BoxOf(after.focus);
             EXPECT_TRUE(box && box->text == *m_typed)
-                << where << ": typed into box " << CWnd::FromHandle(before.focus)->GetDlgCtrlID() << " of \""
-                << xkeys::Text(*CWnd::FromHandle(before.BoxOf(before.focus)->top)) << "\" that read \""
-                << before.BoxOf(before.focus)->text << "\", it reads \"" << (box ? box->text : std::string("(gone)"))
+                << where << ": typed into box " << CWnd::FromHandle(was->hwnd)->GetDlgCtrlID() << " of \""
+                << xkeys::Text(*CWnd::FromHandle(was->top)) << "\" that read \"" << was->text << "\" (" << was->selStart
+                << "-" << was->selEnd << " selected), it reads \"" << (box ? box->text : std::string("(gone)"))
                 << "\", not \"" << *m_typed << "\"";
         }
-        if (e.move == Move::Type && before.batchShown && !before.batch.empty() &&
-            before.focus == close->m_grid.m_hWnd && m_answerer->boxes.empty()) {
-            const std::string figure = kFigures[e.a % std::size(kFigures)];
-            // The key that opens a row's editor may be a blank, which the editor leaves out: the figure is the same.
-            const auto trimmed = [](const std::string& t) {
-                const std::size_t from = t.find_first_not_of(' ');
-                return from == std::string::npos ? std::string() : t.substr(from, t.find_last_not_of(' ') - from + 1);
-            };
+        if (m_typedFrom && m_typedFrom->batchShown && !m_typedFrom->batch.empty() &&
+            m_typedFrom->focus == close->m_grid.m_hWnd && m_answerer->boxes.empty()) {
+            // The key that opens a row's editor may be a blank, which the editor leaves out.
+            const std::string& figure = m_typedFigure;
             bool landed = figure.empty();
             for (const shown_windows::BatchRow& r : after.batch)
-                landed = landed || (r.editing && trimmed(r.lots) == trimmed(figure));
+                landed =
+                    landed || (r.editing && (r.lots == figure || (figure[0] == ' ' && r.lots == figure.substr(1))));
             EXPECT_TRUE(landed) << where
                                 << ": the figure typed into the batch window's rows went nowhere:" << Describe(after);
         }
 
-        // A look away leaves the box as it was, with the keys.
-        const bool look = e.move == Move::MenuTitle || e.move == Move::Language || e.move == Move::Skin;
+        // A look away leaves the keys in the box that had them (CheckBoxesKept holds its text and selection). The
+        // restore from the main window's icon menu gives the main window the keys, as a click on it does.
+        const bool look = e.move == Move::MenuTitle || e.move == Move::Language || e.move == Move::Skin ||
+                          e.move == Move::MiniAndBack;
         if (look && m_answerer->boxes.empty()) {
             const shown_windows::Box* was = before.BoxOf(before.focus);
             CWnd* owner = before.active ? CWnd::FromHandle(before.active) : nullptr;
             if (was && was->enabled && (owner == ticket || owner == close || owner == stops) &&
                 after.IsOnScreen(before.active)) {
-                const shown_windows::Box* is = after.BoxOf(was->hwnd);
                 EXPECT_EQ(after.focus, was->hwnd) << where << ": the keys did not come back to the box";
-                EXPECT_TRUE(is && is->text == was->text && is->selStart == was->selStart && is->selEnd == was->selEnd)
-                    << where << ": the box read \"" << was->text << "\" (" << was->selStart << "-" << was->selEnd
-                    << " selected) and reads \"" << (is ? is->text : "(gone)") << "\" (" << (is ? is->selStart : -1)
-                    << "-" << (is ? is->selEnd : -1) << ")";
             }
         }
 
@@ -1285,13 +1398,25 @@ protected:
     std::ostringstream m_line;
     std::string m_goldSymbol;
     std::string m_expectTicketFor, m_expectTicketName;
-    std::optional<std::string> m_typed;
+    std::optional<std::string> m_typed; // what the box with the keys reads once the figure typed lands in it
+    std::optional<Shown> m_typedFrom;   // the windows as they showed before the move's first typed key
+    std::string m_typedFigure;
+    HWND m_keysMeantWindow = nullptr; // a click meant to give a box of this window the keys (that box, if given)
+    HWND m_keysMeantFor = nullptr, m_keysFound = nullptr;
+    std::string m_keysMeant;
+    CWnd* m_levelClicked = nullptr;                         // the level box of the switch the move clicked
+    HWND m_xKeysBefore = nullptr;                           // the window the X server gave the keys to before the move
+    std::optional<bool> m_stripSide;                        // the strip's buy (true) or sell price clicked
+    std::optional<std::pair<HWND, std::string>> m_listText; // a list closed on its entry, and its text
+    std::vector<std::string> m_notSetWords;                 // the words of a level not set, before a language switch
+    std::map<HWND, shown_windows::Box> m_seen;              // every box as it last showed
+    std::set<HWND> m_typedBoxes; // the boxes the trader typed into since their window was set
 };
 
 // ---- the runs ------------------------------------------------------------------------------------------------------
 
-// The seeds the suite runs: a walk that holds, and each path a seed found, as the fewest of its moves that went
-// wrong (the moves of a pick keep what the seed drew for them).
+// The seeds the suite runs: walks that hold (their first moves; the moves of a pick keep what the seed drew for
+// them).
 struct KeptSeed {
     std::uint64_t seed;
     int events;
@@ -1299,61 +1424,56 @@ struct KeptSeed {
     const char* found;
 };
 const KeptSeed kKeptSeeds[] = {
-    {1, 40, "", "a walk through the trade windows, the strip, menus, a language and the platform's fills"},
-    // Esc in the ticket's open 品种 list hid the ticket, which kept the keys.
-    {2388, 7, "0,5,6", "gold's buy price; the ticket's product list opened, Esc; Enter"},
-    {12, 36, "30,35", "the strip's buy price opens the ticket; its product list opened, Esc"},
-    // Enter in the open list sent the ticket: 0.01 lots (the new product's default) went out while "0.0" showed.
-    {14, 112, "106,107,111", "F4, \"0.0\" over all, the product list opened, Down, Enter"},
-    // The refusal that came under a held 確定 did not end the press: its release closed the position whole.
-    {395, 9, "1,2,8", "批量平仓, \"0.50.01\" into the row, 確定 held, Enter on the refusal, the button let go"},
-    // The fill rebuilt the batch rows and the row lost the keys: "0.02" went nowhere.
-    {478, 16, "2,5,11,15", "批量平仓, the price down to 2615 (the 2620 limit fills), \"0.02\", Enter"},
-    // A look at a menu title selected the half-typed figure: the next key would replace it.
-    {1675, 28, "3,4,5,11,27", "F4, \"0.0\", a click on a menu title and Esc, \"1\", Enter"},
-    // The stop window from the position's menu, left shown over the chart after a look at a menu: the probe's click
-    // "on the main window" landed on it (the probe now clicks where no other window covers the chart).
-    {8, 3, "", "the stop window from the position's menu, a menu title and Esc, the probe"},
-    // F4 in mini mode traded the main window's product, not the row chosen in the mini list.
-    {3, 25, "22,24", "mini mode, a click on 人民幣黃金's row, F4"},
-    // The batch window opened while the trade session came back stayed empty.
-    {1776, 6, "1,2,5", "the session dropped, Enter on its box, 批量平仓 at once, the price moved once it is back"},
-    // The program held one window active while the X server gave the keys to another: a trade window shown again from
-    // a press on the main window asked the desktop for the keys only when the toolkit did not count it active, and a
-    // menu closed with Esc gave the X server's keys back without the activation.
-    // Ctrl+A selected nothing: "0.0", Ctrl+A, "1e2" read "0.01e2".
-    {7, 44, "37,41,42,43", "gold's sell price twice (the ticket open), \"0.0\", Ctrl+A and \"1e2\""},
-    // Every blank typed came twice: " 0.5 " over "0.05" read "  0.5  ".
-    {4, 48, "41,45,46,47", "gold's buy price, a menu title and Esc, gold's sell price, \" 0.5 \""},
-    // The close window's result page has no box with the keys: Enter on it went to the main window.
-    {15, 9, "1,6,8", "批量平仓, a click on the position's price (the close window), Enter"},
-    // The stop window closed by Enter while the X server held its keys: they fell to the root window.
-    {11, 6, "", "the stop window by a double-click, a menu title and Esc, Enter"},
+    {201, 80, "", "a walk: the ticket, the close and batch windows, the strip, mini mode, a language, fills"},
+    {203, 80, "", "a walk: the stop and close windows, refusals answered under the box, minimise and restore"},
+    {206, 80, "", "a walk: the batch window's switches, the ticket's pages, trade drops, lists closed as chosen"},
 };
 
-// One test a kept seed (one login a process).
-#define KEPT_SEED_TEST(n)                                                                                              \
-    TEST_F(DesktopRandomTrader, KeptSeed##n) {                                                                         \
-        static_assert(n < std::size(kKeptSeeds));                                                                      \
+// Seeds that found a fault of the program not mended yet: each fails on its last move until the mend lands, and
+// then moves to kKeptSeeds (all but 3 and 6 pass with this round's mends of the platform and the trade windows). They
+// run as DesktopRandomTrader.DISABLED_AwaitingMendN (--gtest_also_run_disabled_tests).
+const KeptSeed kSeedsAwaitingMends[] = {
+    // Mini mode and back selects the box with the keys whole (the next key replaces the half-typed figure), in the
+    // stop window (0), the close window (1) and a pending order's change (2).
+    {217, 13, "", "the stop window, \"0,51\" typed, mini mode and back: \"0,51\" selected whole"},
+    {220, 18, "", "the close window, \"2620\" typed, mini mode and back: \"2620\" selected whole"},
+    {210, 25, "", "a pending order's change, \"1\" typed, mini mode and back: \"1\" selected whole"},
+    // Mini mode and back drops a level half typed in the stop window.
+    {213, 26, "", "the stop window, \"0.0\" typed into a level, mini mode and back: the level reads 沒有設置"},
+    // The ticket's 挂单 tab gives the keys to the product list or the lots, not the price.
+    {208, 76, "", "the ticket, its 挂单 tab, a figure: the keys in the product list"},
+    {216, 44, "", "the ticket, its 挂单 tab, \"2700\": the keys in the lots box"},
+    // After the status bar's time-zone list closes, the program makes one window active while the X server keeps
+    // the keys on another: the ticket F4 opens takes none.
+    {211, 34, "", "the time-zone list opened and closed by a click beside it, F4, \"0.03\": the ticket reads 0.05"},
+    // A trade drop's box answered leaves the X server's keys on a window of the program that does not show.
+    {207, 56, "", "a held 確定 sent, Enter, the trade session dropped: the keys on no shown window"},
+    // Mini mode with the close window: Ctrl+A selects nothing.
+    {202, 64, "", "the close window, mini mode, Home, Ctrl+A, \"0.5abc\": the box reads \"0.5abc0.05\""},
+};
+
+// One test a seed (one login a process).
+#define SEED_TEST(name, table, n)                                                                                      \
+    TEST_F(DesktopRandomTrader, name##n) {                                                                             \
+        static_assert(n < std::size(table));                                                                           \
         ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);                                                                         \
-        SCOPED_TRACE(std::string("seed ") + std::to_string(kKeptSeeds[n].seed) + ": " + kKeptSeeds[n].found);          \
-        Run(kKeptSeeds[n].seed, kKeptSeeds[n].events, kKeptSeeds[n].pick);                                             \
+        SCOPED_TRACE(std::string("seed ") + std::to_string(table[n].seed) + ": " + table[n].found);                    \
+        Run(table[n].seed, table[n].events, table[n].pick);                                                            \
     }
+#define KEPT_SEED_TEST(n) SEED_TEST(KeptSeed, kKeptSeeds, n)
+#define AWAITING_MEND_TEST(n) SEED_TEST(DISABLED_AwaitingMend, kSeedsAwaitingMends, n)
 KEPT_SEED_TEST(0)
 KEPT_SEED_TEST(1)
 KEPT_SEED_TEST(2)
-KEPT_SEED_TEST(3)
-KEPT_SEED_TEST(4)
-KEPT_SEED_TEST(5)
-KEPT_SEED_TEST(6)
-KEPT_SEED_TEST(7)
-KEPT_SEED_TEST(8)
-KEPT_SEED_TEST(9)
-KEPT_SEED_TEST(10)
-KEPT_SEED_TEST(11)
-KEPT_SEED_TEST(12)
-KEPT_SEED_TEST(13)
-
+AWAITING_MEND_TEST(0)
+AWAITING_MEND_TEST(1)
+AWAITING_MEND_TEST(2)
+AWAITING_MEND_TEST(3)
+AWAITING_MEND_TEST(4)
+AWAITING_MEND_TEST(5)
+AWAITING_MEND_TEST(6)
+AWAITING_MEND_TEST(7)
+AWAITING_MEND_TEST(8)
 
 // A run by hand: TESSERA_RANDOM_TRADER_SEED and TESSERA_RANDOM_TRADER_EVENTS (skipped without them).
 TEST_F(DesktopRandomTrader, SeedFromTheEnvironment) {

@@ -349,6 +349,16 @@ bool XConnection::Viewable(std::uint32_t window) {
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+CRect XConnection::Rect(std::uint32_t window) {
+    if (!Ok() || window <= 1)
+        return {};
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr), &std::free);
+    if (!geometry)
+        return {};
+    return CRect(geometry->x, geometry->y, geometry->x + geometry->width, geometry->y + geometry->height);
+}
+
 Picture XConnection::Screen() {
     if (!Ok())
         return {};

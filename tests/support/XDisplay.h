@@ -123,6 +123,8 @@ public:
     std::uint32_t InputFocus();
     // Whether the window and all its ancestors are mapped: a person can see it.
     bool Viewable(std::uint32_t window);
+    // Where a top-level window (a child of the root) lies on the screen; empty when it cannot be read.
+    CRect Rect(std::uint32_t window);
 
 
 private:
