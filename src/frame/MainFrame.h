@@ -272,7 +272,7 @@ protected:
 
 private:
     // The latest page (its charts and indicators) as the exit keeps it.
-    void SaveLatestPage();
+    void SaveLatestPage() override;
     // The drawing-tool bar's floating frame and the keyboard wizard take the titles of the language now set.
     void RetitleToolWindows();
     void StopMarketData();

@@ -98,6 +98,8 @@ public:
     virtual BOOL IsLoggedIn() const = 0;
     // The program ends through the frame's close handling, as an exit, once the caller returned (posted).
     virtual void PostExitClose() = 0;
+    // The page shown, as the exit keeps it, written now: a window's OK that changed a chart is on disk at once.
+    virtual void SaveLatestPage() = 0;
 
 protected:
     ~IMainFrame() = default;

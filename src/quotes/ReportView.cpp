@@ -295,7 +295,7 @@ void CReportView::RestoreRemembered(int nShow) {
     grid->ScrollToRow(m_pPageWnd->GetTopRow(m_pPageWnd->GetCurPosition()));
     KeepChosenRow();
     const MarketQuote* q = m_gridManager.GetSelectedQuote();
-    if (q && q->m_nCodeId != 0)
+    if (q && q->m_nCodeId != 0 && nShow != kRowOnly)
         s_pfnShowSymbol(q->m_nCodeId, nShow);
 }
 
@@ -312,7 +312,7 @@ int CReportView::KeepChosenRow() {
     return m_gridManager.IndexOfRow(m_nChosenCode, 1);
 }
 
-void CReportView::OnShowTypeInner() {
+void CReportView::OnShowTypeInner(int nShow) {
     const PageInfo page = CurrentPage();
     if (page.nKind == -1)
         return;
@@ -328,7 +328,7 @@ void CReportView::OnShowTypeInner() {
     }
     LoadPage(nullptr, 1);
     FitColumns();
-    RestoreRemembered();
+    RestoreRemembered(nShow);
 }
 
 void CReportView::LoadPage(const VisibleRowInfo* pRows, int nFirstRow) {
@@ -754,7 +754,7 @@ BOOL CReportView::Refresh() {
 void CReportView::ApplySkin() {
     if (m_pPageWnd && m_pPageWnd->GetSafeHwnd()) {
         m_pPageWnd->LoadSkinBitmaps();
-        OnShowTypeInner();
+        OnShowTypeInner(kRowOnly); // a new skin repaints the list; the linked windows keep their products
         m_gridManager.ApplySkin();
         m_gridManager.Repaint();
     }

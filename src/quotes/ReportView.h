@@ -138,7 +138,8 @@ public:
     // the category tabs the list was given.
     void BuildPages();
     void BuildPagesFrom(const CString& iniPath);
-    void OnShowTypeInner();
+    // The current page shown again; its remembered row goes to the linked windows as RestoreRemembered's nShow says.
+    void OnShowTypeInner(int nShow = 1);
     void LoadPage(const VisibleRowInfo* pRows, int nFirstRow);
     void RefreshQuotes(int active, const VisibleRowInfo* pRows);
     void ApplySort(int nColumnId, int nDirection);
@@ -196,7 +197,9 @@ private:
     int PriceColumnLeastWidth();
     // Room for the header of the column showing the field, in the header's font (0 without such a column).
     int HeaderLeastWidth(int field);
-    // The page's remembered row, scrolled to and shown in the linked windows as nShow says (IMainView::ShowSymbol).
+    // The page's remembered row, scrolled to and shown in the linked windows as nShow says (IMainView::ShowSymbol);
+    // kRowOnly tells no window.
+    static constexpr int kRowOnly = -1;
     void RestoreRemembered(int nShow = 1);
     // Selects the chosen product's row again when the selection lost it; its row, or -1 where the page lacks it.
     int KeepChosenRow();

@@ -1,20 +1,24 @@
 // What a trader saves with a window's OK is on disk when the window closes, with the X server's own pointer and
 // keyboard (xdotool, on an X server of the test's own) against a tessera-server of the test's own: a second program on
 // the test's folder logs in, saves through the windows (指标管理 → 新增公式 zz8 `C8:MA(CLOSE,8);` → 确定 → 关闭; 快捷键
-// with a key typed into its grid → 确定; the strip's 设置 with an entry moved across → 确定), then ends by SIGKILL, the
-// way `kill -KILL` ends it, with nothing of the program's exit run. The store file holds zz8, and the next start of the
-// program on the folder has zz8, the key and the entry's mark.
+// with a key typed into its grid → 确定; the strip's 设置 with an entry moved across → 确定; the period box's 自定义
+// with 13 typed → 确定), then ends by SIGKILL, the way `kill -KILL` ends it, with nothing of the program's exit run.
+// The store file holds zz8, and the next start of the program on the folder has zz8, the key, the entry's mark and the
+// chart at 13 minutes.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "charts/host/KLineView.h"
+#include "charts/kline/CustomPeriodDlg.h"
 #include "core/AppDir.h"
 #include "core/Config.h"
 #include "core/HotKey.h"
@@ -24,6 +28,7 @@
 #include "formula_ui/KlineIndicatorsManage.h"
 #include "frame/MainFrame.h"
 #include "marketdata/Data.h"
+#include "marketdata/KLineData.h"
 #include "platform/Encoding.h"
 #include "prefs/DlgHotKey.h"
 #include "support/DemoLogin.h"
@@ -31,6 +36,7 @@
 #include "support/Pump.h"
 #include "support/WhenModal.h"
 #include "support/XDisplay.h"
+#include "support/XKeys.h"
 
 namespace saved_through_a_kill {
 namespace {
@@ -38,6 +44,7 @@ namespace {
 using namespace demo_login;
 using xdisplay::ClickWithThePointer;
 using xdisplay::Xdotool;
+using xkeys::Text;
 
 constexpr const char* kKilledRun = "TESSERA_SAVED_THEN_KILLED_RUN";
 constexpr char16_t kName[] = u"zz8";
@@ -45,6 +52,8 @@ constexpr char16_t kBody[] = u"C8:MA(CLOSE,8);";
 constexpr UINT kHotKeysCommand = 32936;   // 系统 → 快捷键
 constexpr char kHotKey[] = "alt+7";       // as typed
 constexpr char kHotKeyStored[] = "ALT+7"; // as the grid shows and stores it
+constexpr int kBoxCustom = 14;            // the period box's 自定义
+constexpr int kCustomMinutes = 13;        // neither the window's preset nor the configuration's
 
 void ClickOn(CWnd& wnd) {
     CRect rc;
@@ -60,7 +69,7 @@ class SavedThroughAKillOnX : public DemoLoginFixture {};
 
 } // namespace
 
-TEST_F(SavedThroughAKillOnX, AFormulaAHotKeyAndAStripMarkSavedWithOkOutliveAKill) {
+TEST_F(SavedThroughAKillOnX, AFormulaAHotKeyAStripMarkAndACustomPeriodSavedWithOkOutliveAKill) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
     std::string output;
     RunSecondProgram(kKilledRun, "SavedThenKilledRun.*", output);
@@ -76,7 +85,8 @@ TEST_F(SavedThroughAKillOnX, AFormulaAHotKeyAndAStripMarkSavedWithOkOutliveAKill
     EXPECT_FALSE(PathFileExists(StorePath() + u"备份")) << "the new file was left beside the store file";
 
     // The next start on the folder, the account the killed run left remembered.
-    ASSERT_NE(StartAndLogInAgain(), nullptr);
+    CMainFrame* frame = StartAndLogInAgain();
+    ASSERT_NE(frame, nullptr);
     EXPECT_EQ(formulaOf(CData::GetInstance()->m_kline.FindFormula(CString(kName))), CStringToUtf8(CString(kBody)))
         << "the next start";
 
@@ -99,6 +109,18 @@ TEST_F(SavedThroughAKillOnX, AFormulaAHotKeyAndAStripMarkSavedWithOkOutliveAKill
     const CFormularContent* marked = CData::GetInstance()->m_kline.FindFormula(Utf8ToCString(name));
     ASSERT_NE(marked, nullptr) << name;
     EXPECT_EQ(mode == 1 ? marked->m_bInStrip : marked->m_bCommon, 1) << name << " lost the mark of the strip settings";
+
+    // The chart given the custom period, at that period with its count and the period box naming it.
+    const std::size_t periodAt = output.find("[custom period chart ");
+    ASSERT_NE(periodAt, std::string::npos) << output;
+    const std::size_t index = static_cast<std::size_t>(std::atoi(output.c_str() + periodAt + 21));
+    const std::size_t boxAt = output.find("] ", periodAt) + 2;
+    const std::string box = output.substr(boxAt, output.find('\n', boxAt) - boxAt);
+    const std::vector<CKLineView*> charts = ChartsInReadingOrder(frame);
+    ASSERT_LT(index, charts.size());
+    EXPECT_EQ(charts[index]->m_kline.m_nPeriod, PERIOD_NMINUTES) << "chart " << index;
+    EXPECT_EQ(charts[index]->m_kline.m_nCustomMinutes, kCustomMinutes) << "chart " << index;
+    EXPECT_EQ(Text(charts[index]->m_title.m_period.button), box) << "chart " << index;
     StopSpeedTests();
 }
 
@@ -186,6 +208,23 @@ TEST(SavedThenKilledRun, SavesThroughTheWindowsThenDies) {
     ASSERT_NE(chosen, nullptr) << "no entry was chosen";
     ASSERT_EQ(stripMode == 1 ? chosen->m_bInStrip : chosen->m_bCommon, 1) << marked << " was not marked";
     std::printf("[strip mode %d] %s\n", stripMode, marked.c_str());
+
+    // The period box's 自定义: 13 typed over the number with the keyboard, 确定 clicked with the pointer.
+    WhenModal<CRenYiZhouqi> custom([&](CRenYiZhouqi& dlg) {
+        ClickOn(*dlg.GetDlgItem(CRenYiZhouqi::IDC_NUMBER));
+        Xdotool("key ctrl+a");
+        Xdotool("type --delay 50 " + std::to_string(kCustomMinutes));
+        PumpFor(200);
+        ClickOn(*dlg.GetDlgItem(IDOK)); // the image button stands over the hidden template button
+        PumpUntil([&] { return !dlg.IsWindowVisible(); }, 5000);
+    });
+    ASSERT_NO_FATAL_FAILURE(ChooseFromPeriodBox(chart, kBoxCustom));
+    ASSERT_TRUE(PumpUntil([&] { return custom.runs > 0; }, 10000)) << "自定义 opened no window";
+    ASSERT_TRUE(PumpUntil([&] { return chart->m_kline.m_nPeriod == PERIOD_NMINUTES; }, 5000)) << "确定 did not act";
+    ASSERT_EQ(chart->m_kline.m_nCustomMinutes, kCustomMinutes);
+    const std::vector<CKLineView*> charts = ChartsInReadingOrder(frame);
+    const auto at = std::find(charts.begin(), charts.end(), chart) - charts.begin();
+    std::printf("[custom period chart %d] %s\n", static_cast<int>(at), Text(chart->m_title.m_period.button).c_str());
 
     std::printf("[saved, now killed]\n");
     std::fflush(stdout);

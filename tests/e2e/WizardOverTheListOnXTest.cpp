@@ -1,7 +1,7 @@
 // The keyboard wizard typed over the quote list with the X server's own keys: four charts, a click on a row of
 // another product, then "xagusd" and Enter over the list. The linked charts show silver, and so do the tick view and
 // its one-click strip: the strip trades the product the linked charts show; 选项's Enter with nothing changed after
-// it leaves them so.
+// it leaves them so, and so does a skin switch in 选项.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "prefs/DLGKeyAngel.h"
 #include "prefs/DlgSysSetting.h"
 #include "quotes/ReportView.h"
+#include "support/Contrast.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "support/WhenModal.h"
@@ -123,6 +124,40 @@ TEST_F(WizardOverTheListOnX, AnUnchangedSettingsEnterLeavesThePageOnTheWizardsPr
     EXPECT_TRUE(AllShowSilver()) << "the linked charts went back to the lit row's " << clicked;
     ExpectTheTickViewOnSilver();
     Capture(m_frame->m_hWnd, "wizard-over-the-list-after-settings");
+}
+
+// After the wizard, the other skin chosen in 选项 with the pointer and its Enter, then the first skin again the same
+// way: each switch re-skins the page and leaves the linked charts, the tick view and its strip on silver, where the
+// quote list's lit row is another product.
+TEST_F(WizardOverTheListOnX, ASkinSwitchInSettingsLeavesThePageOnTheWizardsProduct) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(WizardToSilver());
+    const int first = CUserUsageHabit::GetInstance()->m_nTheme == 1 ? 1 : 0;
+    for (const int skin : {1 - first, first}) {
+        SCOPED_TRACE(skin == 1 ? "to the light skin" : "to the dark skin");
+        WhenModal<CDlgSysSetting> settings([&](CDlgSysSetting& dlg) {
+            CPngCheckBox& box =
+                dlg.m_page.m_options[skin == 1 ? CDlgDefaultSetting::OPT_WHITE : CDlgDefaultSetting::OPT_BLACK];
+            CRect rc;
+            box.GetWindowRect(&rc);
+            xdisplay::ClickWithThePointer(rc.CenterPoint());
+            PumpFor(300);
+            xdisplay::Xdotool("key Return");
+            PumpUntil([&] { return !dlg.IsWindowVisible(); }, 3000);
+        });
+        ASSERT_TRUE(xdisplay::Xdotool("key ctrl+o"));
+        ASSERT_TRUE(PumpUntil([&] { return settings.runs > 0; }, 10000)) << "no 选项";
+        ASSERT_TRUE(PumpUntil([&] { return m_frame->m_nColorScheme == skin; }, 5000)) << "选项 did not switch the skin";
+        PumpFor(1500);
+        EXPECT_TRUE(AllShowSilver()) << "the linked charts went back to the lit row's " << clicked;
+        ExpectTheTickViewOnSilver();
+        const Picture shown =
+            Capture(m_frame->m_hWnd, skin == 1 ? "wizard-over-the-list-light-skin" : "wizard-over-the-list-dark-skin");
+        const double light =
+            Contrast::Luminance(Contrast::BackgroundIn(shown, RectIn(FirstQuoteList(m_frame), m_frame)));
+        EXPECT_EQ(light > 0.5, skin == 1)
+            << "the quote list's ground does not wear the skin (luminance " << light << ")";
+    }
 }
 
 } // namespace wizard_over_the_list

@@ -784,6 +784,8 @@ bool CKLineView::HandleCommand(UINT id) {
             m_kline.SetPeriod(dlg.m_nResultPeriod, TRUE);
             SwitchChart(0);
             FrameBars::SetCurrentCommand(kCmdCustomPeriod);
+            if (IMainFrame* frame = IMainFrame::Get())
+                frame->SaveLatestPage(); // the custom count outlives a kill, as the formula dialogs' OK does
         } else {
             m_title.UpdatePeriodLabel(); // what the chart shows, not the box's previous entry
             FrameBars::RestoreCurrentCommand();
