@@ -512,6 +512,20 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
     CBarFrameWnd::OnTimer(nIDEvent);
 }
 
+void CMainFrame::NoteKeysBeforeMenu(HWND hOther) {
+    m_hKeysBeforeMenu = nullptr;
+    CWnd* other = hOther ? CWnd::FromHandle(hOther) : nullptr;
+    CMenuBar* bar = m_wndTitleBar.GetMenuBar();
+    if (!other || !::IsWindow(hOther) || !other->IsWindowVisible() || other->GetOwner() != this || !bar || !bar->m_hWnd)
+        return;
+    CPoint point;
+    GetCursorPos(&point);
+    CRect rc;
+    bar->GetWindowRect(&rc);
+    if (rc.PtInRect(point))
+        m_hKeysBeforeMenu = hOther;
+}
+
 LRESULT CMainFrame::OnActivateRequest(WPARAM wParam) {
     TradeModule* trade = TradeModule::GetInstance();
     if (wParam == FRAME_ACTIVATE_SECOND_INSTANCE) {
@@ -998,6 +1012,8 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE)
+        NoteKeysBeforeMenu(reinterpret_cast<HWND>(lParam));
     switch (message) {
     case WM_USER + 1:
         return OnDataNotify(wParam, lParam);

@@ -78,6 +78,8 @@ public:
     // ---- messages and timers ----
     LRESULT OnDataNotify(WPARAM nCode, LPARAM lArgument);
     LRESULT OnActivateRequest(WPARAM wParam);
+    // This window was activated from hOther: noted when the press that did it was on the menu bar.
+    void NoteKeysBeforeMenu(HWND hOther);
     LRESULT OnNetBreakProcess(WPARAM nTextId);
     LRESULT OnClosePopups(WPARAM nMode);
     void ShowReLoginDlg(const CString& strText) override;
@@ -245,6 +247,9 @@ public:
     BOOL m_bShownAfterLogin = TRUE;
     BOOL m_bPrintPreview = FALSE;
     BOOL m_bFirstRunDialog = FALSE;
+    // The window of ours that had the keys when a press on the menu bar activated this one (null otherwise): a
+    // dialog chosen from that menu gives the keys back to it.
+    HWND m_hKeysBeforeMenu = nullptr;
     // The main window was entered once (the application's flag, kept with the frame); never cleared.
     BOOL m_bMainEntered = FALSE;
     // A trade login succeeded in this run (the session controller sets it); the disclaimer is then not shown.

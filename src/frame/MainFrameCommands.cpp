@@ -2,6 +2,8 @@
 // help and web pages, the language switch, the refresh of every window, the dialogs of other subsystems, the new
 // order, the log upload, and the two update handlers.
 
+#include <utility>
+
 #include "core/AppDir.h"
 #include "core/BehaviorStats.h"
 #include "core/ClientConfig.h"
@@ -112,7 +114,14 @@ void CMainFrame::OnScreenCaptured(const CString& strPath) {
 }
 
 INT_PTR CMainFrame::RunModalDialog(CDialog& dlg) {
-    return dlg.DoModal();
+    // Chosen from the menu bar while a trade window had the keys: the press on the menu made this window active, so
+    // the dialog's end would leave the keys here (a digit opens the keyboard wizard); they go back to that window.
+    const HWND keys = std::exchange(m_hKeysBeforeMenu, nullptr);
+    const INT_PTR result = dlg.DoModal();
+    CWnd* back = keys && ::IsWindow(keys) ? CWnd::FromHandle(keys) : nullptr;
+    if (back && back->IsWindowVisible() && back->IsWindowEnabled() && CWnd::GetActiveWindow() == this)
+        back->SetActiveWindow();
+    return result;
 }
 
 void CMainFrame::ApplyChartMode() {

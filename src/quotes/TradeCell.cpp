@@ -76,6 +76,7 @@ constexpr int kCreateEdge = 8;
 constexpr int kFaceLeftEdge = 94;
 constexpr int kFaceRightEdge = 62;
 constexpr double kNearZero = 1e-6;
+constexpr int kSpreadMargin = 1; // between the spread's box and the buttons' faces
 constexpr int kVolumeDecimals = 2;
 
 // Faces by direction (rose, fell) with the rise-colour mode on; the mode off swaps rose and fell.
@@ -130,22 +131,12 @@ BOOL CTradeCell::Create(CWnd* pHost, int cx, int cy) {
         CVirtualSkinButton& button;
         int id;
         int bitmap;
-        BOOL cutRight; // the corner cut out of the region lies toward the spread box
-    } buttons[] = {{m_btnSell, kSellButtonId, kSellFaceBitmap, TRUE}, {m_btnBuy, kBuyButtonId, kBuyFaceBitmap, FALSE}};
+    } buttons[] = {{m_btnSell, kSellButtonId, kSellFaceBitmap}, {m_btnBuy, kBuyButtonId, kBuyFaceBitmap}};
     for (const auto& b : buttons) {
         b.button.Create(CRect(), pHost, this, b.id, this);
         if (CBitmap* face = draw->GetBitmap(nullptr, b.bitmap))
             b.button.SetSkinImage(*face, kCreateEdge, kCreateEdge);
         b.button.m_pFont = draw->GetFont(nullptr, kFontText);
-        CRgn region;
-        region.CreateRoundRectRgn(0, 0, 96, 81, 2, 2);
-        CRgn corner;
-        if (b.cutRight)
-            corner.CreateRoundRectRgn(96 - 20, 81 - 19, 96, 81, 2, 2);
-        else
-            corner.CreateRoundRectRgn(0, 81 - 19, 20, 81, 2, 2);
-        region.CombineRgn(&region, &corner, RGN_DIFF);
-        b.button.SetRegion(&region);
     }
     EnableTradeButtons(FALSE);
     UpdateTradeState();
@@ -176,8 +167,9 @@ void CTradeCell::RecalcLayout() {
     const int W = m_nWidth;
     const int H = m_nHeight;
     m_rcHeader.SetRect(1, 1, W - 1, 23);
-    m_rcVolumeLabel.SetRect(W - 82, 0, W - 54, 22);
-    m_rcCombo.SetRect(W - 54, 2, W - 2, 24);
+    // The lots box holds a figure like "10.00" whole beside its arrow; its label moves left to leave it the room.
+    m_rcVolumeLabel.SetRect(W - 94, 0, W - 66, 22);
+    m_rcCombo.SetRect(W - 66, 2, W - 2, 24);
     m_rcLast.SetRect(1, 24, (W - 2) / 2, 44);
     m_rcTime.SetRect((W - 2) / 2, 24, W - 1, 44);
     m_rcSellButton.SetRect(3, 44, 97, 106);
@@ -193,8 +185,28 @@ void CTradeCell::RecalcLayout() {
     m_btnBuy.m_rect = m_rcBuyButton;
     m_btnSell.OnSize(m_rcSellButton.Width(), m_rcSellButton.Height());
     m_btnBuy.OnSize(m_rcBuyButton.Width(), m_rcBuyButton.Height());
+    CutSpreadNotch(m_btnSell);
+    CutSpreadNotch(m_btnBuy);
     if (AttachedWindow* record = FindAttached(&m_combo))
         record->rect = m_rcCombo;
+}
+
+void CTradeCell::CutSpreadNotch(CVirtualSkinButton& button) {
+    // The spread sits between the buttons, over their inner bottom corners: each button leaves out the part of it
+    // that the spread covers, from its face and from its hit region, built at the button's own size.
+    CRect notch = m_rcSpread;
+    notch.InflateRect(kSpreadMargin, kSpreadMargin);
+    notch.IntersectRect(&notch, &button.m_rect);
+    notch.OffsetRect(-button.m_rect.left, -button.m_rect.top);
+    button.m_rcCut = notch;
+    CRgn region;
+    region.CreateRoundRectRgn(0, 0, button.m_rect.Width(), button.m_rect.Height(), 2, 2);
+    if (!notch.IsRectEmpty()) {
+        CRgn corner;
+        corner.CreateRectRgnIndirect(&notch);
+        region.CombineRgn(&region, &corner, RGN_DIFF);
+    }
+    button.SetRegion(&region);
 }
 
 LRESULT CTradeCell::OnMessage(UINT message, WPARAM wParam, LPARAM) {

@@ -83,6 +83,8 @@ public:
     BOOL IsOnPriceButton(CPoint pt) const;
     void RefreshHeader();
     // Lays out the rectangles for the tile's size.
+    // The button's face and hit region without the part the spread covers.
+    void CutSpreadNotch(CVirtualSkinButton& button);
     void RecalcLayout();
 
     // The price text split for drawing: head, the big figure and the tail (pip ratio's digits less one).

@@ -135,10 +135,15 @@ void CVirtualSkinButton::OnDraw(CDC* pDC) {
         return;
     const CRect rc(0, 0, m_nWidth, m_nHeight);
     const int state = GetState();
+    const int saved = m_rcCut.IsRectEmpty() ? 0 : pDC->SaveDC();
+    if (saved)
+        pDC->ExcludeClipRect(&m_rcCut);
     if (m_pSkinImage && m_nStateHeight > 0)
         DrawSkin(pDC, rc, state);
     else
         DrawFlat(pDC, rc, state);
+    if (saved)
+        pDC->RestoreDC(saved);
     if (m_strText.IsEmpty())
         return;
     pDC->SetBkMode(TRANSPARENT);

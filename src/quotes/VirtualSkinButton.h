@@ -72,6 +72,7 @@ public:
     int m_nButtonId = 0;
     int m_bRegion = 0;
     CRgn m_rgn;
+    CRect m_rcCut;     // a part of the button the owner draws (its notch): the face leaves it alone
     int m_bInside = 0; // the cursor was last seen inside the hit region
 
 private:

@@ -11,17 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "core/Config.h"
 #include "core/LangPublic.h"
 #include "frame/MainFrame.h"
 #include "frame/TitlBar.h"
 #include "frame/TopLogoWnd.h"
 #include "marketdata/MoneyConversion.h"
 #include "platform/CommandBars.h"
+#include "prefs/DlgDefaultSetting.h"
+#include "prefs/DlgSysSetting.h"
 #include "src/trade/tickets/WindowInk.h"
 #include "support/DemoLogin.h"
 #include "support/Picture.h"
 #include "support/Pump.h"
 #include "support/TraderOnX.h"
+#include "support/WhenModal.h"
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
 #include "textres/TextRes.h"
@@ -863,6 +867,57 @@ TEST_F(DesktopBatchCloseOnX, EveryWayOfSendingClosesTheFigureShownOrNothing) {
         }
         Keys("Escape");
         ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+    }
+}
+
+// The batch window open with the keys on its first row; the main window's 系统 menu opened with the pointer, its
+// 系统设置 chosen, the other skin clicked and 確定 (once to each skin), or the dialog cancelled: the keys are back on
+// the row, so "0.1" and Enter close 0.1. The keys used to stay with the main window, and "0.1" opened the keyboard
+// wizard.
+TEST_F(DesktopBatchCloseOnX, TheSettingsAndASkinSwitchGiveTheKeysBackToTheRow) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(400000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    ASSERT_NE(Buy("0.50"), 0);
+    double held = 0.50;
+    CMenuBar* menuBar = m_frame->GetTitleBar().GetMenuBar();
+    ASSERT_NE(menuBar, nullptr);
+    constexpr UINT kSystemSettings = 32933; // the system menu's 系统设置
+    for (const bool cancel : {false, false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "a skin switch");
+        batch = OpenBatch(1);
+        ASSERT_NE(batch, nullptr);
+        const bool white = CConfig::GetInstance()->IsWhiteTheme() == cancel;
+        bool chosen = false;
+        {
+            WhenModal<CDlgSysSetting> settings([&](CDlgSysSetting& dlg) {
+                const int option = white ? CDlgDefaultSetting::OPT_WHITE : CDlgDefaultSetting::OPT_BLACK;
+                PointerClickMiddle(&dlg.m_page.m_options[option]);
+                chosen = dlg.m_page.IsSelected(option);
+                PointerClickMiddle(cancel ? &dlg.m_btnCancel : &dlg.m_btnOk);
+                PumpUntil([&] { return !dlg.IsWindowVisible(); }, 5000);
+            });
+            demo_login::MenuChooser chooser(kSystemSettings);
+            CRect title = menuBar->GetItemRect(0);
+            menuBar->ClientToScreen(&title);
+            ASSERT_TRUE(xdisplay::ClickWithThePointer(title.CenterPoint()));
+            ASSERT_TRUE(PumpUntil([&] { return settings.runs > 0; }, 10000)) << "the menu opened no settings window";
+        }
+        ASSERT_TRUE(chosen || cancel) << "the click did not choose the skin";
+        ASSERT_TRUE(PumpUntil([&] { return CConfig::GetInstance()->IsWhiteTheme() == white; }, 5000));
+        PumpFor(800);
+        ASSERT_TRUE(batch->IsWindowVisible());
+        EXPECT_EQ(CWnd::GetActiveWindow(), batch) << "the batch window did not get the keys back";
+        TypeKeys("0.1");
+        PumpFor(300);
+        ASSERT_NE(Editor(batch), nullptr) << "the keys did not reach the row";
+        EXPECT_EQ(Text(*Editor(batch)), "0.1");
+        Capture(batch->m_hWnd, std::string("batch-close-on-x-after-settings-") + (cancel ? "cancelled-" : "") +
+                                   (white ? "white" : "black"));
+        Keys("Return");
+        held = std::round((held - 0.1) * 100) / 100;
+        EXPECT_TRUE(PumpUntil([&] { return Holds({held}); }, 20000)) << "the platform holds " << Held();
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !batch->IsWindowVisible(); }, 5000));
     }
 }
 

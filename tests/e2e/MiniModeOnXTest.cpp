@@ -30,6 +30,7 @@
 #include "support/XDisplay.h"
 #include "support/XKeys.h"
 #include "textres/TextRes.h"
+#include "trade/panes/DlgAccount.h"
 #include "trade/panes/DlgMiniMode.h"
 #include "trade/panes/DlgMiniProduct.h"
 #include "trade/tickets/DlgOdd.h"
@@ -284,6 +285,28 @@ TEST_F(DesktopMiniModeOnX, F4OpensTheTicketOfTheRowTheTraderChose) {
     ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
     PointerClickMiddle(&mini->m_buttonRestore);
     ASSERT_TRUE(PumpUntil([&] { return m_frame->IsWindowVisible() != FALSE; }, 5000));
+}
+
+// F2 in the mini window, the main window hidden: the account panel shows, above the mini window. It opened nothing.
+TEST_F(DesktopMiniModeOnX, F2ShowsTheAccountPanelAboveTheMiniWindow) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(200000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    CDlgMiniMode* mini = EnterMiniMode();
+    ASSERT_NE(mini, nullptr);
+    ASSERT_FALSE(m_frame->IsWindowVisible());
+    CDlgAccount* panel = controller->m_pDlgAccount;
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->IsWindowVisible());
+    Keys("F2");
+    EXPECT_TRUE(PumpUntil([&] { return panel->IsWindowVisible() != FALSE; }, 5000)) << "F2 showed no account panel";
+    EXPECT_FALSE(m_frame->IsWindowVisible()) << "F2 left mini mode";
+    EXPECT_TRUE(mini->IsWindowVisible());
+    // Above the mini window: its middle is the panel's on the screen.
+    CRect rc;
+    panel->GetWindowRect(&rc);
+    CWnd* top = CWnd::WindowFromPoint(rc.CenterPoint());
+    EXPECT_TRUE(top && top->GetTopLevelParent() == panel) << "the panel is under another window";
+    Capture(panel->m_hWnd, "mini-mode-on-x-f2-account-panel");
 }
 
 } // namespace mini_mode_on_x

@@ -27,6 +27,7 @@
 #include "ui/skin/SongFont.h"
 
 namespace {
+constexpr int kHotKeyAccountPanel = 45; // the hot-key table's account panel (F2 by default)
 constexpr UINT kDataUpdateMessage = WM_USER + 1;
 constexpr UINT kMsgClose = WM_USER + 2101;
 constexpr UINT kMsgMinimize = WM_USER + 2102;
@@ -579,13 +580,19 @@ BOOL CDlgMiniMode::PreTranslateMessage(MSG* pMsg) {
         return TRUE;
     // The main window's hot keys rest while it is hidden; its new-order key (F4) opens the ticket from here as well:
     // for the row the trader chose in this list, and without a chosen row the same ticket as there.
-    if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) &&
-        CConfig::GetInstance()->FindHotKeyId(GetKeyName(static_cast<UINT>(pMsg->wParam), pMsg->lParam)) ==
-            HOTKEY_NEW_ORDER) {
+    // Its account key (F2) shows the account panel, which stays above this window while mini mode is on.
+    const bool key = pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN;
+    const int hotKey =
+        key ? CConfig::GetInstance()->FindHotKeyId(GetKeyName(static_cast<UINT>(pMsg->wParam), pMsg->lParam)) : 0;
+    if (hotKey == HOTKEY_NEW_ORDER) {
         if (const int code = ChosenCode())
             TradeModule::OpenOrderDlgForSymbol(code, 0, 0);
         else
             DispatchHotKey(HOTKEY_NEW_ORDER);
+        return TRUE;
+    }
+    if (hotKey == kHotKeyAccountPanel) {
+        DispatchHotKey(static_cast<UINT>(kHotKeyAccountPanel));
         return TRUE;
     }
     return CDialog::PreTranslateMessage(pMsg);

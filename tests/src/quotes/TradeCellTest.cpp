@@ -604,6 +604,11 @@ TEST_F(TradeCellTest, PicturesInBothThemes) {
                     t->GetCombo()->ShowWindow(SW_SHOW);
                 }
             }
+            if (mode != 0 && rising.GetCombo()->GetSafeHwnd())
+                rising.GetCombo()->SetWindowText(u"");
+            rising.GetCombo()->SetFocus();
+            for (const char16_t key : std::u16string(u"10.00")) // typed key by key: the caret ends at its right
+                rising.GetCombo()->GetDlgItem(static_cast<int>(CComboBox::kEditId))->SendMessage(WM_CHAR, key, 0);
             host->SelectCell(0);
             host->Invalidate(FALSE);
             host->UpdateWindow();
@@ -624,6 +629,44 @@ TEST_F(TradeCellTest, PicturesInBothThemes) {
                 return at(p.x, p.y);
             };
             CColorManager* colours = CColorManager::GetInstance();
+            // The spread's figure stands in the notch of the two faces: no face is painted in its box, its ink is.
+            for (CTradeCell* t : {&rising, &falling, &flat}) {
+                const COLORREF tileFill = colours->GetColor(22);
+                const CRect spread = t->m_rcSpread;
+                int faceInk = 0, figureInk = 0;
+                for (const CRect& button : {t->m_btnSell.m_rect, t->m_btnBuy.m_rect}) {
+                    CRect both;
+                    both.IntersectRect(&spread, &button);
+                    for (int y = both.top; y < both.bottom; ++y)
+                        for (int x = both.left; x < both.right; ++x) {
+                            const CPoint p = t->WidgetToClient(CPoint(x, y));
+                            faceInk += at(p.x, p.y) == face(*t, button == t->m_btnBuy.m_rect);
+                        }
+                }
+                for (int y = spread.top; y < spread.bottom; ++y)
+                    for (int x = spread.left; x < spread.right; ++x) {
+                        const CPoint p = t->WidgetToClient(CPoint(x, y));
+                        figureInk += at(p.x, p.y) != tileFill;
+                    }
+                EXPECT_EQ(faceInk, 0) << "a face is painted under the spread";
+                EXPECT_GT(figureInk, 10) << "the spread's figure shows no ink";
+            }
+            // The lots box's figure "10.00" whole: ink of its first digit at the box's left, inside its edit part.
+            if (mode != 0 && rising.GetCombo()->GetSafeHwnd()) {
+                CRect box = rising.m_rcCombo;
+                const CPoint left = rising.WidgetToClient(CPoint(box.left + 3, box.top + 4));
+                int firstDigit = 0;
+                for (int y = left.y; y < left.y + box.Height() - 8; ++y)
+                    for (int x = left.x; x < left.x + 8; ++x)
+                        firstDigit += at(x, y) != at(left.x, left.y);
+                EXPECT_GT(firstDigit, 3) << "the first digit of 10.00 is cut";
+                EXPECT_EQ(CStringToUtf8([&] {
+                              CString t;
+                              rising.GetCombo()->GetWindowText(t);
+                              return t;
+                          }()),
+                          "10.00");
+            }
             // The view's background between tiles, the tile's own background and the header band.
             EXPECT_EQ(at(2, 2), colours->GetColor(21));
             const CPoint body = rising.WidgetToClient(CPoint(110, 40));
