@@ -1427,29 +1427,28 @@ const KeptSeed kKeptSeeds[] = {
     {201, 80, "", "a walk: the ticket, the close and batch windows, the strip, mini mode, a language, fills"},
     {203, 80, "", "a walk: the stop and close windows, refusals answered under the box, minimise and restore"},
     {206, 80, "", "a walk: the batch window's switches, the ticket's pages, trade drops, lists closed as chosen"},
+    // Mini mode and back selected the box with the keys whole, in the stop window, the close window and a pending
+    // order's change.
+    {217, 13, "", "the stop window, \"0,51\" typed, mini mode and back: \"0,51\" was selected whole"},
+    {220, 18, "", "the close window, \"2620\" typed, mini mode and back: \"2620\" was selected whole"},
+    {210, 25, "", "a pending order's change, \"1\" typed, mini mode and back: \"1\" was selected whole"},
+    // The ticket's 挂单 tab gave the keys to the product list or the lots, not the price.
+    {208, 76, "", "the ticket, its 挂单 tab, a figure: the keys were in the product list"},
+    {216, 44, "", "the ticket, its 挂单 tab, \"2700\": the keys were in the lots box"},
+    // A trade drop's box answered left the X server's keys on a window of the program that did not show.
+    {207, 56, "", "a held 確定 sent, Enter, the trade session dropped: the keys were on no shown window"},
+    // Mini mode with the close window: Ctrl+A selected nothing.
+    {202, 64, "", "the close window, mini mode, Home, Ctrl+A, \"0.5abc\": the box read \"0.5abc0.05\""},
 };
 
 // Seeds that found a fault of the program not mended yet: each fails on its last move until the mend lands, and
-// then moves to kKeptSeeds (all but 3 and 6 pass with this round's mends of the platform and the trade windows). They
-// run as DesktopRandomTrader.DISABLED_AwaitingMendN (--gtest_also_run_disabled_tests).
+// then moves to kKeptSeeds. They run as DesktopRandomTrader.DISABLED_AwaitingMendN (--gtest_also_run_disabled_tests).
 const KeptSeed kSeedsAwaitingMends[] = {
-    // Mini mode and back selects the box with the keys whole (the next key replaces the half-typed figure), in the
-    // stop window (0), the close window (1) and a pending order's change (2).
-    {217, 13, "", "the stop window, \"0,51\" typed, mini mode and back: \"0,51\" selected whole"},
-    {220, 18, "", "the close window, \"2620\" typed, mini mode and back: \"2620\" selected whole"},
-    {210, 25, "", "a pending order's change, \"1\" typed, mini mode and back: \"1\" selected whole"},
     // Mini mode and back drops a level half typed in the stop window.
-    {213, 26, "", "the stop window, \"0.0\" typed into a level, mini mode and back: the level reads 沒有設置"},
-    // The ticket's 挂单 tab gives the keys to the product list or the lots, not the price.
-    {208, 76, "", "the ticket, its 挂单 tab, a figure: the keys in the product list"},
-    {216, 44, "", "the ticket, its 挂单 tab, \"2700\": the keys in the lots box"},
+    {213, 26, "", "the stop window, \"0.0\" typed into a level, mini mode and back: the level reads \"\""},
     // After the status bar's time-zone list closes, the program makes one window active while the X server keeps
     // the keys on another: the ticket F4 opens takes none.
     {211, 34, "", "the time-zone list opened and closed by a click beside it, F4, \"0.03\": the ticket reads 0.05"},
-    // A trade drop's box answered leaves the X server's keys on a window of the program that does not show.
-    {207, 56, "", "a held 確定 sent, Enter, the trade session dropped: the keys on no shown window"},
-    // Mini mode with the close window: Ctrl+A selects nothing.
-    {202, 64, "", "the close window, mini mode, Home, Ctrl+A, \"0.5abc\": the box reads \"0.5abc0.05\""},
 };
 
 // One test a seed (one login a process).
@@ -1465,15 +1464,15 @@ const KeptSeed kSeedsAwaitingMends[] = {
 KEPT_SEED_TEST(0)
 KEPT_SEED_TEST(1)
 KEPT_SEED_TEST(2)
+KEPT_SEED_TEST(3)
+KEPT_SEED_TEST(4)
+KEPT_SEED_TEST(5)
+KEPT_SEED_TEST(6)
+KEPT_SEED_TEST(7)
+KEPT_SEED_TEST(8)
+KEPT_SEED_TEST(9)
 AWAITING_MEND_TEST(0)
 AWAITING_MEND_TEST(1)
-AWAITING_MEND_TEST(2)
-AWAITING_MEND_TEST(3)
-AWAITING_MEND_TEST(4)
-AWAITING_MEND_TEST(5)
-AWAITING_MEND_TEST(6)
-AWAITING_MEND_TEST(7)
-AWAITING_MEND_TEST(8)
 
 // A run by hand: TESSERA_RANDOM_TRADER_SEED and TESSERA_RANDOM_TRADER_EVENTS (skipped without them).
 TEST_F(DesktopRandomTrader, SeedFromTheEnvironment) {
