@@ -219,10 +219,10 @@ TEST(PopupRulesOnX, TypingWhileAnEditableBoxsListIsOpenGoesToItsEditPartAndTheLi
     const struct Row {
         const char* name;
         const char* xdotool;
-        int caret;         // where the caret stands in "2.50" while the list is open
-        const char* text;  // the box's text after the keys
-        bool open;         // the list still open after them
-        int edits;         // CBN_EDITCHANGE (and CBN_EDITUPDATE) told
+        int caret;        // where the caret stands in "2.50" while the list is open
+        const char* text; // the box's text after the keys
+        bool open;        // the list still open after them
+        int edits;        // CBN_EDITCHANGE (and CBN_EDITUPDATE) told
     } rows[] = {
         {"digit", "key 7", 4, "2.507", true, 1},
         {"letter", "key a", 4, "2.50a", true, 1},
@@ -244,7 +244,8 @@ TEST(PopupRulesOnX, TypingWhileAnEditableBoxsListIsOpenGoesToItsEditPartAndTheLi
         dlg.oks = dlg.cancels = dlg.keys = dlg.editChanges = dlg.editUpdates = 0;
         ASSERT_TRUE(Xdotool(row.xdotool));
         if (row.open)
-            EXPECT_TRUE(PumpUntil([&] { return Text(dlg.box) == row.text; }, 5000)) << "the box reads " << Text(dlg.box);
+            EXPECT_TRUE(PumpUntil([&] { return Text(dlg.box) == row.text; }, 5000))
+                << "the box reads " << Text(dlg.box);
         else
             EXPECT_TRUE(PumpUntil([&] { return !dlg.box.GetDroppedState(); }, 5000)) << "the list stayed open";
         PumpFor(300);
