@@ -267,8 +267,9 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
         // An open list owns the keys, as on the desktop: a key for the drop-down list a control opened (a combo
         // box's list, a date picker's calendar: a pop-up window of the toolkit) is the list's own to handle. Esc
         // closes it and nothing else, Enter chooses the lit entry, the arrows move in it; the window's
-        // pre-translation (a dialog's Enter and Esc, the program's hot keys) never sees it. The list of an
-        // owner-drawn box is made with the box, so this filter watches it too.
+        // pre-translation (a dialog's Enter and Esc, the program's hot keys) never sees it; a box with an edit part
+        // types its characters into the edit part (DesktopComboBox). The list of a box is made with the box, so
+        // this filter watches it too.
         if (InPopupList(watched)) return false;
         // A delivered key its target did not use, passed on to the widgets around it (a read-only field's
         // character reaching its combo box): the widget's own handling may still use it, but it is not routed

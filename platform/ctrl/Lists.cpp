@@ -1,6 +1,7 @@
 // Combo boxes and list boxes.
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -54,7 +55,7 @@ QListWidget* List(const CListBox* l) { return ctrl::WidgetAs<QListWidget>(l); }
 // for the list reached the dialog: the login window's account box, empty for a new user, ended the program).
 class DesktopComboBox : public QComboBox {
 public:
-    using QComboBox::QComboBox;
+    explicit DesktopComboBox(QWidget* parent) : QComboBox(parent) { view()->installEventFilter(this); }
     void showPopup() override {
         m_chosenAtOpen = currentIndex();
         if (count() > 0) {
@@ -85,7 +86,30 @@ public:
     // closed by its arrow, which changes nothing (no CBN_SELCHANGE, as on the desktop).
     bool ChoseWhatWasChosen(int index) const { return m_chosenAtOpen != kNoList && index == m_chosenAtOpen; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == view() && e->type() == QEvent::KeyPress)
+            return TypeIntoEditPart(static_cast<QKeyEvent*>(e));
+        return QComboBox::eventFilter(watched, e);
+    }
+
 private:
+    // While the list of a box with an edit part is open, a character, Backspace and Delete are typed into the edit
+    // part as with the list closed (its own key handling, CBN_EDITUPDATE and CBN_EDITCHANGE); Esc, Enter and the
+    // arrows stay with the list. Whether the key was handed on.
+    bool TypeIntoEditPart(QKeyEvent* e) {
+        QLineEdit* edit = lineEdit();
+        if (!edit || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        const bool typed = !e->text().isEmpty() && e->text().at(0).isPrint();
+        if (!typed && e->key() != Qt::Key_Backspace && e->key() != Qt::Key_Delete)
+            return false;
+        QKeyEvent copy(QEvent::KeyPress, e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                       e->nativeModifiers(), e->text(), e->isAutoRepeat(), e->count());
+        QApplication::sendEvent(edit, &copy);
+        return true;
+    }
+
     class EmptyList : public QFrame {
     public:
         explicit EmptyList(QWidget* box) : QFrame(box, Qt::Popup) {
@@ -99,7 +123,9 @@ private:
             if (e->key() == Qt::Key_Escape || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter ||
                 e->key() == Qt::Key_F4)
                 hide();
-            e->accept(); // an empty list takes every key while it is open
+            else
+                static_cast<DesktopComboBox*>(parentWidget())->TypeIntoEditPart(e);
+            e->accept(); // an empty list takes every other key while it is open
         }
     };
     EmptyList* m_empty = nullptr; // owned by the box (its parent)

@@ -1,7 +1,7 @@
 // The login window with the X server's own keys and pointer: with an account remembered, a password typed at once
 // goes into the password box (never after the number in the account box), at the start and when the window comes
-// back for a login again; the language menu offers 简体, 繁體 and English, and English picked there speaks at once
-// and is kept.
+// back for a login again; keys typed with the account list open go into the account box; the language menu offers
+// 简体, 繁體 and English, and English picked there speaks at once and is kept.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +70,35 @@ TEST_F(LoginKeysOnX, WithTheAccountFilledInThePasswordTypedAtOnceGoesToItsBox) {
     PumpFor(500);
     ASSERT_NO_FATAL_FAILURE(ExpectThePasswordTypedAtOnceInItsBox("for a login again"));
     StopSpeedTests();
+}
+
+// The account list opened by a click of the pointer on its arrow, the last digit of the account rubbed out and
+// another typed: the box reads what was typed with the list still open (the keys went into the box, not the list);
+// Esc closes the list alone and the box keeps the typed number.
+TEST_F(LoginKeysOnX, KeysTypedWithTheAccountListOpenGoIntoTheAccountBox) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    RememberTheAccount();
+    ASSERT_NE(StartTerminal(), nullptr);
+    PumpFor(500);
+    CNewComboBox* accounts = m_login->GetAccountBox();
+    ASSERT_NE(accounts, nullptr);
+    ASSERT_EQ(TextOf(accounts), kAccount) << "the account is not filled in";
+    CRect box;
+    accounts->GetWindowRect(&box);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(CPoint(box.right - 6, box.CenterPoint().y)));
+    ASSERT_TRUE(PumpUntil([&] { return accounts->GetDroppedState() != FALSE; }, 5000)) << "the list did not open";
+    PumpFor(200);
+    const int end = static_cast<int>(std::string(kAccount).size());
+    accounts->SetEditSel(end, end);
+    ASSERT_TRUE(xdisplay::Xdotool("key BackSpace sleep 0.1 type --delay 30 97"));
+    const std::string typed = std::string(kAccount).substr(0, end - 1) + "97";
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(accounts) == typed; }, 5000)) << "the box reads " << TextOf(accounts);
+    EXPECT_TRUE(accounts->GetDroppedState()) << "typing closed the list";
+    ASSERT_TRUE(xdisplay::Xdotool("key Escape"));
+    EXPECT_TRUE(PumpUntil([&] { return !accounts->GetDroppedState(); }, 5000)) << "the list stayed open";
+    PumpFor(300);
+    EXPECT_TRUE(m_login->IsWindowVisible()) << "Esc on the open list closed the login window";
+    EXPECT_EQ(TextOf(accounts), typed);
 }
 
 // The language selector clicked with the pointer: its menu lists three languages, English last; English picked

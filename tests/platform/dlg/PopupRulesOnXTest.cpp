@@ -170,6 +170,120 @@ TEST(PopupRulesOnX, AnOpenListOwnsEscEnterAndTheArrowsAndAClickOutsideOnlyCloses
     dlg.DestroyWindow();
 }
 
+// A dialog with a drop-down box that has an edit part (the login window's account box, a tile's lots box); it counts
+// what the box told it and the keys that reached it.
+class EditableListDlg : public CDialog {
+public:
+    CComboBox box;
+    int oks = 0, cancels = 0, keys = 0, editChanges = 0, editUpdates = 0;
+    BOOL Make() {
+        if (!CreateIndirect(u"Editable list", 240, 160, nullptr, false))
+            return FALSE;
+        box.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, CRect(10, 10, 150, 130), this, 401);
+        for (const char16_t* item : {u"1.25", u"2.50", u"5.00"})
+            box.AddString(item);
+        return TRUE;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_CHAR || message == WM_KEYDOWN)
+            ++keys;
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+
+protected:
+    void OnOK() override { ++oks; }
+    void OnCancel() override { ++cancels; }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == 401 && HIWORD(wParam) == CBN_EDITCHANGE)
+            ++editChanges;
+        if (LOWORD(wParam) == 401 && HIWORD(wParam) == CBN_EDITUPDATE)
+            ++editUpdates;
+        return CDialog::OnCommand(wParam, lParam);
+    }
+};
+
+// While the list of a box with an edit part is open (opened by a click of the real pointer on its arrow), a
+// character, Backspace and Delete are typed into the edit part as with the list closed: its text changes,
+// CBN_EDITUPDATE and CBN_EDITCHANGE are told, the list stays open. Esc closes the list and nothing else, the arrows
+// move its light and Enter chooses the lit entry. No key reaches the dialog (no OK, no cancel).
+TEST(PopupRulesOnX, TypingWhileAnEditableBoxsListIsOpenGoesToItsEditPartAndTheListKeepsEscEnterAndTheArrows) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(90000);
+    EditableListDlg dlg;
+    ASSERT_TRUE(dlg.Make());
+    dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    dlg.SetActiveWindow();
+    PumpFor(300);
+    CRect boxRect;
+    dlg.box.GetWindowRect(&boxRect);
+    const struct Row {
+        const char* name;
+        const char* xdotool;
+        int caret;        // where the caret stands in "2.50" while the list is open
+        const char* text; // the box's text after the keys
+        bool open;        // the list still open after them
+        int edits;        // CBN_EDITCHANGE (and CBN_EDITUPDATE) told
+    } rows[] = {
+        {"digit", "key 7", 4, "2.507", true, 1},
+        {"letter", "key a", 4, "2.50a", true, 1},
+        {"Backspace", "key BackSpace", 4, "2.5", true, 1},
+        {"Delete", "key Delete", 0, ".50", true, 1},
+        {"two digits", "type 35", 4, "2.5035", true, 2},
+        {"Esc", "key Escape", 4, "2.50", false, 0},
+        {"Enter on the lit entry", "key Return", 4, "2.50", false, 0},
+        {"Up and Enter", "key Up sleep 0.2 key Return", 4, "1.25", false, 0},
+        {"Down and Enter", "key Down sleep 0.2 key Return", 4, "5.00", false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dlg.box.SetCurSel(1);
+        ASSERT_TRUE(ClickAt(CPoint(boxRect.right - 6, boxRect.top + 8)));
+        ASSERT_TRUE(PumpUntil([&] { return dlg.box.GetDroppedState() != FALSE; }, 10000)) << "the list did not open";
+        PumpFor(200);
+        dlg.box.SetEditSel(row.caret, row.caret);
+        dlg.oks = dlg.cancels = dlg.keys = dlg.editChanges = dlg.editUpdates = 0;
+        ASSERT_TRUE(Xdotool(row.xdotool));
+        if (row.open)
+            EXPECT_TRUE(PumpUntil([&] { return Text(dlg.box) == row.text; }, 5000))
+                << "the box reads " << Text(dlg.box);
+        else
+            EXPECT_TRUE(PumpUntil([&] { return !dlg.box.GetDroppedState(); }, 5000)) << "the list stayed open";
+        PumpFor(300);
+        EXPECT_EQ(Text(dlg.box), row.text);
+        EXPECT_EQ(dlg.box.GetDroppedState() != FALSE, row.open);
+        EXPECT_EQ(dlg.editChanges, row.edits);
+        EXPECT_EQ(dlg.editUpdates, row.edits);
+        EXPECT_EQ(dlg.keys, 0) << "a key reached the dialog";
+        EXPECT_EQ(dlg.oks + dlg.cancels, 0) << "the dialog was answered";
+        EXPECT_TRUE(dlg.IsWindowVisible());
+        if (dlg.box.GetDroppedState()) {
+            ASSERT_TRUE(Xdotool("key Escape"));
+            EXPECT_TRUE(PumpUntil([&] { return !dlg.box.GetDroppedState(); }, 5000));
+        }
+        PumpFor(600); // the next click on the box is not taken for a double-click with this one
+    }
+    // The empty list of a box with no entry (the login window's account box of a new user) types into the edit part
+    // the same way, and Esc still closes it alone.
+    dlg.box.ResetContent();
+    dlg.box.SetWindowText(u"2.50");
+    ASSERT_TRUE(ClickAt(CPoint(boxRect.right - 6, boxRect.top + 8)));
+    ASSERT_TRUE(PumpUntil([&] { return dlg.box.GetDroppedState() != FALSE; }, 10000)) << "no empty list opened";
+    PumpFor(200);
+    dlg.box.SetEditSel(4, 4);
+    dlg.editChanges = dlg.keys = 0;
+    ASSERT_TRUE(Xdotool("key BackSpace sleep 0.1 key 7"));
+    EXPECT_TRUE(PumpUntil([&] { return Text(dlg.box) == "2.57"; }, 5000)) << "the empty box reads " << Text(dlg.box);
+    EXPECT_TRUE(dlg.box.GetDroppedState()) << "typing closed the empty list";
+    EXPECT_EQ(dlg.editChanges, 2);
+    ASSERT_TRUE(Xdotool("key Escape"));
+    EXPECT_TRUE(PumpUntil([&] { return !dlg.box.GetDroppedState(); }, 5000)) << "the empty list stayed open";
+    PumpFor(300);
+    EXPECT_EQ(Text(dlg.box), "2.57");
+    EXPECT_EQ(dlg.keys, 0) << "a key reached the dialog";
+    EXPECT_EQ(dlg.oks + dlg.cancels, 0) << "the dialog was answered";
+    dlg.DestroyWindow();
+}
+
 // A date picker's calendar, opened by a click of the real pointer on its arrow, owns Esc as a list does: Esc closes
 // it and the dialog stays shown (an Esc that reached the dialog would cancel it); a click outside on a drawn button
 // closes it and is eaten. With nothing open, Esc is the dialog's again.
