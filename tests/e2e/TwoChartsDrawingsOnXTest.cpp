@@ -110,8 +110,9 @@ protected:
                   "[MZSM]\nNotShowAgain=0\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=2\n"
                   "UpDownColorMode=0\n");
         ASSERT_NO_FATAL_FAILURE(FoldTheTickViewBeforeTheLogin());
-        if (quoteListFolded)
+        if (quoteListFolded) {
             ASSERT_NO_FATAL_FAILURE(FoldTheQuoteListBeforeTheLogin());
+        }
         LogInAndWaitForDictionary();
         ASSERT_NE(m_frame, nullptr);
         charts = LeftToRight(m_frame);
