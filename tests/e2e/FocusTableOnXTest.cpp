@@ -203,7 +203,7 @@ protected:
 // |-------------------------|-----------------------------------------|-------------------|
 // | ticket, market page     | a click on gold's buy price             | lots              |
 // | ticket, market page     | F4                                      | lots              |
-// | ticket, pending page    | a click on the ticket's pending tab     | lots (kept there) |
+// | ticket, pending page    | a click on the ticket's pending tab     | price             |
 // | ticket, change order    | a pending order's row and 修改          | price             |
 // | account window          | F2                                      | (none: Esc)       |
 // | ticket, market page     | F4, its lots' arrows used the time before | lots (whole)    |
@@ -239,7 +239,7 @@ TEST_F(DesktopFocusTableOnX, EachTicketOpeningTakesTheKeysInItsFirstInput) {
              PointerClick(controller->m_pDlgOdd, CPoint(130, 15));
              return controller->m_pDlgOdd->m_nOrderType == 1 ? TicketWindow() : nullptr;
          },
-         Lots, "0.06"},
+         Price, "2615"},
         {"the change-order ticket",
          [&]() -> CWnd* {
              if (pane->m_nCurTab != INDENT_PAGE_ORDERS)

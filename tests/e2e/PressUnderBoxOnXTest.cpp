@@ -278,7 +278,7 @@ TEST_F(DesktopPressUnderBoxOnX, ABoxOverAHeld确定EndsThePressAndItsReleaseSend
     }
 }
 
-// The batch window of one 0.05 position, "0.0" typed into its row, a click on the chart: the refusal comes. While
+// The batch window of one 0.05 position, "0.0" typed into its row, Return: the refusal comes. While
 // it shows, a click on the batch window's face and "2": the click takes nothing (the box stays the active
 // window with the keys) and "2" goes nowhere behind the box; nothing is sent. The click used to give the batch window
 // the keys, and the "2" went into the row behind the box.
@@ -313,18 +313,8 @@ TEST_F(DesktopPressUnderBoxOnX, AClickOnTheWindowUnderARefusalTakesNothingAndThe
         PumpFor(300);
         activeAfterKey = CWnd::GetActiveWindow() == &box && box.IsWindowVisible();
     });
-    // A look at the chart, where the batch window does not cover it.
-    CRect onChart, over;
-    chart->GetWindowRect(&onChart);
-    onChart.DeflateRect(30, 30);
-    batch->GetWindowRect(&over);
-    CPoint look(-1, -1);
-    for (const CPoint p : {onChart.TopLeft(), CPoint(onChart.right, onChart.top), CPoint(onChart.left, onChart.bottom),
-                           onChart.BottomRight()})
-        if (!over.PtInRect(p))
-            look = p;
-    ASSERT_NE(look.x, -1) << "the batch window covers the chart";
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(look));
+    // Return sends the half-typed figure: the refusal comes (a figure is judged at the send).
+    Keys("Return");
     ASSERT_TRUE(PumpUntil([&] { return answerer.runs > 0; }, 5000)) << "no refusal came";
     PumpFor(500);
     ASSERT_EQ(refusals.size(), 1u);
