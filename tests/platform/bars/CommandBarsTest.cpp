@@ -250,8 +250,14 @@ TEST(CommandBars, SavingWritesEachBarsVisibilityAndPlace) {
     CStatusBar status;
     ASSERT_TRUE(status.Create(frame));
     frame->RecalcLayout();
-    const CString profile = u"CommandBarsTest" + CString(std::to_string(::getpid()).c_str());
+    // A program folder of the test's own: other test programs of the build empty the shared folder's UserData.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("bar-program-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    PlaceProgramInFolder(folder.string());
+    const CString profile = u"CommandBarsTest";
     const CString file = CBarFrameWnd::CommandBarsFile(profile);
+    EXPECT_EQ(CStringToUtf8(file), (folder / "UserData" / "CommandBarsTest.ini").string());
     ASSERT_TRUE(frame->SaveCommandBars(profile));
     EXPECT_EQ(GetPrivateProfileInt(u"CommandBars", u"Count", 0, file), 2u);
     EXPECT_EQ(GetPrivateProfileString(u"Bar0", u"Side", u"", file), CString(u"top"));
@@ -259,7 +265,8 @@ TEST(CommandBars, SavingWritesEachBarsVisibilityAndPlace) {
     EXPECT_EQ(GetPrivateProfileString(u"Bar1", u"Side", u"", file), CString(u"bottom"));
     EXPECT_EQ(GetPrivateProfileInt(u"Bar1", u"Id", 0, file), AFX_IDW_STATUS_BAR);
     EXPECT_FALSE(GetPrivateProfileString(u"Bar1", u"Place", u"", file).IsEmpty());
-    std::filesystem::remove(CStringToUtf8(file));
+    PlaceProgramInFolder("");
+    fs::remove_all(folder);
     frame->RemoveControlBar(&status);
     frame->DestroyWindow();
 }
