@@ -522,9 +522,11 @@ TEST_F(ChartPaneOnX, TheLeastWindowShowsEachLowerPaneWithAPlotOrNotAtAll) {
             ++shown;
             EXPECT_GE(k.GetPanePlotHeight(p), kMinPaneHeight - 26) << "pane " << p;
             EXPECT_LE(k.GetPanePlotTop(p) + kMinPaneHeight - 26, k.m_nHeight) << "pane " << p << "'s plot is cut off";
-            for (const TitleLabel& label : pane.titleButtons)
-                if (!CRect(label.rect).IsRectEmpty())
+            for (const TitleLabel& label : pane.titleButtons) {
+                if (!CRect(label.rect).IsRectEmpty()) {
                     EXPECT_LE(label.rect.bottom, k.GetPanePlotTop(p)) << "pane " << p << "'s legend over its plot";
+                }
+            }
             if (k.m_subSeries[static_cast<std::size_t>(p - 1)]->m_strName != CString(u"MACD"))
                 continue;
             ++macd;
