@@ -114,12 +114,12 @@ protected:
                 binds.append(e);
         return binds;
     }
-    void SwitchToTheRealAccount(bool chartsFill);
+    void SwitchToTheRealAccount(CKLineView*& made);
 };
 
-// The switch from the demo to the real account through the title bar, checked against the platform's journal; with
-// `chartsFill`, also that an unlinked time-share chart gets its minutes back in the real session.
-void DesktopAccountSwitchOnX::SwitchToTheRealAccount(bool chartsFill) {
+// The switch from the demo to the real account through the title bar, checked against the platform's journal; the
+// unlinked time-share chart it made before the switch, given once the switch is made.
+void DesktopAccountSwitchOnX::SwitchToTheRealAccount(CKLineView*& made) {
     WriteFile(std::string("UserData/") + kRealAccount + "/setting.ini",
               "[MZSM]\nNotShowAgain=1\n[DefaultMode]\nLastTime=1772438400\n");
     ASSERT_NO_FATAL_FAILURE(LogInAndWaitForDictionary());
@@ -176,16 +176,15 @@ void DesktopAccountSwitchOnX::SwitchToTheRealAccount(bool chartsFill) {
     EXPECT_EQ(CStringToUtf8(TextOf(switchButton)), "真实账户");
     // The charts fill in the real account's session: the unlinked time-share chart too, with its own product.
     EXPECT_EQ(timeShare->m_nCodeId, timeShareCode);
-    if (chartsFill) {
-        EXPECT_TRUE(PumpUntil([&] { return timeShare->m_fenshi.HasPoints(); }, 20000))
-            << "the unlinked time-share chart stays blank after the switch";
-    }
-    EXPECT_EQ(OwnLogText().find(kRealPassword), std::string::npos) << "the password reached the log";
+    made = timeShare;
 }
 
 TEST_F(DesktopAccountSwitchOnX, TheRealAccountsPasswordAndEnterInTheBoxLogInToTheRealAccount) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    SwitchToTheRealAccount(false);
+    CKLineView* timeShare = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SwitchToTheRealAccount(timeShare));
+    ASSERT_NE(timeShare, nullptr);
+    EXPECT_EQ(OwnLogText().find(kRealPassword), std::string::npos) << "the password reached the log";
 }
 
 // Waits for a mend: the charts' reload after the switch is asked at the new session's first market login, and under
@@ -193,7 +192,11 @@ TEST_F(DesktopAccountSwitchOnX, TheRealAccountsPasswordAndEnterInTheBoxLogInToTh
 // --gtest_also_run_disabled_tests.
 TEST_F(DesktopAccountSwitchOnX, DISABLED_AfterTheSwitchAnUnlinkedTimeShareChartFills) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
-    SwitchToTheRealAccount(true);
+    CKLineView* timeShare = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SwitchToTheRealAccount(timeShare));
+    ASSERT_NE(timeShare, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return timeShare->m_fenshi.HasPoints(); }, 20000))
+        << "the unlinked time-share chart stays blank after the switch";
 }
 
 } // namespace account_switch_on_x
