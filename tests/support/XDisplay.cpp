@@ -28,6 +28,16 @@ namespace {
 
 constexpr const char* kRoleVariable = "TESSERA_TEST_ON_XVFB";
 
+// The numbers the tests' displays take: above those a desktop session or a hand-started Xvfb usually holds.
+constexpr int kFirstDisplay = 200;
+constexpr int kDisplaySpread = 800;
+constexpr const char* kDisplayTaken = "the display number was taken";
+
+bool DisplayInUse(int number) {
+    const std::string n = std::to_string(number);
+    return access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 || access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0;
+}
+
 std::string XvfbPath() {
     for (const char* candidate : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
         if (access(candidate, X_OK) == 0)
@@ -83,26 +93,46 @@ bool VirtualDisplay::Start() {
         m_error = "Xvfb is not installed";
         return false;
     }
+    // The number is chosen here, not by Xvfb's -displayfd search: that search only asks whether the abstract socket
+    // is free, so it takes the number of a display already open on the machine whose server listens on a socket file
+    // alone, and that display's clients would then reach the test's server. A number with a lock or socket file is
+    // someone else's; one another test took meanwhile fails to bind, and the next number is tried.
+    const int first = kFirstDisplay + static_cast<int>(getpid() % kDisplaySpread);
+    for (int i = 0; i < kDisplaySpread; ++i) {
+        const int number = kFirstDisplay + (first - kFirstDisplay + i) % kDisplaySpread;
+        if (DisplayInUse(number))
+            continue;
+        if (StartOn(binary, number))
+            return true;
+        if (m_error != kDisplayTaken)
+            return false;
+    }
+    m_error = "no free display number";
+    return false;
+}
+
+bool VirtualDisplay::StartOn(const std::string& binary, int number) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         m_error = "no pipe";
         return false;
     }
+    const std::string display = ":" + std::to_string(number);
     const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0) {
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
             _exit(127);
-        const int fd = dup(fds[1]); // without close-on-exec: Xvfb writes the display number it took there
+        const int fd = dup(fds[1]); // without close-on-exec: Xvfb writes the display number there once it is ready
         const int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0);
         dup2(devnull, 1);
         dup2(devnull, 2);
         const std::string fdText = std::to_string(fd);
-        // Clients reach it through the abstract socket only: a socket file would need /tmp/.X11-unix, which
-        // outlives the server and stays behind on the machine.
-        execl(binary.c_str(), binary.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1920x1080x24",
-              "-nolisten", "tcp", "-nolisten", "unix", static_cast<char*>(nullptr));
+        // Clients reach it through the abstract socket only, and it keeps no lock file: files under /tmp would
+        // outlive a server that was killed and stay behind on the machine.
+        execl(binary.c_str(), binary.c_str(), display.c_str(), "-displayfd", fdText.c_str(), "-nolock", "-screen",
+              "0", "1920x1080x24", "-nolisten", "tcp", "-nolisten", "unix", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -111,25 +141,27 @@ bool VirtualDisplay::Start() {
         m_error = "fork failed";
         return false;
     }
-    std::string number;
+    std::string written;
+    bool ended = false; // Xvfb closed the pipe without a number: it could not listen there
     pollfd p{fds[0], POLLIN, 0};
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+    while (written.find('\n') == std::string::npos && !ended && std::chrono::steady_clock::now() < end) {
         if (poll(&p, 1, 100) <= 0)
             continue;
         char buffer[32];
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n <= 0)
-            break;
-        number.append(buffer, static_cast<std::size_t>(n));
+            ended = true;
+        else
+            written.append(buffer, static_cast<std::size_t>(n));
     }
     close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        m_error = "Xvfb gave no display number";
+    if (written.find('\n') == std::string::npos) {
+        m_error = ended ? kDisplayTaken : "Xvfb gave no display number";
         Stop();
         return false;
     }
-    m_number = std::atoi(number.c_str());
+    m_number = number;
     return true;
 }
 

@@ -52,6 +52,8 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
+    bool StartOn(const std::string& binary, int number);
+
     pid_t m_pid = -1;
     int m_number = -1;
     std::string m_error;
