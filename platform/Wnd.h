@@ -538,6 +538,10 @@ HWND SetCapture(HWND hWnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 HWND SetFocus(HWND hWnd);
+// The focus given back to the window that had it before a pop-up of the program's own took it (a menu closing): an
+// edit finds its caret and selection as they were, where SetFocus selects its whole text. Returns the window that
+// had the focus until then.
+HWND SetFocusBack(HWND hWnd);
 HWND GetFocus();
 BOOL SetWindowText(HWND hWnd, LPCTSTR lpString);
 int GetWindowText(HWND hWnd, LPTSTR lpString, int nMaxCount);

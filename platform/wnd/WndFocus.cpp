@@ -528,3 +528,10 @@ HWND SetFocus(HWND hWnd) {
 HWND GetFocus() {
     return Live(g_focus) ? g_focus : nullptr;
 }
+HWND SetFocusBack(HWND hWnd) {
+    CWnd* w = Live(hWnd);
+    CWnd* old = Live(g_focus);
+    if (w && w != old && EffectivelyEnabled(w))
+        GiveFocusBack(w);
+    return old ? old->m_hWnd : nullptr;
+}

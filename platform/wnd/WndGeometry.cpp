@@ -1,5 +1,6 @@
 // Geometry and z-order: rectangles and coordinates, showing, moving, sizing and stacking windows, their shape.
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QRegion>
 #include <QWidget>
@@ -257,6 +258,12 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         if (Live(self) != this)
             return wasVisible;
         d->style &= ~WS_VISIBLE;
+        // The toolkit would hand the focus of a widget it hides to the next widget of its window (and the layer's
+        // focus with it): as on the desktop, hiding a window moves no focus; its owner gives the keys back where
+        // they belong (a menu closing to the box that had them).
+        if (QWidget* focus = QApplication::focusWidget();
+            focus && !d->widget->isWindow() && (focus == d->widget || d->widget->isAncestorOf(focus)))
+            focus->clearFocus();
         d->widget->hide();
         wndimpl::HandOnActivation(this, true);
         return wasVisible;

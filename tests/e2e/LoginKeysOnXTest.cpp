@@ -1,7 +1,7 @@
 // The login window with the X server's own keys and pointer: with an account remembered, a password typed at once
 // goes into the password box (never after the number in the account box), at the start and when the window comes
 // back for a login again; keys typed with the account list open go into the account box; the language menu offers
-// 简体, 繁體 and English, and English picked there speaks at once and is kept.
+// 简体, 繁體 and English, and English picked there speaks at once, is kept, and leaves the keys where they were.
 
 #include <gtest/gtest.h>
 
@@ -101,18 +101,34 @@ TEST_F(LoginKeysOnX, KeysTypedWithTheAccountListOpenGoIntoTheAccountBox) {
     EXPECT_EQ(TextOf(accounts), typed);
 }
 
-// The language selector clicked with the pointer: its menu lists three languages, English last; English picked
-// there relabels the window at once and is stored for the next start.
-TEST_F(LoginKeysOnX, TheLoginWindowsLanguageMenuOffersEnglish) {
+// The language selector clicked with the pointer while a password is half typed: its menu lists three languages,
+// English last; Esc closes it alone; English picked there relabels the window at once and is stored for the next
+// start, and the password box keeps its keys and the half-typed password (the account box is not given the keys).
+TEST_F(LoginKeysOnX, TheLoginWindowsLanguageMenuOffersEnglishAndLeavesTheKeysWhereTheyWere) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    RememberTheAccount();
     CDlgLogin* login = StartTerminal();
     ASSERT_NE(login, nullptr);
     ASSERT_NE(CLangPublic::GetInstance()->m_nLangType, LANG_ENGLISH);
+    PumpFor(500);
+    ASSERT_EQ(TextOf(login->GetAccountBox()), kAccount) << "the account is not filled in";
+    CRect password;
+    PasswordBox()->GetWindowRect(&password);
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(password.CenterPoint()));
+    ASSERT_TRUE(xdisplay::Xdotool("type --delay 30 ab"));
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(PasswordBox()) == "ab"; }, 3000)) << TextOf(PasswordBox());
+
     CPoint selector = login->GetRegion(CDlgLogin::REGION_LANGUAGE).CenterPoint();
     login->ClientToScreen(&selector);
-    ASSERT_TRUE(xdisplay::ClickWithThePointer(selector));
     CPopMenuWnd* menu = login->GetLanguageMenu();
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(selector));
     ASSERT_TRUE(PumpUntil([&] { return menu && menu->IsWindowVisible(); }, 3000)) << "no language menu";
+    ASSERT_TRUE(xdisplay::Xdotool("key Escape"));
+    EXPECT_TRUE(PumpUntil([&] { return !menu->IsWindowVisible(); }, 3000)) << "Esc left the menu open";
+    EXPECT_TRUE(login->IsWindowVisible()) << "Esc on the menu closed the login window";
+
+    ASSERT_TRUE(xdisplay::ClickWithThePointer(selector));
+    ASSERT_TRUE(PumpUntil([&] { return menu->IsWindowVisible() != FALSE; }, 3000)) << "no language menu";
     ASSERT_EQ(menu->GetItems().size(), 3u);
     EXPECT_EQ(CStringToUtf8(menu->GetItems()[2].strText), "English");
     PumpFor(200);
@@ -126,6 +142,12 @@ TEST_F(LoginKeysOnX, TheLoginWindowsLanguageMenuOffersEnglish) {
         << "English was not taken";
     EXPECT_EQ(TextOf(login->GetDlgItem(static_cast<int>(CDlgLogin::IDC_LOGIN_BUTTON))), "Login");
     EXPECT_EQ(GetPrivateProfileInt(u"INFO", u"nLang", -1, GetAppDir() + u"UserData/User.ini"), LANG_ENGLISH);
+
+    EXPECT_EQ(TextOf(PasswordBox()), "ab") << "the language emptied the password box";
+    ASSERT_TRUE(xdisplay::Xdotool("type --delay 30 cd"));
+    PumpFor(300);
+    EXPECT_EQ(TextOf(PasswordBox()), "abcd") << "the password box lost its keys to the menu";
+    EXPECT_EQ(TextOf(login->GetAccountBox()), kAccount) << "the keys went to the account box";
     Capture(login->m_hWnd, "login-english-picked");
 }
 

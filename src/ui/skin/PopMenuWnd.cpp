@@ -78,7 +78,7 @@ void CPopMenuWnd::ReleaseInput() {
         const HWND before = m_hWndFocusBefore;
         m_hWndFocusBefore = nullptr;
         if (IsWindow(before))
-            ::SetFocus(before);
+            ::SetFocusBack(before); // a password half typed goes on where it stopped
     }
 }
 
@@ -174,6 +174,9 @@ void CPopMenuWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     switch (nChar) {
     case VK_RETURN:
         Choose();
+        return;
+    case VK_ESCAPE:
+        ShowMenu(FALSE, 0, 0); // closes choosing nothing; the keys go back where they were
         return;
     case VK_UP:
         if (count > 0)
