@@ -362,6 +362,7 @@ private:
     BOOL m_bFirstItemRemoved = FALSE; // the configuration's removal of the system pop-up's first item ran
     CBitmap m_bmpPrint;               // the client area captured for the printing in progress
     std::vector<HWND> m_hiddenPopups; // hidden for it, shown again at its end
+    BOOL m_bDrawBarBeforePreview = FALSE; // the drawing-tool bar showed when the preview began
     CScreenshot m_screenshot;         // the running region capture of "save picture to file"
     double m_dPrintScaleX = 1.0;
     double m_dPrintScaleY = 1.0;

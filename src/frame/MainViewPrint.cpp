@@ -75,6 +75,7 @@ void CMainView::OnFilePrint(BOOL bPreview) {
     auto* frame = dynamic_cast<CMainFrame*>(GetParent());
     if (frame && frame->m_bFullScreen)
         frame->OnClosePopups(1);
+    m_bDrawBarBeforePreview = frame && frame->GetToolDrawLineWnd() && frame->GetToolDrawLine().IsBarVisible();
     // The visible pop-ups over the frame stay out of the way until the printing ends.
     if (CWnd* top = GetTopLevelParent())
         for (CWnd* wnd = top->GetWindow(GW_HWNDPREV); wnd; wnd = wnd->GetWindow(GW_HWNDPREV))
@@ -152,7 +153,8 @@ void CMainView::OnEndPrintPreview() {
     if (!frame->GetToolDrawLineWnd())
         return;
     CToolBar& bar = frame->GetToolDrawLine();
-    bar.ShowBar(frame->IsWindowVisible(), FALSE);
+    // Back as it was before the preview: a bar the trader had closed stays closed.
+    bar.ShowBar(frame->IsWindowVisible() && m_bDrawBarBeforePreview, FALSE);
     // The bar shown is the view's shown bar (a chart's kind change keeps it), and it takes the focus: Esc closes it.
     if (bar.IsBarVisible()) {
         m_bControlBar = TRUE;

@@ -185,8 +185,25 @@ TEST(MainViewPrint, PreviewShowsTheGreyPictureAndHidesThePopupsUntilItEnds) {
     EXPECT_TRUE(shown.wnd.IsWindowVisible());
     EXPECT_FALSE(hidden.wnd.IsWindowVisible());
     EXPECT_TRUE(host.view->GetHiddenPopups().empty());
-    if (host.frame.GetToolDrawLineWnd()) {
-        EXPECT_TRUE(host.frame.GetToolDrawLine().IsBarVisible()); // the frame is visible
+}
+
+// The drawing-tool bar comes back from a preview as it was before it: shown when it showed, closed when the trader
+// had closed it (a preview never opens it).
+TEST(MainViewPrint, ThePreviewLeavesTheDrawingToolBarAsItWas) {
+    PrintFrameHost host;
+    ASSERT_NE(host.frame.GetToolDrawLineWnd(), nullptr);
+    CToolBar& bar = host.frame.GetToolDrawLine();
+    for (const bool shownBefore : {true, false}) {
+        SCOPED_TRACE(shownBefore ? "shown before" : "closed before");
+        bar.ShowBar(shownBefore ? TRUE : FALSE, FALSE);
+        PumpFor(10);
+        ASSERT_EQ(bar.IsBarVisible() != FALSE, shownBefore);
+        host.frame.SendMessage(WM_COMMAND, kPrintPreview, 0);
+        ASSERT_NE(host.view->GetPrintPreview().m_hWnd, nullptr);
+        host.frame.SendMessage(WM_COMMAND, kPreviewClose, 0);
+        PumpFor(10);
+        ASSERT_EQ(host.view->GetPrintPreview().m_hWnd, nullptr);
+        EXPECT_EQ(bar.IsBarVisible() != FALSE, shownBefore);
     }
 }
 
