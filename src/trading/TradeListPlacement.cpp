@@ -75,6 +75,12 @@ void ShowTradeListPane() {
     CDlgIndent* pane = Pane();
     if (!pane)
         return;
+    // In mini mode the only place on screen is a floating one: the toggle by mode would dock a pane that does not
+    // show into the hidden main window, and the list button would show nothing.
+    if (InMiniMode() && !pane->IsWindowVisible()) {
+        ShowFloating(pane);
+        return;
+    }
     pane->CenterWindow();
     PlaceByMode(pane);
 }
@@ -86,6 +92,10 @@ void ShowTradeListAfterClose() {
     pane->ShowProfitPage();
     if (pane->IsWindowVisible())
         return;
+    if (InMiniMode()) {
+        ShowFloating(pane);
+        return;
+    }
     pane->CenterWindow();
     PlaceByMode(pane);
 }

@@ -158,6 +158,26 @@ TEST_F(TradeListPlacementTest, TheToggleFollowsThePaneManagersMode) {
     }
 }
 
+// In mini mode the main window and its docked place are hidden: the list button shows a pane that does not show
+// floating at once, whatever the pane manager's mode (the toggle would dock it out of sight), and a shown one is
+// toggled as ever.
+TEST_F(TradeListPlacementTest, InMiniModeAPaneThatDoesNotShowComesFloating) {
+    TradeModule::GetInstance()->m_bMiniMode = TRUE;
+    for (const int mode : {CPaneManager::kStateFloating, CPaneManager::kStateDocked, CPaneManager::kStateClosed, 0}) {
+        SCOPED_TRACE(mode);
+        Loose(false);
+        manager->m_nState = mode;
+        ShowTradeListPane();
+        EXPECT_EQ(TakeRequest(), kPaneManagerFloat);
+        EXPECT_TRUE(pane->IsWindowVisible());
+        EXPECT_TRUE(Centred());
+    }
+    Loose(true);
+    manager->m_nState = CPaneManager::kStateFloating;
+    ShowTradeListPane();
+    EXPECT_EQ(TakeRequest(), kPaneManagerDock) << "a shown pane is toggled";
+}
+
 TEST_F(TradeListPlacementTest, CalledTwiceOnADockedPaneItFloatsOnceAndDocksAgain) {
     manager->SendMessage(WM_PANE_MANAGER, kPaneManagerDock, reinterpret_cast<LPARAM>(pane->m_hWnd));
     ASSERT_EQ(manager->m_nState, CPaneManager::kStateDocked);
@@ -242,8 +262,8 @@ TEST_F(TradeListPlacementTest, AfterATradeThePaneShowsItsPage) {
         {"close, pane shown", ShowTradeListAfterClose, false, true, INDENT_PAGE_PROFIT, 0, false},
         {"close, pane closed: docked again", ShowTradeListAfterClose, false, false, INDENT_PAGE_PROFIT,
          kPaneManagerDock, false},
-        {"close in mini mode, pane closed: docked again", ShowTradeListAfterClose, true, false, INDENT_PAGE_PROFIT,
-         kPaneManagerDock, false},
+        {"close in mini mode, pane closed: floated", ShowTradeListAfterClose, true, false, INDENT_PAGE_PROFIT,
+         kPaneManagerFloat, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
