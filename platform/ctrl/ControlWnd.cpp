@@ -280,11 +280,14 @@ bool Peer::eventFilter(QObject* watched, QEvent* e) {
         HWND self = owner->m_hWnd;
         const LPARAM lp = 1 | (static_cast<LPARAM>(wndimpl::ScanCodeOf(vk) & 0xFF) << 16);
         if (vk) {
+            const CWnd* keysWereIn = wndimpl::FocusTopLevel();
             MSG m{self, WM_KEYDOWN, vk, lp, 0, {0, 0}};
             wndimpl::PushCurrentMessage(m);
             const bool consumed = wndimpl::PreTranslateQueuedMessage(&m);
             wndimpl::PopCurrentMessage();
-            if (consumed) return true;
+            // F4 opened the ticket with the keys while a drop-down box of the main window had them: the box does not
+            // act on it too (it dropped its list in the window left, and the keyboard stayed with that list).
+            if (consumed || wndimpl::KeysWentToAnotherWindow(keysWereIn)) return true;
         }
         if (!IsWindow(self)) return true;
         if (!owner->RoutesKeys()) return false;

@@ -312,6 +312,16 @@ void wndimpl::KeysLeaveHiddenWindow(CWnd* hiddenTop) {
         ::SetFocus(nullptr);
 }
 
+CWnd* wndimpl::FocusTopLevel() {
+    CWnd* focus = Live(g_focus);
+    return focus ? focus->GetTopLevelParent() : nullptr;
+}
+
+bool wndimpl::KeysWentToAnotherWindow(const CWnd* keysWereIn) {
+    CWnd* now = FocusTopLevel();
+    return now && now != keysWereIn;
+}
+
 bool wndimpl::ActivateForFocusHandedBack(CWnd* pWnd) {
     CWnd* top = Alive(pWnd) ? pWnd->GetTopLevelParent() : nullptr;
     if (!top || g_active == top->m_hWnd || !CanTakeActivation(top))

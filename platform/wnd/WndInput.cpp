@@ -74,8 +74,10 @@ void DeliverKey(CWnd* source, QKeyEvent* ke) {
             lp |= LPARAM(1) << 30;
         UINT msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
         MSG m{th, msg, vk, lp, wndimpl::MessageClock(), g_cursor};
+        const CWnd* keysWereIn = wndimpl::FocusTopLevel();
         wndimpl::PushCurrentMessage(m);
-        bool consumed = wndimpl::PreTranslateQueuedMessage(&m);
+        const bool consumed =
+            wndimpl::PreTranslateQueuedMessage(&m) || wndimpl::KeysWentToAnotherWindow(keysWereIn);
         if (!consumed && still())
             Dispatch(target, msg, vk, lp);
         wndimpl::PopCurrentMessage();

@@ -166,6 +166,12 @@ void CancelModes();
 // arrow held down) ends without its click; a held arrow stops repeating.
 void EndToolkitPress(QWidget* widget);
 
+// The top-level window the focus is in (null: none). A key whose pre-translation moved the focus into another
+// top-level window (a hot key that opened a trade window with the keys) has done its work: it is not delivered to the
+// window that had the focus as well.
+CWnd* FocusTopLevel();
+bool KeysWentToAnotherWindow(const CWnd* keysWereIn);
+
 // Whether the window's top-level window is not shown: such a window never holds the keys.
 bool InHiddenWindow(const CWnd* pWnd);
 // The keys found in a window whose top-level window is not shown (the focus left behind in it, or put there by the

@@ -35,6 +35,7 @@
 #include "trade/panes/DlgMiniProduct.h"
 #include "trade/tickets/DlgOdd.h"
 #include "trade/tickets/DlgPingCang.h"
+#include "trade/tickets/DlgSettingStopLoseWin.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeModule.h"
 #include "ui/pane/DragWnd.h"
@@ -541,6 +542,48 @@ TEST_F(DesktopComingBackOnX, TheCloseWindowKeepsItsHalfTypedFigureAndStaysAboveT
         else
             Keys("Escape");
         ASSERT_TRUE(PumpUntil([&] { return !close->IsWindowVisible(); }, 5000));
+        ASSERT_NO_FATAL_FAILURE(LeaveMiniMode());
+    }
+}
+
+// | step                                                   | expected                                          |
+// |--------------------------------------------------------|---------------------------------------------------|
+// | the stop window from the stop-loss cell, "0.0"; the    | active, "0.0" with the caret after it, nothing    |
+// | move                                                   | selected (the box's focus coming back emptied a   |
+// |                                                        | figure that reads as zero)                        |
+// | BackSpace three times, the level, Enter                | the platform holds that stop-loss                 |
+TEST_F(DesktopComingBackOnX, TheStopWindowKeepsAHalfTypedFigureThatReadsAsZero) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    const long long id = Buy("0.01");
+    ASSERT_NE(id, 0);
+    int level = 2620;
+    for (const MoveCase& c : kMoves) {
+        SCOPED_TRACE(c.what);
+        CDlgSettingStopLoseWin* stops = OpenStops(id, IndentColumns::POS_STOPLOSS);
+        ASSERT_NE(stops, nullptr) << "the stop window did not come";
+        ASSERT_EQ(CWnd::GetFocus(), &stops->m_editStopLoss);
+        TypeKeys("0.0");
+        ASSERT_EQ(Text(stops->m_editStopLoss), "0.0");
+        ASSERT_NO_FATAL_FAILURE(MakeTheMove(c));
+        ExpectTheBoxAsLeft(stops, stops->m_editStopLoss, "0.0");
+        ExpectAboveTheMiniWindow(stops);
+        Keys("BackSpace BackSpace BackSpace");
+        level -= 10;
+        TypeKeys(std::to_string(level));
+        ASSERT_EQ(Text(stops->m_editStopLoss), std::to_string(level));
+        Keys("Return");
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                const std::vector<trader_on_x::StoredPosition> open = Record().OpenPositions();
+                return open.size() == 1 && std::abs(open[0].stopLoss - level) < 1e-9;
+            },
+            20000))
+            << "the platform's stop-loss is " << Record().OpenPositions()[0].stopLoss;
+        PumpUntil([&] { return stops->m_nState == TICKET_STATE_RESULT; }, 5000);
+        if (stops->IsWindowVisible())
+            Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !stops->IsWindowVisible(); }, 5000));
         ASSERT_NO_FATAL_FAILURE(LeaveMiniMode());
     }
 }

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "frame/MainFrame.h"
+#include "frame/QDStatusBar.h"
 #include "login/DlgLogin.h"
+#include "platform/wnd/ShownPixels.h"
 #include "support/DemoLogin.h"
 #include "support/Pump.h"
 #include "support/SkinnedBoxClicker.h"
@@ -175,6 +177,61 @@ TEST_F(DesktopPopupRulesOnX, ATicketClosedWithItsListOpenHoldsNoKeysAndSendsNoth
     Keys("Escape"); // whatever the keys opened in the main window (its keyboard wizard)
     ASSERT_NO_FATAL_FAILURE(ExpectF4OpensTheTicket());
     EXPECT_TRUE(Record().OpenPositions().empty());
+}
+
+// | the status bar's time-zone list (it opens over its own box) | then                                          |
+// |--------------------------------------------------------------|-----------------------------------------------|
+// | opened by a click on its arrow, closed by Esc or by a click  | the list closes alone: the zone as it was, the |
+// | on the main window beside it                                 | main window active, the X server's keys on it  |
+// | F4, "0.03", Enter                                            | the ticket active with the X server's keys; it |
+// |                                                              | reads 0.03 and buys 0.03                       |
+// The box keeps the keys once its list has closed, and F4 is the program's key: it opened the ticket, then went on to
+// the box, which opened its list in the main window left behind, and the keys typed next went nowhere.
+TEST_F(DesktopPopupRulesOnX, F4AfterTheTimeZoneListClosedOpensTheTicketWithTheKeys) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
+    ASSERT_NO_FATAL_FAILURE(SetUpTrader());
+    xdisplay::XConnection x;
+    ASSERT_TRUE(x.Ok());
+    auto xKeysIn = [&](CWnd* top) {
+        return PumpUntil(
+            [&] { return x.TopOf(x.InputFocus()) == x.TopOf(static_cast<std::uint32_t>(DesktopWindowId(top->m_hWnd))); },
+            3000);
+    };
+    CTradeComboboxEx& zones = m_frame->GetStatusBar().GetZoneBox();
+    const std::string zone = Text(zones);
+    for (const bool byEsc : {true, false}) {
+        SCOPED_TRACE(byEsc ? "the list closed by Esc" : "the list closed by a click beside it");
+        ASSERT_TRUE(OpenList(zones)) << "the time-zone list did not open";
+        if (byEsc)
+            Keys("Escape");
+        else
+            PointerClick(m_frame, CPoint(8, 8));
+        PumpFor(500);
+        EXPECT_FALSE(zones.GetDroppedState()) << "the list stayed open";
+        EXPECT_EQ(Text(zones), zone) << "the list's closing chose a zone";
+        EXPECT_EQ(CWnd::GetActiveWindow(), m_frame);
+        EXPECT_TRUE(xKeysIn(m_frame)) << "the X server gives the keys to another window than the main window";
+
+        Keys("F4");
+        CDlgOdd* ticket = controller->m_pDlgOdd;
+        ASSERT_TRUE(PumpUntil([&] { return ticket && ticket->IsWindowVisible(); }, 5000)) << "F4 opened no ticket";
+        PumpFor(300);
+        EXPECT_FALSE(zones.GetDroppedState()) << "F4 opened the time-zone list as well";
+        EXPECT_EQ(CWnd::GetActiveWindow(), ticket) << "the ticket F4 opened is not the active window";
+        EXPECT_TRUE(KeysIn(ticket)) << "the ticket F4 opened has not the keys";
+        EXPECT_TRUE(xKeysIn(ticket)) << "the X server keeps the keys off the ticket F4 opened";
+        TypeKeys("0.03");
+        ASSERT_EQ(Text(ticket->m_editLots), "0.03") << "the keys typed went elsewhere than the ticket's lots";
+        Keys("Return");
+        ASSERT_TRUE(PumpUntil([&] { return Record().OpenPositions().size() == (byEsc ? 1u : 2u); }, 20000))
+            << "nothing bought";
+        EXPECT_NEAR(Record().OpenPositions().back().volume, 0.03, 1e-9);
+        ASSERT_TRUE(PumpUntil([&] { return ticket->m_nState == TICKET_STATE_RESULT; }, 5000));
+        Keys("Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !ticket->IsWindowVisible(); }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return CWnd::GetActiveWindow() == m_frame; }, 5000));
+        PumpFor(300);
+    }
 }
 
 class DesktopPopupRulesLoginOnX : public DemoLoginFixture {};

@@ -13,7 +13,8 @@
 //   - keys typed into a box land in it, a tab or a ticked level gives its box the keys, and a look away (a menu
 //     title, a switch of skin or language, mini mode and back, minimise and restore) leaves the keys in the box;
 //   - a ticket opened on a product trades that product; a batch window shown while the session is up shows its rows;
-//   - after Esc, Esc and a click on the main window, F4 opens a ticket; the program is alive.
+//   - after Esc, Esc and a click on the main window, F4 opens a ticket (or says the main window's product cannot be
+//     traded); the program is alive.
 // On a failure the seed and the last moves are printed: the same seed replays the same moves. docs/random-trader.md
 // tells how to run it longer.
 
@@ -28,6 +29,7 @@
 #include <deque>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -68,6 +70,31 @@ using shown_windows::Shown;
 using xdisplay::Xdotool;
 
 constexpr std::size_t kHistory = 30; // moves printed on a failure
+constexpr UINT kTextNotTradable = 32030; // "the product cannot be traded"
+
+// The hand that holds the pointer's button down on a send: it lets go as soon as a box shows (its timer runs in the
+// box's loop), before the box is answered with the pointer.
+class LetGoWhenABoxShows : public CWnd {
+public:
+    LetGoWhenABoxShows() {
+        CreateEx(0, nullptr, u"random trader hand", WS_POPUP, CRect(0, 0, 4, 4), nullptr, 0);
+        SetTimer(1, 20);
+    }
+    ~LetGoWhenABoxShows() override {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    bool letGo = false;
+
+protected:
+    void OnTimer(UINT_PTR) override {
+        auto* box = dynamic_cast<CDlgMessage*>(CWnd::GetActiveWindow());
+        if (letGo || !box || !box->IsWindowVisible())
+            return;
+        letGo = true;
+        Xdotool("mouseup 1");
+    }
+};
 
 // ---- the trader --------------------------------------------------------------------------------------------------
 
@@ -610,11 +637,17 @@ protected:
             m_line << " " << xkeys::Text(*button) << " held";
             Xdotool(xdisplay::MoveTo(rc.CenterPoint() + CPoint(-3, 2)));
             PumpFor(80);
+            // A box that comes is answered while the button is held; the release comes after it. A box answered with
+            // the pointer is clicked once the hand has let go, as it must: the X server takes no second press of a
+            // button held, and the click's release, the held press's, would reach no window (the box ended that press).
+            std::unique_ptr<LetGoWhenABoxShows> hand;
+            if (e.answer == 2 || e.answer == 3)
+                hand = std::make_unique<LetGoWhenABoxShows>();
             Xdotool(xdisplay::MoveTo(rc.CenterPoint()) + " mousedown 1");
-            // A box that comes is answered while the button is held; the release comes after it.
             PumpUntil([&] { return !m_answerer->boxes.empty() && !m_answerer->BusyNow(); }, 1500);
             PumpFor(150);
-            Xdotool("mouseup 1");
+            if (!hand || !hand->letGo)
+                Xdotool("mouseup 1");
             Xdotool(xdisplay::MoveTo(CPoint(1900, 1060)));
             PumpFor(300);
             break;
@@ -896,8 +929,23 @@ protected:
         }
         Settle();
         m_line << " click:" << State();
+        // The main window's product may be one that cannot be traded (the moves may leave another product there than
+        // gold): F4 is answered by the box that says so, and the keys reached the program all the same.
+        const std::size_t boxesBefore = m_answerer->boxes.size();
+        const std::string notTradable = CStringToUtf8(CTextRes::GetInstance()->LoadStringW(kTextNotTradable));
+        const auto refusedAsNotTradable = [&] {
+            return std::any_of(m_answerer->boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore),
+                               m_answerer->boxes.end(),
+                               [&](const std::string& box) { return box.find(notTradable) != std::string::npos; });
+        };
         xkeys::Keys("F4");
-        if (!PumpUntil([&] { return ticket->IsWindowVisible() && CWnd::GetActiveWindow() == ticket; }, 4000)) {
+        const auto ticketUp = [&] { return ticket->IsWindowVisible() && CWnd::GetActiveWindow() == ticket; };
+        if (PumpUntil([&] { return ticketUp() || refusedAsNotTradable(); }, 4000) && !ticketUp()) {
+            m_line << " F4: the main window's product cannot be traded";
+            Settle();
+            return;
+        }
+        if (!ticketUp()) {
             CWnd* active = CWnd::GetActiveWindow();
             CWnd* focus = CWnd::GetFocus();
             ADD_FAILURE() << m_line.str()
@@ -1439,28 +1487,20 @@ const KeptSeed kKeptSeeds[] = {
     {207, 56, "", "a held 確定 sent, Enter, the trade session dropped: the keys were on no shown window"},
     // Mini mode with the close window: Ctrl+A selected nothing.
     {202, 64, "", "the close window, mini mode, Home, Ctrl+A, \"0.5abc\": the box read \"0.5abc0.05\""},
-};
-
-// Seeds that found a fault of the program not mended yet: each fails on its last move until the mend lands, and
-// then moves to kKeptSeeds. They run as DesktopRandomTrader.DISABLED_AwaitingMendN (--gtest_also_run_disabled_tests).
-const KeptSeed kSeedsAwaitingMends[] = {
-    // Mini mode and back drops a level half typed in the stop window.
-    {213, 26, "", "the stop window, \"0.0\" typed into a level, mini mode and back: the level reads \"\""},
-    // After the status bar's time-zone list closes, the program makes one window active while the X server keeps
-    // the keys on another: the ticket F4 opens takes none.
-    {211, 34, "", "the time-zone list opened and closed by a click beside it, F4, \"0.03\": the ticket reads 0.05"},
+    // The stop window's level given the focus back emptied a figure that reads as zero.
+    {213, 26, "", "the stop window, \"0.0\" typed into a level, mini mode and back: the level read \"\""},
+    // F4 opened the ticket and went on to the time-zone box that had the keys, which dropped its list.
+    {211, 34, "", "the time-zone list opened and closed by a click beside it, F4, \"0.03\": the ticket read 0.05"},
 };
 
 // One test a seed (one login a process).
-#define SEED_TEST(name, table, n)                                                                                      \
-    TEST_F(DesktopRandomTrader, name##n) {                                                                             \
-        static_assert(n < std::size(table));                                                                           \
+#define KEPT_SEED_TEST(n)                                                                                              \
+    TEST_F(DesktopRandomTrader, KeptSeed##n) {                                                                         \
+        static_assert(n < std::size(kKeptSeeds));                                                                      \
         ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);                                                                         \
-        SCOPED_TRACE(std::string("seed ") + std::to_string(table[n].seed) + ": " + table[n].found);                    \
-        Run(table[n].seed, table[n].events, table[n].pick);                                                            \
+        SCOPED_TRACE(std::string("seed ") + std::to_string(kKeptSeeds[n].seed) + ": " + kKeptSeeds[n].found);          \
+        Run(kKeptSeeds[n].seed, kKeptSeeds[n].events, kKeptSeeds[n].pick);                                             \
     }
-#define KEPT_SEED_TEST(n) SEED_TEST(KeptSeed, kKeptSeeds, n)
-#define AWAITING_MEND_TEST(n) SEED_TEST(DISABLED_AwaitingMend, kSeedsAwaitingMends, n)
 KEPT_SEED_TEST(0)
 KEPT_SEED_TEST(1)
 KEPT_SEED_TEST(2)
@@ -1471,8 +1511,8 @@ KEPT_SEED_TEST(6)
 KEPT_SEED_TEST(7)
 KEPT_SEED_TEST(8)
 KEPT_SEED_TEST(9)
-AWAITING_MEND_TEST(0)
-AWAITING_MEND_TEST(1)
+KEPT_SEED_TEST(10)
+KEPT_SEED_TEST(11)
 
 // A run by hand: TESSERA_RANDOM_TRADER_SEED and TESSERA_RANDOM_TRADER_EVENTS (skipped without them).
 TEST_F(DesktopRandomTrader, SeedFromTheEnvironment) {

@@ -581,9 +581,9 @@ LRESULT CDlgSettingStopLoseWin::WindowProc(UINT message, WPARAM wParam, LPARAM l
         edit.GetWindowText(text);
         switch (HIWORD(wParam)) {
         case EN_SETFOCUS:
-            // A level not set or of zero makes room for the one typed; a refused figure stays to be seen and typed
-            // over.
-            if (ReadStopInput(text, m_strNotSet) == StopInput::None && text.Trim() != u"0")
+            // The not-set text makes room for the level typed. A figure the trader typed stays whatever it reads
+            // (a "0.0" half typed when the window is left and made active again, a refused figure to be typed over).
+            if (text.Trim() == m_strNotSet)
                 edit.SetWindowTextW(u"");
             return 0;
         case EN_KILLFOCUS:

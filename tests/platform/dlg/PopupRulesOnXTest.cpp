@@ -8,6 +8,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/Encoding.h"
+#include "platform/wnd/ShownPixels.h"
 #include "support/Pump.h"
 #include "support/XDisplay.h"
 
@@ -322,10 +323,12 @@ TEST(PopupRulesOnX, ADatePickersOpenCalendarOwnsEscAndAClickOutsideOnlyClosesIt)
 class KeysWnd : public CWnd {
 public:
     std::string typed;
+    int keyDowns = 0;
     void OnChar(UINT nChar, UINT, UINT) override {
         if (nChar >= 0x20 && nChar < 0x7F)
             typed += static_cast<char>(nChar);
     }
+    void OnKeyDown(UINT, UINT, UINT) override { ++keyDowns; }
 };
 
 // A window of the program's own that owns a dialog, as the main window: a chart and an input (the one-click strip's
@@ -411,6 +414,94 @@ TEST(PopupRulesOnX, AHiddenDialogHoldsNoKeysAndTheKeysTypedAfterGoToTheShownWind
             EXPECT_EQ(Text(dlg.edit), "0.05") << "the keys were typed into the hidden dialog";
             EXPECT_FALSE(dlg.IsWindowVisible());
         }
+    }
+    dlg.DestroyWindow();
+    owner.DestroyWindow();
+}
+
+// A window whose F4 opens its dialog with the keys, as the main window's hot key opens the ticket; the key goes on
+// after that, as the program's hot keys let it. It has a drop-down box (the status bar's time-zone box), an input and a
+// chart.
+class HotKeyWnd : public OwnerWnd {
+public:
+    CComboBox zones;
+    ListDlg* opens = nullptr; // null: F4 opens nothing
+    BOOL Make() {
+        if (!OwnerWnd::Make() || !zones.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
+                                               CRect(160, 10, 290, 160), this, 503))
+            return FALSE;
+        for (const char16_t* zone : {u"GMT+7", u"GMT+8", u"GMT+9"})
+            zones.AddString(zone);
+        zones.SetCurSel(1);
+        return TRUE;
+    }
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (opens && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F4) {
+            opens->ShowWindow(SW_SHOW);
+            opens->SetActiveWindow();
+            opens->GotoDlgCtrl(&opens->edit);
+        }
+        return FALSE;
+    }
+};
+
+// | the keys in the window            | F4 opens          | after F4                                                  |
+// |-----------------------------------|-------------------|-----------------------------------------------------------|
+// | its drop-down box, its input, its | the dialog, with  | the key is over: the box drops no list, the chart hears   |
+// | chart                             | the keys          | no F4; the dialog is active on the X server too, and the  |
+// |                                   |                   | "7" typed next goes into its edit                         |
+// | its drop-down box                 | nothing           | the box's own F4: its list drops                          |
+// The box's list dropped by the F4 that had opened the dialog held the X server's keyboard in the window left, and the
+// keys typed next reached neither window.
+TEST(PopupRulesOnX, AKeyWhosePreTranslationHandsTheKeysToAnotherWindowGoesNoFurther) {
+    ON_OWN_X_DISPLAY_WITH_XDOTOOL(90000);
+    HotKeyWnd owner;
+    ASSERT_TRUE(owner.Make());
+    ListDlg dlg;
+    ASSERT_TRUE(dlg.Make(&owner));
+    dlg.SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    xdisplay::XConnection x;
+    ASSERT_TRUE(x.Ok());
+    struct Row {
+        const char* name;
+        CWnd* keys;
+        bool opens;
+    };
+    const Row rows[] = {
+        {"the drop-down box", &owner.zones, true},
+        {"the input", &owner.input, true},
+        {"the chart", &owner.chart, true},
+        {"the drop-down box, F4 opening nothing", &owner.zones, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        owner.opens = row.opens ? &dlg : nullptr;
+        owner.SetActiveWindow();
+        row.keys->SetFocus();
+        owner.chart.keyDowns = 0;
+        dlg.edit.SetWindowText(u"");
+        PumpFor(300);
+        ASSERT_EQ(CWnd::GetFocus(), row.keys);
+        ASSERT_TRUE(Xdotool("key F4"));
+        PumpFor(500);
+        if (!row.opens) {
+            EXPECT_TRUE(PumpUntil([&] { return owner.zones.GetDroppedState() != FALSE; }, 5000))
+                << "the box's own F4 dropped no list";
+            ASSERT_TRUE(Xdotool("key Escape"));
+            EXPECT_TRUE(PumpUntil([&] { return !owner.zones.GetDroppedState(); }, 5000));
+            continue;
+        }
+        EXPECT_FALSE(owner.zones.GetDroppedState()) << "F4 dropped the box's list as well";
+        EXPECT_EQ(owner.chart.keyDowns, 0) << "the chart heard F4 as well";
+        EXPECT_EQ(CWnd::GetActiveWindow(), &dlg);
+        EXPECT_EQ(CWnd::GetFocus(), &dlg.edit);
+        const std::uint32_t dialogWindow = x.TopOf(static_cast<std::uint32_t>(DesktopWindowId(dlg.m_hWnd)));
+        EXPECT_TRUE(PumpUntil([&] { return x.TopOf(x.InputFocus()) == dialogWindow; }, 5000))
+            << "the X server's keyboard is not the dialog's";
+        ASSERT_TRUE(Xdotool("type 7"));
+        EXPECT_TRUE(PumpUntil([&] { return Text(dlg.edit) == "7"; }, 5000)) << "the edit shows " << Text(dlg.edit);
+        dlg.ShowWindow(SW_HIDE);
+        PumpFor(300);
     }
     dlg.DestroyWindow();
     owner.DestroyWindow();

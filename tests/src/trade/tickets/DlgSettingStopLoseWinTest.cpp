@@ -349,8 +349,9 @@ TEST_F(DlgSettingStopLoseWinTest, WhatASubmitSendsOrRefuses) {
         {"nothing to remove", 0, 0, -1, -1, nullptr, 23735, 0, 0, nullptr},
         {"stop-loss changed", 1925, 0, -1, -1, u"1926.00", 0, 1926.00, 0, nullptr},
         {"typed 0 removes", 1925, 1935, -1, -1, u"0", 0, 0, 1935, nullptr},
-        // Back from the box the input has the keys again, and a zero is emptied as the input gets the focus.
-        {"typed 0.00 is a price", 1925, 1935, -1, -1, u"0.00", 63441, 0, 0, u""},
+        // Back from the box the input has the keys again with the figure refused, one that reads as zero too: the
+        // focus coming back takes nothing the trader typed.
+        {"typed 0.00 is a price", 1925, 1935, -1, -1, u"0.00", 63441, 0, 0, u"0.00"},
         {"outside its band", 1925, 0, -1, -1, u"1929.80", 63441, 0, 0, u"1929.80"},
     };
     Push(1930.40, 1930.00);
