@@ -194,7 +194,10 @@ int RunTestOnDisplay(const std::string& test, const std::string& display, int ti
     envp.push_back(nullptr);
     std::string self = "/proc/self/exe";
     std::string filter = "--gtest_filter=" + test;
-    char* argv[] = {self.data(), filter.data(), nullptr};
+    // A disabled case asked for by name runs on the display too.
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self.data(), filter.data(), GTEST_FLAG_GET(also_run_disabled_tests) ? disabled.data() : nullptr,
+                    nullptr};
 
     const pid_t parent = getpid();
     const pid_t pid = fork();
