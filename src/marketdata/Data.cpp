@@ -112,8 +112,9 @@ int CData::GetBourseCount() {
 }
 
 void CData::ResetMarketKind(int kind) {
-    m_market.NotifyWnds(kNotifyRefreshAll, 0);
+    // The ticks go before the windows hear it: a tick chart asking again must not have its new ticks dropped.
     m_detail.ClearKind(kind);
+    m_market.NotifyWnds(kNotifyRefreshAll, 0);
 }
 
 void CData::ComputeDstWindow() {

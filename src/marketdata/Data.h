@@ -66,8 +66,8 @@ public:
     bool GetBourseInfo(int key, wire::BourseEntry& out);
     int GetBourseCount();
 
-    // All quotes are invalid (code 29 to the quote store's windows); the tick store drops the ticks of every
-    // code of that market kind.
+    // All quotes are invalid: the tick store drops the ticks of every code of that market kind (as the dictionary
+    // names the kinds), then the quote store's windows hear 29 and ask again.
     void ResetMarketKind(int kind);
     // Code 30 (lParam -1) to the quote store's windows.
     void NotifyQuoteReset();

@@ -449,6 +449,8 @@ void CDict::OnRecvDict(const wire::DictBlock* pBlock) {
         const int code = FindByCodeText(u"USDCNY", usdcny) ? usdcny.nCodeId : DICT_DEFAULT_USDCNY_CODE;
         CDataInterface::GetInstance()->AddSubscription(code);
     }
+    // The charts' reload owed to a new session waits for its dictionary: they look their products up in it.
+    CState::GetInstance()->OnDictionaryFiled();
 }
 
 void CDict::RequestFirstBlockData() {

@@ -1,6 +1,7 @@
 #include "marketdata/State.h"
 
 #include <ctime>
+#include <mutex>
 #include <random>
 
 #include "core/Config.h"
@@ -92,6 +93,9 @@ void CState::ChangeNetState(int nState, int nServerType, int nKind) {
         else if (nServerType == kServerTypeDeriv)
             m_bDerivResetPending = 1;
     }
+    // The trade side's data server up again: the charts' requests reach it now, after its login.
+    if (nKind != 0)
+        RunDueResets();
     NotifyWnds(STATE_CODE_NET_STATE_DONE, 0);
 }
 
@@ -101,16 +105,50 @@ void CState::OnLoginState(int nServerKind, int nResult, int /*nUserType*/) {
         return;
     }
     if (nServerKind == 1 || nServerKind == 4) {
-        if (m_bStockResetPending.exchange(0) != 0) {
-            WriteLog(3, u"Clear stock data.");
-            CData::GetInstance()->ResetMarketKind(kStockMarketKind);
-        }
+        if (m_bStockResetPending.exchange(0) != 0)
+            m_bStockResetDue = true;
     } else if (nServerKind == 2) {
-        if (m_bDerivResetPending.exchange(0) != 0) {
-            WriteLog(3, u"Clear deriv data.");
-            CData::GetInstance()->ResetMarketKind(kFuturesMarketKind);
-            CData::GetInstance()->ResetMarketKind(kOptionsMarketKind);
-        }
+        if (m_bDerivResetPending.exchange(0) != 0)
+            m_bDerivResetDue = true;
+    }
+    RunDueResets();
+}
+
+void CState::OnDictionaryFiled() {
+    RunDueResets();
+}
+
+void CState::BeginNewSession() {
+    m_nMarketState = NET_STATE_NONE;
+    m_nMarketState2 = NET_STATE_NONE;
+    m_nTradeDataState = NET_STATE_NONE;
+    std::lock_guard<std::mutex> lock(m_resetLock);
+    m_bStockResetDue = false;
+    m_bDerivResetDue = false;
+    m_bStockResetPending = 1;
+    m_bDerivResetPending = 1;
+}
+
+bool CState::CanAskForData() const {
+    const int trade = m_nTradeDataState;
+    return (trade == NET_STATE_CONNECTED || trade == NET_STATE_RECONNECTED) &&
+           CData::GetInstance()->m_dict.GetBlockCounter() > 0;
+}
+
+void CState::RunDueResets() {
+    // Under the lock, whichever of two threads comes second sees what the first filed before it came.
+    std::lock_guard<std::mutex> lock(m_resetLock);
+    if (!CanAskForData())
+        return;
+    CData* data = CData::GetInstance();
+    if (m_bStockResetDue.exchange(false)) {
+        WriteLog(3, u"Clear stock data.");
+        data->ResetMarketKind(kStockMarketKind);
+    }
+    if (m_bDerivResetDue.exchange(false)) {
+        WriteLog(3, u"Clear deriv data.");
+        data->ResetMarketKind(kFuturesMarketKind);
+        data->ResetMarketKind(kOptionsMarketKind);
     }
 }
 

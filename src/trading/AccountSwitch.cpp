@@ -278,12 +278,11 @@ bool CBullionTraderDlg::SwitchAccount(int nKind, const CString& strAccount, cons
     WriteLog(3, u"Inform Exit!");
     feed->InformExit();
     CDataInterface::DeleteInstance();
-    state->m_nMarketState = NET_STATE_NONE;
     CData::GetInstance()->Clear();
-    // The market data went with the old session: the new session's first market login has every chart ask again, as
-    // a reconnection's does (a chart no list links to is given its product by nothing else).
-    state->m_bStockResetPending = 1;
-    state->m_bDerivResetPending = 1;
+    // The market data went with the old session: every chart asks again once the new session has its dictionary and
+    // its trade-side data server, as after a reconnection (a chart no list links to is given its product by nothing
+    // else).
+    state->BeginNewSession();
 
     const bool bDemo = nKind == 1;
     const CString environment = bDemo ? CString(u"Demo") : CString(u"Real");

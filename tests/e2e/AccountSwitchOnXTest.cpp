@@ -187,10 +187,8 @@ TEST_F(DesktopAccountSwitchOnX, TheRealAccountsPasswordAndEnterInTheBoxLogInToTh
     EXPECT_EQ(OwnLogText().find(kRealPassword), std::string::npos) << "the password reached the log";
 }
 
-// Waits for a mend: the charts' reload after the switch is asked at the new session's first market login, and under
-// load (2 of 4 suite runs at twice the cores' jobs) the unlinked time-share chart stays blank. Run with
-// --gtest_also_run_disabled_tests.
-TEST_F(DesktopAccountSwitchOnX, DISABLED_AfterTheSwitchAnUnlinkedTimeShareChartFills) {
+// No list gives an unlinked chart its product again: only the charts' reload after the switch refills it.
+TEST_F(DesktopAccountSwitchOnX, AfterTheSwitchAnUnlinkedTimeShareChartFills) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     CKLineView* timeShare = nullptr;
     ASSERT_NO_FATAL_FAILURE(SwitchToTheRealAccount(timeShare));

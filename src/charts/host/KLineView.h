@@ -38,6 +38,7 @@
 #include "charts/intraday/TickWnd.h"
 #include "charts/kline/KLineTradeLines.h"
 #include "charts/kline/KLineWnd.h"
+#include "core/DataBase.h"
 #include "platform/Controls.h"
 #include "platform/Menu.h"
 #include "platform/String.h"
@@ -79,7 +80,7 @@ constexpr WPARAM KLV_CODE_CONFIG = 16;
 constexpr WPARAM KLV_CODE_LANGUAGE = 23;
 constexpr WPARAM KLV_CODE_FORMULAS = 24;
 constexpr WPARAM KLV_CODE_DICTIONARY = 25;
-constexpr WPARAM KLV_CODE_RELOAD = 29;
+constexpr WPARAM KLV_CODE_RELOAD = kNotifyRefreshAll; // a market reset: every chart asks again
 constexpr WPARAM KLV_CODE_REFRESH_ONE = 30;
 constexpr WPARAM KLV_CODE_DROP_PRODUCT = 37;
 constexpr WPARAM KLV_CODE_PRODUCT_LISTS = 38;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,26 @@ protected:
     }
     CodeWnd stateWnd;
     CodeWnd quoteWnd; // hears the market resets (29)
+
+    // The market server's dictionary block of one code, filed as the feed files it.
+    static void FileDictionary() {
+        wire::DictEntry entry;
+        entry.nCodeId = 3289137;
+        entry.dwTypeWord = TypeWord(4);
+        entry.nDigits = 2;
+        entry.nClientMask = ~0ull;
+        entry.szCode[0] = u'X';
+        wire::DictBlock block{1, &entry};
+        CData::GetInstance()->m_dict.OnRecvDict(&block);
+    }
+    // The resets the quote store's windows heard so far (the dictionary's first block posts them other codes).
+    int Resets(std::size_t expected = 0) {
+        quoteWnd.Received(expected);
+        int n = 0;
+        for (const auto& [code, argument] : quoteWnd.codes)
+            n += code == kNotifyRefreshAll ? 1 : 0;
+        return n;
+    }
 };
 
 } // namespace
@@ -131,10 +153,17 @@ TEST_F(NetStateTest, LoginNameIsCutTo80CharactersAndAVisitorLogsInWithANumber) {
 }
 
 TEST_F(NetStateTest, ReconnectionResetsItsMarketKindsOnceOnTheNextLogin) {
+    // A session that has its dictionary and its trade side's data server.
     CState* state = CState::GetInstance();
+    FileDictionary();
+    state->ChangeNetState(NET_STATE_CONNECTED, 1, 1);
+    quoteWnd.Received();
+    quoteWnd.codes.clear();
+
     state->m_nMarketState = NET_STATE_DISCONNECTED;
     state->ChangeNetState(NET_STATE_RECONNECTED, 1, 0);
     EXPECT_EQ(state->m_bStockResetPending, 1);
+    EXPECT_EQ(Resets(), 0) << "the reconnection alone asks nothing";
     state->OnLoginState(4, 0, 0);
     state->OnLoginState(4, 0, 0); // a second success does nothing
     EXPECT_EQ(quoteWnd.Received(1), (Codes{{29, 0}}));
@@ -150,10 +179,55 @@ TEST_F(NetStateTest, ReconnectionResetsItsMarketKindsOnceOnTheNextLogin) {
     EXPECT_EQ(quoteWnd.Received(2), (Codes{{29, 0}, {29, 0}}));
     EXPECT_TRUE(LogHas("Clear deriv data."));
 
+    // The trade side's data server lost and back: its login resets, the old dictionary still naming the products.
+    quoteWnd.codes.clear();
+    state->ChangeNetState(NET_STATE_DISCONNECTED, 1, 1);
+    state->ChangeNetState(NET_STATE_RECONNECTED, 1, 1);
+    state->OnLoginState(1, 0, 0);
+    EXPECT_EQ(quoteWnd.Received(1), (Codes{{29, 0}}));
+
     // A refused login only tells the windows.
     stateWnd.codes.clear();
     state->OnLoginState(1, -4147, 0);
     EXPECT_EQ(stateWnd.Received(1), (Codes{{22, -4147}}));
+}
+
+// After an account switch the charts ask again only once the new session can answer them: its dictionary filed (they
+// look their product up in it) and its trade side's data server connected (it answers their minutes, bars and
+// ticks). The market login, the dictionary and that connection come on two feed threads in any order.
+TEST_F(NetStateTest, TheNewSessionsResetWaitsForItsLoginDictionaryAndTradeSideInAnyOrder) {
+    CState* state = CState::GetInstance();
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } events[] = {
+        {"the market login", [state] { state->OnLoginState(1, 0, 0); }},
+        {"the dictionary", [] { FileDictionary(); }},
+        {"the trade side's data server", [state] { state->ChangeNetState(NET_STATE_CONNECTED, 1, 1); }},
+    };
+    // The old session's trade side was connected: only the new one's connection counts.
+    state->ChangeNetState(NET_STATE_CONNECTED, 1, 1);
+    std::vector<int> order = {0, 1, 2};
+    do {
+        std::string named;
+        for (int e : order)
+            named += std::string(named.empty() ? "" : ", then ") + events[e].what;
+        SCOPED_TRACE(named);
+        CData::GetInstance()->Clear();
+        state->BeginNewSession();
+        quoteWnd.Received();
+        quoteWnd.codes.clear();
+        for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+            events[order[i]].run();
+            EXPECT_EQ(Resets(), 0) << "before " << events[order.back()].what;
+        }
+        events[order.back()].run();
+        EXPECT_EQ(Resets(1), 1);
+        // Another login or dictionary block of the session asks nothing more.
+        state->OnLoginState(1, 0, 0);
+        FileDictionary();
+        EXPECT_EQ(Resets(), 1);
+    } while (std::next_permutation(order.begin(), order.end()));
 }
 
 TEST_F(NetStateTest, TradeLoginFlagAndDataSource) {
