@@ -334,6 +334,11 @@ void CDlgLogin::OnLoginFinished() {
 
 void CDlgLogin::HandOver() {
     CState* state = CState::GetInstance();
+    // The market came up and its dictionary is filed: the attempt's time-outs end here too. A login this window does
+    // not show (an account switch) never hears the market connect, and the quote test's time-out would end the new
+    // session's market data two minutes later.
+    KillTimer(TIMER_MARKET);
+    KillTimer(TIMER_DICTIONARY);
     // A login that reaches the main window starts the automatic retries afresh: a later network break gets
     // its eleven retries again.
     m_nRetryCount = 0;

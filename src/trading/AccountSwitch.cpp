@@ -16,6 +16,7 @@
 #include "core/LogWriter.h"
 #include "core/UserUsageHabit.h"
 #include "localdb/RudevaVidov.h"
+#include "login/BackOfficeApi.h"
 #include "login/DLgBindDemoAccount.h"
 #include "login/DlgBindRealAccount.h"
 #include "login/DlgConfirmPwd.h"
@@ -290,6 +291,9 @@ bool CBullionTraderDlg::SwitchAccount(int nKind, const CString& strAccount, cons
     SetEnvironment(environment);
     logic* pLogic = logic::GetInstance();
     pLogic->SetLoginInfo(pLogic->GetPhone(), strAccount, strPassword, bDemo ? 0 : 1, 0);
+    // The new environment's back office knows the account by its own login, as a login from the login window does:
+    // with the old account's token its watch lists would not load, and the hand-over would warn of a network fault.
+    CBackOfficeApi::GetInstance()->Login(CStringToAnsi(strAccount), CStringToAnsi(strPassword), 1);
     CConfig::GetInstance()->SetLoginAccount(strAccount, EncryptString(strPassword), 0);
     // The server lists are the new environment's: the old account's own list names the other environment's servers.
     CConfig::GetInstance()->m_bAccountServerList = 0;

@@ -157,6 +157,7 @@ void DesktopAccountSwitchOnX::SwitchToTheRealAccount(CKLineView*& made) {
                CStringToUtf8(store->GetLoginName()) == kRealAccount && controller->IsTradeLoggedIn();
     };
     const bool done = PumpUntil(switched, 60000);
+    PumpFor(1500); // the hand-over's last step: a box that comes now (the watch lists' warning) is the switch's too
     for (const CString& text : boxes.texts)
         ADD_FAILURE() << "message box: " << CStringToUtf8(text);
     EXPECT_EQ(box.seen, 1) << "the box asking for the password did not come";

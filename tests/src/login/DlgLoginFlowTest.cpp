@@ -237,6 +237,41 @@ TEST_F(DlgLoginFlowTest, TheHandOverKeepsTheStoredSkinOfAReturningUser) {
     frame->DestroyWindow();
 }
 
+// A login the window does not show (an account switch: the window stays hidden while the session logs in again)
+// starts the quote test, whose market connect the hidden window does not hear: the hand-over ends its time-out, or
+// it would stop the new session's market data two minutes after the switch.
+TEST_F(DlgLoginFlowTest, TheHandOverOfAHiddenLoginEndsTheQuoteTestsTimeOut) {
+    auto* frame = new CMainFrame; // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, u"frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+    m_app.m_pMainWnd = frame;
+    ASSERT_EQ(CConfig::GetInstance()->SetLoginAccount(u"81000001", u"", 0), LOGIN_ACCOUNT_SET);
+    // The account has made its first-run choice: the hand-over asks nothing.
+    WriteFile("UserData/81000001/setting.ini",
+              "[MZSM]\nNotShowAgain=1\n[DefaultMode]\nLastTime=1772438400\nTheme=0\nChartMode=4\nUpDownColorMode=1\n");
+    CConfig* config = CConfig::GetInstance();
+    const BYTE entered = config->m_bMainWindowEntered;
+    config->m_bMainWindowEntered = 1;
+    CState* state = CState::GetInstance();
+    state->m_nMarketState = NET_STATE_NONE;
+    state->m_nTradeReconnect = 0;
+    m_dlg->ShowWindow(SW_HIDE);
+    m_dlg->EnableLoginControls(1);
+    m_dlg->SendMessage(WM_LOGIN_PROGRESS, 2, 1); // the new account's trade login
+    ASSERT_EQ(m_dlg->m_bQuoteTestStarted, 1);
+    ASSERT_TRUE(IsTimerRunning(m_dlg->m_hWnd, CDlgLogin::TIMER_MARKET));
+    state->m_nMarketState = NET_STATE_CONNECTED;
+    m_dlg->SendMessage(WM_USER + 1, 18, 0); // the server state: heard by no one, the window is hidden
+    m_dlg->OnLoginFinished();                             // the dictionary came
+    EXPECT_FALSE(IsTimerRunning(m_dlg->m_hWnd, CDlgLogin::TIMER_MARKET)) << "the quote test would time out";
+    EXPECT_FALSE(IsTimerRunning(m_dlg->m_hWnd, CDlgLogin::TIMER_DICTIONARY));
+    m_dlg->KillLoginTimers();
+    m_dlg->m_bQuoteTestStarted = 0;
+    state->m_nMarketState = NET_STATE_NONE;
+    config->m_bMainWindowEntered = entered;
+    m_app.m_pMainWnd = &m_main;
+    frame->DestroyWindow();
+}
+
 TEST_F(DlgLoginFlowTest, TheHandOverOfAReconnectOnlyClearsTheFlag) {
     struct Case {
         int marketState;
