@@ -149,8 +149,8 @@ TEST_F(ChartsAfterLayoutOnX, PeriodButtonsActOnTheChartLastUsedAfterTheSystemPag
 }
 
 // The dark skin's print preview: a rising price's figures and every other price figure of the list read on the
-// printed page; the drawing-tool bar shown at the preview's end is legible, closes alone with Esc, closes with its
-// own button, and takes the light skin's look after a skin change.
+// printed page; the drawing-tool bar open before the preview shows again at its end, legible, closes alone with Esc,
+// closes with its own button, and takes the light skin's look after a skin change.
 TEST_F(ChartsAfterLayoutOnX, ThePreviewPrintsRisingPricesLegiblyAndItsBarClosesAlone) {
     ON_OWN_X_DISPLAY_WITH_XDOTOOL(300000);
     LogInInTheme(0);
@@ -194,6 +194,11 @@ TEST_F(ChartsAfterLayoutOnX, ThePreviewPrintsRisingPricesLegiblyAndItsBarClosesA
     ASSERT_GT(priceCells.size(), 4u);
     const Picture screen = Capture(view->m_hWnd, "charts-preview-view-dark");
 
+    // The trader works with the drawing-tool bar open: the preview puts it away and gives it back.
+    ASSERT_NE(m_frame->GetToolDrawLineWnd(), nullptr);
+    CToolBar& bar = m_frame->GetToolDrawLine();
+    bar.ShowBar(TRUE, FALSE);
+    ASSERT_TRUE(PumpUntil([&] { return bar.IsBarVisible() != FALSE; }, 3000));
     ASSERT_TRUE(ChooseFromSystemMenu(m_frame, kPreviewCommand));
     const CPrintPreviewWnd& preview = view->GetPrintPreview();
     ASSERT_TRUE(PumpUntil([&] { return preview.m_hWnd != nullptr; }, 5000)) << "no preview";
@@ -209,13 +214,11 @@ TEST_F(ChartsAfterLayoutOnX, ThePreviewPrintsRisingPricesLegiblyAndItsBarClosesA
     }
     EXPECT_GT(read, 4);
 
-    // The preview closed with the pointer: the drawing-tool bar shows, legible in the dark skin.
+    // The preview closed with the pointer: the drawing-tool bar shows again, legible in the dark skin.
     CRect close;
     ::GetWindowRect(::GetDlgItem(preview.m_hWnd, AFX_ID_PREVIEW_CLOSE), &close);
     ASSERT_TRUE(ClickWithThePointer(close.CenterPoint()));
     ASSERT_TRUE(PumpUntil([&] { return preview.m_hWnd == nullptr; }, 3000));
-    ASSERT_NE(m_frame->GetToolDrawLineWnd(), nullptr);
-    CToolBar& bar = m_frame->GetToolDrawLine();
     ASSERT_TRUE(PumpUntil([&] { return bar.IsBarVisible() != FALSE; }, 3000));
     ExpectLegibleBar(bar, "charts-drawing-bar-dark");
 
