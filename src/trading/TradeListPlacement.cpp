@@ -54,14 +54,16 @@ void PlaceByMode(CDlgIndent* pane) {
 }
 
 // A hidden pane shown floating (the mini window's way, where no docked place is on screen). The list shows once the
-// pane manager carries the request out; the mini window, where the trader works, then goes back above it with the
-// keys (its F4 and prices stay at hand).
-void ShowFloating(CDlgIndent* pane) {
+// pane manager carries the request out. After a trade the mini window, where the trader works, then goes back above
+// it with the keys (its F4 and prices stay at hand); asked for by the list button, the list stays on top.
+enum class AfterShowing { MiniTakesTheKeysBack, ListStaysOnTop };
+void ShowFloating(CDlgIndent* pane, AfterShowing after = AfterShowing::MiniTakesTheKeysBack) {
     pane->CenterWindow();
     pane->ScrollAllGridsHome(SW_SHOW);
     RequestPlace(pane, kPaneManagerFloat);
     pane->BringWindowToTop();
-    if (CDlgMiniMode* mini = CDlgMiniMode::GetInstance(); mini && mini->m_hWnd)
+    if (CDlgMiniMode* mini = CDlgMiniMode::GetInstance();
+        after == AfterShowing::MiniTakesTheKeysBack && mini && mini->m_hWnd)
         mini->PostMessage(CDlgMiniMode::kMsgTakeKeysBack, 0, 0);
 }
 
@@ -78,7 +80,7 @@ void ShowTradeListPane() {
     // In mini mode the only place on screen is a floating one: the toggle by mode would dock a pane that does not
     // show into the hidden main window, and the list button would show nothing.
     if (InMiniMode() && !pane->IsWindowVisible()) {
-        ShowFloating(pane);
+        ShowFloating(pane, AfterShowing::ListStaysOnTop);
         return;
     }
     pane->CenterWindow();

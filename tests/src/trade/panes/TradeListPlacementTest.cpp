@@ -18,6 +18,7 @@
 #include "platform/wnd/SystemInfo.h"
 #include "trade/panes/DlgIndent.h"
 #include "trade/panes/DlgIndentTop.h"
+#include "trade/panes/DlgMiniMode.h"
 #include "trading/BullionTraderDlg.h"
 #include "trading/TradeListPlacement.h"
 #include "trading/TradeMessages.h"
@@ -159,10 +160,20 @@ TEST_F(TradeListPlacementTest, TheToggleFollowsThePaneManagersMode) {
 }
 
 // In mini mode the main window and its docked place are hidden: the list button shows a pane that does not show
-// floating at once, whatever the pane manager's mode (the toggle would dock it out of sight), and a shown one is
-// toggled as ever.
+// floating at once, whatever the pane manager's mode (the toggle would dock it out of sight), and on top: the mini
+// window is not asked to take the keys back over it, as after a trade. A shown one is toggled as ever.
 TEST_F(TradeListPlacementTest, InMiniModeAPaneThatDoesNotShowComesFloating) {
     TradeModule::GetInstance()->m_bMiniMode = TRUE;
+    CWnd* mini = CDlgMiniMode::GetInstance();
+    ASSERT_TRUE(mini && mini->m_hWnd);
+    const auto takeKeysBackAsked = [&] {
+        MSG msg;
+        int n = 0;
+        while (::PeekMessage(&msg, mini->m_hWnd, CDlgMiniMode::kMsgTakeKeysBack, CDlgMiniMode::kMsgTakeKeysBack,
+                             PM_REMOVE))
+            ++n;
+        return n;
+    };
     for (const int mode : {CPaneManager::kStateFloating, CPaneManager::kStateDocked, CPaneManager::kStateClosed, 0}) {
         SCOPED_TRACE(mode);
         Loose(false);
@@ -171,7 +182,12 @@ TEST_F(TradeListPlacementTest, InMiniModeAPaneThatDoesNotShowComesFloating) {
         EXPECT_EQ(TakeRequest(), kPaneManagerFloat);
         EXPECT_TRUE(pane->IsWindowVisible());
         EXPECT_TRUE(Centred());
+        EXPECT_EQ(takeKeysBackAsked(), 0) << "the mini window would cover the list asked for";
     }
+    Loose(false);
+    ShowPositionList();
+    TakeRequests();
+    EXPECT_EQ(takeKeysBackAsked(), 1) << "after a trade the mini window keeps the keys";
     Loose(true);
     manager->m_nState = CPaneManager::kStateFloating;
     ShowTradeListPane();
